@@ -1,0 +1,136 @@
+#include "platform/core/HostBridge.h"
+
+namespace engine {
+namespace {
+HostBackend* g_backend = nullptr;
+}
+
+void HostBridge::setBackend(HostBackend* backend) { g_backend = backend; }
+HostBackend* HostBridge::backend() { return g_backend; }
+
+bool HostBridge::getStaticMethodInfo(HostMethodInfo& out, const std::string& classPath, const std::string& name,
+                                     const std::string& signature) {
+    if (!g_backend || !g_backend->hasStaticMethod(classPath, name, signature)) return false;
+    out = HostMethodInfo{classPath, name, signature, true};
+    return true;
+}
+
+bool HostBridge::getMethodInfo(HostMethodInfo& out, const std::string& classPath, const std::string& name,
+                               const std::string& signature) {
+    if (!g_backend || !g_backend->hasMethod(classPath, name, signature)) return false;
+    out = HostMethodInfo{classPath, name, signature, false};
+    return true;
+}
+
+HostHandle HostBridge::callStaticObjectMethod(const HostMethodInfo& m) {
+    return g_backend ? g_backend->callStaticObject(m) : 0;
+}
+
+std::optional<std::string> HostBridge::callStringMethod(HostHandle self, const HostMethodInfo& m,
+                                                        const std::vector<std::string>& args) {
+    if (!g_backend) return std::nullopt;
+    return g_backend->callMethod(self, m, args);
+}
+
+void HostBridge::callVoidMethod(HostHandle self, const HostMethodInfo& m, const std::vector<std::string>& args) {
+    if (g_backend) g_backend->callMethod(self, m, args);
+}
+
+namespace HostSig {
+int ArgumentCount(const std::string& sig) {
+    int count = 0;
+    size_t i = sig.find('(');
+    if (i == std::string::npos) return 0;
+    for (++i; i < sig.size() && sig[i] != ')'; ++i) {
+        char c = sig[i];
+        while (c == '[' && i + 1 < sig.size()) c = sig[++i];
+        if (c == 'L') {
+            size_t end = sig.find(';', i);
+            if (end == std::string::npos) break;
+            i = end;
+        }
+        ++count;
+    }
+    return count;
+}
+
+bool ReturnsVoid(const std::string& sig) {
+    size_t i = sig.find(')');
+    return i != std::string::npos && sig.compare(i + 1, std::string::npos, "V") == 0;
+}
+}  // namespace HostSig
+
+RegistryHost::RegistryHost(std::string classPath, std::string getterName)
+    : classPath_(std::move(classPath)), getterName_(std::move(getterName)) {}
+
+void RegistryHost::registerMethod(const std::string& name, const std::string& signature, Method fn) {
+    methods_[{name, signature}] = std::move(fn);
+}
+
+void RegistryHost::unregisterMethod(const std::string& name, const std::string& signature) {
+    methods_.erase({name, signature});
+}
+
+bool RegistryHost::isRegistered(const std::string& name, const std::string& signature) const {
+    return methods_.count({name, signature}) != 0;
+}
+
+std::vector<std::pair<std::string, std::string>> RegistryHost::methods() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& m : methods_) out.push_back(m.first);
+    return out;
+}
+
+bool RegistryHost::hasStaticMethod(const std::string& classPath, const std::string& name,
+                                   const std::string& signature) {
+    return classPath == classPath_ && name == getterName_ && signature == "()Ljava/lang/Object;";
+}
+
+bool RegistryHost::hasMethod(const std::string& classPath, const std::string& name, const std::string& signature) {
+    return classPath == classPath_ && isRegistered(name, signature);
+}
+
+HostHandle RegistryHost::callStaticObject(const HostMethodInfo& m) {
+    if (!hasStaticMethod(m.classPath, m.name, m.signature)) return 0;
+    return activity_ ? kActivity : 0;
+}
+
+std::optional<std::string> RegistryHost::callMethod(HostHandle self, const HostMethodInfo& m,
+                                                    const std::vector<std::string>& args) {
+    if (self != kActivity || m.classPath != classPath_) return std::nullopt;  // null object: nothing happens
+    auto it = methods_.find({m.name, m.signature});
+    if (it == methods_.end() || !it->second) return std::nullopt;
+    return it->second(args);
+}
+
+RecordingHost::RecordingHost(std::string classPath, std::string getterName)
+    : RegistryHost(std::move(classPath), std::move(getterName)) {}
+
+void RecordingHost::setAnswer(const std::string& name, std::optional<std::string> answer) {
+    answers_[name] = std::move(answer);
+}
+void RecordingHost::removeAnswer(const std::string& name) { answers_.erase(name); }
+void RecordingHost::clearAnswers() { answers_.clear(); }
+
+std::vector<HostCall> RecordingHost::callsTo(const std::string& name) const {
+    std::vector<HostCall> out;
+    for (const auto& c : calls_)
+        if (c.name == name) out.push_back(c);
+    return out;
+}
+
+bool RecordingHost::hasMethod(const std::string& classPath, const std::string& name, const std::string& signature) {
+    if (classPath != this->classPath()) return false;
+    return answers_.count(name) != 0 || RegistryHost::hasMethod(classPath, name, signature);
+}
+
+std::optional<std::string> RecordingHost::callMethod(HostHandle self, const HostMethodInfo& m,
+                                                     const std::vector<std::string>& args) {
+    if (self != kActivity) return std::nullopt;
+    calls_.push_back({m.name, m.signature, args});
+    auto it = answers_.find(m.name);
+    if (it != answers_.end()) return HostSig::ReturnsVoid(m.signature) ? std::nullopt : it->second;
+    return RegistryHost::callMethod(self, m, args);
+}
+
+}  // namespace engine

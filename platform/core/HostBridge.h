@@ -1,0 +1,135 @@
+#pragma once
+// The engine's bridge to the host application.
+//
+// Methods are looked up by class path, name and signature, then called with
+// text arguments. A lookup that fails is a normal answer: callers keep their
+// defaults. Nothing is cached, so a backend installed later is used at once.
+//
+// Three backends: none (every lookup fails), RegistryHost (methods registered
+// by name and signature; the desktop host is one), and RecordingHost (a
+// registry that also scripts answers and logs calls, for tests).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+// Opaque handle of a host object; 0 is the null object.
+using HostHandle = std::uintptr_t;
+
+struct HostMethodInfo {
+    std::string classPath;
+    std::string name;
+    std::string signature;
+    bool isStatic = false;
+};
+
+class HostBackend {
+public:
+    virtual ~HostBackend() = default;
+    virtual bool hasStaticMethod(const std::string& classPath, const std::string& name,
+                                 const std::string& signature) = 0;
+    virtual bool hasMethod(const std::string& classPath, const std::string& name, const std::string& signature) = 0;
+    // Calls a static method returning an object.
+    virtual HostHandle callStaticObject(const HostMethodInfo& m) = 0;
+    // Calls an instance method. The result is the returned text, nullopt for a
+    // null string or a void method.
+    virtual std::optional<std::string> callMethod(HostHandle self, const HostMethodInfo& m,
+                                                  const std::vector<std::string>& args) = 0;
+};
+
+class HostBridge {
+public:
+    // nullptr means "no host". The bridge does not own the backend.
+    static void setBackend(HostBackend* backend);
+    static HostBackend* backend();
+
+    static bool getStaticMethodInfo(HostMethodInfo& out, const std::string& classPath, const std::string& name,
+                                    const std::string& signature);
+    static bool getMethodInfo(HostMethodInfo& out, const std::string& classPath, const std::string& name,
+                              const std::string& signature);
+    static HostHandle callStaticObjectMethod(const HostMethodInfo& m);
+    static std::optional<std::string> callStringMethod(HostHandle self, const HostMethodInfo& m,
+                                                       const std::vector<std::string>& args);
+    static void callVoidMethod(HostHandle self, const HostMethodInfo& m, const std::vector<std::string>& args);
+};
+
+// Signature helpers: "(Ljava/lang/String;)V" style texts.
+namespace HostSig {
+// Number of text arguments in a signature ("(Ljava/lang/String;I)V" counts 2).
+int ArgumentCount(const std::string& signature);
+bool ReturnsVoid(const std::string& signature);
+}  // namespace HostSig
+
+// Host whose methods are registered by name and signature on one class.
+class RegistryHost : public HostBackend {
+public:
+    using Method = std::function<std::optional<std::string>(const std::vector<std::string>& args)>;
+
+    RegistryHost(std::string classPath, std::string getterName);
+
+    const std::string& classPath() const { return classPath_; }
+    const std::string& getterName() const { return getterName_; }
+    // The getter answers a null object while this is false.
+    void setActivityAvailable(bool available) { activity_ = available; }
+
+    void registerMethod(const std::string& name, const std::string& signature, Method fn);
+    void unregisterMethod(const std::string& name, const std::string& signature);
+    bool isRegistered(const std::string& name, const std::string& signature) const;
+    // Every registered (name, signature), sorted.
+    std::vector<std::pair<std::string, std::string>> methods() const;
+
+    bool hasStaticMethod(const std::string& classPath, const std::string& name,
+                         const std::string& signature) override;
+    bool hasMethod(const std::string& classPath, const std::string& name, const std::string& signature) override;
+    HostHandle callStaticObject(const HostMethodInfo& m) override;
+    std::optional<std::string> callMethod(HostHandle self, const HostMethodInfo& m,
+                                          const std::vector<std::string>& args) override;
+
+protected:
+    static constexpr HostHandle kActivity = 1;
+
+private:
+    std::string classPath_;
+    std::string getterName_;
+    bool activity_ = true;
+    std::map<std::pair<std::string, std::string>, Method> methods_;
+};
+
+struct HostCall {
+    std::string name;
+    std::string signature;
+    std::vector<std::string> args;
+};
+
+// Test host: scripted answers by method name (any signature), an ordered
+// call log, and methods that can be made to disappear.
+class RecordingHost : public RegistryHost {
+public:
+    RecordingHost(std::string classPath, std::string getterName);
+
+    // Makes the method exist with this fixed answer (nullopt: a null string).
+    void setAnswer(const std::string& name, std::optional<std::string> answer);
+    // The method no longer exists (lookups fail).
+    void removeAnswer(const std::string& name);
+    void clearAnswers();
+
+    const std::vector<HostCall>& calls() const { return calls_; }
+    std::vector<HostCall> callsTo(const std::string& name) const;
+    void clearCalls() { calls_.clear(); }
+
+    bool hasMethod(const std::string& classPath, const std::string& name, const std::string& signature) override;
+    std::optional<std::string> callMethod(HostHandle self, const HostMethodInfo& m,
+                                          const std::vector<std::string>& args) override;
+
+private:
+    std::map<std::string, std::optional<std::string>> answers_;
+    std::vector<HostCall> calls_;
+};
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+// Converter between JSON text and the engine's value kinds (over cJSON).
+//
+// Numbers give a NumberObject whose double is the number as written and whose
+// int is its integer part (truncated, saturated). true/false give BoolObject,
+// strings StringObject, arrays ObjectArray, objects ObjectDict; null members
+// are dropped.
+
+#include <string>
+
+#include "platform/core/Values.h"
+
+namespace engine {
+namespace Json {
+
+// Deeper input is rejected as malformed instead of recursing without bound.
+constexpr int kMaxDepth = 64;
+
+// Parses text that must hold one JSON object. Returns an autoreleased
+// dictionary, or nullptr when the text is empty, not JSON, too deep, or not an
+// object; then *error (if given) says why, starting with "no dictionary".
+ObjectDict* ParseDict(const std::string& text, std::string* error = nullptr);
+
+// Formatted print: one member per line, tab indentation. Integral doubles
+// print without a fraction. Objects of unknown kinds print as null.
+std::string PrintDict(const ObjectDict* dict);
+
+// One-line print without white space.
+std::string PrintDictCompact(const ObjectDict* dict);
+
+}  // namespace Json
+}  // namespace engine

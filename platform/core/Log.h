@@ -1,0 +1,39 @@
+#pragma once
+// The engine's debug log and modal message box. Both keep what they were given
+// so tests can read it; the log also goes to stderr unless muted.
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// printf-style debug log line. Only our own literal formats go here: never a
+// text that came from outside (use Log("%s", text)).
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+class LogCapture {
+public:
+    static LogCapture& instance();
+    const std::vector<std::string>& lines() const { return lines_; }
+    bool contains(const std::string& fragment) const;
+    void clear() { lines_.clear(); }
+    // Stop echoing to stderr (tests, headless runs with --quiet).
+    void setEcho(bool echo) { echo_ = echo; }
+    bool echo() const { return echo_; }
+    void add(const std::string& line);
+
+private:
+    std::vector<std::string> lines_;
+    bool echo_ = true;
+};
+
+struct MessageBoxRecord {
+    std::string text;
+    std::string title;
+};
+
+// Modal message box: recorded and logged; on the desktop it never blocks.
+void MessageBox(const std::string& text, const std::string& title);
+std::vector<MessageBoxRecord>& MessageBoxLog();
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#include "platform/core/Settings.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+
+namespace engine {
+namespace {
+
+struct Stmt {
+    sqlite3_stmt* s = nullptr;
+    Stmt(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
+    ~Stmt() { sqlite3_finalize(s); }
+};
+
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+}  // namespace
+
+SettingsStore& SettingsStore::instance() {
+    static SettingsStore store;
+    if (!store.db_) store.openInMemory();
+    return store;
+}
+
+SettingsStore::~SettingsStore() { close(); }
+
+void SettingsStore::close() {
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+    path_.clear();
+}
+
+bool SettingsStore::openDb(const std::string& path) {
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        if (db) sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    bool ok = Exec(db, "PRAGMA journal_mode=WAL;") && Exec(db, "PRAGMA synchronous=FULL;") &&
+              Exec(db, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);");
+    if (ok && path != ":memory:") {
+        Stmt check(db, "PRAGMA quick_check;");
+        ok = check.s && sqlite3_step(check.s) == SQLITE_ROW &&
+             std::string(reinterpret_cast<const char*>(sqlite3_column_text(check.s, 0))) == "ok";
+    }
+    if (!ok) {
+        sqlite3_close(db);
+        return false;
+    }
+    close();
+    db_ = db;
+    path_ = path;
+    return true;
+}
+
+bool SettingsStore::open(const std::string& path) {
+    if (openDb(path)) return true;
+    std::string aside = path + ".corrupt-" + std::to_string(WallClock::now());
+    Log("settings store %s cannot be opened; moved aside to %s", path.c_str(), aside.c_str());
+    std::rename(path.c_str(), aside.c_str());
+    std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
+    std::rename((path + "-shm").c_str(), (aside + "-shm").c_str());
+    if (openDb(path)) return true;
+    Log("settings store %s cannot be created; using memory", path.c_str());
+    openInMemory();
+    return false;
+}
+
+void SettingsStore::openInMemory() {
+    close();
+    openDb(":memory:");
+    path_.clear();
+}
+
+std::string SettingsStore::getStringForKey(const std::string& key, const std::string& defaultValue) const {
+    if (!db_) return defaultValue;
+    Stmt st(db_, "SELECT value FROM settings WHERE key=?1;");
+    if (!st.s) return defaultValue;
+    sqlite3_bind_text(st.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st.s) != SQLITE_ROW) return defaultValue;
+    const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+    int n = sqlite3_column_bytes(st.s, 0);
+    return v ? std::string(v, static_cast<size_t>(n)) : std::string();
+}
+
+void SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
+    if (!db_) return;
+    Stmt st(db_, "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+                 "ON CONFLICT(key) DO UPDATE SET value=excluded.value;");
+    if (!st.s) return;
+    sqlite3_bind_text(st.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st.s, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st.s) != SQLITE_DONE) Log("settings store: write of %s failed", key.c_str());
+}
+
+bool SettingsStore::hasKey(const std::string& key) const {
+    if (!db_) return false;
+    Stmt st(db_, "SELECT 1 FROM settings WHERE key=?1;");
+    sqlite3_bind_text(st.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    return sqlite3_step(st.s) == SQLITE_ROW;
+}
+
+void SettingsStore::removeKey(const std::string& key) {
+    if (!db_) return;
+    Stmt st(db_, "DELETE FROM settings WHERE key=?1;");
+    sqlite3_bind_text(st.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_step(st.s);
+}
+
+std::vector<std::string> SettingsStore::allKeys() const {
+    std::vector<std::string> keys;
+    if (!db_) return keys;
+    Stmt st(db_, "SELECT key FROM settings ORDER BY key;");
+    while (st.s && sqlite3_step(st.s) == SQLITE_ROW)
+        keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)));
+    return keys;
+}
+
+void SettingsStore::flush() {
+    if (db_ && !path_.empty()) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+// The persistent key-value settings store, backed by SQLite.
+//
+// Every set is written in its own transaction, so a process killed at any
+// point leaves each entry either as before or as after. flush() is a
+// durability barrier (nothing is pending after a set; it checkpoints).
+// A file that cannot be opened or is corrupt is renamed aside
+// (<file>.corrupt-<epoch>) with a log line and a fresh store is started.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace engine {
+
+class SettingsStore {
+public:
+    // The store the game uses. Until open()/openInMemory() is called it is an
+    // in-memory store.
+    static SettingsStore& instance();
+
+    // Opens (or creates) the store file. Returns false only when even a fresh
+    // store could not be created (then the store stays in memory).
+    bool open(const std::string& path);
+    void openInMemory();
+    void close();
+    const std::string& path() const { return path_; }
+
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue = "") const;
+    void setStringForKey(const std::string& key, const std::string& value);
+    bool hasKey(const std::string& key) const;
+    void removeKey(const std::string& key);
+    std::vector<std::string> allKeys() const;
+    void flush();
+
+    SettingsStore() = default;
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+private:
+    bool openDb(const std::string& path);
+    sqlite3* db_ = nullptr;
+    std::string path_;
+};
+
+}  // namespace engine

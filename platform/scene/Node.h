@@ -1,0 +1,222 @@
+#pragma once
+// The node tree.
+//
+// Rules the game relies on:
+// - addChild(child, z, tag): children are visited and drawn by z, equal z in
+//   order of arrival. getChildByTag looks at direct children only and returns
+//   the earliest-added match.
+// - Removal with cleanup stops the subtree's actions and timers, so no pending
+//   callback of it fires. Removing a node (or an ancestor) from inside its own
+//   action, timer or menu callback is safe: whatever runs is kept alive until
+//   its callback returns.
+// - Opacity and colour are the node's own; they do not cascade to children.
+//   Visibility hides the subtree.
+// - onEnter runs parent first, then children (in child order); onExit runs
+//   children first, then the parent. Timers and actions of a node run only
+//   while it is in the running scene (between its onEnter and onExit).
+// - pause()/resume() hold the node's own timers and actions, not its
+//   children's.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/scene/Geometry.h"
+
+namespace engine {
+
+class Action;
+class RenderContext;
+class Scene;
+
+constexpr unsigned kRepeatForever = 0xffffffffu;
+constexpr int kInvalidTag = -1;
+
+using TimerCallback = std::function<void(float dt)>;
+
+class Node : public RefObject {
+public:
+    static Node* create();
+    ~Node() override;
+
+    // --- tree ---
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int z);
+    virtual void addChild(Node* child, int z, int tag);
+    Node* getChildByTag(int tag) const;
+    template <class T>
+    T* getChildByTag(int tag) const { return dynamic_cast<T*>(getChildByTag(tag)); }
+    // Children sorted by z, then order of arrival.
+    const std::vector<Node*>& getChildren() const;
+    std::size_t getChildrenCount() const { return children_.size(); }
+    Node* getParent() const { return parent_; }
+    virtual void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    void removeFromParent() { removeFromParentAndCleanup(true); }
+    void removeFromParentAndCleanup(bool cleanup);
+    void reorderChild(Node* child, int z);
+    // The scene this node belongs to when it is attached to one.
+    Scene* getScene() const;
+
+    // --- properties ---
+    virtual void setPosition(const Vec2& p);
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    const Vec2& getPosition() const { return position_; }
+    float getPositionX() const { return position_.x; }
+    float getPositionY() const { return position_.y; }
+    void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
+    void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
+    virtual void setAnchorPoint(const Vec2& a);
+    const Vec2& getAnchorPoint() const { return anchor_; }
+    // The anchor in points (anchor x content size).
+    Vec2 getAnchorPointInPoints() const;
+    virtual void setContentSize(const Size& s);
+    const Size& getContentSize() const { return contentSize_; }
+    // When true (the default for Node, Sprite, Label) the anchor moves the
+    // content; Scene and Layer ignore the anchor for positioning.
+    void ignoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
+    virtual void setVisible(bool v) { visible_ = v; }
+    bool isVisible() const { return visible_; }
+    virtual void setOpacity(std::uint8_t o) { opacity_ = o; }
+    std::uint8_t getOpacity() const { return opacity_; }
+    virtual void setColor(const Color3B& c) { color_ = c; }
+    const Color3B& getColor() const { return color_; }
+    virtual void setFlipX(bool f) { flipX_ = f; }
+    virtual void setFlipY(bool f) { flipY_ = f; }
+    bool isFlipX() const { return flipX_; }
+    bool isFlipY() const { return flipY_; }
+    void setScale(float s) { scaleX_ = scaleY_ = s; }
+    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+    void setScaleX(float s) { scaleX_ = s; }
+    void setScaleY(float s) { scaleY_ = s; }
+    // Uniform scale (scaleX; meaningful when both are equal).
+    float getScale() const { return scaleX_; }
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    // Degrees, clockwise.
+    void setRotation(float deg) { rotation_ = deg; }
+    float getRotation() const { return rotation_; }
+    // Local z among siblings; setting it on an attached node reorders it.
+    void setZOrder(int z);
+    int getZOrder() const { return z_; }
+    void setTag(int tag) { tag_ = tag; }
+    int getTag() const { return tag_; }
+    // Free slot for game code (not retained).
+    void setUserData(void* p) { userData_ = p; }
+    void* getUserData() const { return userData_; }
+
+    // --- geometry ---
+    // The box of the transformed content rectangle in the parent's space
+    // (position, anchor, size, scale, rotation; flip does not change it).
+    Rect boundingBox() const;
+    AffineTransform nodeToParentTransform() const;
+    AffineTransform nodeToWorldTransform() const;
+    AffineTransform worldToNodeTransform() const;
+    Vec2 convertToNodeSpace(const Vec2& world) const;
+    // Relative to the anchor point.
+    Vec2 convertToNodeSpaceAR(const Vec2& world) const;
+    Vec2 convertToWorldSpace(const Vec2& local) const;
+    Vec2 convertToWorldSpaceAR(const Vec2& local) const;
+    // Visible, and every ancestor visible.
+    bool isVisibleInTree() const;
+
+    // --- lifecycle ---
+    virtual void onEnter();
+    virtual void onExit();
+    // Stops this node's actions and timers, and its children's.
+    virtual void cleanup();
+    bool isRunning() const { return running_; }
+
+    // --- timers (run only while the node is running) ---
+    // Per-frame update(dt).
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    virtual void update(float dt);
+    // A timer is identified by its key; scheduling a key again replaces its
+    // interval, repeat and delay. repeat = number of extra calls after the
+    // first (kRepeatForever for endless). First call comes `delay` after
+    // scheduling, or one interval after it when delay is 0.
+    void schedule(const std::string& key, TimerCallback fn, float interval = 0, unsigned repeat = kRepeatForever,
+                  float delay = 0);
+    void scheduleOnce(const std::string& key, TimerCallback fn, float delay);
+    void unschedule(const std::string& key);
+    bool isScheduled(const std::string& key) const;
+    void unscheduleAllSelectors();
+
+    // Member-function forms: schedule(&TopLayer::controll_time, 1.0f).
+    template <class T>
+    void schedule(void (T::*fn)(float), float interval = 0, unsigned repeat = kRepeatForever, float delay = 0) {
+        T* self = static_cast<T*>(this);
+        schedule(KeyOf(fn), [self, fn](float dt) { (self->*fn)(dt); }, interval, repeat, delay);
+    }
+    template <class T>
+    void scheduleOnce(void (T::*fn)(float), float delay) {
+        T* self = static_cast<T*>(this);
+        scheduleOnce(KeyOf(fn), [self, fn](float dt) { (self->*fn)(dt); }, delay);
+    }
+    template <class T>
+    void unschedule(void (T::*fn)(float)) { unschedule(KeyOf(fn)); }
+    template <class T>
+    bool isScheduled(void (T::*fn)(float)) const { return isScheduled(KeyOf(fn)); }
+    template <class F>
+    static std::string KeyOf(F fn) {
+        return std::string("@") + std::string(reinterpret_cast<const char*>(&fn), sizeof fn);
+    }
+
+    // --- actions (run only while the node is running) ---
+    Action* runAction(Action* action);
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    // Top-level running actions only.
+    Action* getActionByTag(int tag) const;
+    void stopAllActions();
+    unsigned getNumberOfRunningActions() const;
+
+    // Holds/resumes this node's own timers and actions (not its children's).
+    void pauseSchedulerAndActions();
+    void resumeSchedulerAndActions();
+    bool isPausedNode() const { return paused_; }
+
+    // --- drawing and description ---
+    // Draws this node's own content; the renderer visits children itself.
+    virtual void draw(RenderContext& ctx, const AffineTransform& nodeToWorld);
+    // Kind name for tree dumps ("Node", "Sprite", "Label", ...).
+    virtual const char* kindName() const { return "Node"; }
+    // Image or text shown by the node, for tree dumps and script lookups.
+    virtual std::string describeContent() const { return ""; }
+
+protected:
+    Node();
+    void setParent(Node* p) { parent_ = p; }
+    void detachChild(Node* child, std::size_t index, bool cleanup);
+    void sortChildrenIfNeeded() const;
+
+private:
+    Node* parent_ = nullptr;
+    mutable std::vector<Node*> children_;
+    mutable bool childrenDirty_ = false;
+    std::uint64_t arrival_ = 0;
+    Vec2 position_;
+    Vec2 anchor_;
+    Size contentSize_;
+    bool ignoreAnchor_ = false;
+    bool visible_ = true;
+    std::uint8_t opacity_ = 255;
+    Color3B color_;
+    bool flipX_ = false, flipY_ = false;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    int z_ = 0;
+    int tag_ = kInvalidTag;
+    void* userData_ = nullptr;
+    bool running_ = false;
+    bool paused_ = false;
+    bool updateScheduled_ = false;
+};
+
+}  // namespace engine

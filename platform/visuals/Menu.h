@@ -1,0 +1,104 @@
+#pragma once
+// Image menu items and menus.
+//
+// A Menu registers as a targeted, swallowing touch delegate at
+// kMenuTouchPriority (ahead of scroll panels at 0 and 1). Hit test: the
+// item's box in world space through every ancestor's transform; hidden
+// (in the tree) or disabled items are skipped, opacity-0 items are not. The
+// item is selected on touch down and fires on release inside it. The menu and
+// the item may be removed inside the item's own callback.
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/scene/Layer.h"
+#include "platform/visuals/Sprite.h"
+
+namespace engine {
+
+// The sender is the tapped item; its tag carries the argument.
+using MenuCallback = std::function<void(RefObject* sender)>;
+
+template <class T>
+MenuCallback MenuSelector(T* target, void (T::*fn)(RefObject*)) {
+    return [target, fn](RefObject* sender) { (target->*fn)(sender); };
+}
+
+class MenuItem : public Node {
+public:
+    void setCallback(MenuCallback cb) { callback_ = std::move(cb); }
+    virtual void activate();
+    virtual void selected();
+    virtual void unselected();
+    bool isSelected() const { return selected_; }
+    virtual void setEnabled(bool e) { enabled_ = e; }
+    bool isEnabled() const { return enabled_; }
+    // The item's box in world space.
+    Rect worldBox() const;
+    const char* kindName() const override { return "MenuItem"; }
+
+protected:
+    MenuItem() = default;
+    MenuCallback callback_;
+    bool selected_ = false;
+    bool enabled_ = true;
+};
+
+class MenuItemImage : public MenuItem {
+public:
+    // nullptr when the normal or selected image (or a given disabled image)
+    // is missing.
+    static MenuItemImage* create(const std::string& normal, const std::string& selected, MenuCallback cb);
+    static MenuItemImage* create(const std::string& normal, const std::string& selected,
+                                 const std::string& disabled, MenuCallback cb);
+    template <class T>
+    static MenuItemImage* create(const std::string& normal, const std::string& selected, T* target,
+                                 void (T::*fn)(RefObject*)) {
+        return create(normal, selected, MenuSelector(target, fn));
+    }
+
+    void selected() override;
+    void unselected() override;
+    void setEnabled(bool e) override;
+    Sprite* getNormalImage() const { return normal_; }
+    Sprite* getSelectedImage() const { return selectedImg_; }
+    Sprite* getDisabledImage() const { return disabled_; }
+    const char* kindName() const override { return "MenuItemImage"; }
+    std::string describeContent() const override;
+
+protected:
+    MenuItemImage() = default;
+    void updateImages();
+    Sprite* normal_ = nullptr;  // children of the item
+    Sprite* selectedImg_ = nullptr;
+    Sprite* disabled_ = nullptr;
+};
+
+class Menu : public Layer {
+public:
+    static Menu* create();
+    static Menu* create(std::initializer_list<MenuItem*> items);
+    static Menu* createWithArray(const std::vector<MenuItem*>& items);
+
+    void setEnabled(bool e) { enabled_ = e; }
+    bool isEnabled() const { return enabled_; }
+
+    void registerWithTouchDispatcher() override;
+    bool onTouchBegan(Touch* touch) override;
+    void onTouchMoved(Touch* touch) override;
+    void onTouchEnded(Touch* touch) override;
+    void onTouchCancelled(Touch* touch) override;
+    const char* kindName() const override { return "Menu"; }
+
+protected:
+    Menu();
+    MenuItem* itemForTouch(Touch* touch) const;
+
+private:
+    bool enabled_ = true;
+    MenuItem* selectedItem_ = nullptr;  // retained while tracking
+};
+
+}  // namespace engine

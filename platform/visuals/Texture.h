@@ -1,0 +1,56 @@
+#pragma once
+// Textures (RGBA pixels loaded from PNG) and the texture cache.
+// Sizes in points are pixels / content scale factor.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/scene/Geometry.h"
+
+namespace engine {
+
+enum class PixelFormat { RGBA8888, RGBA4444, RGB565, A8 };
+
+class Texture2D : public RefObject {
+public:
+    // Takes RGBA pixels, row 0 at the top.
+    static Texture2D* create(int width, int height, std::vector<std::uint8_t> rgba, const std::string& name);
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    // Points, at the content scale the texture was made with.
+    Size getContentSize() const;
+    const std::vector<std::uint8_t>& pixels() const { return rgba_; }
+    const std::string& getName() const { return name_; }
+    PixelFormat getPixelFormat() const { return format_; }
+
+private:
+    Texture2D() = default;
+    int width_ = 0, height_ = 0;
+    float scale_ = 1;
+    std::vector<std::uint8_t> rgba_;
+    std::string name_;
+    PixelFormat format_ = PixelFormat::RGBA8888;
+};
+
+class TextureCache {
+public:
+    static TextureCache& instance();
+    // Loads (once) the image found under the search paths; nullptr when it is
+    // missing or unreadable.
+    Texture2D* addImage(const std::string& file);
+    Texture2D* textureForKey(const std::string& file) const;
+    void removeUnusedTextures();
+    void removeAllTextures();
+    std::size_t count() const { return textures_.size(); }
+
+    static void setDefaultAlphaPixelFormat(PixelFormat f);
+    static PixelFormat defaultAlphaPixelFormat();
+
+private:
+    std::map<std::string, Texture2D*> textures_;
+};
+
+}  // namespace engine
