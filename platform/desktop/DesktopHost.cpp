@@ -1,0 +1,558 @@
+#include "platform/desktop/DesktopHost.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Clock.h"
+#include "platform/core/FileUtils.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/core/Values.h"
+#include "platform/desktop/SaveCodec.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+namespace {
+
+constexpr const char* S0 = "()Ljava/lang/String;";
+constexpr const char* V0 = "()V";
+constexpr const char* S1 = "(Ljava/lang/String;)Ljava/lang/String;";
+constexpr const char* V1 = "(Ljava/lang/String;)V";
+constexpr const char* S2 = "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;";
+constexpr const char* V2 = "(Ljava/lang/String;Ljava/lang/String;)V";
+
+constexpr std::size_t kMaxLoggedCalls = 20000;
+constexpr const char* kNothing = "nothing_data";
+
+std::string Arg(const std::vector<std::string>& a, std::size_t i) { return i < a.size() ? a[i] : std::string(); }
+
+std::string Quote(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// One line of a log file: no tabs or line breaks inside a field.
+std::string Field(std::string s) {
+    for (char& c : s)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+
+std::tm LocalNow() {
+    std::time_t t = static_cast<std::time_t>(WallClock::now());
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+}
+
+std::string Str(const ObjectDict* d, const char* key, const std::string& fallback = "") {
+    auto* s = d ? d->get<StringObject>(key) : nullptr;
+    return s ? s->getString() : fallback;
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(DesktopHostOptions options)
+    : RegistryHost(options.classPath, options.getterName), options_(std::move(options)) {
+    if (options_.profileDir.empty()) options_.profileDir = ".";
+    std::error_code ec;
+    fs::create_directories(options_.profileDir, ec);
+    registerAll();
+    load();
+    if (googleId_.empty()) {
+        googleId_ = makeId();
+        save();
+    }
+}
+
+DesktopHost::~DesktopHost() { save(); }
+
+std::string DesktopHost::statePath() const { return (fs::path(options_.profileDir) / "host.json").string(); }
+std::string DesktopHost::cloudPath() const { return (fs::path(options_.profileDir) / "cloud.json").string(); }
+std::string DesktopHost::analyticsPath() const {
+    return (fs::path(options_.profileDir) / "analytics.log").string();
+}
+
+std::string DesktopHost::makeId() const {
+    std::error_code ec;
+    std::string seed = fs::absolute(options_.profileDir, ec).string() + ":" + std::to_string(WallClock::now());
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (char c : seed) h = (h ^ std::uint8_t(c)) * 0x100000001b3ULL;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "desk-%016" PRIx64, h);
+    return buf;
+}
+
+bool DesktopHost::loadTextTable(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string error;
+    ObjectDict* d = Json::ParseDict(ss.str(), &error);
+    if (!d) {
+        Log("text table %s: %s", path.c_str(), error.c_str());
+        return false;
+    }
+    for (const auto& [key, value] : d->entries())
+        if (auto* s = dynamic_cast<StringObject*>(value)) texts_[key] = s->getString();
+    return true;
+}
+
+// ---- persisted state ----
+
+void DesktopHost::load() {
+    std::ifstream in(statePath(), std::ios::binary);
+    if (!in) return;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    ObjectDict* d = Json::ParseDict(ss.str());
+    if (!d) {
+        Log("host state %s is unreadable; starting afresh", statePath().c_str());
+        return;
+    }
+    language_ = Str(d, "language", "en");
+    languageDetail_ = Str(d, "languageDetail", "en");
+    country_ = Str(d, "country", "US");
+    googleId_ = Str(d, "googleId");
+    userId_ = Str(d, "userId");
+    dataOk_ = Str(d, "dataOk");
+    if (auto* b = d->get<BoolObject>("signedIn")) signedIn_ = b->getValue();
+    if (auto* arr = d->get<ObjectArray>("notifications")) {
+        for (std::size_t i = 0; i < arr->count(); ++i) {
+            auto* n = arr->at<ObjectDict>(i);
+            if (!n) continue;
+            Notification note;
+            if (auto* due = n->get<NumberObject>("due")) note.due = static_cast<std::int64_t>(due->getDoubleValue());
+            note.seconds = Str(n, "seconds");
+            note.text = Str(n, "text");
+            notifications_.push_back(note);
+        }
+    }
+    auto readMap = [&](const char* key, std::map<std::string, std::string>& out) {
+        if (auto* m = d->get<ObjectDict>(key))
+            for (const auto& [k, v] : m->entries())
+                if (auto* s = dynamic_cast<StringObject*>(v)) out[k] = s->getString();
+    };
+    readMap("scores", scores_);
+    readMap("bestScores", bestScores_);
+    readMap("ranks", ranks_);
+    if (auto* arr = d->get<ObjectArray>("achievements"))
+        for (std::size_t i = 0; i < arr->count(); ++i)
+            if (auto* s = arr->at<StringObject>(i)) achievements_.insert(s->getString());
+    if (auto* m = d->get<ObjectDict>("events"))
+        for (const auto& [k, v] : m->entries())
+            if (auto* n = dynamic_cast<NumberObject*>(v)) events_[k] = n->getIntValue();
+}
+
+bool DesktopHost::save() const {
+    ObjectDict* d = ObjectDict::create();
+    d->setObject(StringObject::create(language_), "language");
+    d->setObject(StringObject::create(languageDetail_), "languageDetail");
+    d->setObject(StringObject::create(country_), "country");
+    d->setObject(StringObject::create(googleId_), "googleId");
+    d->setObject(StringObject::create(userId_), "userId");
+    d->setObject(StringObject::create(dataOk_), "dataOk");
+    d->setObject(BoolObject::create(signedIn_), "signedIn");
+    ObjectArray* notes = ObjectArray::create();
+    for (const auto& n : notifications_) {
+        ObjectDict* o = ObjectDict::create();
+        o->setObject(NumberObject::create(static_cast<double>(n.due)), "due");
+        o->setObject(StringObject::create(n.seconds), "seconds");
+        o->setObject(StringObject::create(n.text), "text");
+        notes->addObject(o);
+    }
+    d->setObject(notes, "notifications");
+    auto writeMap = [&](const char* key, const std::map<std::string, std::string>& m) {
+        ObjectDict* o = ObjectDict::create();
+        for (const auto& [k, v] : m) o->setObject(StringObject::create(v), k);
+        d->setObject(o, key);
+    };
+    writeMap("scores", scores_);
+    writeMap("bestScores", bestScores_);
+    writeMap("ranks", ranks_);
+    ObjectArray* ach = ObjectArray::create();
+    for (const auto& a : achievements_) ach->addObject(StringObject::create(a));
+    d->setObject(ach, "achievements");
+    ObjectDict* ev = ObjectDict::create();
+    for (const auto& [k, v] : events_) ev->setObject(NumberObject::create(v), k);
+    d->setObject(ev, "events");
+    bool ok = FileUtils::writeFileAtomic(statePath(), Json::PrintDict(d) + "\n");
+    if (!ok) Log("host state %s could not be written", statePath().c_str());
+    return ok;
+}
+
+void DesktopHost::appendAnalytics(const std::string& name, const std::string& value) const {
+    std::ofstream out(analyticsPath(), std::ios::app | std::ios::binary);
+    out << WallClock::now() << '\t' << Field(name) << '\t' << Field(value) << '\n';
+}
+
+// ---- time ----
+
+void DesktopHost::update(double dt) {
+    if (signInLeft_ >= 0) {
+        signInLeft_ -= dt;
+        if (signInLeft_ <= 1e-9) {
+            signInLeft_ = -1;
+            signedIn_ = true;
+            loginDone_ = true;
+            Log("host: game service signed in");
+            changed();
+        }
+    }
+    if (videoPlaying_) {
+        videoLeft_ -= dt;
+        if (videoLeft_ <= 1e-9) {
+            videoPlaying_ = false;
+            videoFinished_ = true;
+            videoEarned_ = videoOutcome_ == VideoOutcome::Earn;
+            Log("host: rewarded video %s", videoEarned_ ? "watched to the end" : "closed without reward");
+        }
+    }
+}
+
+// ---- script ----
+
+bool DesktopHost::scriptAnswer(const std::string& method, const std::string& answer, std::string* error) {
+    bool known = false;
+    for (const auto& m : methods())
+        if (m.first == method) known = true;
+    if (!known) {
+        if (error) *error = "unknown host method \"" + method + "\"";
+        return false;
+    }
+    if (answer == "default") {
+        answers_.erase(method);
+        missing_.erase(method);
+        if (method == "GetQuestResult") questPayout_.reset();
+        if (method == "ShowVideoReward") nextVideo_ = VideoOutcome::Earn;
+        return true;
+    }
+    if (answer == "missing") {
+        missing_.insert(method);
+        return true;
+    }
+    missing_.erase(method);
+    if (method == "GetQuestResult") {
+        char* end = nullptr;
+        long n = std::strtol(answer.c_str(), &end, 10);
+        if (answer.empty() || *end || n < 0) {
+            if (error) *error = "GetQuestResult takes a number of gems";
+            return false;
+        }
+        questPayout_ = std::to_string(n);
+        return true;
+    }
+    if (method == "ShowVideoReward") {
+        if (answer == "earn") nextVideo_ = VideoOutcome::Earn;
+        else if (answer == "fail") nextVideo_ = VideoOutcome::Fail;
+        else if (answer == "skip") nextVideo_ = VideoOutcome::Skip;
+        else {
+            if (error) *error = "ShowVideoReward takes earn, fail or skip";
+            return false;
+        }
+        return true;
+    }
+    answers_[method] = answer;
+    return true;
+}
+
+void DesktopHost::clearScript() {
+    answers_.clear();
+    missing_.clear();
+    questPayout_.reset();
+    nextVideo_ = VideoOutcome::Earn;
+}
+
+// ---- calls ----
+
+bool DesktopHost::hasMethod(const std::string& classPath, const std::string& name, const std::string& signature) {
+    if (missing_.count(name)) return false;
+    return RegistryHost::hasMethod(classPath, name, signature);
+}
+
+std::optional<std::string> DesktopHost::callMethod(HostHandle self, const HostMethodInfo& m,
+                                                   const std::vector<std::string>& args) {
+    if (self != kActivity || m.classPath != classPath() || missing_.count(m.name)) return std::nullopt;
+    if (!isRegistered(m.name, m.signature)) return std::nullopt;
+    DesktopHostCall entry{{m.name, m.signature, args}, std::nullopt, false};
+    auto it = answers_.find(m.name);
+    if (it != answers_.end()) {
+        entry.scripted = true;
+        if (!HostSig::ReturnsVoid(m.signature)) entry.answer = it->second;
+    } else {
+        entry.answer = RegistryHost::callMethod(self, m, args);
+    }
+    log_.push_back(entry);
+    if (log_.size() > kMaxLoggedCalls) {
+        log_.pop_front();
+        ++dropped_;
+    }
+    return entry.answer;
+}
+
+std::vector<DesktopHostCall> DesktopHost::callsTo(const std::string& name) const {
+    std::vector<DesktopHostCall> out;
+    for (const auto& c : log_)
+        if (c.call.name == name) out.push_back(c);
+    return out;
+}
+
+void DesktopHost::clearCallLog() {
+    log_.clear();
+    dropped_ = 0;
+}
+
+std::string DesktopHost::describe() const {
+    std::ostringstream out;
+    out << "# host state\n";
+    out << "language " << Quote(language_) << " detail " << Quote(languageDetail_) << " country "
+        << Quote(country_) << "\n";
+    out << "google_id " << Quote(googleId_) << "\n";
+    out << "user_id " << Quote(userId_) << "\n";
+    out << "data_ok " << Quote(dataOk_) << "\n";
+    out << "signed_in " << (signedIn_ ? 1 : 0) << (signInLeft_ >= 0 ? " (signing in)" : "") << "\n";
+    out << "loading " << (loading_ ? 1 : 0) << "\n";
+    for (const auto& n : notifications_)
+        out << "notification due " << n.due << " after " << Quote(n.seconds) << " text " << Quote(n.text) << "\n";
+    for (const auto& [board, score] : scores_)
+        out << "score " << Quote(board) << " last " << Quote(score) << " best "
+            << Quote(bestScores_.count(board) ? bestScores_.at(board) : score) << "\n";
+    for (const auto& a : achievements_) out << "achievement " << Quote(a) << "\n";
+    for (const auto& [id, count] : events_) out << "event " << Quote(id) << " " << count << "\n";
+    for (const auto& [board, rank] : ranks_) out << "rank " << Quote(board) << " " << Quote(rank) << "\n";
+    for (const auto& u : urls_) out << "opened_url " << Quote(u) << "\n";
+    for (const auto& [text, image] : shares_) out << "shared " << Quote(text) << " image " << Quote(image) << "\n";
+    std::error_code ec;
+    out << "cloud_blob " << (fs::exists(cloudPath(), ec) ? std::to_string(fs::file_size(cloudPath(), ec)) + " bytes"
+                                                          : std::string("none"))
+        << "\n";
+    out << "offer_wall " << (questPayout_ ? "pays " + *questPayout_ : std::string("nothing")) << "\n";
+    out << "video " << (videoPlaying_ ? "playing" : videoFinished_ ? (videoEarned_ ? "earned" : "closed") : "idle")
+        << "\n";
+    for (const auto& [name, answer] : answers_) out << "scripted " << name << " " << Quote(answer.value_or("")) << "\n";
+    for (const auto& name : missing_) out << "scripted " << name << " missing\n";
+    out << "# host calls" << (dropped_ ? " (" + std::to_string(dropped_) + " older calls dropped)" : "") << "\n";
+    for (const auto& c : log_) {
+        out << c.call.name << "(";
+        for (std::size_t i = 0; i < c.call.args.size(); ++i) out << (i ? ", " : "") << Quote(c.call.args[i]);
+        out << ")";
+        if (c.answer) out << " -> " << Quote(*c.answer);
+        if (c.scripted) out << " [scripted]";
+        out << "\n";
+    }
+    return out.str();
+}
+
+// ---- the methods ----
+
+void DesktopHost::registerAll() {
+    using A = const std::vector<std::string>&;
+    auto reg = [this](const char* name, const char* sig, Method fn) { registerMethod(name, sig, std::move(fn)); };
+    auto none = [](A) -> std::optional<std::string> { return std::nullopt; };
+    auto answer = [](std::string text) { return [text](A) -> std::optional<std::string> { return text; }; };
+
+    // Texts and locale.
+    reg("getStringFromKey", S2, [this](A a) -> std::optional<std::string> {
+        auto it = texts_.find(Arg(a, 0));
+        return it != texts_.end() ? it->second : Arg(a, 1);
+    });
+    reg("GetPreferredLanguage", S0, [this](A) -> std::optional<std::string> { return language_; });
+    reg("GetPreferredLanguageDteail", S0, [this](A) -> std::optional<std::string> { return languageDetail_; });
+    reg("GetISOCountry", S0, [this](A) -> std::optional<std::string> { return country_; });
+
+    // Dates, in local time of the engine's wall clock.
+    reg("getDayMMdd", S0, [](A) -> std::optional<std::string> {
+        std::tm tm = LocalNow();
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02d%02d", tm.tm_mon + 1, tm.tm_mday);
+        return std::string(buf);
+    });
+    reg("getTimeHHMM", S0, [](A) -> std::optional<std::string> {
+        std::tm tm = LocalNow();
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02d%02d", tm.tm_hour, tm.tm_min);
+        return std::string(buf);
+    });
+
+    // Save encoding.
+    reg("Encode_data", S1, [](A a) -> std::optional<std::string> { return SaveCodec::Encode(Arg(a, 0)); });
+    reg("Decode_data", S1, [](A a) -> std::optional<std::string> {
+        std::string encoded = Arg(a, 0);
+        if (!SaveCodec::IsValid(encoded)) {
+            if (!encoded.empty()) Log("host: Decode_data rejected a damaged or foreign text");
+            return std::string();
+        }
+        return SaveCodec::Decode(encoded);
+    });
+
+    // Links, loading indicator, notifications, analytics.
+    reg("OpenURL", V1, [this](A a) -> std::optional<std::string> {
+        urls_.push_back(Arg(a, 0));
+        Log("host: OpenURL %s", Arg(a, 0).c_str());
+        return std::nullopt;
+    });
+    reg("showLoading", V0, [this](A) -> std::optional<std::string> {
+        loading_ = true;
+        return std::nullopt;
+    });
+    reg("hideLoading", V0, [this](A) -> std::optional<std::string> {
+        loading_ = false;
+        return std::nullopt;
+    });
+    reg("localpush", V2, [this](A a) -> std::optional<std::string> {
+        Notification n;
+        n.seconds = Arg(a, 0);
+        n.text = Arg(a, 1);
+        n.due = WallClock::now() + std::strtoll(n.seconds.c_str(), nullptr, 10);
+        notifications_.push_back(n);
+        Log("host: notification in %s s: %s", n.seconds.c_str(), n.text.c_str());
+        changed();
+        return std::nullopt;
+    });
+    reg("RemoveLocalPush", V0, [this](A) -> std::optional<std::string> {
+        notifications_.clear();
+        changed();
+        return std::nullopt;
+    });
+    reg("LogEvent", V2, [this](A a) -> std::optional<std::string> {
+        appendAnalytics(Arg(a, 0), Arg(a, 1));
+        return std::nullopt;
+    });
+    reg("ShareSNS", V2, [this](A a) -> std::optional<std::string> {
+        shares_.emplace_back(Arg(a, 0), Arg(a, 1));
+        Log("host: share \"%s\" with image \"%s\"", Arg(a, 0).c_str(), Arg(a, 1).c_str());
+        return std::nullopt;
+    });
+    reg("goKakao", V1, [this](A a) -> std::optional<std::string> {
+        shares_.emplace_back(Arg(a, 0), "");
+        Log("host: message share \"%s\"", Arg(a, 0).c_str());
+        return std::nullopt;
+    });
+    reg("isPackageExisted", S1, answer("0"));
+    reg("GoFinishClose", V0, [this](A) -> std::optional<std::string> {
+        quit_ = true;
+        Log("host: the app asked to close");
+        return std::nullopt;
+    });
+    reg("GoPauseCheck", S0, answer(kNothing));
+
+    // Ids and consent.
+    reg("GetGoogleIdFromJava", S0, [this](A) -> std::optional<std::string> { return googleId_; });
+    reg("SetUserId", V1, [this](A a) -> std::optional<std::string> {
+        userId_ = Arg(a, 0);
+        changed();
+        return std::nullopt;
+    });
+    reg("Data_OK", V1, [this](A a) -> std::optional<std::string> {
+        dataOk_ = Arg(a, 0);
+        changed();
+        return std::nullopt;
+    });
+
+    // Offer wall: pays what the script gave it, once.
+    reg("GetQuestResult", S0, [this](A) -> std::optional<std::string> { return questPayout_.value_or(kNothing); });
+    reg("DoneQuestResult", V0, [this](A) -> std::optional<std::string> {
+        questPayout_.reset();
+        return std::nullopt;
+    });
+
+    // Game service.
+    reg("GooglePlusLogIn", V0, [this](A) -> std::optional<std::string> {
+        loginDone_ = false;
+        signInLeft_ = options_.signInSeconds;
+        return std::nullopt;
+    });
+    reg("GooglePlusLogOut", V0, [this](A) -> std::optional<std::string> {
+        signedIn_ = false;
+        signInLeft_ = -1;
+        changed();
+        return std::nullopt;
+    });
+    reg("isLoginCallDone", S0, [this](A) -> std::optional<std::string> { return loginDone_ ? "1" : "0"; });
+    reg("isSignInPlus", S0, [this](A) -> std::optional<std::string> { return signedIn_ ? "1" : "0"; });
+    reg("RecordScore", V2, [this](A a) -> std::optional<std::string> {
+        std::string score = Arg(a, 0), board = Arg(a, 1);
+        scores_[board] = score;
+        auto best = bestScores_.find(board);
+        if (best == bestScores_.end() || std::strtod(score.c_str(), nullptr) > std::strtod(best->second.c_str(), nullptr))
+            bestScores_[board] = score;
+        ranks_[board] = "1";  // the only player of a local board
+        changed();
+        return std::nullopt;
+    });
+    reg("GetMyRank", S1, [this](A a) -> std::optional<std::string> {
+        auto it = ranks_.find(Arg(a, 0));
+        return it != ranks_.end() ? it->second : std::string();
+    });
+    reg("AchievementsClear", V1, [this](A a) -> std::optional<std::string> {
+        if (achievements_.insert(Arg(a, 0)).second) changed();
+        return std::nullopt;
+    });
+    reg("SubmitEvent", V1, [this](A a) -> std::optional<std::string> {
+        ++events_[Arg(a, 0)];
+        changed();
+        return std::nullopt;
+    });
+    for (const char* screen : {"ShowAchievements", "ShowLeaderboard", "showQuests", "ShowDovuv"}) reg(screen, V0, none);
+
+    // Cloud save.
+    reg("SaveDataForCloud", V1, [this](A a) -> std::optional<std::string> {
+        if (!FileUtils::writeFileAtomic(cloudPath(), Arg(a, 0))) Log("host: cloud save could not be written");
+        return std::nullopt;
+    });
+    reg("LoadDataForCloud", V0, [this](A) -> std::optional<std::string> {
+        cloudLoadStarted_ = true;
+        return std::nullopt;
+    });
+    reg("CheckLoadDataForCloud", S0, [this](A) -> std::optional<std::string> {
+        return cloudLoadStarted_ ? "1" : "0";
+    });
+    reg("LoadDataSuccess", S0, [this](A) -> std::optional<std::string> {
+        cloudLoadStarted_ = false;
+        std::ifstream in(cloudPath(), std::ios::binary);
+        if (!in) return std::string(kNothing);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string blob = ss.str();
+        return blob.empty() ? std::string(kNothing) : blob;
+    });
+
+    // Ads: recorded only.
+    for (const char* ad : {"InitAd", "InitVideoAd", "InitFullAd", "ReadyFullAd", "ShowHousAd"}) reg(ad, V0, none);
+    for (const char* ad : {"ShowBannerAd", "HideBannerAd", "ShowFullAd"}) reg(ad, V2, none);
+    reg("ViDeoAd", V1, none);
+
+    // Rewarded video: always ready; plays for videoSeconds of game time.
+    reg("isViedeoAd", S0, answer("1"));
+    reg("ShowVideoReward", V1, [this](A) -> std::optional<std::string> {
+        videoOutcome_ = nextVideo_;
+        nextVideo_ = VideoOutcome::Earn;
+        videoPlaying_ = true;
+        videoFinished_ = videoEarned_ = false;
+        videoLeft_ = videoOutcome_ == VideoOutcome::Fail   ? 0
+                     : videoOutcome_ == VideoOutcome::Skip ? options_.videoSeconds / 2
+                                                           : options_.videoSeconds;
+        return std::nullopt;
+    });
+    reg("GetVideoRewardCallBackStatus", S0,
+        [this](A) -> std::optional<std::string> { return videoFinished_ && videoEarned_ ? "1" : "0"; });
+    reg("FinishRewardVideo", S0, [this](A) -> std::optional<std::string> { return videoFinished_ ? "1" : "0"; });
+}
+
+}  // namespace engine

@@ -1,0 +1,146 @@
+#pragma once
+// The desktop host application: every host method the game calls, registered
+// by name and signature on the host class, answering as a desktop user would
+// expect. State that must last lives in the profile folder:
+//   host.json      languages, ids, consent, sign-in, notifications, scores,
+//                  achievements, events, ranks (written atomically)
+//   analytics.log  one "epoch<TAB>name<TAB>value" line per LogEvent
+//   cloud.json     the cloud-save blob (written atomically)
+//
+// Install: DesktopHost host(options); host.loadTextTable(path);
+// HostBridge::setBackend(&host); then call update(dt) once per frame step
+// (sign-in and rewarded videos take game time) and watch quitRequested().
+//
+// Every answer can be scripted (scriptAnswer): a fixed answer replaces the
+// method (a void method then does nothing), "default" restores it, "missing"
+// makes the lookup fail. A few methods take script words of their own:
+//   GetQuestResult N               the offer wall pays N gems, once
+//   ShowVideoReward earn|fail|skip the outcome of the next rewarded video
+// Calls are logged (name, arguments, answer) for dumps and tests.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/HostBridge.h"
+
+namespace engine {
+
+constexpr const char* kDesktopHostClassPath = "com/meru/emberfall1/Emberfall";
+constexpr const char* kDesktopHostGetterName = "Get_Emberfall";
+
+struct DesktopHostOptions {
+    std::string profileDir;     // created when missing
+    double videoSeconds = 3;    // length of a rewarded video, game time
+    double signInSeconds = 1;   // game-service sign-in delay, game time
+    std::string classPath = kDesktopHostClassPath;
+    std::string getterName = kDesktopHostGetterName;
+};
+
+struct DesktopHostCall {
+    HostCall call;
+    std::optional<std::string> answer;  // nullopt: void or null
+    bool scripted = false;
+};
+
+class DesktopHost : public RegistryHost {
+public:
+    explicit DesktopHost(DesktopHostOptions options);
+    ~DesktopHost() override;
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    const DesktopHostOptions& options() const { return options_; }
+
+    // Text table: one JSON object of key -> text. False when unreadable.
+    bool loadTextTable(const std::string& path);
+    void setText(const std::string& key, const std::string& text) { texts_[key] = text; }
+    std::size_t textCount() const { return texts_.size(); }
+
+    // Game time passes.
+    void update(double dt);
+
+    // Script a host answer (see above). False with *error for an unknown
+    // method or a word a special method does not take.
+    bool scriptAnswer(const std::string& method, const std::string& answer, std::string* error = nullptr);
+    void clearScript();
+
+    // "GoFinishClose" was called: the app wants to close.
+    bool quitRequested() const { return quit_; }
+    void clearQuitRequest() { quit_ = false; }
+
+    // Writes host.json now (it is also written after every change).
+    bool save() const;
+
+    // The call log, oldest first (the oldest are dropped past a limit).
+    const std::deque<DesktopHostCall>& callLog() const { return log_; }
+    std::vector<DesktopHostCall> callsTo(const std::string& name) const;
+    void clearCallLog();
+    // State lines then call lines, for `dump host`.
+    std::string describe() const;
+
+    // State, for tests and dumps.
+    struct Notification {
+        std::int64_t due = 0;
+        std::string seconds;
+        std::string text;
+    };
+    const std::vector<Notification>& notifications() const { return notifications_; }
+    bool signedIn() const { return signedIn_; }
+    const std::string& googleId() const { return googleId_; }
+    bool loadingShown() const { return loading_; }
+    const std::vector<std::string>& openedUrls() const { return urls_; }
+    std::string cloudPath() const;
+    std::string analyticsPath() const;
+    std::string statePath() const;
+
+    bool hasMethod(const std::string& classPath, const std::string& name, const std::string& signature) override;
+    std::optional<std::string> callMethod(HostHandle self, const HostMethodInfo& m,
+                                          const std::vector<std::string>& args) override;
+
+private:
+    enum class VideoOutcome { Earn, Fail, Skip };
+    void registerAll();
+    void load();
+    void changed() { save(); }
+    void appendAnalytics(const std::string& name, const std::string& value) const;
+    std::string makeId() const;
+
+    DesktopHostOptions options_;
+    std::map<std::string, std::string> texts_;
+    std::map<std::string, std::optional<std::string>> answers_;
+    std::set<std::string> missing_;
+    std::deque<DesktopHostCall> log_;
+    std::size_t dropped_ = 0;
+    bool quit_ = false;
+
+    // persisted
+    std::string language_ = "en", languageDetail_ = "en", country_ = "US";
+    std::string googleId_, userId_, dataOk_;
+    bool signedIn_ = false;
+    std::vector<Notification> notifications_;
+    std::map<std::string, std::string> scores_;
+    std::map<std::string, std::string> bestScores_;
+    std::set<std::string> achievements_;
+    std::map<std::string, int> events_;
+    std::map<std::string, std::string> ranks_;
+
+    // this run only
+    bool loading_ = false;
+    bool loginDone_ = false;
+    double signInLeft_ = -1;
+    std::vector<std::string> urls_;
+    std::vector<std::pair<std::string, std::string>> shares_;
+    std::optional<std::string> questPayout_;
+    bool cloudLoadStarted_ = false;
+    VideoOutcome nextVideo_ = VideoOutcome::Earn;
+    bool videoPlaying_ = false, videoFinished_ = false, videoEarned_ = false;
+    VideoOutcome videoOutcome_ = VideoOutcome::Earn;
+    double videoLeft_ = 0;
+};
+
+}  // namespace engine
