@@ -1,0 +1,132 @@
+// Host wrappers of Commons: one lookup of the getter and the method per call.
+
+#include <optional>
+
+#include "platform/core/HostBridge.h"
+#include "state/Commons.h"
+#include "state/Constants.h"
+
+namespace {
+
+constexpr char kSigText0[] = "()Ljava/lang/String;";
+constexpr char kSigText1[] = "(Ljava/lang/String;)Ljava/lang/String;";
+constexpr char kSigText2[] = "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;";
+constexpr char kSigVoid0[] = "()V";
+constexpr char kSigVoid1[] = "(Ljava/lang/String;)V";
+constexpr char kSigVoid2[] = "(Ljava/lang/String;Ljava/lang/String;)V";
+
+// Looks up the activity and the method. False when any step fails (a null
+// activity counts as a failure: nothing is invoked on it).
+bool Resolve(const std::string& name, const std::string& signature, engine::HostHandle& activity,
+             engine::HostMethodInfo& method) {
+    engine::HostMethodInfo getter;
+    if (!engine::HostBridge::getStaticMethodInfo(getter, HOST_CLASS_PATH, HOST_GETTER_NAME,
+                                                 HOST_GETTER_SIGNATURE))
+        return false;
+    activity = engine::HostBridge::callStaticObjectMethod(getter);
+    if (activity == 0) return false;
+    return engine::HostBridge::getMethodInfo(method, HOST_CLASS_PATH, name, signature);
+}
+
+// nullopt when the method could not be reached; "" for a null answer.
+std::optional<std::string> CallText(const std::string& name, const std::string& signature,
+                                    const std::vector<std::string>& args) {
+    engine::HostHandle activity = 0;
+    engine::HostMethodInfo method;
+    if (!Resolve(name, signature, activity, method)) return std::nullopt;
+    return engine::HostBridge::callStringMethod(activity, method, args).value_or("");
+}
+
+int CallInt(const std::string& name, const std::string& signature, const std::vector<std::string>& args) {
+    return Commons::StringToInt(CallText(name, signature, args).value_or("0"));
+}
+
+}  // namespace
+
+std::string Commons::CallHostText(const std::string& name, const std::string& signature,
+                                  const std::vector<std::string>& args, const std::string& defaultText) {
+    return CallText(name, signature, args).value_or(defaultText);
+}
+
+void Commons::CallHostVoid(const std::string& name, const std::string& signature,
+                           const std::vector<std::string>& args) {
+    engine::HostHandle activity = 0;
+    engine::HostMethodInfo method;
+    if (!Resolve(name, signature, activity, method)) return;
+    engine::HostBridge::callVoidMethod(activity, method, args);
+}
+
+bool Commons::IsHostMethodAvailable(const std::string& name, const std::string& signature) {
+    engine::HostHandle activity = 0;
+    engine::HostMethodInfo method;
+    return Resolve(name, signature, activity, method);
+}
+
+std::string Commons::GetStringFromKey(const std::string& key, const std::string& defaultText) {
+    // The default goes to the host; unreachable, the result is the empty text.
+    return CallHostText("getStringFromKey", kSigText2, {key, defaultText}, "");
+}
+
+std::string Commons::GetLanguage() {
+    return CallHostText("GetPreferredLanguage", kSigText0, {}, "en");
+}
+
+std::string Commons::GetLanguageDetail() {
+    return CallHostText("GetPreferredLanguageDteail", kSigText0, {}, "en");
+}
+
+std::string Commons::GetISOCountry() {
+    return CallHostText("GetISOCountry", kSigText0, {}, "US");
+}
+
+void Commons::OpenURL(const std::string& url) {
+    CallHostVoid("OpenURL", kSigVoid1, {url});
+}
+
+void Commons::HideSystemLoadingUI() {
+    CallHostVoid("hideLoading", kSigVoid0, {});
+}
+
+void Commons::RemoveLocalPush() {
+    CallHostVoid("RemoveLocalPush", kSigVoid0, {});
+}
+
+void Commons::LocalPush(int seconds, const std::string& text) {
+    CallHostVoid("localpush", kSigVoid2, {IntToString(seconds), text});
+}
+
+std::string Commons::Encode_data(const std::string& text) {
+    return CallHostText("Encode_data", kSigText1, {text}, "");
+}
+
+std::string Commons::Decode_data(const std::string& text) {
+    return CallHostText("Decode_data", kSigText1, {text}, "");
+}
+
+int Commons::isPackageExisted(const std::string& packageId) {
+    return CallInt("isPackageExisted", kSigText1, {packageId});
+}
+
+int Commons::getDayMMdd() {
+    return CallInt("getDayMMdd", kSigText0, {});
+}
+
+int Commons::getTimeHHMM() {
+    return CallInt("getTimeHHMM", kSigText0, {});
+}
+
+void Commons::LogEvent(const std::string& name, const std::string& value) {
+    CallHostVoid("LogEvent", kSigVoid2, {name, value});
+}
+
+std::string Commons::GetMyRank(const std::string& boardId) {
+    return CallHostText("GetMyRank", kSigText1, {boardId}, "");
+}
+
+void Commons::ShareSNS(const std::string& text, const std::string& imagePath) {
+    CallHostVoid("ShareSNS", kSigVoid2, {text, imagePath});
+}
+
+std::string Commons::GetDownLink() {
+    return DOWN_LINK;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Base of the thirteen saved records.
+//
+// A record holds its values as typed fields and mirrors them in its
+// dictionary, which is what the save store keeps. The dictionary is absent
+// until LoadData; SetData, DicToData and DataToDic (and so SaveData) refuse
+// to work before it with the message box "Call LoadData before call <op>".
+//
+// Records are never destroyed through this base (the destructor is protected
+// and not virtual); the concrete record classes are final.
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "platform/core/Values.h"
+
+class DataInterface {
+  public:
+    // Loads the stored record, or creates it with its defaults ("TIME_FLAG" 0)
+    // and stores it at once; then fills the fields.
+    virtual void LoadData() = 0;
+    // Fields into the dictionary, "TIME_FLAG" = now, stored.
+    virtual void SaveData() = 0;
+    // Adopts the record given as JSON when its stamp is newer (whole seconds)
+    // or when forced. Text that is empty or not a JSON object is ignored.
+    // Writes nothing to the store.
+    virtual void SetData(const std::string& json, bool force) = 0;
+    // Stores the no-data mark; memory is left as it is.
+    virtual void ClearData() = 0;
+    // The stored JSON text (not the state in memory).
+    virtual std::string DataToString() = 0;
+    virtual void DicToData() = 0;
+    virtual void DataToDic() = 0;
+
+    const std::string& GetDataKey() const { return strDataKey; }
+    engine::ObjectDict* GetDataDic() const { return pDataDic; }
+    bool IsLoaded() const { return pDataDic != nullptr; }
+
+    DataInterface(const DataInterface&) = delete;
+    DataInterface& operator=(const DataInterface&) = delete;
+
+  protected:
+    explicit DataInterface(std::string key) : strDataKey(std::move(key)) {}
+    ~DataInterface();
+
+    // Shows the misuse message box and answers false when not loaded.
+    bool CheckLoaded(const char* operation) const;
+    // The stored dictionary; a stored entry that cannot be read is kept aside
+    // and the record starts from the defaults, which fillDefaults puts in.
+    void LoadOrCreateDic(const std::function<void(engine::ObjectDict*)>& fillDefaults);
+    // Sets "TIME_FLAG" to the current time and returns it.
+    double StampTimeFlag();
+    void StoreDic();
+    // The adoption rule of SetData; true when the dictionary was replaced.
+    bool AdoptDic(const std::string& json, bool force);
+
+    std::string strDataKey;
+    engine::ObjectDict* pDataDic = nullptr;  // retained
+};
