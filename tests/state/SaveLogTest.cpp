@@ -1,0 +1,22 @@
+#include <gtest/gtest.h>
+
+#include "state/Records.h"
+#include "support/FakeHost.h"
+
+using testsupport::StoreFixture;
+
+class SaveLogTest : public StoreFixture {};
+
+// The account ids are stored, but never written to the debug log.
+TEST_F(SaveLogTest, AccountIdsStayOutOfTheLog) {
+    GameHelperData data;
+    data.LoadData();
+    data.strUserId = "user-7f3a91";
+    data.strTempUserId = "temp-55c2";
+    data.SaveData();
+
+    EXPECT_NE(StoredText("GameHelper").find("user-7f3a91"), std::string::npos);
+    EXPECT_TRUE(LogHas("SaveData B=>"));
+    EXPECT_FALSE(LogHas("user-7f3a91"));
+    EXPECT_FALSE(LogHas("temp-55c2"));
+}
