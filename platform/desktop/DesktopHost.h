@@ -17,6 +17,9 @@
 //   GetQuestResult N               the offer wall pays N gems, once
 //   ShowVideoReward earn|fail|skip the outcome of the next rewarded video
 // Calls are logged (name, arguments, answer) for dumps and tests.
+//
+// Loading and saving use the engine's autoreleased values: drain the pool
+// after constructing or destroying a host outside the frame loop.
 
 #include <cstdint>
 #include <deque>

@@ -108,6 +108,7 @@ public:
     static HttpClient* getInstance();
     // Drops the shared client (its transport stops; queued replies are lost).
     static void destroyInstance();
+    static bool hasInstance();
 
     HttpClient();
     ~HttpClient();

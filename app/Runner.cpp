@@ -1,0 +1,527 @@
+#include "app/Runner.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "platform/core/Clock.h"
+#include "platform/core/FileUtils.h"
+#include "platform/core/HostBridge.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Values.h"
+#include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/SceneProbe.h"
+#include "platform/net/HttpClient.h"
+#include "platform/scene/Director.h"
+#include "platform/scene/Layer.h"
+#include "platform/scene/Touch.h"
+#include "platform/visuals/Image.h"
+#include "platform/visuals/Renderer.h"
+#include "platform/visuals/Resources.h"
+
+#ifndef EF_SOURCE_DIR
+#define EF_SOURCE_DIR "."
+#endif
+
+namespace fs = std::filesystem;
+using engine::Director;
+
+namespace runner {
+namespace {
+
+constexpr float kFrameDt = 1.0f / Runner::kFramesPerSecond;
+
+// The thirteen saved records, in launch order.
+const char* const kRecordKeys[] = {"Energy", "Money",  "Social", "Level", "GameHelper", "Ad",    "CrossPromote",
+                                   "Hero",   "HeroSkill", "Invest", "Stage", "Wizard",     "Knight"};
+
+bool ParseInt(const std::string& s, long long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtoll(s.c_str(), &end, 10);
+    return *end == '\0' && errno == 0;
+}
+
+bool ParseDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return *end == '\0' && std::isfinite(out);
+}
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The game's way to the host's decoding (scripted answers apply).
+std::string HostDecode(const std::string& text) {
+    engine::HostMethodInfo getter, method;
+    if (!engine::HostBridge::getStaticMethodInfo(getter, engine::kDesktopHostClassPath,
+                                                 engine::kDesktopHostGetterName, "()Ljava/lang/Object;"))
+        return "";
+    engine::HostHandle activity = engine::HostBridge::callStaticObjectMethod(getter);
+    if (!engine::HostBridge::getMethodInfo(method, engine::kDesktopHostClassPath, "Decode_data",
+                                           "(Ljava/lang/String;)Ljava/lang/String;"))
+        return "";
+    return engine::HostBridge::callStringMethod(activity, method, {text}).value_or("");
+}
+
+std::string OneLine(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\t') out += ' ';
+        else out += c;
+    }
+    return out;
+}
+
+// The member at a dotted path ("arHeroList.0.Level").
+engine::RefObject* Member(engine::RefObject* root, const std::string& path) {
+    engine::RefObject* cur = root;
+    std::size_t start = 0;
+    while (cur && start <= path.size()) {
+        std::size_t dot = path.find('.', start);
+        std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (auto* d = dynamic_cast<engine::ObjectDict*>(cur)) {
+            cur = d->objectForKey(part);
+        } else if (auto* a = dynamic_cast<engine::ObjectArray*>(cur)) {
+            long long i = -1;
+            cur = ParseInt(part, i) && i >= 0 ? a->objectAtIndex(static_cast<std::size_t>(i)) : nullptr;
+        } else {
+            return nullptr;
+        }
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    return cur;
+}
+
+// Whether a stored value equals the script's text; *shown is the value as text.
+bool ValueMatches(engine::RefObject* v, const std::string& expected, std::string* shown) {
+    if (auto* n = dynamic_cast<engine::NumberObject*>(v)) {
+        double d = n->getDoubleValue();
+        std::ostringstream s;
+        s.precision(17);
+        s << d;
+        *shown = s.str();
+        double e = 0;
+        return ParseDouble(expected, e) && e == d;
+    }
+    if (auto* b = dynamic_cast<engine::BoolObject*>(v)) {
+        *shown = b->getValue() ? "true" : "false";
+        bool want = expected == "true" || expected == "1";
+        return (want || expected == "false" || expected == "0") && want == b->getValue();
+    }
+    if (auto* s = dynamic_cast<engine::StringObject*>(v)) {
+        *shown = "\"" + s->getString() + "\"";
+        return s->getString() == expected;
+    }
+    if (auto* d = dynamic_cast<engine::ObjectDict*>(v)) {
+        *shown = engine::Json::PrintDictCompact(d);
+        return *shown == expected;
+    }
+    *shown = "a list";
+    return false;
+}
+
+}  // namespace
+
+// ---- options ----
+
+std::string DefaultProfileDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = xdg && *xdg ? std::string(xdg) : std::string(home && *home ? home : ".") + "/.local/share";
+    return base + "/emberfall/profile";
+}
+
+std::string RunnerUsage() {
+    return "usage: emberfall [--profile DIR] [--script FILE] [--headless] [--seed N] [--time EPOCH]\n"
+           "                 [--shots DIR] [--frames N] [--video-seconds S] [--server URL]\n"
+           "                 [--assets DIR]... [--quiet]\n";
+}
+
+bool ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& out, std::string* error) {
+    auto fail = [&](const std::string& m) {
+        if (error) *error = m;
+        return false;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) return false;
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        long long n = 0;
+        double d = 0;
+        if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--quiet") {
+            out.quiet = true;
+        } else if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else if (a == "--profile") {
+            if (!value(out.profileDir) || out.profileDir.empty()) return fail("--profile needs a folder");
+        } else if (a == "--script") {
+            if (!value(out.scriptPath) || out.scriptPath.empty()) return fail("--script needs a file");
+        } else if (a == "--shots") {
+            if (!value(out.shotsDir) || out.shotsDir.empty()) return fail("--shots needs a folder");
+        } else if (a == "--assets") {
+            if (!value(v) || v.empty()) return fail("--assets needs a folder");
+            out.assetRoots.push_back(v);
+        } else if (a == "--server") {
+            if (!value(v)) return fail("--server needs a URL (empty for offline)");
+            out.server = v;
+        } else if (a == "--seed") {
+            if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--seed needs a whole number");
+            out.seed = static_cast<std::uint64_t>(n);
+        } else if (a == "--time") {
+            if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--time needs seconds since the epoch");
+            out.time = n;
+        } else if (a == "--frames") {
+            if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--frames needs a whole number");
+            out.frames = static_cast<long>(n);
+        } else if (a == "--video-seconds") {
+            if (!value(v) || !ParseDouble(v, d) || d < 0) return fail("--video-seconds needs seconds");
+            out.videoSeconds = d;
+        } else {
+            return fail("unknown option \"" + a + "\"");
+        }
+    }
+    return true;
+}
+
+// ---- runner ----
+
+Runner::Runner(RunnerOptions options, AppHooks hooks, std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), hooks_(std::move(hooks)), out_(out), err_(err) {
+    if (options_.profileDir.empty()) options_.profileDir = DefaultProfileDir();
+    scriptName_ = options_.scriptPath.empty() ? "script" : options_.scriptPath;
+}
+
+Runner::~Runner() {
+    finish();
+    renderer_.reset();
+    window_.reset();
+    if (engine::HostBridge::backend() == host_.get()) engine::HostBridge::setBackend(nullptr);
+    host_.reset();
+    engine::AutoreleasePool::instance().drain();  // what the host's last save made
+}
+
+bool Runner::start() {
+    if (started_) return true;
+    std::error_code ec;
+    fs::create_directories(options_.profileDir, ec);
+    if (!fs::is_directory(options_.profileDir, ec)) {
+        err_ << "emberfall: cannot make the profile folder " << options_.profileDir << "\n";
+        return false;
+    }
+    engine::LogCapture::instance().setEcho(!options_.quiet);
+
+    // Seams: the wall clock runs with game time from --time (or now); the
+    // random source starts from --seed (or the clock).
+    engine::WallClock::set(options_.time ? *options_.time : engine::WallClock::now());
+    engine::Random::seed(options_.seed ? *options_.seed : static_cast<std::uint64_t>(engine::WallClock::now()));
+
+    engine::FileUtils& files = engine::FileUtils::instance();
+    files.setWritablePath((fs::path(options_.profileDir) / "").string());
+    std::vector<std::string> roots = options_.assetRoots;
+    if (roots.empty()) roots = {engine::DefaultResourceRoot(), std::string(EF_SOURCE_DIR) + "/assets"};
+    files.setResourceRoots(roots);
+    files.setSearchPaths({});
+
+    engine::SettingsStore::instance().open((fs::path(options_.profileDir) / "settings.db").string());
+    if (options_.server) engine::NetSettings::SetServerRoot(*options_.server);
+
+    engine::DesktopHostOptions ho;
+    ho.profileDir = options_.profileDir;
+    ho.videoSeconds = options_.videoSeconds;
+    host_ = std::make_unique<engine::DesktopHost>(ho);
+    std::string texts = files.fullPathForFilename("texts/en.json");
+    if (texts.empty() || !host_->loadTextTable(texts)) err_ << "emberfall: no text table found (texts/en.json)\n";
+    engine::HostBridge::setBackend(host_.get());
+
+    bool wantWindow = !options_.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
+    if (wantWindow) {
+        std::string why;
+        window_ = engine::DesktopWindow::Open(394, 700, "Emberfall", &why);
+        if (!window_) err_ << "emberfall: no window (" << why << "); running headless\n";
+    }
+
+    started_ = true;
+    if (hooks_.launch) hooks_.launch();
+    Director* d = Director::getInstance();
+    if (window_) d->setFrameSize(static_cast<float>(window_->width()), static_cast<float>(window_->height()));
+    nextFrameAt_ = SteadySeconds();
+    return true;
+}
+
+void Runner::stepFrame() {
+    if (window_) handleWindow();
+    Director* d = Director::getInstance();
+    d->step(kFrameDt);
+    host_->update(kFrameDt);
+    if (d->isAnimating()) engine::HttpClient::getInstance()->pump();
+    if (++frames_ % kFramesPerSecond == 0) engine::WallClock::advance(1);
+    if (host_->quitRequested()) {
+        host_->clearQuitRequest();
+        quit_ = true;
+    }
+    if (window_) {
+        if (!renderer_) renderer_ = std::make_unique<engine::SoftwareRenderer>(engine::SoftwareRenderer::ForDirector());
+        renderer_->clear(engine::Color4B(0, 0, 0, 255));
+        if (engine::Scene* s = d->getRunningScene()) renderer_->render(s);
+        window_->present(renderer_->image());
+        // Real time: one frame every 1/60 s.
+        nextFrameAt_ += 1.0 / kFramesPerSecond;
+        double now = SteadySeconds();
+        if (nextFrameAt_ < now - 0.25) nextFrameAt_ = now;
+        if (nextFrameAt_ > now)
+            std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameAt_ - now));
+    }
+}
+
+void Runner::handleWindow() {
+    engine::TouchDispatcher* touch = Director::getInstance()->getTouchDispatcher();
+    for (const auto& e : window_->poll()) {
+        switch (e.type) {
+            case engine::WindowEvent::TouchDown: touch->touchBegan(0, engine::Vec2(e.x, e.y)); break;
+            case engine::WindowEvent::TouchMove: touch->touchMoved(0, engine::Vec2(e.x, e.y)); break;
+            case engine::WindowEvent::TouchUp: touch->touchEnded(0, engine::Vec2(e.x, e.y)); break;
+            case engine::WindowEvent::Back: Director::getInstance()->dispatchBackKey(); break;
+            case engine::WindowEvent::Screenshot: {
+                fs::path dir = options_.shotsDir.empty() ? fs::path(options_.profileDir) / "shots"
+                                                         : fs::path(options_.shotsDir);
+                std::error_code ec;
+                fs::create_directories(dir, ec);
+                std::string path = (dir / ("shot-" + std::to_string(++shots_) + ".png")).string();
+                std::string why;
+                if (shot(path, &why)) err_ << "emberfall: screenshot " << path << "\n";
+                else err_ << "emberfall: screenshot failed: " << why << "\n";
+                break;
+            }
+            case engine::WindowEvent::Close: quit_ = true; break;
+        }
+    }
+}
+
+void Runner::background() {
+    if (background_) return;
+    background_ = true;
+    if (hooks_.enterBackground) hooks_.enterBackground();
+}
+
+void Runner::foreground() {
+    if (!background_) return;
+    background_ = false;
+    if (hooks_.enterForeground) hooks_.enterForeground();
+}
+
+void Runner::finish() {
+    if (!started_ || finished_) return;
+    finished_ = true;
+    background();  // like closing the app: everything is saved
+    host_->save();
+    engine::SettingsStore::instance().flush();
+    if (engine::HttpClient::hasInstance()) {
+        // Requests sent on the way out (the progress upload) get a moment to
+        // reach the server; their replies are not delivered.
+        engine::HttpClient* http = engine::HttpClient::getInstance();
+        http->waitForReady(http->pendingCount(), std::chrono::seconds(3));
+        engine::HttpClient::destroyInstance();
+    }
+    engine::AutoreleasePool::instance().drain();
+}
+
+std::string Runner::outputPath(const std::string& file) const {
+    fs::path p(file);
+    if (p.is_absolute() || options_.shotsDir.empty()) return p.string();
+    return (fs::path(options_.shotsDir) / p).string();
+}
+
+bool Runner::fail(const ScriptCommand& c, const std::string& message) {
+    err_ << scriptName_ << ":" << c.line << ": " << message << "\n";
+    return false;
+}
+
+bool Runner::writeOrPrint(const std::optional<std::string>& file, const std::string& text, const ScriptCommand& c) {
+    if (!file) {
+        out_ << text;
+        out_.flush();
+        return true;
+    }
+    std::string path = outputPath(*file);
+    std::error_code ec;
+    if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+    f.close();
+    if (!f) return fail(c, "cannot write " + path);
+    return true;
+}
+
+bool Runner::shot(const std::string& path, std::string* error) {
+    Director* d = Director::getInstance();
+    engine::Scene* scene = d->getRunningScene();
+    if (!scene) {
+        *error = "no running scene";
+        return false;
+    }
+    engine::SoftwareRenderer r = engine::SoftwareRenderer::ForDirector();
+    r.clear(engine::Color4B(0, 0, 0, 255));
+    r.render(scene);
+    std::error_code ec;
+    if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
+    return engine::WriteImageFile(path, r.image(), engine::ImageFormat::PNG, error);
+}
+
+std::string Runner::dumpRecords() const {
+    std::string out;
+    auto& store = engine::SettingsStore::instance();
+    for (const char* key : kRecordKeys) {
+        out += key;
+        if (!store.hasKey(key)) {
+            out += " (not stored)\n";
+            continue;
+        }
+        std::string stored = store.getStringForKey(key);
+        std::string text = HostDecode(stored);
+        if (text.empty() && !stored.empty()) {
+            out += " (does not decode)\n";
+            continue;
+        }
+        engine::ObjectDict* dict = engine::Json::ParseDict(text);
+        out += " " + (dict ? engine::Json::PrintDictCompact(dict) : OneLine(text)) + "\n";
+    }
+    return out;
+}
+
+bool Runner::execute(const ScriptCommand& c) {
+    Director* d = Director::getInstance();
+    engine::TouchDispatcher* touch = d->getTouchDispatcher();
+    engine::Scene* scene = d->getRunningScene();
+    std::optional<std::string> file = c.args.empty() ? std::nullopt : std::optional<std::string>(c.args[0]);
+    switch (c.cmd) {
+        case Cmd::Wait: {
+            long n = std::lround(c.number * kFramesPerSecond);
+            for (long i = 0; i < n && !quit_; ++i) stepFrame();
+            return true;
+        }
+        case Cmd::Tap: touch->tap(engine::Vec2(c.x, c.y)); return true;
+        case Cmd::Press: touch->touchBegan(0, engine::Vec2(c.x, c.y)); return true;
+        case Cmd::Move: touch->touchMoved(0, engine::Vec2(c.x, c.y)); return true;
+        case Cmd::Release: touch->touchEnded(0, engine::Vec2(c.x, c.y)); return true;
+        case Cmd::TapImage:
+        case Cmd::TapText: {
+            bool image = c.cmd == Cmd::TapImage;
+            engine::Node* n = image ? engine::SceneProbe::FindImage(scene, c.args[0])
+                                    : engine::SceneProbe::FindText(scene, c.args[0]);
+            if (!n)
+                return fail(c, std::string("no visible node shows ") + (image ? "image" : "text") + " \"" + c.args[0] +
+                                   "\"");
+            touch->tap(engine::SceneProbe::WorldCentre(n));
+            return true;
+        }
+        case Cmd::Back: d->dispatchBackKey(); return true;
+        case Cmd::Background: background(); return true;
+        case Cmd::Foreground: foreground(); return true;
+        case Cmd::ClockAdvance: engine::WallClock::advance(static_cast<std::int64_t>(c.number)); return true;
+        case Cmd::ClockSet: engine::WallClock::set(static_cast<std::int64_t>(c.number)); return true;
+        case Cmd::Host: {
+            std::string why;
+            if (!host_->scriptAnswer(c.args[0], c.args[1], &why)) return fail(c, why);
+            return true;
+        }
+        case Cmd::Shot: {
+            std::string why, path = outputPath(c.args[0]);
+            if (!shot(path, &why)) return fail(c, "screenshot " + path + " failed: " + why);
+            return true;
+        }
+        case Cmd::DumpTree: return writeOrPrint(file, scene ? engine::SceneProbe::DumpTree(scene) : "", c);
+        case Cmd::DumpRecords: return writeOrPrint(file, dumpRecords(), c);
+        case Cmd::DumpHost: return writeOrPrint(file, host_->describe(), c);
+        case Cmd::ExpectImage:
+            if (!engine::SceneProbe::FindImage(scene, c.args[0]))
+                return fail(c, "expected a visible image \"" + c.args[0] + "\"");
+            return true;
+        case Cmd::ExpectNoImage:
+            if (engine::SceneProbe::FindImage(scene, c.args[0]))
+                return fail(c, "expected no visible image \"" + c.args[0] + "\"");
+            return true;
+        case Cmd::ExpectText:
+            if (!engine::SceneProbe::FindText(scene, c.args[0]))
+                return fail(c, "expected a visible text \"" + c.args[0] + "\"");
+            return true;
+        case Cmd::ExpectNoText:
+            if (engine::SceneProbe::FindText(scene, c.args[0]))
+                return fail(c, "expected no visible text \"" + c.args[0] + "\"");
+            return true;
+        case Cmd::ExpectRecord: {
+            const std::string &key = c.args[0], &member = c.args[1], &want = c.args[2];
+            auto& store = engine::SettingsStore::instance();
+            if (!store.hasKey(key)) return fail(c, "record " + key + " is not stored");
+            std::string text = HostDecode(store.getStringForKey(key));
+            engine::ObjectDict* dict = engine::Json::ParseDict(text);
+            if (!dict) return fail(c, "record " + key + " does not decode to a dictionary");
+            engine::RefObject* v = Member(dict, member);
+            if (!v) return fail(c, "record " + key + " has no member " + member);
+            std::string shown;
+            if (!ValueMatches(v, want, &shown))
+                return fail(c, "record " + key + " member " + member + " is " + shown + ", expected " + want);
+            return true;
+        }
+        case Cmd::Quit: quit_ = true; return true;
+    }
+    return true;
+}
+
+int Runner::run() {
+    ParsedScript script;
+    if (!options_.scriptPath.empty()) {
+        std::ifstream in(options_.scriptPath, std::ios::binary);
+        if (!in) {
+            err_ << "emberfall: cannot read the script " << options_.scriptPath << "\n";
+            return 2;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        script = ParseScript(ss.str());
+        if (script.error) {
+            err_ << scriptName_ << ":" << script.error->line << ": " << script.error->message << "\n";
+            return 1;
+        }
+    }
+    if (!start()) return 2;
+
+    int status = 0;
+    if (!options_.scriptPath.empty()) {
+        for (const auto& c : script.commands) {
+            if (quit_) break;
+            if (!execute(c)) {
+                status = 1;
+                break;
+            }
+        }
+    } else if (window_) {
+        while (!quit_) stepFrame();
+    } else {
+        for (long i = 0; i < options_.frames && !quit_; ++i) stepFrame();
+    }
+    finish();
+    return status;
+}
+
+}  // namespace runner

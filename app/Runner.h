@@ -1,0 +1,99 @@
+#pragma once
+// The desktop runner: starts the engine with the desktop host, launches the
+// application, steps the director at 60 frames per second of game time and
+// plays a script (Script.h) or, with none, runs a number of frames (headless)
+// or until the window closes.
+//
+// Exit status: 0 after a clean run, 1 when a script line is malformed or a
+// command fails (a failed expect, a tapimage that finds nothing, a file that
+// cannot be written), 2 for a bad command line or a profile that cannot be
+// made. The app is sent to the background (everything saved) before every
+// exit once it has been launched.
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AppHooks.h"
+#include "app/Script.h"
+
+namespace engine {
+class DesktopHost;
+class DesktopWindow;
+class SoftwareRenderer;
+}  // namespace engine
+
+namespace runner {
+
+struct RunnerOptions {
+    std::string profileDir;  // "" = DefaultProfileDir()
+    std::string scriptPath;
+    bool headless = false;
+    std::optional<std::uint64_t> seed;
+    std::optional<std::int64_t> time;
+    std::string shotsDir;  // "" = the current folder for script output, <profile>/shots for F12
+    long frames = 600;     // headless run without a script
+    double videoSeconds = 3;
+    std::optional<std::string> server;  // game-server root to store in the profile
+    std::vector<std::string> assetRoots;
+    bool quiet = false;
+    bool help = false;
+};
+
+// Parses the arguments after the program name; false with *error.
+bool ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& out, std::string* error);
+std::string RunnerUsage();
+// $XDG_DATA_HOME/emberfall/profile, else ~/.local/share/emberfall/profile.
+std::string DefaultProfileDir();
+
+class Runner {
+public:
+    static constexpr int kFramesPerSecond = 60;
+
+    Runner(RunnerOptions options, AppHooks hooks, std::ostream& out, std::ostream& err);
+    ~Runner();
+
+    // The whole program; returns the exit status.
+    int run();
+
+    // The steps of run(), for tests.
+    bool start();                               // profile, engine, host, launch
+    bool execute(const ScriptCommand& command);  // false: failed (message written)
+    void stepFrame();
+    void finish();                              // background if needed, save, close
+    bool quitting() const { return quit_; }
+    bool inBackground() const { return background_; }
+    engine::DesktopHost& host() { return *host_; }
+    const RunnerOptions& options() const { return options_; }
+
+private:
+    bool fail(const ScriptCommand& c, const std::string& message);
+    std::string outputPath(const std::string& file) const;
+    bool writeOrPrint(const std::optional<std::string>& file, const std::string& text, const ScriptCommand& c);
+    bool shot(const std::string& path, std::string* error);
+    std::string dumpRecords() const;
+    void handleWindow();
+    void background();
+    void foreground();
+
+    RunnerOptions options_;
+    AppHooks hooks_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::string scriptName_;
+    std::unique_ptr<engine::DesktopHost> host_;
+    std::unique_ptr<engine::DesktopWindow> window_;
+    std::unique_ptr<engine::SoftwareRenderer> renderer_;
+    bool started_ = false;
+    bool finished_ = false;
+    bool quit_ = false;
+    bool background_ = false;
+    unsigned long frames_ = 0;
+    unsigned long shots_ = 0;
+    double nextFrameAt_ = 0;  // window pacing, seconds on the steady clock
+};
+
+}  // namespace runner

@@ -1,0 +1,199 @@
+#include "app/Script.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+namespace runner {
+namespace {
+
+bool Number(const std::string& word, double& out) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(word.c_str(), &end);
+    return *end == '\0' && std::isfinite(out);
+}
+
+std::string Join(const std::vector<std::string>& words, std::size_t from) {
+    std::string out;
+    for (std::size_t i = from; i < words.size(); ++i) out += (i > from ? " " : "") + words[i];
+    return out;
+}
+
+struct Spec {
+    Cmd cmd;
+    enum Shape { None, Seconds, Point, Rest, Clock, File, HostAnswer } shape;
+    const char* usage;
+};
+
+const std::map<std::string, Spec>& Commands() {
+    static const std::map<std::string, Spec> table = {
+        {"wait", {Cmd::Wait, Spec::Seconds, "wait SECONDS"}},
+        {"tap", {Cmd::Tap, Spec::Point, "tap X Y"}},
+        {"press", {Cmd::Press, Spec::Point, "press X Y"}},
+        {"move", {Cmd::Move, Spec::Point, "move X Y"}},
+        {"release", {Cmd::Release, Spec::Point, "release X Y"}},
+        {"tapimage", {Cmd::TapImage, Spec::Rest, "tapimage NAME"}},
+        {"taptext", {Cmd::TapText, Spec::Rest, "taptext TEXT"}},
+        {"back", {Cmd::Back, Spec::None, "back"}},
+        {"background", {Cmd::Background, Spec::None, "background"}},
+        {"foreground", {Cmd::Foreground, Spec::None, "foreground"}},
+        {"clock", {Cmd::ClockSet, Spec::Clock, "clock +SECONDS | clock EPOCH"}},
+        {"host", {Cmd::Host, Spec::HostAnswer, "host METHOD ANSWER"}},
+        {"shot", {Cmd::Shot, Spec::File, "shot FILE"}},
+        {"quit", {Cmd::Quit, Spec::None, "quit"}},
+    };
+    return table;
+}
+
+}  // namespace
+
+bool SplitWords(const std::string& text, std::vector<std::string>& words, std::string* error) {
+    words.clear();
+    std::size_t i = 0, n = text.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (i < n) {
+        while (i < n && blank(text[i])) ++i;
+        if (i >= n || text[i] == '#') break;
+        std::string word;
+        if (text[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                char c = text[i++];
+                if (c == '"') {
+                    closed = true;
+                    break;
+                }
+                if (c == '\\' && i < n && (text[i] == '"' || text[i] == '\\')) c = text[i++];
+                word += c;
+            }
+            if (!closed) {
+                if (error) *error = "unterminated quote";
+                return false;
+            }
+            if (i < n && !blank(text[i]) && text[i] != '#') {
+                if (error) *error = "a blank must follow a closing quote";
+                return false;
+            }
+        } else {
+            while (i < n && !blank(text[i])) word += text[i++];
+        }
+        words.push_back(word);
+    }
+    return true;
+}
+
+std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, ScriptError* error) {
+    auto fail = [&](const std::string& message) -> std::optional<ScriptCommand> {
+        if (error) *error = {line, message};
+        return std::nullopt;
+    };
+    std::vector<std::string> w;
+    std::string splitError;
+    if (!SplitWords(text, w, &splitError)) return fail(splitError);
+    if (w.empty()) return std::nullopt;
+
+    ScriptCommand c;
+    c.line = line;
+    c.source = text;
+    const std::string& verb = w[0];
+
+    if (verb == "dump") {
+        static const std::map<std::string, Cmd> kinds = {
+            {"tree", Cmd::DumpTree}, {"records", Cmd::DumpRecords}, {"host", Cmd::DumpHost}};
+        if (w.size() < 2 || !kinds.count(w[1]) || w.size() > 3) return fail("usage: dump tree|records|host [FILE]");
+        c.cmd = kinds.at(w[1]);
+        if (w.size() == 3) c.args.push_back(w[2]);
+        return c;
+    }
+    if (verb == "expect") {
+        static const std::map<std::string, Cmd> kinds = {{"image", Cmd::ExpectImage},
+                                                         {"noimage", Cmd::ExpectNoImage},
+                                                         {"text", Cmd::ExpectText},
+                                                         {"notext", Cmd::ExpectNoText},
+                                                         {"record", Cmd::ExpectRecord}};
+        if (w.size() < 2 || !kinds.count(w[1]))
+            return fail("usage: expect image|noimage|text|notext ... or expect record KEY MEMBER VALUE");
+        c.cmd = kinds.at(w[1]);
+        if (c.cmd == Cmd::ExpectRecord) {
+            if (w.size() < 5) return fail("usage: expect record KEY MEMBER VALUE");
+            c.args = {w[2], w[3], Join(w, 4)};
+        } else {
+            if (w.size() < 3)
+                return fail("usage: expect " + w[1] + (w[1].find("text") != std::string::npos ? " TEXT" : " NAME"));
+            c.args = {Join(w, 2)};
+        }
+        return c;
+    }
+
+    auto it = Commands().find(verb);
+    if (it == Commands().end()) return fail("unknown command \"" + verb + "\"");
+    const Spec& spec = it->second;
+    c.cmd = spec.cmd;
+    auto usage = [&] { return fail(std::string("usage: ") + spec.usage); };
+    switch (spec.shape) {
+        case Spec::None:
+            if (w.size() != 1) return usage();
+            break;
+        case Spec::Seconds:
+            if (w.size() != 2 || !Number(w[1], c.number) || c.number < 0 || c.number > 86400 * 7) return usage();
+            break;
+        case Spec::Point: {
+            double x = 0, y = 0;
+            if (w.size() != 3 || !Number(w[1], x) || !Number(w[2], y)) return usage();
+            c.x = static_cast<float>(x);
+            c.y = static_cast<float>(y);
+            break;
+        }
+        case Spec::Rest:
+            if (w.size() < 2) return usage();
+            c.args = {Join(w, 1)};
+            break;
+        case Spec::Clock: {
+            if (w.size() != 2) return usage();
+            const std::string& v = w[1];
+            double n = 0;
+            if (!Number(v, n) || n != std::floor(n) || std::fabs(n) > 1e15) return usage();
+            if (v[0] == '+' || v[0] == '-') {
+                c.cmd = Cmd::ClockAdvance;
+            } else if (n < 0) {
+                return usage();
+            }
+            c.number = n;
+            break;
+        }
+        case Spec::File:
+            if (w.size() != 2 || w[1].empty()) return usage();
+            c.args = {w[1]};
+            break;
+        case Spec::HostAnswer:
+            if (w.size() < 3 || w[1].empty()) return usage();
+            c.args = {w[1], Join(w, 2)};
+            break;
+    }
+    return c;
+}
+
+ParsedScript ParseScript(const std::string& text) {
+    ParsedScript out;
+    std::size_t start = 0;
+    int line = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        ++line;
+        ScriptError error;
+        error.line = 0;
+        auto cmd = ParseScriptLine(text.substr(start, end - start), line, &error);
+        if (error.line) {
+            out.error = error;
+            return out;
+        }
+        if (cmd) out.commands.push_back(*cmd);
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace runner

@@ -1,0 +1,85 @@
+#pragma once
+// The runner's script language: one command a line, `#` starts a comment
+// (outside quotes, at the start of a word). Words are separated by blanks;
+// a word in double quotes may hold blanks, `#`, \" and \\. Where a command
+// ends in a TEXT, NAME, ANSWER or VALUE, the rest of the line is taken (its
+// words joined by one blank), or one quoted word.
+//
+//   wait SECONDS                 run the game for that much game time
+//   tap X Y                      press and release (design points, origin bottom left)
+//   press X Y / move X Y / release X Y
+//   tapimage NAME                tap the centre of the topmost visible node showing the image
+//   taptext TEXT                 likewise for a label with exactly that text
+//   back                         the back key
+//   background / foreground      the app leaves / returns to the screen
+//   clock +SECONDS | -SECONDS    move the wall clock by that much
+//   clock EPOCH                  set the wall clock
+//   host METHOD ANSWER           script a host answer ("default" restores it,
+//                                "missing" removes the method)
+//   shot FILE                    screenshot (PNG)
+//   dump tree|records|host [FILE]
+//   expect image NAME | noimage NAME | text TEXT | notext TEXT
+//   expect record KEY MEMBER VALUE   (MEMBER may be a path: a.b, list.0.c)
+//   quit
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace runner {
+
+enum class Cmd {
+    Wait,
+    Tap,
+    Press,
+    Move,
+    Release,
+    TapImage,
+    TapText,
+    Back,
+    Background,
+    Foreground,
+    ClockAdvance,
+    ClockSet,
+    Host,
+    Shot,
+    DumpTree,
+    DumpRecords,
+    DumpHost,
+    ExpectImage,
+    ExpectNoImage,
+    ExpectText,
+    ExpectNoText,
+    ExpectRecord,
+    Quit,
+};
+
+struct ScriptCommand {
+    Cmd cmd = Cmd::Quit;
+    int line = 0;          // 1-based
+    std::string source;    // the line as written
+    double number = 0;     // wait seconds, clock seconds or epoch
+    float x = 0, y = 0;    // touches
+    std::vector<std::string> args;  // names, texts, files, KEY MEMBER VALUE, METHOD ANSWER
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string message;
+};
+
+// Parses one line. Returns nullopt for a blank or comment-only line; sets
+// *error (and returns nullopt) for a malformed one.
+std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, ScriptError* error);
+
+struct ParsedScript {
+    std::vector<ScriptCommand> commands;
+    std::optional<ScriptError> error;  // the first malformed line
+};
+ParsedScript ParseScript(const std::string& text);
+
+// The words of a line (quotes removed), without its comment; false with a
+// message for an unterminated quote.
+bool SplitWords(const std::string& text, std::vector<std::string>& words, std::string* error);
+
+}  // namespace runner

@@ -1,0 +1,330 @@
+// The runner's commands against a small scene of our own (launched through
+// the runner's hooks), and the runner program end to end.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/Runner.h"
+#include "platform/core/Clock.h"
+#include "platform/core/HostBridge.h"
+#include "platform/core/Settings.h"
+#include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/SaveCodec.h"
+#include "platform/scene/Director.h"
+#include "platform/scene/Layer.h"
+#include "platform/visuals/Image.h"
+#include "platform/visuals/Label.h"
+#include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
+
+using namespace runner;
+using engine::Director;
+using engine::Vec2;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TempDir(const char* tag) {
+    std::string t = std::string("/tmp/ef_runner_") + tag + "_XXXXXX";
+    std::vector<char> buf(t.begin(), t.end());
+    buf.push_back('\0');
+    return mkdtemp(buf.data());
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Records what reaches the scene.
+class ProbeLayer : public engine::Layer {
+public:
+    static ProbeLayer* create() { return engine::autoreleased(new ProbeLayer()); }
+    bool onTouchBegan(engine::Touch* t) override {
+        began.push_back(t->getLocation());
+        return true;
+    }
+    void onTouchEnded(engine::Touch* t) override { ended.push_back(t->getLocation()); }
+    void keyBackClicked() override { ++backs; }
+    std::vector<Vec2> began, ended;
+    int backs = 0;
+
+private:
+    ProbeLayer() {
+        setTouchEnabled(true);
+        setTouchMode(engine::TouchMode::OneByOne);
+        setKeypadEnabled(true);
+    }
+};
+
+engine::Sprite* MakeSprite(const std::string& name, float w, float h) {
+    auto* tex = engine::Texture2D::create(static_cast<int>(w), static_cast<int>(h),
+                                          std::vector<std::uint8_t>(static_cast<std::size_t>(w * h * 4), 200), name);
+    return engine::Sprite::createWithTexture(tex);
+}
+
+struct Counts {
+    int launch = 0, background = 0, foreground = 0;
+};
+
+class RunnerCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        profile_ = TempDir("profile");
+        shots_ = TempDir("shots");
+        Director::getInstance()->reset();
+        RunnerOptions o;
+        o.profileDir = profile_;
+        o.shotsDir = shots_;
+        o.headless = true;
+        o.quiet = true;
+        o.time = 1734805800;
+        o.seed = 7;
+        AppHooks hooks;
+        hooks.launch = [this] {
+            ++counts_.launch;
+            auto* scene = engine::Scene::create();
+            probe_ = ProbeLayer::create();
+            scene->addChild(probe_);
+            auto* low = MakeSprite("portal.png", 40, 40);
+            low->setPosition(100, 200);
+            scene->addChild(low, 1);
+            auto* top = MakeSprite("portal.png", 20, 20);
+            top->setPosition(300, 400);
+            scene->addChild(top, 5);
+            auto* hiddenParent = engine::Node::create();
+            hiddenParent->setVisible(false);
+            hiddenParent->addChild(MakeSprite("ghost.png", 10, 10));
+            scene->addChild(hiddenParent, 9);
+            auto* label = engine::LabelTTF::create("Start", "NotoSans-Bold", 20);
+            label->setPosition(197, 500);
+            scene->addChild(label, 2);
+            Director::getInstance()->runWithScene(scene);
+        };
+        hooks.enterBackground = [this] {
+            ++counts_.background;
+            Director::getInstance()->stopAnimation();
+        };
+        hooks.enterForeground = [this] {
+            ++counts_.foreground;
+            Director::getInstance()->startAnimation();
+        };
+        runner_ = std::make_unique<Runner>(o, hooks, out_, err_);
+        ASSERT_TRUE(runner_->start());
+        Director::getInstance()->step(0);  // the scene enters
+    }
+    void TearDown() override {
+        runner_.reset();
+        Director::getInstance()->reset();
+        engine::SettingsStore::instance().openInMemory();
+        engine::WallClock::useSystemClock();
+        fs::remove_all(profile_);
+        fs::remove_all(shots_);
+    }
+    bool run(const std::string& line) {
+        ScriptError error;
+        auto cmd = ParseScriptLine(line, ++line_, &error);
+        EXPECT_TRUE(cmd.has_value()) << error.message;
+        return cmd && runner_->execute(*cmd);
+    }
+    std::string profile_, shots_;
+    std::ostringstream out_, err_;
+    std::unique_ptr<Runner> runner_;
+    ProbeLayer* probe_ = nullptr;
+    Counts counts_;
+    int line_ = 0;
+};
+
+TEST_F(RunnerCommands, TouchesLandWhereTheScriptPoints) {
+    ASSERT_TRUE(run("tap 10 20"));
+    ASSERT_TRUE(run("tapimage portal.png"));  // the topmost of the two
+    ASSERT_TRUE(run("taptext Start"));
+    ASSERT_TRUE(run("press 1 2"));
+    ASSERT_TRUE(run("release 3 4"));
+    ASSERT_EQ(probe_->began.size(), 4u);
+    ASSERT_EQ(probe_->ended.size(), 4u);
+    EXPECT_EQ(probe_->began[0], Vec2(10, 20));
+    EXPECT_EQ(probe_->ended[0], Vec2(10, 20));
+    EXPECT_EQ(probe_->began[1], Vec2(300, 400));
+    EXPECT_EQ(probe_->began[2], Vec2(197, 500));
+    EXPECT_EQ(probe_->began[3], Vec2(1, 2));
+    EXPECT_EQ(probe_->ended[3], Vec2(3, 4));
+    ASSERT_TRUE(run("back"));
+    EXPECT_EQ(probe_->backs, 1);
+
+    EXPECT_FALSE(run("tapimage ghost.png"));  // under a hidden parent
+    EXPECT_NE(err_.str().find("script:7: no visible node shows image \"ghost.png\""), std::string::npos)
+        << err_.str();
+    EXPECT_FALSE(run("taptext Stop"));
+}
+
+TEST_F(RunnerCommands, ExpectationsPassAndFail) {
+    struct Case {
+        const char* line;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"expect image portal.png", true},   {"expect noimage portal.png", false},
+        {"expect noimage ghost.png", true},  {"expect image ghost.png", false},
+        {"expect text Start", true},         {"expect notext Start", false},
+        {"expect image Start", false},       {"expect text portal.png", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(c.line), c.ok) << c.line;
+
+    auto& store = engine::SettingsStore::instance();
+    store.setStringForKey("Money", engine::SaveCodec::Encode(
+                                       R"({"nCoin":1234.5,"nCash":25,"bOn":true,"str":"a b","ar":[{"id":3}]})"));
+    store.setStringForKey("Hero", "damaged");
+    const Case records[] = {
+        {"expect record Money nCash 25", true},     {"expect record Money nCash 26", false},
+        {"expect record Money nCoin 1234.5", true}, {"expect record Money bOn true", true},
+        {"expect record Money bOn 0", false},       {"expect record Money str a b", true},
+        {"expect record Money ar.0.id 3", true},    {"expect record Money ar.1.id 3", false},
+        {"expect record Money nGem 0", false},      {"expect record Stage nNowB 1", false},
+        {"expect record Hero nLevel 1", false},
+    };
+    for (const auto& c : records) EXPECT_EQ(run(c.line), c.ok) << c.line;
+    EXPECT_NE(err_.str().find("record Money member nCash is 25, expected 26"), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find("record Stage is not stored"), std::string::npos);
+
+    ASSERT_TRUE(run("dump records"));
+    EXPECT_NE(out_.str().find("Money {\"nCoin\":1234.5,\"nCash\":25"), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("Hero (does not decode)"), std::string::npos);
+    EXPECT_NE(out_.str().find("Knight (not stored)"), std::string::npos);
+}
+
+TEST_F(RunnerCommands, TimeClockHostLifecycleAndFiles) {
+    unsigned long frames = Director::getInstance()->frameCount();
+    ASSERT_TRUE(run("wait 2"));
+    EXPECT_EQ(Director::getInstance()->frameCount(), frames + 120);
+    EXPECT_EQ(engine::WallClock::now(), 1734805802);
+    ASSERT_TRUE(run("clock +100"));
+    EXPECT_EQ(engine::WallClock::now(), 1734805902);
+    ASSERT_TRUE(run("clock 5000"));
+    EXPECT_EQ(engine::WallClock::now(), 5000);
+
+    ASSERT_TRUE(run("background"));
+    EXPECT_FALSE(Director::getInstance()->isAnimating());
+    frames = Director::getInstance()->frameCount();
+    ASSERT_TRUE(run("wait 1"));
+    EXPECT_EQ(Director::getInstance()->frameCount(), frames);  // the frame loop is stopped
+    EXPECT_EQ(engine::WallClock::now(), 5001);                  // the wall clock is not
+    ASSERT_TRUE(run("foreground"));
+    EXPECT_TRUE(Director::getInstance()->isAnimating());
+    EXPECT_EQ(counts_.background, 1);
+    EXPECT_EQ(counts_.foreground, 1);
+
+    ASSERT_TRUE(run("host isViedeoAd 0"));
+    EXPECT_FALSE(run("host NoSuchMethod 1"));
+    ASSERT_TRUE(run("dump host host.txt"));
+    EXPECT_NE(ReadAll(shots_ + "/host.txt").find("scripted isViedeoAd \"0\""), std::string::npos);
+
+    ASSERT_TRUE(run("dump tree sub/tree.txt"));
+    std::string tree = ReadAll(shots_ + "/sub/tree.txt");
+    EXPECT_EQ(tree.rfind("0 Scene tag=-1 z=0", 0), 0u) << tree;
+    EXPECT_NE(tree.find("1 Sprite tag=-1 z=5 pos=(300,400) size=(20,20) visible=1 opacity=255 \"portal.png\""),
+              std::string::npos)
+        << tree;
+    EXPECT_NE(tree.find("1 Node tag=-1 z=9 pos=(0,0) size=(0,0) visible=0"), std::string::npos);
+    EXPECT_NE(tree.find("1 Label"), std::string::npos);
+
+    ASSERT_TRUE(run("shot s.png"));
+    engine::Image img;
+    ASSERT_TRUE(engine::ReadImageFile(shots_ + "/s.png", img));
+    EXPECT_GT(img.width, 0);
+
+    // The app asking to close ends a wait; finishing sends it to the background.
+    engine::HostMethodInfo getter, close;
+    ASSERT_TRUE(engine::HostBridge::getStaticMethodInfo(getter, engine::kDesktopHostClassPath,
+                                                        engine::kDesktopHostGetterName, "()Ljava/lang/Object;"));
+    ASSERT_TRUE(engine::HostBridge::getMethodInfo(close, engine::kDesktopHostClassPath, "GoFinishClose", "()V"));
+    engine::HostBridge::callVoidMethod(engine::HostBridge::callStaticObjectMethod(getter), close, {});
+    ASSERT_TRUE(run("wait 10"));
+    EXPECT_TRUE(runner_->quitting());
+    EXPECT_LT(engine::WallClock::now(), 5003);
+    runner_->finish();
+    EXPECT_EQ(counts_.background, 2);
+    EXPECT_TRUE(fs::exists(profile_ + "/host.json"));
+    EXPECT_TRUE(fs::exists(profile_ + "/settings.db"));
+}
+
+// ---- the program ----
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+
+ProgramRun RunProgram(const std::string& args) {
+    std::string cmd = std::string(EF_RUNNER_EXE) + " " + args + " 2>&1";
+    ProgramRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+TEST(RunnerProgram, HeadlessRunsEndToEnd) {
+    std::string dir = TempDir("e2e");
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir + "/" + name) << text;
+        return dir + "/" + name;
+    };
+    std::string common = "--headless --quiet --time 1734805800 --seed 3 --profile " + dir + "/profile --shots " + dir;
+
+    std::string good = write("good.script",
+                             "# a small session\n"
+                             "wait 0.5\n"
+                             "shot one.png\n"
+                             "dump tree\n"
+                             "host isViedeoAd 0\n"
+                             "dump host\n"
+                             "expect noimage portal.png\n"
+                             "dump records\n"
+                             "quit\n"
+                             "expect image never.png\n");
+    ProgramRun r = RunProgram(common + " --script " + good);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("0 Scene tag=-1"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("scripted isViedeoAd \"0\""), std::string::npos);
+    EXPECT_NE(r.output.find("Knight (not stored)"), std::string::npos);
+    engine::Image img;
+    ASSERT_TRUE(engine::ReadImageFile(dir + "/one.png", img));
+    EXPECT_EQ(img.width, 788);
+    EXPECT_EQ(img.height, 1400);
+    EXPECT_TRUE(fs::exists(dir + "/profile/settings.db"));
+    EXPECT_TRUE(fs::exists(dir + "/profile/host.json"));
+
+    std::string failing = write("fail.script", "wait 0.1\n\nexpect image portal.png\nshot after.png\n");
+    r = RunProgram(common + " --script " + failing);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(failing + ":3: expected a visible image \"portal.png\""), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir + "/after.png"));
+
+    std::string malformed = write("bad.script", "shot before.png\nteleport 1 2\n");
+    r = RunProgram(common + " --script " + malformed);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(malformed + ":2: unknown command \"teleport\""), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir + "/before.png"));
+
+    r = RunProgram(common + " --frames 30");
+    EXPECT_EQ(r.status, 0) << r.output;
+
+    r = RunProgram("--headless --frames lots");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find("usage: emberfall"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+}  // namespace
