@@ -307,7 +307,9 @@ void Runner::handleWindow() {
                                                          : fs::path(options_.shotsDir);
                 std::error_code ec;
                 fs::create_directories(dir, ec);
-                std::string path = (dir / ("shot-" + std::to_string(++shots_) + ".png")).string();
+                std::string path =
+                    (dir / ("shot-" + std::to_string(engine::WallClock::now()) + "-" + std::to_string(++shots_) + ".png"))
+                        .string();
                 std::string why;
                 if (shot(path, &why)) err_ << "emberfall: screenshot " << path << "\n";
                 else err_ << "emberfall: screenshot failed: " << why << "\n";

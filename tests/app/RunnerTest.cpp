@@ -93,12 +93,14 @@ protected:
             auto* scene = engine::Scene::create();
             probe_ = ProbeLayer::create();
             scene->addChild(probe_);
-            auto* low = MakeSprite("portal.png", 40, 40);
-            low->setPosition(100, 200);
-            scene->addChild(low, 1);
+            // Added first but drawn last: z decides what is on top.
             auto* top = MakeSprite("portal.png", 20, 20);
             top->setPosition(300, 400);
             scene->addChild(top, 5);
+            auto* low = MakeSprite("portal.png", 40, 40);
+            low->setPosition(100, 200);
+            scene->addChild(low, 1);
+            scene->addChild(engine::LayerColor::create(engine::Color4B(0, 0, 80, 255)), -1);
             auto* hiddenParent = engine::Node::create();
             hiddenParent->setVisible(false);
             hiddenParent->addChild(MakeSprite("ghost.png", 10, 10));
@@ -228,7 +230,10 @@ TEST_F(RunnerCommands, TimeClockHostLifecycleAndFiles) {
 
     ASSERT_TRUE(run("dump tree sub/tree.txt"));
     std::string tree = ReadAll(shots_ + "/sub/tree.txt");
-    EXPECT_EQ(tree.rfind("0 Scene tag=-1 z=0", 0), 0u) << tree;
+    // Drawing order: the background (z -1) before its parent, then by z.
+    EXPECT_EQ(tree.rfind("1 LayerColor tag=-1 z=-1", 0), 0u) << tree;
+    EXPECT_LT(tree.find("0 Scene tag=-1 z=0"), tree.find("1 Layer tag=-1 z=0"));
+    EXPECT_LT(tree.find("size=(40,40)"), tree.find("size=(20,20)"));
     EXPECT_NE(tree.find("1 Sprite tag=-1 z=5 pos=(300,400) size=(20,20) visible=1 opacity=255 \"portal.png\""),
               std::string::npos)
         << tree;
