@@ -1,12 +1,21 @@
 #pragma once
 // TrueType labels, measured and drawn with FreeType. A font name resolves to
-// a TTF of that name under the search paths, else to the default font. The
-// content size comes from the real metrics (box labels: the box) and follows
-// every setString at once. Text is UTF-8.
+// a TTF of that name under the search paths, else to the default font (see
+// Font.h). The content size comes from the real metrics (box labels: the box)
+// and follows every setString at once. Text is UTF-8.
+//
+// - Plain label: width = widest line, height = lines x the face's line
+//   spacing, measured at font size x content scale pixels, in points.
+// - Box label: the text wraps at the box width and is aligned in the box; the
+//   content size is the box (a box height of 0 takes the text's height);
+//   text beyond the box is cut off.
+// - The stroke is drawn around the glyphs and does not change the size.
+// - The node's colour is the text colour; anchor (0.5, 0.5) by default.
 
 #include <string>
 
 #include "platform/scene/Node.h"
+#include "platform/visuals/Font.h"
 
 namespace engine {
 
@@ -37,6 +46,9 @@ public:
     const Color3B& getStrokeColor() const { return strokeColor_; }
     float getStrokeWidth() const { return strokeWidth_; }
 
+    // The TTF file in use ("" when no font could be found).
+    const std::string& getFontPath() const { return fontPath_; }
+
     const char* kindName() const override { return "Label"; }
     std::string describeContent() const override { return text_; }
     void draw(RenderContext& ctx, const AffineTransform& nodeToWorld) override;
@@ -54,6 +66,10 @@ private:
     TextVAlignment vAlign_ = TextVAlignment::TOP;
     Color3B strokeColor_;
     float strokeWidth_ = 0;
+    std::string fontPath_;
+    float rasterScale_ = 1;
+    TextBitmap text_bitmap_;
+    TextBitmap stroke_bitmap_;
 };
 
 }  // namespace engine

@@ -7,6 +7,12 @@
 // (in the tree) or disabled items are skipped, opacity-0 items are not. The
 // item is selected on touch down and fires on release inside it. The menu and
 // the item may be removed inside the item's own callback.
+//
+// Decisions: a menu tracks one touch at a time; the item pressed is the only
+// one that can fire (it shows its selected image while the finger is over
+// it) and fires when the touch ends inside its box. Items are searched
+// topmost first (last in drawing order). Menus sit at (0, 0) with the window's
+// size; items have the anchor (0.5, 0.5) until the game sets another.
 
 #include <functional>
 #include <initializer_list>
@@ -40,7 +46,7 @@ public:
     const char* kindName() const override { return "MenuItem"; }
 
 protected:
-    MenuItem() = default;
+    MenuItem();
     MenuCallback callback_;
     bool selected_ = false;
     bool enabled_ = true;
@@ -62,15 +68,28 @@ public:
     void selected() override;
     void unselected() override;
     void setEnabled(bool e) override;
+    // Sprites already made (selected and disabled may be null); nullptr when
+    // normal is null.
+    static MenuItemImage* createWithSprites(Sprite* normal, Sprite* selected, Sprite* disabled, MenuCallback cb);
     Sprite* getNormalImage() const { return normal_; }
     Sprite* getSelectedImage() const { return selectedImg_; }
     Sprite* getDisabledImage() const { return disabled_; }
+    // Replace an image (null removes the selected or disabled one); the
+    // normal image sets the content size.
+    void setNormalImage(Sprite* s);
+    void setSelectedImage(Sprite* s);
+    void setDisabledImage(Sprite* s);
     const char* kindName() const override { return "MenuItemImage"; }
     std::string describeContent() const override;
 
 protected:
     MenuItemImage() = default;
+    // Second stage of creation for derived items; false when normal is null.
+    bool initWithSprites(Sprite* normal, Sprite* selected, Sprite* disabled, MenuCallback cb);
+    bool initWithFiles(const std::string& normal, const std::string& selected, const std::string& disabled,
+                       MenuCallback cb);
     void updateImages();
+    void replaceImage(Sprite*& slot, Sprite* s);
     Sprite* normal_ = nullptr;  // children of the item
     Sprite* selectedImg_ = nullptr;
     Sprite* disabled_ = nullptr;
@@ -81,6 +100,7 @@ public:
     static Menu* create();
     static Menu* create(std::initializer_list<MenuItem*> items);
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
+    ~Menu() override;
 
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
@@ -90,6 +110,7 @@ public:
     void onTouchMoved(Touch* touch) override;
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override;
+    void onExit() override;
     const char* kindName() const override { return "Menu"; }
 
 protected:

@@ -46,6 +46,7 @@ private:
 
 class Sprite : public Node {
 public:
+    // Anchor (0.5, 0.5) by default.
     static Sprite* create();  // empty, size 0 x 0
     static Sprite* create(const std::string& file);
     static Sprite* createWithTexture(Texture2D* texture);
@@ -60,6 +61,9 @@ public:
     bool isFrameDisplayed(SpriteFrame* frame) const { return frame_ == frame; }
     // File or frame name of what is shown ("" for an empty sprite).
     std::string getImageName() const;
+    // Shows nothing under the given name, keeping the content size (a frame
+    // animation's missing image).
+    void setBlankFrame(const std::string& name);
 
     const char* kindName() const override { return "Sprite"; }
     std::string describeContent() const override { return getImageName(); }
@@ -70,6 +74,7 @@ protected:
 
 private:
     SpriteFrame* frame_ = nullptr;
+    std::string blankName_;
 };
 
 }  // namespace engine

@@ -16,7 +16,9 @@ enum class PixelFormat { RGBA8888, RGBA4444, RGB565, A8 };
 
 class Texture2D : public RefObject {
 public:
-    // Takes RGBA pixels, row 0 at the top.
+    // Takes RGBA pixels, row 0 at the top; the director's content scale at
+    // this moment maps pixels to points. The pixel format recorded is the
+    // cache's default at creation. nullptr when the buffer does not match.
     static Texture2D* create(int width, int height, std::vector<std::uint8_t> rgba, const std::string& name);
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
@@ -25,6 +27,8 @@ public:
     const std::vector<std::uint8_t>& pixels() const { return rgba_; }
     const std::string& getName() const { return name_; }
     PixelFormat getPixelFormat() const { return format_; }
+    // Pixels per point.
+    float getScale() const { return scale_; }
 
 private:
     Texture2D() = default;
@@ -38,14 +42,16 @@ private:
 class TextureCache {
 public:
     static TextureCache& instance();
-    // Loads (once) the image found under the search paths; nullptr when it is
-    // missing or unreadable.
+    // Loads (once) the image (PNG or JPEG) found under the search paths;
+    // nullptr when it is missing or unreadable. The cache keeps one reference.
     Texture2D* addImage(const std::string& file);
     Texture2D* textureForKey(const std::string& file) const;
+    // Drops the textures nothing but the cache holds.
     void removeUnusedTextures();
     void removeAllTextures();
     std::size_t count() const { return textures_.size(); }
 
+    // Recorded on each texture made afterwards; changes nothing else.
     static void setDefaultAlphaPixelFormat(PixelFormat f);
     static PixelFormat defaultAlphaPixelFormat();
 

@@ -1,0 +1,271 @@
+#include "platform/visuals/Font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "platform/core/FileUtils.h"
+#include "platform/core/Log.h"
+
+namespace engine {
+
+std::vector<char32_t> DecodeUtf8(const std::string& text) {
+    std::vector<char32_t> out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t n = text.size(), i = 0;
+    while (i < n) {
+        unsigned char c = s[i];
+        char32_t cp;
+        int extra;
+        if (c < 0x80) { cp = c; extra = 0; }
+        else if ((c & 0xe0) == 0xc0) { cp = c & 0x1f; extra = 1; }
+        else if ((c & 0xf0) == 0xe0) { cp = c & 0x0f; extra = 2; }
+        else if ((c & 0xf8) == 0xf0) { cp = c & 0x07; extra = 3; }
+        else { out.push_back(0xfffd); ++i; continue; }
+        bool ok = i + extra < n;
+        for (int k = 1; ok && k <= extra; ++k) {
+            if ((s[i + k] & 0xc0) != 0x80) ok = false;
+            else cp = (cp << 6) | (s[i + k] & 0x3f);
+        }
+        if (!ok) { out.push_back(0xfffd); ++i; continue; }
+        i += extra + 1;
+        out.push_back(cp);
+    }
+    return out;
+}
+
+struct FontLibrary::Impl {
+    FT_Library lib = nullptr;
+    std::map<std::string, FT_Face> faces;  // nullptr: failed to open
+    std::map<std::pair<FT_Face, long>, std::map<char32_t, long>> advances;
+
+    FT_Face face(const std::string& path) {
+        auto it = faces.find(path);
+        if (it != faces.end()) return it->second;
+        FT_Face f = nullptr;
+        if (!lib || FT_New_Face(lib, path.c_str(), 0, &f) != 0) {
+            Log("font: cannot open %s", path.c_str());
+            f = nullptr;
+        }
+        faces[path] = f;
+        return f;
+    }
+};
+
+FontLibrary& FontLibrary::instance() {
+    static FontLibrary lib;
+    return lib;
+}
+
+FontLibrary::FontLibrary() : impl_(std::make_unique<Impl>()) {
+    if (FT_Init_FreeType(&impl_->lib) != 0) {
+        Log("font: FreeType did not start");
+        impl_->lib = nullptr;
+    }
+}
+
+FontLibrary::~FontLibrary() {
+    for (auto& [path, f] : impl_->faces)
+        if (f) FT_Done_Face(f);
+    if (impl_->lib) FT_Done_FreeType(impl_->lib);
+}
+
+static bool IsFile(const std::string& p) {
+    std::error_code ec;
+    return !p.empty() && std::filesystem::is_regular_file(p, ec);
+}
+
+std::string FontLibrary::DefaultFontPath() {
+    static const std::string path = [] {
+        if (const char* env = std::getenv("EF_DEFAULT_FONT"); env && IsFile(env)) return std::string(env);
+        for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+                              "/usr/share/fonts/TTF/DejaVuSans.ttf", "/usr/local/share/fonts/DejaVuSans.ttf"})
+            if (IsFile(p)) return std::string(p);
+        Log("font: no default font found (install fonts-dejavu-core)");
+        return std::string();
+    }();
+    return path;
+}
+
+std::string FontLibrary::resolve(const std::string& fontName) const {
+    if (!fontName.empty()) {
+        const FileUtils& fu = FileUtils::instance();
+        std::string lower = fontName;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        bool hasExt = lower.size() > 4 &&
+                      (lower.compare(lower.size() - 4, 4, ".ttf") == 0 || lower.compare(lower.size() - 4, 4, ".otf") == 0);
+        if (!hasExt) {
+            std::string p = fu.fullPathForFilename(fontName + ".ttf");
+            if (!p.empty()) return p;
+        }
+        std::string p = fu.fullPathForFilename(fontName);
+        if (!p.empty() && hasExt) return p;
+    }
+    return DefaultFontPath();
+}
+
+static bool IsBreakableCjk(char32_t c) {
+    return (c >= 0x2e80 && c <= 0x9fff) || (c >= 0xac00 && c <= 0xd7af) || (c >= 0xf900 && c <= 0xfaff) ||
+           (c >= 0xff00 && c <= 0xffef) || (c >= 0x3000 && c <= 0x303f);
+}
+
+bool FontLibrary::layout(const std::string& fontPath, float pixelSize, const std::string& utf8,
+                         const TextLayout& params, bool render, TextBitmap& out) {
+    out = TextBitmap();
+    FT_Face face = fontPath.empty() ? nullptr : impl_->face(fontPath);
+    if (!face) return false;
+    long size64 = std::max(64L, std::lround(pixelSize * 64.0f));
+    if (FT_Set_Char_Size(face, 0, size64, 72, 72) != 0) return false;
+    auto& advCache = impl_->advances[{face, size64}];
+    auto advance = [&](char32_t cp) -> long {
+        auto it = advCache.find(cp);
+        if (it != advCache.end()) return it->second;
+        long a = 0;
+        if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT) == 0) a = face->glyph->advance.x;
+        advCache[cp] = a;
+        return a;
+    };
+
+    const long asc = face->size->metrics.ascender;
+    const long lineH = std::max<long>(face->size->metrics.height, 64);
+    const long wrap = static_cast<long>(params.wrapWidth) * 64;
+
+    // Break into lines.
+    struct Line {
+        std::vector<char32_t> cps;
+        long width = 0;
+    };
+    std::vector<Line> lines;
+    std::vector<char32_t> cps = DecodeUtf8(utf8);
+    if (!cps.empty()) {
+        Line cur;
+        int lastBreak = -1;  // index in cur.cps where a new line may start
+        auto measure = [&](const std::vector<char32_t>& v, std::size_t from, std::size_t to) {
+            long w = 0;
+            for (std::size_t k = from; k < to; ++k) w += advance(v[k]);
+            return w;
+        };
+        auto trimTrailing = [&](Line& l) {
+            while (!l.cps.empty() && l.cps.back() == U' ') {
+                l.width -= advance(U' ');
+                l.cps.pop_back();
+            }
+        };
+        for (char32_t c : cps) {
+            if (c == U'\r') continue;
+            if (c == U'\n') {
+                lines.push_back(cur);
+                cur = Line();
+                lastBreak = -1;
+                continue;
+            }
+            long a = advance(c);
+            if (wrap > 0 && !cur.cps.empty() && cur.width + a > wrap && c != U' ') {
+                Line next;
+                if (lastBreak > 0) {
+                    next.cps.assign(cur.cps.begin() + lastBreak, cur.cps.end());
+                    cur.cps.resize(static_cast<std::size_t>(lastBreak));
+                }  // else no break opportunity: the line breaks before c
+                cur.width = measure(cur.cps, 0, cur.cps.size());
+                trimTrailing(cur);
+                lines.push_back(cur);
+                while (!next.cps.empty() && next.cps.front() == U' ') next.cps.erase(next.cps.begin());
+                next.width = measure(next.cps, 0, next.cps.size());
+                cur = next;
+                lastBreak = -1;
+            }
+            if (wrap > 0 && cur.cps.empty() && c == U' ' && !lines.empty()) continue;  // no leading space on a wrapped line
+            if (IsBreakableCjk(c) && !cur.cps.empty()) lastBreak = static_cast<int>(cur.cps.size());
+            cur.cps.push_back(c);
+            cur.width += a;
+            if (c == U' ' || IsBreakableCjk(c)) lastBreak = static_cast<int>(cur.cps.size());
+        }
+        lines.push_back(cur);
+    }
+
+    long maxW = 0;
+    for (const Line& l : lines) maxW = std::max(maxW, l.width);
+    out.textWidth = static_cast<int>((maxW + 63) / 64);
+    out.textHeight = lines.empty() ? 0 : static_cast<int>((static_cast<long>(lines.size()) * lineH + 63) / 64);
+    out.width = params.boxWidth > 0 ? params.boxWidth : out.textWidth;
+    out.height = params.boxHeight > 0 ? params.boxHeight : out.textHeight;
+    if (!render || out.width <= 0 || out.height <= 0) return true;
+
+    out.alpha.assign(static_cast<std::size_t>(out.width) * out.height, 0);
+    long totalH = static_cast<long>(lines.size()) * lineH;
+    long boxH = static_cast<long>(out.height) * 64;
+    long y0 = params.vAlign == 1 ? (boxH - totalH) / 2 : params.vAlign == 2 ? boxH - totalH : 0;
+    long boxW = static_cast<long>(out.width) * 64;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        long pen = params.hAlign == 1 ? (boxW - l.width) / 2 : params.hAlign == 2 ? boxW - l.width : 0;
+        long baseline = y0 + static_cast<long>(i) * lineH + asc;
+        for (char32_t c : l.cps) {
+            long a = advance(c);
+            if (c != U' ' && FT_Load_Char(face, c, FT_LOAD_RENDER) == 0) {
+                const FT_Bitmap& bm = face->glyph->bitmap;
+                if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                    int gx = static_cast<int>(std::floor(pen / 64.0)) + face->glyph->bitmap_left;
+                    int gy = static_cast<int>(std::floor(baseline / 64.0)) - face->glyph->bitmap_top;
+                    for (unsigned r = 0; r < bm.rows; ++r) {
+                        int y = gy + static_cast<int>(r);
+                        if (y < 0 || y >= out.height) continue;
+                        const unsigned char* src = bm.buffer + static_cast<long>(r) * bm.pitch;
+                        std::uint8_t* dst = out.alpha.data() + static_cast<std::size_t>(y) * out.width;
+                        for (unsigned col = 0; col < bm.width; ++col) {
+                            int x = gx + static_cast<int>(col);
+                            if (x < 0 || x >= out.width) continue;
+                            dst[x] = std::max<std::uint8_t>(dst[x], src[col]);
+                        }
+                    }
+                }
+            }
+            pen += a;
+        }
+    }
+    return true;
+}
+
+TextBitmap FontLibrary::Dilate(const TextBitmap& src, float radius) {
+    TextBitmap out;
+    int pad = static_cast<int>(std::ceil(std::max(0.0f, radius)));
+    out.width = src.width + 2 * pad;
+    out.height = src.height + 2 * pad;
+    out.textWidth = src.textWidth;
+    out.textHeight = src.textHeight;
+    if (src.width <= 0 || src.height <= 0 || src.alpha.empty()) {
+        out.alpha.assign(static_cast<std::size_t>(std::max(0, out.width)) * std::max(0, out.height), 0);
+        return out;
+    }
+    struct Tap {
+        int dx, dy;
+        int weight;  // 0..256
+    };
+    std::vector<Tap> taps;
+    for (int dy = -pad; dy <= pad; ++dy)
+        for (int dx = -pad; dx <= pad; ++dx) {
+            float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+            float w = std::clamp(radius + 0.5f - d, 0.0f, 1.0f);
+            if (w > 0) taps.push_back({dx, dy, static_cast<int>(w * 256)});
+        }
+    out.alpha.assign(static_cast<std::size_t>(out.width) * out.height, 0);
+    for (int y = 0; y < src.height; ++y)
+        for (int x = 0; x < src.width; ++x) {
+            int a = src.alpha[static_cast<std::size_t>(y) * src.width + x];
+            if (!a) continue;
+            for (const Tap& t : taps) {
+                int ox = x + pad + t.dx, oy = y + pad + t.dy;
+                std::uint8_t& d = out.alpha[static_cast<std::size_t>(oy) * out.width + ox];
+                int v = (a * t.weight) >> 8;
+                if (v > d) d = static_cast<std::uint8_t>(v);
+            }
+        }
+    return out;
+}
+
+}  // namespace engine

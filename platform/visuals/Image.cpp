@@ -1,0 +1,225 @@
+#include "platform/visuals/Image.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <png.h>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+#include "platform/core/FileUtils.h"
+
+namespace engine {
+
+static void SetError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+// --- PNG (libpng's simplified API: errors come back in the image struct) ---
+
+bool DecodePng(const std::string& bytes, Image& out, std::string* error) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) {
+        SetError(error, std::string("png: ") + img.message);
+        png_image_free(&img);
+        return false;
+    }
+    img.format = PNG_FORMAT_RGBA;
+    if (img.width == 0 || img.height == 0 || img.width > 16384 || img.height > 16384) {
+        SetError(error, "png: unsupported size");
+        png_image_free(&img);
+        return false;
+    }
+    Image result(static_cast<int>(img.width), static_cast<int>(img.height));
+    if (!png_image_finish_read(&img, nullptr, result.rgba.data(), 0, nullptr)) {
+        SetError(error, std::string("png: ") + img.message);
+        png_image_free(&img);
+        return false;
+    }
+    out = std::move(result);
+    return true;
+}
+
+bool EncodePng(const Image& src, std::string& out, std::string* error, bool fast) {
+    if (src.empty() || src.rgba.size() != static_cast<std::size_t>(src.width) * src.height * 4) {
+        SetError(error, "png: empty or malformed image");
+        return false;
+    }
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(src.width);
+    img.height = static_cast<png_uint_32>(src.height);
+    img.format = PNG_FORMAT_RGBA;
+    img.flags = fast ? PNG_IMAGE_FLAG_FAST : 0;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&img, nullptr, &size, 0, src.rgba.data(), 0, nullptr)) {
+        SetError(error, std::string("png: ") + img.message);
+        return false;
+    }
+    std::string buf(size, '\0');
+    if (!png_image_write_to_memory(&img, buf.data(), &size, 0, src.rgba.data(), 0, nullptr)) {
+        SetError(error, std::string("png: ") + img.message);
+        return false;
+    }
+    buf.resize(size);
+    out = std::move(buf);
+    return true;
+}
+
+// --- JPEG: the error manager jumps back here instead of calling exit() ---
+
+namespace {
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+void JpegSilence(j_common_ptr, int) {}
+}  // namespace
+
+bool DecodeJpeg(const std::string& bytes, Image& out, std::string* error) {
+    jpeg_decompress_struct cinfo;
+    JpegError jerr;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    std::memset(&jerr, 0, sizeof jerr);
+    Image result;
+    Image* volatile res = &result;
+    cinfo.err = jpeg_std_error(&jerr.mgr);
+    jerr.mgr.error_exit = JpegErrorExit;
+    jerr.mgr.emit_message = JpegSilence;
+    if (setjmp(jerr.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        SetError(error, std::string("jpeg: ") + jerr.message);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.output_width == 0 || cinfo.output_height == 0 || cinfo.output_width > 16384 ||
+        cinfo.output_height > 16384 || cinfo.output_components != 3) {
+        jpeg_destroy_decompress(&cinfo);
+        SetError(error, "jpeg: unsupported image");
+        return false;
+    }
+    *res = Image(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+    std::vector<unsigned char> row(cinfo.output_width * 3);
+    std::vector<unsigned char>* volatile rowp = &row;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        int y = static_cast<int>(cinfo.output_scanline);
+        JSAMPROW rows[1] = {rowp->data()};
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        std::uint8_t* dst = res->pixel(0, y);
+        for (unsigned x = 0; x < cinfo.output_width; ++x) {
+            dst[x * 4 + 0] = (*rowp)[x * 3 + 0];
+            dst[x * 4 + 1] = (*rowp)[x * 3 + 1];
+            dst[x * 4 + 2] = (*rowp)[x * 3 + 2];
+            dst[x * 4 + 3] = 255;
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    out = std::move(result);
+    return true;
+}
+
+bool EncodeJpeg(const Image& src, int quality, std::string& out, std::string* error) {
+    if (src.empty() || src.rgba.size() != static_cast<std::size_t>(src.width) * src.height * 4) {
+        SetError(error, "jpeg: empty or malformed image");
+        return false;
+    }
+    jpeg_compress_struct cinfo;
+    JpegError jerr;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    std::memset(&jerr, 0, sizeof jerr);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    unsigned char** volatile bufp = &buffer;
+    std::vector<unsigned char> row(static_cast<std::size_t>(src.width) * 3);
+    std::vector<unsigned char>* volatile rowp = &row;
+    cinfo.err = jpeg_std_error(&jerr.mgr);
+    jerr.mgr.error_exit = JpegErrorExit;
+    jerr.mgr.emit_message = JpegSilence;
+    if (setjmp(jerr.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        if (*bufp) std::free(*bufp);
+        SetError(error, std::string("jpeg: ") + jerr.message);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, bufp, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(src.width);
+    cinfo.image_height = static_cast<JDIMENSION>(src.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality < 1 ? 1 : (quality > 100 ? 100 : quality), TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const std::uint8_t* s = src.pixel(0, static_cast<int>(cinfo.next_scanline));
+        for (int x = 0; x < src.width; ++x) {
+            (*rowp)[x * 3 + 0] = s[x * 4 + 0];
+            (*rowp)[x * 3 + 1] = s[x * 4 + 1];
+            (*rowp)[x * 3 + 2] = s[x * 4 + 2];
+        }
+        JSAMPROW rows[1] = {rowp->data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    out.assign(reinterpret_cast<const char*>(*bufp), size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(*bufp);
+    return true;
+}
+
+// --- files ---
+
+bool DecodeImage(const std::string& bytes, Image& out, std::string* error) {
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) return DecodePng(bytes, out, error);
+    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xff &&
+        static_cast<unsigned char>(bytes[1]) == 0xd8)
+        return DecodeJpeg(bytes, out, error);
+    SetError(error, "image: not a PNG or JPEG file");
+    return false;
+}
+
+bool ReadImageFile(const std::string& path, Image& out, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        SetError(error, "image: cannot open " + path);
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return DecodeImage(ss.str(), out, error);
+}
+
+bool WriteImageFile(const std::string& path, const Image& img, ImageFormat format, std::string* error,
+                    int jpegQuality) {
+    std::string bytes;
+    bool ok = format == ImageFormat::PNG ? EncodePng(img, bytes, error) : EncodeJpeg(img, jpegQuality, bytes, error);
+    if (!ok) return false;
+    if (!FileUtils::writeFileAtomic(path, bytes)) {
+        SetError(error, "image: cannot write " + path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

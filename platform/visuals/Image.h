@@ -1,0 +1,42 @@
+#pragma once
+// RGBA images in memory and their PNG (libpng) and JPEG (libjpeg) codecs.
+// Every codec call reports failure through its result (and an error text);
+// none of them ends the process on bad input.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Straight (not premultiplied) RGBA, 4 bytes a pixel, row 0 at the top.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    Image() = default;
+    Image(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
+    bool empty() const { return width <= 0 || height <= 0; }
+    std::uint8_t* pixel(int x, int y) { return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4; }
+    const std::uint8_t* pixel(int x, int y) const {
+        return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+    }
+};
+
+enum class ImageFormat { PNG, JPEG };
+
+bool DecodePng(const std::string& bytes, Image& out, std::string* error = nullptr);
+// fast: quicker, larger files (placeholder art).
+bool EncodePng(const Image& img, std::string& out, std::string* error = nullptr, bool fast = false);
+bool DecodeJpeg(const std::string& bytes, Image& out, std::string* error = nullptr);
+// Alpha is dropped; quality 1..100.
+bool EncodeJpeg(const Image& img, int quality, std::string& out, std::string* error = nullptr);
+
+// PNG or JPEG, told apart by the file signature.
+bool DecodeImage(const std::string& bytes, Image& out, std::string* error = nullptr);
+bool ReadImageFile(const std::string& path, Image& out, std::string* error = nullptr);
+// Written atomically; false (and nothing left behind) on any failure.
+bool WriteImageFile(const std::string& path, const Image& img, ImageFormat format, std::string* error = nullptr,
+                    int jpegQuality = 90);
+
+}  // namespace engine

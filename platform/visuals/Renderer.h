@@ -1,0 +1,98 @@
+#pragma once
+// The software renderer: draws a node tree into an RGBA framebuffer.
+//
+// World coordinates are design points (origin bottom left, y up); the
+// framebuffer has `scale` pixels per point and its row 0 at the top. For the
+// running scene that is design size x content scale (788 x 1400 for 394 x 700
+// at 2.0).
+//
+// Visiting: a hidden node hides its subtree; children with z < 0 are drawn
+// before the node's own content, the rest after, in the tree's order (z, then
+// arrival). A node that implements ChildClipper and asks for clipping clips
+// itself and its subtree to its rectangle (the axis-aligned box of it in
+// pixels). Images are sampled nearest-neighbour and blended source-over
+// (straight alpha) or additively.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/scene/Geometry.h"
+#include "platform/scene/RenderContext.h"
+#include "platform/visuals/Image.h"
+
+namespace engine {
+
+class Node;
+
+enum class BlendMode { Normal, Additive };
+
+// Pixels to draw from: straight RGBA (or one alpha byte a pixel), row 0 at top.
+struct PixelView {
+    const std::uint8_t* data = nullptr;
+    int width = 0, height = 0;
+};
+
+// What the visuals' nodes ask of a renderer beyond RenderContext.
+class VisualContext : public RenderContext {
+public:
+    // Draws the source rectangle srcPx (pixels, origin top left) of an RGBA
+    // image over dst (node space, y up) mapped by nodeToWorld. The tint
+    // multiplies every channel (its alpha carries the node's opacity).
+    virtual void drawImage(const AffineTransform& nodeToWorld, const Rect& dst, const PixelView& rgba,
+                           const Rect& srcPx, const Color4B& tint, bool flipX, bool flipY, BlendMode blend) = 0;
+    // Draws a coverage mask (one byte a pixel) over dst in one colour.
+    virtual void drawAlphaMask(const AffineTransform& nodeToWorld, const Rect& dst, const PixelView& alpha,
+                               const Color4B& color) = 0;
+};
+
+// Implemented by nodes that clip their subtree (the scroll view).
+class ChildClipper {
+public:
+    virtual ~ChildClipper() = default;
+    virtual bool clipsChildren() const = 0;
+    // Node-space rectangle to clip to.
+    virtual Rect clipRect() const = 0;
+};
+
+class SoftwareRenderer : public VisualContext {
+public:
+    SoftwareRenderer(int widthPx, int heightPx, float pixelsPerPoint);
+    // Sized for the director: design size x content scale.
+    static SoftwareRenderer ForDirector();
+
+    int width() const { return fb_.width; }
+    int height() const { return fb_.height; }
+    float scale() const { return scale_; }
+    const Image& image() const { return fb_; }
+    Image& image() { return fb_; }
+
+    void clear(const Color4B& c);
+    // Draws root and its subtree; root's own transform applies (a scene's is
+    // the identity).
+    void render(Node* root);
+    // Draws node with the given parent-to-world transform.
+    void visit(Node* node, const AffineTransform& parentToWorld);
+
+    void fillRect(const AffineTransform& nodeToWorld, const Rect& rect, const Color4B& c) override;
+    void drawImage(const AffineTransform& nodeToWorld, const Rect& dst, const PixelView& rgba, const Rect& srcPx,
+                   const Color4B& tint, bool flipX, bool flipY, BlendMode blend) override;
+    void drawAlphaMask(const AffineTransform& nodeToWorld, const Rect& dst, const PixelView& alpha,
+                       const Color4B& color) override;
+
+    void pushClip(const AffineTransform& nodeToWorld, const Rect& rect);
+    void popClip();
+
+private:
+    struct ClipBox {
+        int x0, y0, x1, y1;
+    };
+    AffineTransform worldToPixel() const;
+    template <class Shade>
+    void raster(const AffineTransform& srcToPixel, float u0, float v0, float u1, float v1, Shade&& shade);
+
+    Image fb_;
+    float scale_;
+    std::vector<ClipBox> clips_;
+};
+
+}  // namespace engine

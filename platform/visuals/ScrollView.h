@@ -1,0 +1,104 @@
+#pragma once
+// A scroll view: a window of viewSize onto a container node that the user
+// drags with his own touches.
+//
+// - The container is the view's child; its position is the content offset
+//   (container origin in the view's space). The content size is the
+//   container's size.
+// - Dragging: the view registers as a targeted touch delegate at
+//   kScrollViewTouchPriority (0), does not swallow, and claims a touch that
+//   begins inside its visible rectangle (one touch at a time). Each move
+//   shifts the container by the touch's movement along the direction, kept
+//   within the offset limits; the delegate hears every change. No inertia and
+//   no bounce: the offset depends only on the touches.
+// - Offset limits: x in [viewW - contentW, 0], y in [viewH - contentH, 0].
+//   When the content is smaller than the view: x stays 0 (left edge), y stays
+//   viewH - contentH (top edge). setContentOffset is not limited.
+// - Animated offsets move linearly on the frame step (kScrollAnimationSeconds
+//   unless a duration is given), the delegate hearing every step.
+// - Clipping (on by default): the subtree is drawn only inside the view.
+
+#include "platform/scene/Layer.h"
+#include "platform/visuals/Renderer.h"
+
+namespace engine {
+
+class ScrollView;
+
+constexpr int kScrollViewTouchPriority = 0;
+constexpr float kScrollAnimationSeconds = 0.15f;
+
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView*) {}
+    virtual void scrollViewDidZoom(ScrollView*) {}
+};
+
+enum class ScrollDirection { Horizontal, Vertical, Both };
+
+class ScrollView : public Layer, public ChildClipper {
+public:
+    // A null container gets an empty node of the view's size.
+    static ScrollView* create(const Size& viewSize, Node* container = nullptr);
+    ~ScrollView() override;
+
+    void setViewSize(const Size& s);
+    const Size& getViewSize() const { return viewSize_; }
+    void setContainer(Node* container);
+    Node* getContainer() const { return container_; }
+    void setDirection(ScrollDirection d) { direction_ = d; }
+    ScrollDirection getDirection() const { return direction_; }
+
+    // The content size is the container's size (the view's own node size
+    // stays the view size).
+    void setContentSize(const Size& s) override;
+    Size getContentSizeOfContainer() const;
+
+    void setContentOffset(const Vec2& offset, bool animated = false);
+    void setContentOffsetInDuration(const Vec2& offset, float seconds);
+    Vec2 getContentOffset() const;
+    Vec2 minContainerOffset() const;
+    Vec2 maxContainerOffset() const;
+    bool isAnimatingOffset() const { return animating_; }
+
+    void setDelegate(ScrollViewDelegate* d) { delegate_ = d; }  // not retained
+    ScrollViewDelegate* getDelegate() const { return delegate_; }
+
+    bool isDragging() const { return dragging_; }
+    void setClippingToBounds(bool clip) { clipping_ = clip; }
+    bool isClippingToBounds() const { return clipping_; }
+    // The view's rectangle in world space.
+    Rect worldViewRect() const;
+
+    void registerWithTouchDispatcher() override;
+    bool onTouchBegan(Touch* touch) override;
+    void onTouchMoved(Touch* touch) override;
+    void onTouchEnded(Touch* touch) override;
+    void onTouchCancelled(Touch* touch) override;
+    void onExit() override;
+
+    bool clipsChildren() const override { return clipping_; }
+    Rect clipRect() const override { return Rect(0, 0, viewSize_.width, viewSize_.height); }
+    const char* kindName() const override { return "ScrollView"; }
+
+protected:
+    ScrollView();
+
+private:
+    void applyOffset(const Vec2& offset);
+    void stepAnimation(float dt);
+
+    Size viewSize_;
+    Node* container_ = nullptr;  // child of the view
+    ScrollDirection direction_ = ScrollDirection::Both;
+    ScrollViewDelegate* delegate_ = nullptr;
+    bool clipping_ = true;
+    bool dragging_ = false;
+    int touchId_ = -1;
+    bool animating_ = false;
+    Vec2 animFrom_, animTo_;
+    float animTime_ = 0, animDuration_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,182 @@
+// The software renderer against a stored picture, and render-to-texture.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "VisualsFixture.h"
+#include "platform/visuals/Label.h"
+#include "platform/visuals/Particles.h"
+#include "platform/visuals/Renderer.h"
+#include "platform/visuals/RenderTexture.h"
+#include "platform/visuals/ScrollView.h"
+
+namespace visualstest {
+
+namespace {
+
+// 16 x 16 pixels: red, green, blue and half-transparent white quarters.
+Texture2D* QuarterTexture() {
+    std::vector<std::uint8_t> px(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            std::uint8_t* p = &px[(y * 16 + x) * 4];
+            int q = (y < 8 ? 0 : 2) + (x < 8 ? 0 : 1);
+            const std::uint8_t c[4][4] = {{230, 30, 30, 255}, {30, 200, 30, 255}, {40, 60, 230, 255}, {255, 255, 255, 128}};
+            for (int k = 0; k < 4; ++k) p[k] = c[q][k];
+        }
+    return Texture2D::create(16, 16, std::move(px), "quarters");
+}
+
+}  // namespace
+
+class RenderTest : public VisualsTest {
+protected:
+    // A fixed 100 x 80 point scene: colour layer, rotated, flipped and tinted
+    // sprites, a stroked label, a clipping scroll view and particles.
+    void buildScene() {
+        scene->addChild(LayerColor::create(Color4B(30, 40, 70, 255), 100, 80));
+        Texture2D* tex = QuarterTexture();
+        Sprite* a = Sprite::createWithTexture(tex);
+        a->setPosition(Vec2(25, 45));
+        a->setRotation(30);
+        a->setScale(1.5f);
+        scene->addChild(a, 1);
+        Sprite* b = Sprite::createWithTexture(tex);
+        b->setPosition(Vec2(75, 60));
+        b->setFlipX(true);
+        b->setOpacity(160);
+        b->setColor(Color3B(255, 200, 100));
+        scene->addChild(b, 1);
+
+        LabelTTF* l = LabelTTF::create("Ag 7", "x", 14);
+        l->setAnchorPoint(Vec2(0, 0));
+        l->setPosition(Vec2(4, 4));
+        l->setColor(Color3B(255, 230, 0));
+        l->enableStroke(Color3B::Black(), 1.5f);
+        scene->addChild(l, 2);
+
+        Node* list = LayerColor::create(Color4B(200, 80, 80, 255), 60, 60);
+        Sprite* inList = Sprite::createWithTexture(tex);
+        inList->setAnchorPoint(Vec2(0, 0));
+        inList->setPosition(Vec2(30, 30));
+        list->addChild(inList);
+        ScrollView* view = ScrollView::create(Size(30, 30), list);
+        view->setContentSize(Size(60, 60));
+        view->setContentOffset(Vec2(-10, -20));
+        view->setPosition(Vec2(62, 6));
+        scene->addChild(view, 3);
+
+        ParticleSystem* p = ParticleSystem::createWithTotalParticles(20);
+        p->setRandomSeed(1234);
+        p->setLife(1);
+        p->setSpeed(20);
+        p->setAngleVar(180);
+        p->setStartSize(6);
+        p->setStartColor(Color4F(1, 0.6f, 0.2f, 1));
+        p->setEndColor(Color4F(1, 0.2f, 0, 0));
+        p->setBlendAdditive(true);
+        p->setPosition(Vec2(50, 25));
+        scene->addChild(p, 4);
+        for (int i = 0; i < 30; ++i) p->update(1.0f / 60);
+    }
+};
+
+TEST_F(RenderTest, SmallSceneMatchesTheStoredPicture) {
+    if (FontLibrary::DefaultFontPath().empty()) GTEST_SKIP() << "no default font installed";
+    buildScene();
+    SoftwareRenderer r(200, 160, 2.0f);
+    r.clear(Color4B(0, 0, 0, 255));
+    r.render(scene);
+
+    const std::string golden = std::string(EF_SOURCE_DIR) + "/tests/visuals/golden/small_scene.png";
+    const std::string actualDir = std::string(EF_BINARY_DIR) + "/golden_actual";
+    if (std::getenv("EF_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(WriteImageFile(golden, r.image(), ImageFormat::PNG));
+    }
+    Image expected;
+    bool have = ReadImageFile(golden, expected);
+    int differing = -1;
+    if (have && expected.width == r.width() && expected.height == r.height()) {
+        differing = 0;
+        for (std::size_t i = 0; i < expected.rgba.size(); i += 4) {
+            int worst = 0;
+            for (int k = 0; k < 4; ++k) worst = std::max(worst, std::abs(expected.rgba[i + k] - r.image().rgba[i + k]));
+            if (worst > 6) ++differing;
+        }
+    }
+    const int allowed = r.width() * r.height() / 200;  // 0.5 %
+    if (differing < 0 || differing > allowed) {
+        std::filesystem::create_directories(actualDir);
+        WriteImageFile(actualDir + "/small_scene.png", r.image(), ImageFormat::PNG);
+        FAIL() << "render differs from " << golden << " (" << differing << " pixels); actual picture in "
+               << actualDir << "/small_scene.png (EF_UPDATE_GOLDEN=1 stores it)";
+    }
+}
+
+TEST_F(RenderTest, ClippingHidesWhatLiesOutsideTheScrollView) {
+    Node* list = LayerColor::create(Color4B(255, 0, 0, 255), 100, 100);
+    ScrollView* view = ScrollView::create(Size(20, 20), list);
+    view->setPosition(Vec2(10, 10));
+    scene->addChild(view);
+    SoftwareRenderer r(100, 100, 2);
+    r.render(scene);
+    auto alphaAt = [&](float x, float y) { return r.image().pixel(int(x * 2), int(100 - y * 2 - 1))[3]; };
+    EXPECT_EQ(alphaAt(15, 15), 255);
+    EXPECT_EQ(alphaAt(35, 35), 0);
+    view->setClippingToBounds(false);
+    SoftwareRenderer r2(100, 100, 2);
+    r2.render(scene);
+    EXPECT_EQ(r2.image().pixel(70, 30)[3], 255);
+}
+
+TEST_F(RenderTest, RenderTextureSavesIntoTheWritableFolder) {
+    scene->addChild(LayerColor::create(Color4B(250, 10, 10, 255)));
+    Sprite* s = Sprite::createWithTexture(QuarterTexture());
+    s->setScale(10);
+    s->setPosition(Vec2(197, 350));
+    scene->addChild(s);
+    Size vis = director()->getVisibleSize();
+    RenderTexture* rt = RenderTexture::create(int(vis.width), int(vis.height));
+    ASSERT_NE(rt, nullptr);
+    rt->setPosition(Vec2(vis.width / 2, vis.height / 2));
+    rt->visit(scene);  // outside begin/end: nothing
+    EXPECT_EQ(rt->getImage().pixel(10, 10)[0], 0);
+    rt->begin();
+    rt->visit(director()->getRunningScene());
+    rt->end();
+    EXPECT_EQ(rt->getImage().width, 788);
+    EXPECT_EQ(rt->getImage().height, 1400);
+
+    struct Case {
+        const char* file;
+        ImageFormat format;
+        int tolerance;
+    };
+    for (Case c : {Case{"ScreenShot.jpg", ImageFormat::JPEG, 40}, Case{"shot.png", ImageFormat::PNG, 0}}) {
+        SCOPED_TRACE(c.file);
+        std::string path = FileUtils::instance().getWritablePath() + c.file;
+        ASSERT_TRUE(rt->saveToFile(c.file, c.format));
+        EXPECT_EQ(RenderTexture::PathInWritableFolder(c.file), path);
+        Image back;
+        ASSERT_TRUE(ReadImageFile(path, back));
+        ASSERT_EQ(back.width, 788);
+        ASSERT_EQ(back.height, 1400);
+        const std::uint8_t* corner = back.pixel(20, 20);  // red background
+        EXPECT_NEAR(corner[0], 250, c.tolerance);
+        EXPECT_NEAR(corner[1], 10, c.tolerance);
+        // The sprite's top-left quarter (red) and top-right quarter (green) around the centre.
+        const std::uint8_t* green = back.pixel(394 + 40, 700 - 40);
+        EXPECT_NEAR(green[1], 200, c.tolerance);
+        EXPECT_NEAR(green[0], 30, c.tolerance);
+    }
+    // Not written: folders in the name, or a writable folder that cannot exist.
+    EXPECT_FALSE(rt->saveToFile("../escape.png", ImageFormat::PNG));
+    EXPECT_FALSE(rt->saveToFile("", ImageFormat::PNG));
+    writeFile("plainfile", "x");
+    FileUtils::instance().setWritablePath(root + "/plainfile/sub/");
+    EXPECT_FALSE(rt->saveToFile("ScreenShot.jpg", ImageFormat::JPEG));
+}
+
+}  // namespace visualstest

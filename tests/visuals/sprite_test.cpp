@@ -1,0 +1,136 @@
+// Images, textures, sprites and the caches at content scale 2.0.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "VisualsFixture.h"
+#include "platform/visuals/Menu.h"
+#include "platform/visuals/Resources.h"
+
+namespace visualstest {
+
+class SpriteTest : public VisualsTest {};
+
+TEST_F(SpriteTest, ContentSizesArePixelsOverTheContentScale) {
+    struct Case {
+        const char* name;
+        int w, h;
+        float pw, ph;
+    };
+    const Case cases[] = {{"hero.png", 120, 80, 60, 40}, {"odd.png", 3, 5, 1.5f, 2.5f}, {"wide.png", 788, 2, 394, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeImage(c.name, c.w, c.h);
+        Sprite* s = Sprite::create(c.name);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getContentSize(), Size(c.pw, c.ph));
+        EXPECT_EQ(s->getTexture()->getPixelsWide(), c.w);
+        EXPECT_EQ(s->getImageName(), c.name);
+        // Bounding box: anchor (0.5, 0.5), scale applies, flip does not.
+        s->setPosition(Vec2(100, 100));
+        s->setScale(2);
+        s->setFlipX(true);
+        Rect box = s->boundingBox();
+        EXPECT_FLOAT_EQ(box.size.width, c.pw * 2);
+        EXPECT_FLOAT_EQ(box.getMinX(), 100 - c.pw);
+    }
+    // One texture per file name.
+    EXPECT_EQ(TextureCache::instance().addImage("hero.png"), Sprite::create("hero.png")->getTexture());
+}
+
+TEST_F(SpriteTest, MissingOrBrokenImagesGiveNullNeverACrash) {
+    writeFile("hd/broken.png", std::string("\x89PNG\r\n\x1a\n", 8) + "garbage that is no png");
+    writeImage("ok.png", 10, 10);
+    for (const char* name : {"absent.png", "broken.png", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Sprite::create(name), nullptr);
+        EXPECT_EQ(TextureCache::instance().addImage(name), nullptr);
+        EXPECT_EQ(SpriteFrameCache::instance().spriteFrameByName(name), nullptr);
+        EXPECT_EQ(Sprite::createWithSpriteFrameName(name), nullptr);
+        // A menu item needs every image it names ("" names none but the normal one).
+        EXPECT_EQ(MenuItemImage::create(name, "ok.png", [](RefObject*) {}), nullptr);
+        if (*name) {
+            EXPECT_EQ(MenuItemImage::create("ok.png", name, [](RefObject*) {}), nullptr);
+            EXPECT_EQ(MenuItemImage::create("ok.png", "ok.png", name, [](RefObject*) {}), nullptr);
+        }
+    }
+    EXPECT_EQ(TextureCache::instance().count(), 1u);  // only ok.png
+    EXPECT_NE(MenuItemImage::create("ok.png", "ok.png", [](RefObject*) {}), nullptr);
+}
+
+TEST_F(SpriteTest, DisplayedFrameSetsTheSizeAndCachesReleaseWhatIsUnused) {
+    writeImage("small.png", 20, 10);
+    writeImage("big.png", 200, 100);
+    Sprite* s = Sprite::create("small.png");
+    scene->addChild(s);
+    EXPECT_EQ(s->getContentSize(), Size(10, 5));
+    s->setDisplayFrame(SpriteFrameCache::instance().spriteFrameByName("big.png"));
+    EXPECT_EQ(s->getContentSize(), Size(100, 50));
+    EXPECT_EQ(s->getImageName(), "big.png");
+    // A sub-rectangle frame.
+    s->setDisplayFrame(SpriteFrame::create(s->getTexture(), Rect(0, 0, 30, 20), "part"));
+    EXPECT_EQ(s->getContentSize(), Size(30, 20));
+
+    AutoreleasePool::instance().drain();
+    EXPECT_EQ(TextureCache::instance().count(), 2u);
+    // small.png is held only by the cache; big.png by the sprite's frame.
+    TextureCache::instance().removeUnusedTextures();
+    EXPECT_EQ(TextureCache::instance().count(), 1u);
+    EXPECT_NE(TextureCache::instance().textureForKey("big.png"), nullptr);
+    SpriteFrameCache::instance().removeUnusedSpriteFrames();  // big.png frame: only the cache holds it
+    EXPECT_EQ(SpriteFrameCache::instance().count(), 0u);
+    s->removeFromParent();
+    AutoreleasePool::instance().drain();
+    TextureCache::instance().removeUnusedTextures();
+    EXPECT_EQ(TextureCache::instance().count(), 0u);
+}
+
+TEST_F(SpriteTest, DefaultPixelFormatIsRecordedOnNewTextures) {
+    writeImage("a.png", 4, 4);
+    writeImage("b.png", 4, 4);
+    Texture2D* a = TextureCache::instance().addImage("a.png");
+    TextureCache::setDefaultAlphaPixelFormat(PixelFormat::RGBA4444);
+    Texture2D* b = TextureCache::instance().addImage("b.png");
+    EXPECT_EQ(a->getPixelFormat(), PixelFormat::RGBA8888);
+    EXPECT_EQ(b->getPixelFormat(), PixelFormat::RGBA4444);
+    EXPECT_EQ(b->pixels().size(), 4u * 4 * 4);  // pixels are untouched
+}
+
+// The build's resource folder holds every listed image at its listed size.
+TEST(PlaceholderArt, EveryListedImageIsBuiltAtItsSize) {
+    std::ifstream list(std::string(EF_SOURCE_DIR) + "/assets/images.tsv");
+    ASSERT_TRUE(list) << "assets/images.tsv";
+    std::string hd = engine::DefaultResourceRoot() + "/hd/";
+    std::string line;
+    int checked = 0;
+    bool blank = false;
+    while (std::getline(list, line)) {
+        if (line.empty() || line[0] == '#' || line.rfind("name\t", 0) == 0) continue;
+        std::istringstream f(line);
+        std::string name, w, h;
+        std::getline(f, name, '\t');
+        std::getline(f, w, '\t');
+        std::getline(f, h, '\t');
+        std::ifstream png(hd + name, std::ios::binary);
+        ASSERT_TRUE(png) << name;
+        // Width and height from the PNG header.
+        unsigned char head[24] = {};
+        png.read(reinterpret_cast<char*>(head), 24);
+        auto be32 = [&](int o) { return (head[o] << 24) | (head[o + 1] << 16) | (head[o + 2] << 8) | head[o + 3]; };
+        ASSERT_EQ(be32(16), std::stoi(w)) << name;
+        ASSERT_EQ(be32(20), std::stoi(h)) << name;
+        // hd art is twice the design size, so whole points.
+        EXPECT_EQ(std::stoi(w) % 2, 0) << name;
+        blank = blank || name == "blank.png";
+        ++checked;
+    }
+    EXPECT_TRUE(blank);
+    EXPECT_GT(checked, 1000);
+    for (const char* plist : {"Flower.plist", "ExplodingRing.plist", "GroundBoiling.plist", "Phoenix.plist",
+                              "SmallSun.plist"})
+        EXPECT_TRUE(std::ifstream(hd + plist).good()) << plist;
+}
+
+}  // namespace visualstest
