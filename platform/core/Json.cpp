@@ -27,7 +27,7 @@ ObjectDict* DictFromJson(const cJSON* obj, int depth, bool* ok) {
 }
 
 RefObject* FromJson(const cJSON* item, int depth, bool* ok) {
-    if (depth > kMaxDepth) {
+    if ((cJSON_IsObject(item) || cJSON_IsArray(item)) && depth > kMaxDepth) {
         *ok = false;
         return nullptr;
     }
@@ -47,15 +47,18 @@ RefObject* FromJson(const cJSON* item, int depth, bool* ok) {
     return nullptr;  // null and invalid members are dropped
 }
 
-cJSON* ToJson(const RefObject* obj) {
+// Containers deeper than kMaxDepth print as null (no unbounded recursion).
+cJSON* ToJson(const RefObject* obj, int depth) {
     if (auto d = dynamic_cast<const ObjectDict*>(obj)) {
+        if (depth > kMaxDepth) return cJSON_CreateNull();
         cJSON* o = cJSON_CreateObject();
-        for (const auto& e : d->entries()) cJSON_AddItemToObject(o, e.first.c_str(), ToJson(e.second));
+        for (const auto& e : d->entries()) cJSON_AddItemToObject(o, e.first.c_str(), ToJson(e.second, depth + 1));
         return o;
     }
     if (auto a = dynamic_cast<const ObjectArray*>(obj)) {
+        if (depth > kMaxDepth) return cJSON_CreateNull();
         cJSON* o = cJSON_CreateArray();
-        for (RefObject* v : a->items()) cJSON_AddItemToArray(o, ToJson(v));
+        for (RefObject* v : a->items()) cJSON_AddItemToArray(o, ToJson(v, depth + 1));
         return o;
     }
     if (auto n = dynamic_cast<const NumberObject*>(obj)) {
@@ -70,7 +73,7 @@ cJSON* ToJson(const RefObject* obj) {
 
 std::string Print(const ObjectDict* dict, bool formatted) {
     if (!dict) return "{}";
-    CJsonPtr root(ToJson(dict));
+    CJsonPtr root(ToJson(dict, 1));
     char* text = formatted ? cJSON_Print(root.get()) : cJSON_PrintUnformatted(root.get());
     if (!text) return "{}";
     std::string out(text);
@@ -89,6 +92,9 @@ ObjectDict* ParseDict(const std::string& text, std::string* error) {
     const char* end = nullptr;
     CJsonPtr root(cJSON_ParseWithLengthOpts(text.data(), text.size(), &end, 0));
     if (!root) return fail("not JSON");
+    // Only white space may follow the value.
+    for (const char* p = end ? end : text.data() + text.size(); p < text.data() + text.size(); ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') return fail("not JSON");
     if (!cJSON_IsObject(root.get())) return fail("not an object");
     bool ok = true;
     ObjectDict* dict = DictFromJson(root.get(), 1, &ok);

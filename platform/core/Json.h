@@ -13,12 +13,15 @@
 namespace engine {
 namespace Json {
 
-// Deeper input is rejected as malformed instead of recursing without bound.
+// Objects and arrays nested deeper than this (the outer object is level 1)
+// are rejected when parsing and print as null, so nothing recurses without
+// bound.
 constexpr int kMaxDepth = 64;
 
 // Parses text that must hold one JSON object. Returns an autoreleased
-// dictionary, or nullptr when the text is empty, not JSON, too deep, or not an
-// object; then *error (if given) says why, starting with "no dictionary".
+// dictionary, or nullptr when the text is empty, not JSON (trailing text
+// other than white space included), too deep, or not an object; then *error
+// (if given) says why, starting with "no dictionary".
 ObjectDict* ParseDict(const std::string& text, std::string* error = nullptr);
 
 // Formatted print: one member per line, tab indentation. Integral doubles

@@ -1,6 +1,7 @@
 #include "platform/core/Settings.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -16,6 +17,11 @@ struct Stmt {
     Stmt(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &s, nullptr); }
     ~Stmt() { sqlite3_finalize(s); }
 };
+
+bool FileExists(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -35,7 +41,8 @@ void SettingsStore::close() {
     path_.clear();
 }
 
-bool SettingsStore::openDb(const std::string& path) {
+bool SettingsStore::openDb(const std::string& path, bool* busy) {
+    if (busy) *busy = false;
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
@@ -47,10 +54,13 @@ bool SettingsStore::openDb(const std::string& path) {
               Exec(db, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);");
     if (ok && path != ":memory:") {
         Stmt check(db, "PRAGMA quick_check;");
-        ok = check.s && sqlite3_step(check.s) == SQLITE_ROW &&
-             std::string(reinterpret_cast<const char*>(sqlite3_column_text(check.s, 0))) == "ok";
+        const unsigned char* answer = nullptr;
+        ok = check.s && sqlite3_step(check.s) == SQLITE_ROW && (answer = sqlite3_column_text(check.s, 0)) &&
+             std::string(reinterpret_cast<const char*>(answer)) == "ok";
     }
     if (!ok) {
+        int code = sqlite3_errcode(db) & 0xff;
+        if (busy) *busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
         sqlite3_close(db);
         return false;
     }
@@ -61,10 +71,20 @@ bool SettingsStore::openDb(const std::string& path) {
 }
 
 bool SettingsStore::open(const std::string& path) {
-    if (openDb(path)) return true;
+    bool busy = false;
+    if (openDb(path, &busy)) return true;
+    if (busy) {
+        // In use by another process: not corrupt, so leave it where it is.
+        Log("settings store %s is busy; using memory", path.c_str());
+        openInMemory();
+        return false;
+    }
+    // A name not in use, so an earlier copy set aside is never replaced.
     std::string aside = path + ".corrupt-" + std::to_string(WallClock::now());
+    for (int n = 1; FileExists(aside) || FileExists(aside + "-wal"); ++n)
+        aside = path + ".corrupt-" + std::to_string(WallClock::now()) + "-" + std::to_string(n);
     Log("settings store %s cannot be opened; moved aside to %s", path.c_str(), aside.c_str());
-    std::rename(path.c_str(), aside.c_str());
+    if (std::rename(path.c_str(), aside.c_str()) != 0) Log("settings store: could not move %s aside", path.c_str());
     std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
     std::rename((path + "-shm").c_str(), (aside + "-shm").c_str());
     if (openDb(path)) return true;
@@ -119,7 +139,7 @@ std::vector<std::string> SettingsStore::allKeys() const {
     if (!db_) return keys;
     Stmt st(db_, "SELECT key FROM settings ORDER BY key;");
     while (st.s && sqlite3_step(st.s) == SQLITE_ROW)
-        keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)));
+        if (const unsigned char* k = sqlite3_column_text(st.s, 0)) keys.emplace_back(reinterpret_cast<const char*>(k));
     return keys;
 }
 

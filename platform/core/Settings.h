@@ -5,7 +5,9 @@
 // point leaves each entry either as before or as after. flush() is a
 // durability barrier (nothing is pending after a set; it checkpoints).
 // A file that cannot be opened or is corrupt is renamed aside
-// (<file>.corrupt-<epoch>) with a log line and a fresh store is started.
+// (<file>.corrupt-<epoch>) with a log line and a fresh store is started;
+// nothing is deleted. A file locked by another process is left alone and the
+// store runs in memory.
 
 #include <memory>
 #include <string>
@@ -41,7 +43,7 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
 private:
-    bool openDb(const std::string& path);
+    bool openDb(const std::string& path, bool* busy = nullptr);
     sqlite3* db_ = nullptr;
     std::string path_;
 };

@@ -60,9 +60,8 @@ ObjectDict* ObjectDict::create() { return autoreleased(new ObjectDict()); }
 ObjectDict::~ObjectDict() { removeAllObjects(); }
 
 RefObject* ObjectDict::objectForKey(const std::string& key) const {
-    for (const auto& e : entries_)
-        if (e.first == key) return e.second;
-    return nullptr;
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : entries_[it->second].second;
 }
 
 void ObjectDict::setObject(RefObject* obj, const std::string& key) {
@@ -71,31 +70,32 @@ void ObjectDict::setObject(RefObject* obj, const std::string& key) {
         return;
     }
     obj->retain();
-    for (auto& e : entries_) {
-        if (e.first == key) {
-            RefObject* old = e.second;
-            e.second = obj;
-            old->release();
-            return;
-        }
+    auto it = index_.find(key);
+    if (it != index_.end()) {
+        RefObject* old = entries_[it->second].second;
+        entries_[it->second].second = obj;
+        old->release();
+        return;
     }
+    index_.emplace(key, entries_.size());
     entries_.emplace_back(key, obj);
 }
 
 void ObjectDict::removeObjectForKey(const std::string& key) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->first == key) {
-            RefObject* old = it->second;
-            entries_.erase(it);
-            old->release();
-            return;
-        }
-    }
+    auto it = index_.find(key);
+    if (it == index_.end()) return;
+    std::size_t at = it->second;
+    index_.erase(it);
+    RefObject* old = entries_[at].second;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t i = at; i < entries_.size(); ++i) index_[entries_[i].first] = i;
+    old->release();
 }
 
 void ObjectDict::removeAllObjects() {
     std::vector<std::pair<std::string, RefObject*>> old;
     old.swap(entries_);
+    index_.clear();
     for (auto& e : old) e.second->release();
 }
 

@@ -2,6 +2,7 @@
 // Value kinds held by saved records and JSON replies.
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,7 @@ public:
 private:
     ObjectDict() = default;
     std::vector<std::pair<std::string, RefObject*>> entries_;
+    std::unordered_map<std::string, std::size_t> index_;  // key -> place in entries_
 };
 
 }  // namespace engine

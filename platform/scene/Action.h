@@ -1,15 +1,30 @@
 #pragma once
 // Actions, stepped by the ActionManager each frame.
 //
-// - An interval action of duration 0 completes on its first step.
-// - Several actions may run on one node at once; when two set the same
-//   property, the one stepped later in the frame wins (actions are stepped in
-//   the order they were started on the node).
+// - runAction starts the action at once (start values are captured then); it
+//   is first stepped in the next action update, with that frame's dt. On a
+//   node that is not running, or is paused, it waits (paused) until the node
+//   enters or resumes.
+// - An interval action of duration 0 completes, with its end state, on its
+//   first step. Elapsed times within a millionth (relative) of the duration
+//   count as done, so frame counts do not depend on float rounding.
+// - Several actions may run on one node at once. Each action sets its
+//   property from the value it captured at its own start ("By" actions too:
+//   they do not add up). A node's actions are stepped in the order they were
+//   started, so when two set the same property in a frame, the one started
+//   later wins.
+// - Stopping an action (also from inside one of its own callbacks, or by
+//   removing the node with cleanup) ends it at once: nothing after the
+//   callback in that action runs. What runs is kept alive until it returns.
 // - FadeIn always runs from 0 to 255, whatever the node's opacity.
 // - Ease actions may wrap whole sequences; the callbacks inside then fire at
-//   the eased times.
-// - Tags: getActionByTag looks at a node's top-level running actions only.
+//   the eased times. Speed may change while its action runs.
+// - Tags: getActionByTag looks at a node's top-level running actions only
+//   (the earliest started match).
+// - An action object runs on one node at a time; the same object may appear
+//   more than once in one Sequence.
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -28,6 +43,7 @@ class Action : public RefObject {
 public:
     // Binds the action to its target and resets its progress.
     virtual void startWithTarget(Node* target);
+    // Unbinds the action from its target (composites stop their parts).
     virtual void stop();
     virtual bool isDone() const;
     // Advances by dt seconds.
@@ -67,12 +83,12 @@ public:
     void startWithTarget(Node* target) override;
     bool isDone() const override;
     void step(float dt) override;
-    float getElapsed() const { return elapsed_; }
+    float getElapsed() const { return static_cast<float>(elapsed_); }
+    double getElapsedPrecise() const { return elapsed_; }
 
 protected:
     explicit ActionInterval(float duration);
-    float elapsed_ = 0;
-    bool firstTick_ = true;
+    double elapsed_ = 0;
 };
 
 // --- composition ---
@@ -88,8 +104,9 @@ public:
 private:
     explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
     std::vector<FiniteTimeAction*> actions_;
-    std::vector<float> ends_;
-    int current_ = -1;
+    std::vector<double> starts_, ends_;
+    std::size_t next_ = 0;       // first part not finished
+    bool nextStarted_ = false;   // actions_[next_] has been started
 };
 
 class Spawn : public ActionInterval {
@@ -120,8 +137,8 @@ private:
     Repeat(FiniteTimeAction* action, unsigned times);
     FiniteTimeAction* inner_;
     unsigned times_;
-    unsigned total_ = 0;
-    float nextDt_ = 0;
+    unsigned total_ = 0;        // cycles finished
+    bool innerStarted_ = false;
 };
 
 class RepeatForever : public Action {
@@ -139,7 +156,8 @@ private:
     ActionInterval* inner_;
 };
 
-// Plays its inner action at a speed factor that may change while it runs.
+// Plays its inner action at a speed factor (>= 0) that may change while it
+// runs.
 class Speed : public Action {
 public:
     static Speed* create(ActionInterval* action, float speed);
@@ -452,12 +470,16 @@ protected:
     using ActionEase::ActionEase;
 };
 
-// Runs every node's actions; owned by the director.
+// Runs every node's actions; owned by the director, stepped by its scheduler
+// (before any timer). Targets are stepped in the order they first got an
+// action, each target's actions in the order they were started.
 class ActionManager {
 public:
     ActionManager();
     ~ActionManager();
-    // Retains the action and the target while the action runs.
+    // Retains the action and the target while the action runs, and starts
+    // it. A target seen for the first time takes `paused`; a known target
+    // keeps its state.
     void addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeActionByTag(int tag, Node* target);
@@ -467,7 +489,11 @@ public:
     unsigned numberOfRunningActionsInTarget(const Node* target) const;
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
+    bool isTargetPaused(const Node* target) const;
     void update(float dt);
+    // Lets go of targets that have no action left (the director calls this
+    // once per frame, also while paused).
+    void dropIdleTargets();
 
 private:
     struct Impl;

@@ -3,12 +3,16 @@
 // the touch dispatcher, and advances the game one frame per step(dt).
 //
 // - replaceScene takes effect after the current step's callbacks have
-//   returned: the new scene enters (its onEnter runs) and then the old scene
-//   exits and is released; none of the old scene's timers or actions fire
-//   again.
+//   returned (called between steps: at the end of the next step): the new
+//   scene enters (its onEnter runs), then the old scene exits, is cleaned up
+//   and released; none of the old scene's timers or actions fire again. The
+//   last replaceScene of a step wins. runWithScene enters at once.
 // - pause() stops timers and actions everywhere; touches and the back key
 //   still arrive. stopAnimation()/startAnimation() stop and start the frame
 //   loop (step() then does nothing), separately from pause.
+// - One step: timers and actions (the action manager first, then per-frame
+//   updates, then timers; skipped while paused), the pending scene switch,
+//   then the autorelease pool is drained.
 
 #include <functional>
 #include <memory>
@@ -54,7 +58,8 @@ public:
     Size getWinSize() const { return design_; }
     Size getVisibleSize() const { return design_; }
     Vec2 getVisibleOrigin() const { return {0, 0}; }
-    // Window pixels to design points (origin bottom left); exact fit.
+    // Window pixels (origin top left) to design points (origin bottom left),
+    // by the resolution policy.
     Vec2 convertFrameToDesign(float px, float py) const;
 
     // One frame: timers (scheduler) and actions, the pending scene switch,
@@ -63,7 +68,8 @@ public:
     // Frames stepped so far.
     unsigned long frameCount() const { return frames_; }
 
-    // Sends the back key to the running scene's layers that asked for it.
+    // Sends the back key to the running scene's layers that asked for it
+    // (running, keypad enabled), in tree order; also while paused.
     void dispatchBackKey();
 
     Scheduler* getScheduler() const { return scheduler_.get(); }
@@ -71,13 +77,15 @@ public:
     TouchDispatcher* getTouchDispatcher() const { return touch_.get(); }
 
     // Ends the running scene and clears every timer, action and delegate;
-    // settings return to their defaults (tests call this between cases).
+    // settings return to their defaults and the autorelease pool is drained
+    // (tests call this between cases).
     void reset();
 
 private:
     Director();
     ~Director();
     void applyPendingScene();
+    void registerActionManager();
 
     Scene* running_ = nullptr;
     Scene* next_ = nullptr;

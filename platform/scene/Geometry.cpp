@@ -12,9 +12,11 @@ bool Rect::containsPoint(const Vec2& p) const {
 }
 
 bool Rect::intersectsRect(const Rect& o) const {
-    // Touching edges do not count as a hit: the overlap must be positive.
-    return getMinX() < o.getMaxX() && o.getMinX() < getMaxX() && getMinY() < o.getMaxY() &&
-           o.getMinY() < getMaxY();
+    // Touching edges do not count as a hit: the overlap must be positive on
+    // both axes (so an empty box never intersects anything).
+    float w = std::min(getMaxX(), o.getMaxX()) - std::max(getMinX(), o.getMinX());
+    float h = std::min(getMaxY(), o.getMaxY()) - std::max(getMinY(), o.getMinY());
+    return w > 0 && h > 0;
 }
 
 AffineTransform AffineTransform::concat(const AffineTransform& m) const {

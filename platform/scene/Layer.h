@@ -6,6 +6,12 @@
 // one-by-one mode (priority, swallowing) or as a standard delegate in
 // all-at-once mode. A Layer with the keypad enabled gets keyBackClicked()
 // when the back key is pressed while its scene runs.
+//
+// Scene and Layer are placed by their lower left corner (they ignore the
+// anchor for positioning) and take the design size as content size.
+// Changing the touch mode, priority or swallowing of a registered layer
+// registers it again (it then counts as registered last among its priority).
+// Defaults: all-at-once mode, priority 0, swallowing.
 
 #include "platform/scene/Node.h"
 #include "platform/scene/Touch.h"
@@ -26,6 +32,7 @@ enum class TouchMode { AllAtOnce, OneByOne };
 class Layer : public Node, public TargetedTouchDelegate, public StandardTouchDelegate {
 public:
     static Layer* create();
+    ~Layer() override;
 
     void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return touchEnabled_; }
@@ -38,6 +45,13 @@ public:
     // Registers with the dispatcher according to the settings above; layers
     // may override it to register differently.
     virtual void registerWithTouchDispatcher();
+    // Takes the layer out of the dispatcher (both kinds) until it registers
+    // again (setTouchEnabled, or the next enter while touch is enabled).
+    void unregisterWithTouchDispatcher() { unregister(); }
+
+    // The layer's own set-up hook for game layers; the engine part cannot
+    // fail and answers true.
+    virtual bool init() { return true; }
 
     void setKeypadEnabled(bool enabled) { keypadEnabled_ = enabled; }
     bool isKeypadEnabled() const { return keypadEnabled_; }
@@ -54,6 +68,7 @@ protected:
 
 private:
     void unregister();
+    void reregister();
     bool touchEnabled_ = false;
     bool registered_ = false;
     TouchMode touchMode_ = TouchMode::AllAtOnce;

@@ -14,8 +14,13 @@
 // - onEnter runs parent first, then children (in child order); onExit runs
 //   children first, then the parent. Timers and actions of a node run only
 //   while it is in the running scene (between its onEnter and onExit).
-// - pause()/resume() hold the node's own timers and actions, not its
-//   children's.
+// - pauseSchedulerAndActions()/resumeSchedulerAndActions() hold the node's
+//   own timers and actions, not its children's; a paused node stays paused
+//   across exit and enter until resumed.
+// - Timer callbacks and actions keep their node alive while they run.
+// - Transform: the content is scaled and turned (degrees, clockwise) about
+//   the anchor, then placed at the position; flip changes neither the
+//   transform nor the bounding box.
 
 #include <cstdint>
 #include <functional>
@@ -76,8 +81,9 @@ public:
     Vec2 getAnchorPointInPoints() const;
     virtual void setContentSize(const Size& s);
     const Size& getContentSize() const { return contentSize_; }
-    // When true (the default for Node, Sprite, Label) the anchor moves the
-    // content; Scene and Layer ignore the anchor for positioning.
+    // False (the default for Node, Sprite, Label): the anchor point sits at
+    // the position. True (Scene, Layer, Menu): the lower left corner sits at
+    // the position; scale and rotation still turn about the anchor.
     void ignoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
     virtual void setVisible(bool v) { visible_ = v; }

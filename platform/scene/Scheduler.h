@@ -9,6 +9,11 @@
 // - Scheduling a key that is already scheduled for the target replaces its
 //   interval, repeat and delay (and restarts its count-down).
 // - A paused target keeps its remaining time.
+// - Timers and update callbacks added during update() first run in the next
+//   update(). dt given to a timer is the time since its previous call (the
+//   nominal interval when a large step catches up, the step for interval 0).
+// - Times within a millionth (relative) of a due time count as due, so that
+//   frame counts do not depend on float rounding.
 
 #include <cstdint>
 #include <functional>
@@ -22,17 +27,22 @@ class Scheduler {
 public:
     using Callback = std::function<void(float dt)>;
     static constexpr unsigned kRepeatForever = 0xffffffffu;
+    // Update priority of engine parts (the action manager); unscheduleAll
+    // keeps updates at this priority.
+    static constexpr int kSystemPriority = -2147483647 - 1;
 
     Scheduler();
     ~Scheduler();
 
     // repeat: extra calls after the first (kRepeatForever: endless).
-    // delay: time before the first call; 0 means one interval.
+    // delay: time before the first call; 0 means one interval. A target
+    // seen for the first time takes `paused`; a known target keeps its state.
     void schedule(const void* target, const std::string& key, Callback fn, float interval, unsigned repeat,
                   float delay, bool paused);
     void unschedule(const void* target, const std::string& key);
     bool isScheduled(const void* target, const std::string& key) const;
     void unscheduleAllForTarget(const void* target);
+    // Every timer and update except the system ones.
     void unscheduleAll();
 
     // Per-frame update callbacks, called before timers, in order of priority
@@ -50,7 +60,10 @@ public:
 
     void update(float dt);
 
+    // Live timers (all targets).
     std::size_t timerCount() const;
+    // Scheduler time: the sum of every (scaled) dt given to update().
+    double elapsedTime() const;
 
 private:
     struct Impl;

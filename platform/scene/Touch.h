@@ -8,7 +8,9 @@
 // the targeted ones, unless it was swallowed. Adding or removing delegates
 // while dispatching takes effect after the current dispatch; a delegate
 // removed during dispatch gets nothing more. Touches arrive while the
-// director is paused.
+// director is paused. A delegate that is a RefObject (a layer) is kept alive
+// while it is called, so it may remove itself from inside its own handler.
+// Registering a delegate that is already registered does nothing.
 //
 // Priorities in use: menus kMenuTouchPriority (-128), scroll panels 0 and 1,
 // layers 0 by default.

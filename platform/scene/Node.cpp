@@ -1,0 +1,328 @@
+#include "platform/scene/Node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/scene/Action.h"
+#include "platform/scene/Director.h"
+#include "platform/scene/Layer.h"
+#include "platform/scene/Scheduler.h"
+
+namespace engine {
+namespace {
+
+std::uint64_t g_arrival = 0;
+
+Scheduler& Sched() { return *Director::getInstance()->getScheduler(); }
+ActionManager& Actions() { return *Director::getInstance()->getActionManager(); }
+
+bool ChildBefore(const Node* a, const Node* b, std::uint64_t arrivalA, std::uint64_t arrivalB) {
+    return a->getZOrder() != b->getZOrder() ? a->getZOrder() < b->getZOrder() : arrivalA < arrivalB;
+}
+
+// cos and sin of a clockwise angle in degrees, exact at quarter turns.
+void ClockwiseCosSin(float deg, float* c, float* s) {
+    float m = std::fmod(deg, 360.0f);
+    if (m < 0) m += 360.0f;
+    if (m == 0) {
+        *c = 1, *s = 0;
+    } else if (m == 90) {
+        *c = 0, *s = -1;
+    } else if (m == 180) {
+        *c = -1, *s = 0;
+    } else if (m == 270) {
+        *c = 0, *s = 1;
+    } else {
+        double rad = -static_cast<double>(deg) * 3.14159265358979323846 / 180.0;
+        *c = static_cast<float>(std::cos(rad));
+        *s = static_cast<float>(std::sin(rad));
+    }
+}
+
+}  // namespace
+
+Node* Node::create() { return autoreleased(new Node()); }
+
+Node::Node() = default;
+
+Node::~Node() {
+    for (Node* c : children_) {
+        c->parent_ = nullptr;
+        c->release();
+    }
+    children_.clear();
+    Director* d = Director::getInstance();
+    d->getScheduler()->unscheduleAllForTarget(this);
+}
+
+// --- tree ---
+
+void Node::addChild(Node* child) {
+    if (child) addChild(child, child->getZOrder(), child->getTag());
+}
+
+void Node::addChild(Node* child, int z) {
+    if (child) addChild(child, z, child->getTag());
+}
+
+void Node::addChild(Node* child, int z, int tag) {
+    if (!child) return;
+    if (child->parent_) {
+        Log("addChild: the node already has a parent");
+        return;
+    }
+    for (const Node* n = this; n; n = n->parent_) {
+        if (n == child) {
+            Log("addChild: a node cannot be added below itself");
+            return;
+        }
+    }
+    child->retain();
+    child->z_ = z;
+    child->tag_ = tag;
+    child->arrival_ = ++g_arrival;
+    sortChildrenIfNeeded();
+    auto pos = std::upper_bound(children_.begin(), children_.end(), child, [](const Node* a, const Node* b) {
+        return ChildBefore(a, b, a->arrival_, b->arrival_);
+    });
+    children_.insert(pos, child);
+    child->parent_ = this;
+    if (running_) child->onEnter();
+}
+
+Node* Node::getChildByTag(int tag) const {
+    Node* best = nullptr;
+    for (Node* c : children_)
+        if (c->tag_ == tag && (!best || c->arrival_ < best->arrival_)) best = c;
+    return best;
+}
+
+const std::vector<Node*>& Node::getChildren() const {
+    sortChildrenIfNeeded();
+    return children_;
+}
+
+void Node::sortChildrenIfNeeded() const {
+    if (!childrenDirty_) return;
+    std::stable_sort(children_.begin(), children_.end(),
+                     [](const Node* a, const Node* b) { return ChildBefore(a, b, a->arrival_, b->arrival_); });
+    childrenDirty_ = false;
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (!child || child->parent_ != this) return;
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    detachChild(child, static_cast<std::size_t>(it - children_.begin()), cleanup);
+}
+
+void Node::detachChild(Node* child, std::size_t, bool cleanup) {
+    RefPtr<Node> keep(child);
+    if (child->running_) child->onExit();
+    if (cleanup) child->cleanup();
+    // The hooks above may already have moved the child.
+    if (child->parent_ != this) return;
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    children_.erase(it);
+    child->parent_ = nullptr;
+    child->release();
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* c = getChildByTag(tag)) removeChild(c, cleanup);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    RefPtr<Node> keepSelf(this);
+    std::vector<RefPtr<Node>> snapshot(children_.begin(), children_.end());
+    for (const RefPtr<Node>& c : snapshot)
+        if (c->parent_ == this) removeChild(c.get(), cleanup);
+}
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (parent_) parent_->removeChild(this, cleanup);
+}
+
+void Node::reorderChild(Node* child, int z) {
+    if (!child || child->parent_ != this) return;
+    child->z_ = z;
+    childrenDirty_ = true;
+}
+
+void Node::setZOrder(int z) {
+    if (parent_)
+        parent_->reorderChild(this, z);
+    else
+        z_ = z;
+}
+
+Scene* Node::getScene() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (auto* s = dynamic_cast<const Scene*>(n)) return const_cast<Scene*>(s);
+    return nullptr;
+}
+
+// --- properties ---
+
+void Node::setPosition(const Vec2& p) { position_ = p; }
+void Node::setAnchorPoint(const Vec2& a) { anchor_ = a; }
+Vec2 Node::getAnchorPointInPoints() const {
+    return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+}
+void Node::setContentSize(const Size& s) { contentSize_ = s; }
+
+// --- geometry ---
+
+AffineTransform Node::nodeToParentTransform() const {
+    float c, s;
+    ClockwiseCosSin(rotation_, &c, &s);
+    AffineTransform t;
+    t.a = c * scaleX_;
+    t.b = s * scaleX_;
+    t.c = -s * scaleY_;
+    t.d = c * scaleY_;
+    // parent(p) = pos + M (p - anchorInPoints); a node that ignores its anchor
+    // for positioning puts its lower left corner at the position.
+    Vec2 ap = getAnchorPointInPoints();
+    Vec2 pos = ignoreAnchor_ ? position_ + ap : position_;
+    t.tx = pos.x - (t.a * ap.x + t.c * ap.y);
+    t.ty = pos.y - (t.b * ap.x + t.d * ap.y);
+    return t;
+}
+
+AffineTransform Node::nodeToWorldTransform() const {
+    AffineTransform t = nodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) t = p->nodeToParentTransform().concat(t);
+    return t;
+}
+
+AffineTransform Node::worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
+
+Rect Node::boundingBox() const {
+    return nodeToParentTransform().applyToRect(Rect(0, 0, contentSize_.width, contentSize_.height));
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& world) const { return worldToNodeTransform().apply(world); }
+Vec2 Node::convertToNodeSpaceAR(const Vec2& world) const {
+    return convertToNodeSpace(world) - getAnchorPointInPoints();
+}
+Vec2 Node::convertToWorldSpace(const Vec2& local) const { return nodeToWorldTransform().apply(local); }
+Vec2 Node::convertToWorldSpaceAR(const Vec2& local) const {
+    return convertToWorldSpace(local + getAnchorPointInPoints());
+}
+
+bool Node::isVisibleInTree() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->visible_) return false;
+    return true;
+}
+
+// --- lifecycle ---
+
+void Node::onEnter() {
+    running_ = true;
+    if (!paused_) {
+        Sched().resumeTarget(this);
+        Actions().resumeTarget(this);
+    }
+    std::vector<RefPtr<Node>> snapshot(children_.begin(), children_.end());
+    for (const RefPtr<Node>& c : snapshot)
+        if (c->parent_ == this && !c->running_ && running_) c->onEnter();
+}
+
+void Node::onExit() {
+    RefPtr<Node> keepSelf(this);
+    std::vector<RefPtr<Node>> snapshot(children_.begin(), children_.end());
+    for (const RefPtr<Node>& c : snapshot)
+        if (c->parent_ == this && c->running_) c->onExit();
+    Sched().pauseTarget(this);
+    Actions().pauseTarget(this);
+    running_ = false;
+}
+
+void Node::cleanup() {
+    RefPtr<Node> keepSelf(this);
+    stopAllActions();
+    unscheduleAllSelectors();
+    std::vector<RefPtr<Node>> snapshot(children_.begin(), children_.end());
+    for (const RefPtr<Node>& c : snapshot)
+        if (c->parent_ == this) c->cleanup();
+}
+
+// --- timers ---
+
+void Node::scheduleUpdate() {
+    Sched().scheduleUpdate(
+        this,
+        [this](float dt) {
+            RefPtr<Node> keep(this);
+            update(dt);
+        },
+        0, !running_ || paused_);
+    updateScheduled_ = true;
+}
+
+void Node::unscheduleUpdate() {
+    Sched().unscheduleUpdate(this);
+    updateScheduled_ = false;
+}
+
+void Node::update(float) {}
+
+void Node::schedule(const std::string& key, TimerCallback fn, float interval, unsigned repeat, float delay) {
+    if (!fn) return;
+    Sched().schedule(
+        this, key,
+        [this, fn = std::move(fn)](float dt) {
+            RefPtr<Node> keep(this);
+            fn(dt);
+        },
+        interval, repeat, delay, !running_ || paused_);
+}
+
+void Node::scheduleOnce(const std::string& key, TimerCallback fn, float delay) {
+    schedule(key, std::move(fn), 0, 0, delay);
+}
+
+void Node::unschedule(const std::string& key) { Sched().unschedule(this, key); }
+bool Node::isScheduled(const std::string& key) const { return Sched().isScheduled(this, key); }
+
+void Node::unscheduleAllSelectors() {
+    Sched().unscheduleAllForTarget(this);
+    updateScheduled_ = false;
+}
+
+// --- actions ---
+
+Action* Node::runAction(Action* action) {
+    if (!action) return nullptr;
+    Actions().addAction(action, this, !running_ || paused_);
+    return action;
+}
+
+void Node::stopAction(Action* action) {
+    if (action && action->getTarget() == this) Actions().removeAction(action);
+}
+void Node::stopActionByTag(int tag) { Actions().removeActionByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const { return Actions().getActionByTag(tag, this); }
+void Node::stopAllActions() { Actions().removeAllActionsFromTarget(this); }
+unsigned Node::getNumberOfRunningActions() const { return Actions().numberOfRunningActionsInTarget(this); }
+
+void Node::pauseSchedulerAndActions() {
+    paused_ = true;
+    Sched().pauseTarget(this);
+    Actions().pauseTarget(this);
+}
+
+void Node::resumeSchedulerAndActions() {
+    paused_ = false;
+    if (!running_) return;
+    Sched().resumeTarget(this);
+    Actions().resumeTarget(this);
+}
+
+void Node::draw(RenderContext&, const AffineTransform&) {}
+
+}  // namespace engine

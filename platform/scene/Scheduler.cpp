@@ -1,0 +1,278 @@
+#include "platform/scene/Scheduler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace engine {
+namespace {
+
+// Slack for "due": a millionth of the timer's own scale, at least 1 us.
+double Slack(double interval, double delay) { return 1e-6 * std::max({1.0, interval, delay}); }
+
+}  // namespace
+
+struct Scheduler::Impl {
+    struct Timer {
+        const void* target = nullptr;
+        std::string key;
+        Callback fn;
+        double interval = 0;
+        double firstGap = 0;
+        double remaining = 0;
+        double slack = 0;
+        unsigned repeat = 0;
+        unsigned fired = 0;
+        bool dead = false;
+    };
+    struct Update {
+        const void* target = nullptr;
+        Callback fn;
+        int priority = 0;
+        std::uint64_t seq = 0;
+        bool dead = false;
+    };
+    struct Target {
+        bool paused = false;
+        std::vector<Timer*> timers;  // live ones
+        Update* update = nullptr;
+    };
+
+    std::vector<Timer*> timers;    // schedule order; dead ones wait for compaction
+    std::vector<Update*> updates;  // priority, then registration
+    std::vector<Update*> pendingUpdates;
+    std::unordered_map<const void*, Target> targets;
+    std::uint64_t seq = 0;
+    bool updating = false;
+    double now = 0;
+
+    ~Impl() {
+        for (Timer* t : timers) delete t;
+        for (Update* u : updates) delete u;
+        for (Update* u : pendingUpdates) delete u;
+    }
+
+    Target& targetFor(const void* target, bool paused) {
+        auto it = targets.find(target);
+        if (it != targets.end()) return it->second;
+        Target& t = targets[target];
+        t.paused = paused;
+        return t;
+    }
+
+    bool isPaused(const void* target) const {
+        auto it = targets.find(target);
+        return it != targets.end() && it->second.paused;
+    }
+
+    Timer* findTimer(const void* target, const std::string& key) const {
+        auto it = targets.find(target);
+        if (it == targets.end()) return nullptr;
+        for (Timer* t : it->second.timers)
+            if (t->key == key) return t;
+        return nullptr;
+    }
+
+    void killTimer(Timer* t) {
+        if (t->dead) return;
+        t->dead = true;
+        auto it = targets.find(t->target);
+        if (it != targets.end()) {
+            auto& v = it->second.timers;
+            v.erase(std::remove(v.begin(), v.end(), t), v.end());
+        }
+        if (!updating) {
+            const void* target = t->target;
+            timers.erase(std::remove(timers.begin(), timers.end(), t), timers.end());
+            delete t;
+            eraseIfEmpty(target);
+        }
+    }
+
+    void killUpdate(Update* u) {
+        if (u->dead) return;
+        u->dead = true;
+        auto it = targets.find(u->target);
+        if (it != targets.end() && it->second.update == u) it->second.update = nullptr;
+        if (!updating) {
+            updates.erase(std::remove(updates.begin(), updates.end(), u), updates.end());
+            pendingUpdates.erase(std::remove(pendingUpdates.begin(), pendingUpdates.end(), u), pendingUpdates.end());
+            const void* target = u->target;
+            delete u;
+            eraseIfEmpty(target);
+        }
+    }
+
+    void eraseIfEmpty(const void* target) {
+        if (updating) return;
+        auto it = targets.find(target);
+        if (it != targets.end() && it->second.timers.empty() && !it->second.update) targets.erase(it);
+    }
+
+    void insertUpdate(Update* u) {
+        auto pos = std::upper_bound(updates.begin(), updates.end(), u, [](const Update* a, const Update* b) {
+            return a->priority != b->priority ? a->priority < b->priority : a->seq < b->seq;
+        });
+        updates.insert(pos, u);
+    }
+
+    void compact() {
+        std::vector<const void*> touched;
+        auto deadTimer = [&](Timer* t) {
+            if (!t->dead) return false;
+            touched.push_back(t->target);
+            delete t;
+            return true;
+        };
+        timers.erase(std::remove_if(timers.begin(), timers.end(), deadTimer), timers.end());
+        auto deadUpdate = [&](Update* u) {
+            if (!u->dead) return false;
+            touched.push_back(u->target);
+            delete u;
+            return true;
+        };
+        updates.erase(std::remove_if(updates.begin(), updates.end(), deadUpdate), updates.end());
+        pendingUpdates.erase(std::remove_if(pendingUpdates.begin(), pendingUpdates.end(), deadUpdate),
+                             pendingUpdates.end());
+        for (Update* u : pendingUpdates) insertUpdate(u);
+        pendingUpdates.clear();
+        for (const void* t : touched) eraseIfEmpty(t);
+    }
+};
+
+Scheduler::Scheduler() : impl_(new Impl) {}
+Scheduler::~Scheduler() = default;
+
+void Scheduler::schedule(const void* target, const std::string& key, Callback fn, float interval, unsigned repeat,
+                         float delay, bool paused) {
+    Impl& m = *impl_;
+    if (Impl::Timer* old = m.findTimer(target, key)) m.killTimer(old);
+    auto* t = new Impl::Timer;
+    t->target = target;
+    t->key = key;
+    t->fn = std::move(fn);
+    t->interval = std::max(0.0f, interval);
+    t->repeat = repeat;
+    double d = std::max(0.0f, delay);
+    t->remaining = d > 0 ? d : t->interval;
+    t->firstGap = t->remaining;
+    t->slack = Slack(t->interval, d);
+    m.targetFor(target, paused).timers.push_back(t);
+    m.timers.push_back(t);
+}
+
+void Scheduler::unschedule(const void* target, const std::string& key) {
+    if (Impl::Timer* t = impl_->findTimer(target, key)) impl_->killTimer(t);
+}
+
+bool Scheduler::isScheduled(const void* target, const std::string& key) const {
+    return impl_->findTimer(target, key) != nullptr;
+}
+
+void Scheduler::unscheduleAllForTarget(const void* target) {
+    Impl& m = *impl_;
+    auto it = m.targets.find(target);
+    if (it == m.targets.end()) return;
+    std::vector<Impl::Timer*> timers = it->second.timers;
+    Impl::Update* u = it->second.update;
+    for (Impl::Timer* t : timers) m.killTimer(t);
+    if (u) m.killUpdate(u);
+}
+
+void Scheduler::unscheduleAll() {
+    Impl& m = *impl_;
+    std::vector<Impl::Timer*> timers = m.timers;
+    for (Impl::Timer* t : timers) m.killTimer(t);
+    std::vector<Impl::Update*> updates = m.updates;
+    updates.insert(updates.end(), m.pendingUpdates.begin(), m.pendingUpdates.end());
+    for (Impl::Update* u : updates)
+        if (u->priority != kSystemPriority) m.killUpdate(u);
+}
+
+void Scheduler::scheduleUpdate(const void* target, Callback fn, int priority, bool paused) {
+    Impl& m = *impl_;
+    if (Impl::Update* old = m.targetFor(target, paused).update) m.killUpdate(old);
+    auto* u = new Impl::Update;
+    u->target = target;
+    u->fn = std::move(fn);
+    u->priority = priority;
+    u->seq = ++m.seq;
+    m.targetFor(target, paused).update = u;
+    if (m.updating)
+        m.pendingUpdates.push_back(u);
+    else
+        m.insertUpdate(u);
+}
+
+void Scheduler::unscheduleUpdate(const void* target) {
+    Impl& m = *impl_;
+    auto it = m.targets.find(target);
+    if (it != m.targets.end() && it->second.update) m.killUpdate(it->second.update);
+}
+
+void Scheduler::pauseTarget(const void* target) {
+    auto it = impl_->targets.find(target);
+    if (it != impl_->targets.end()) it->second.paused = true;
+}
+
+void Scheduler::resumeTarget(const void* target) {
+    auto it = impl_->targets.find(target);
+    if (it != impl_->targets.end()) it->second.paused = false;
+}
+
+bool Scheduler::isTargetPaused(const void* target) const { return impl_->isPaused(target); }
+
+std::size_t Scheduler::timerCount() const {
+    std::size_t n = 0;
+    for (const Impl::Timer* t : impl_->timers)
+        if (!t->dead) ++n;
+    return n;
+}
+
+double Scheduler::elapsedTime() const { return impl_->now; }
+
+void Scheduler::update(float frameDt) {
+    Impl& m = *impl_;
+    if (m.updating) return;  // no re-entrant steps
+    double dt = std::max(0.0, static_cast<double>(frameDt) * timeScale_);
+    m.updating = true;
+    m.now += dt;
+
+    // Per-frame updates (new ones wait in pendingUpdates).
+    for (std::size_t i = 0; i < m.updates.size(); ++i) {
+        Impl::Update* u = m.updates[i];
+        if (u->dead || m.isPaused(u->target)) continue;
+        u->fn(static_cast<float>(dt));
+    }
+
+    // Timers in schedule order; each fires as often as it is due. Timers
+    // added during this loop sit past `count` and wait for the next step.
+    const std::size_t count = m.timers.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Impl::Timer* t = m.timers[i];
+        if (t->dead || m.isPaused(t->target)) continue;
+        t->remaining -= dt;
+        while (!t->dead && t->remaining <= t->slack && !m.isPaused(t->target)) {
+            double gap = t->fired == 0 ? t->firstGap : t->interval;
+            if (gap <= 0) gap = dt;
+            ++t->fired;
+            bool last = t->repeat != kRepeatForever && t->fired > t->repeat;
+            t->fn(static_cast<float>(gap));
+            if (t->dead) break;
+            if (last) {
+                m.killTimer(t);
+                break;
+            }
+            if (t->interval <= 0) {
+                t->remaining = 0;  // once per step
+                break;
+            }
+            t->remaining += t->interval;
+        }
+    }
+
+    m.updating = false;
+    m.compact();
+}
+
+}  // namespace engine

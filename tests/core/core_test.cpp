@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/core/Audio.h"
+#include "platform/core/Clock.h"
+#include "platform/core/FileUtils.h"
+#include "platform/core/HostBridge.h"
+#include "platform/core/Log.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Values.h"
+
+namespace {
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+struct Probe : RefObject {
+    explicit Probe(int* deaths) : deaths_(deaths) {}
+    ~Probe() override { ++*deaths_; }
+    int* deaths_;
+};
+
+TEST(RefTest, CountsAndPoolDrain) {
+    int deaths = 0;
+    Probe* a = autoreleased(new Probe(&deaths));
+    RefPtr<Probe> held(autoreleased(new Probe(&deaths)));
+    EXPECT_EQ(a->getReferenceCount(), 1);
+    EXPECT_EQ(held->getReferenceCount(), 2);
+    AutoreleasePool::instance().drain();
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(held->getReferenceCount(), 1);
+    RefPtr<Probe> copy = held;
+    held.reset();
+    EXPECT_EQ(deaths, 1);
+    copy = nullptr;
+    EXPECT_EQ(deaths, 2);
+
+    // Autoreleased while the pool drains: kept for the next drain.
+    struct Rearm : RefObject {
+        ~Rearm() override { autoreleased(new Probe(deaths)); }
+        int* deaths;
+    };
+    auto* r = autoreleased(new Rearm());
+    r->deaths = &deaths;
+    AutoreleasePool::instance().drain();
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(AutoreleasePool::instance().size(), 1u);
+    AutoreleasePool::instance().drain();
+    EXPECT_EQ(deaths, 3);
+}
+
+TEST(ValuesTest, DictKeepsInsertionOrderThroughSetsAndRemovals) {
+    int deaths = 0;
+    RefPtr<ObjectDict> d(ObjectDict::create());
+    for (const char* k : {"c", "a", "b", "d"}) d->setObject(autoreleased(new Probe(&deaths)), k);
+    d->setObject(NumberObject::create(1), "a");  // replaces in place
+    d->removeObjectForKey("c");
+    d->setObject(nullptr, "b");  // null removes
+    d->setObject(StringObject::create("e"), "e");
+    AutoreleasePool::instance().drain();
+    EXPECT_EQ(deaths, 3);
+    EXPECT_EQ(d->allKeys(), (std::vector<std::string>{"a", "d", "e"}));
+    EXPECT_EQ(d->get<NumberObject>("a")->getIntValue(), 1);
+    EXPECT_EQ(d->get<StringObject>("e")->getString(), "e");
+    EXPECT_EQ(d->get<StringObject>("a"), nullptr);  // wrong kind
+    EXPECT_EQ(d->objectForKey("c"), nullptr);
+
+    RefPtr<ObjectArray> arr(ObjectArray::create());
+    arr->addObject(NumberObject::create(1));
+    arr->insertObject(NumberObject::create(0), 0);
+    arr->insertObject(NumberObject::create(2), 99);
+    arr->addObject(nullptr);
+    ASSERT_EQ(arr->count(), 3u);
+    EXPECT_EQ(arr->at<NumberObject>(2)->getIntValue(), 2);
+    EXPECT_EQ(arr->objectAtIndex(3), nullptr);
+    arr->removeObjectAtIndex(0);
+    EXPECT_EQ(arr->at<NumberObject>(0)->getIntValue(), 1);
+    AutoreleasePool::instance().drain();
+
+    struct {
+        double in;
+        int out;
+    } ints[] = {{2.9, 2}, {-2.9, -2}, {1e12, 2147483647}, {-1e12, -2147483647 - 1}, {NAN, 0}};
+    for (const auto& c : ints) EXPECT_EQ(NumberObject::SaturatingInt(c.in), c.out) << c.in;
+}
+
+TEST(HostBridgeTest, LookupsCallsAndFallbacks) {
+    const std::string cls = "com/example/Host";
+    HostMethodInfo m;
+    HostBridge::setBackend(nullptr);  // no host: every lookup fails
+    EXPECT_FALSE(HostBridge::getStaticMethodInfo(m, cls, "Get", "()Ljava/lang/Object;"));
+    EXPECT_EQ(HostBridge::callStringMethod(1, m, {}), std::nullopt);
+
+    RecordingHost host(cls, "Get");
+    HostBridge::setBackend(&host);
+    ASSERT_TRUE(HostBridge::getStaticMethodInfo(m, cls, "Get", "()Ljava/lang/Object;"));
+    HostHandle self = HostBridge::callStaticObjectMethod(m);
+    EXPECT_NE(self, 0u);
+    EXPECT_FALSE(HostBridge::getStaticMethodInfo(m, "other/Class", "Get", "()Ljava/lang/Object;"));
+
+    HostMethodInfo text;
+    EXPECT_FALSE(HostBridge::getMethodInfo(text, cls, "GetText", "(Ljava/lang/String;)Ljava/lang/String;"));
+    host.setAnswer("GetText", std::string("hello"));
+    ASSERT_TRUE(HostBridge::getMethodInfo(text, cls, "GetText", "(Ljava/lang/String;)Ljava/lang/String;"));
+    EXPECT_EQ(HostBridge::callStringMethod(self, text, {"key"}), std::optional<std::string>("hello"));
+    host.registerMethod("IsOn", "()Z", [](const std::vector<std::string>&) { return std::string("true"); });
+    HostMethodInfo on;
+    ASSERT_TRUE(HostBridge::getMethodInfo(on, cls, "IsOn", "()Z"));
+    EXPECT_EQ(HostBridge::callStringMethod(self, on, {}), std::optional<std::string>("true"));
+    host.setAnswer("Done", std::string("ignored"));
+    HostMethodInfo done;
+    ASSERT_TRUE(HostBridge::getMethodInfo(done, cls, "Done", "()V"));
+    EXPECT_EQ(HostBridge::callStringMethod(self, done, {}), std::nullopt);  // void gives nothing
+    HostBridge::callVoidMethod(self, done, {});
+    EXPECT_EQ(HostBridge::callStringMethod(0, text, {"k"}), std::nullopt);  // null object
+
+    ASSERT_EQ(host.calls().size(), 4u);
+    EXPECT_EQ(host.calls()[0].name, "GetText");
+    EXPECT_EQ(host.calls()[0].args, (std::vector<std::string>{"key"}));
+    EXPECT_EQ(host.callsTo("Done").size(), 2u);
+    host.removeAnswer("GetText");  // the method disappears; nothing was cached
+    EXPECT_FALSE(HostBridge::getMethodInfo(text, cls, "GetText", "(Ljava/lang/String;)Ljava/lang/String;"));
+    host.setActivityAvailable(false);
+    EXPECT_EQ(HostBridge::callStaticObjectMethod(m), 0u);
+    HostBridge::setBackend(nullptr);
+
+    struct {
+        const char* sig;
+        int args;
+        bool isVoid;
+    } sigs[] = {{"()V", 0, true},
+                {"(Ljava/lang/String;)V", 1, true},
+                {"(Ljava/lang/String;I)Ljava/lang/String;", 2, false},
+                {"([Ljava/lang/String;ZJ)Z", 3, false},
+                {"garbage", 0, false}};
+    for (const auto& s : sigs) {
+        EXPECT_EQ(HostSig::ArgumentCount(s.sig), s.args) << s.sig;
+        EXPECT_EQ(HostSig::ReturnsVoid(s.sig), s.isVoid) << s.sig;
+    }
+}
+
+TEST(FileUtilsTest, SearchPathsInOrderAndAtomicWrite) {
+    std::string tmpl = (fs::temp_directory_path() / "ef-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    fs::path root(tmpl);
+    fs::create_directories(root / "hd");
+    fs::create_directories(root / "data");
+    std::ofstream(root / "hd" / "a.png") << "hd";
+    std::ofstream(root / "data" / "a.png") << "data";
+    std::ofstream(root / "data" / "level.xml") << "<x/>";
+    std::ofstream(root / "top.txt") << "top";
+
+    FileUtils& f = FileUtils::instance();
+    auto savedRoots = f.resourceRoots();
+    auto savedPaths = f.searchPaths();
+    f.setResourceRoots({(root / "nowhere").string(), root.string()});
+    f.setSearchPaths({"hd", "data"});
+    EXPECT_EQ(f.getStringFromFile("a.png"), "hd");
+    EXPECT_EQ(f.getStringFromFile("level.xml"), "<x/>");
+    EXPECT_EQ(f.getStringFromFile("top.txt"), "top");  // the empty search path comes last
+    EXPECT_EQ(f.getStringFromFile("data/level.xml"), "<x/>");
+    EXPECT_FALSE(f.isFileExist("missing.png"));
+    EXPECT_EQ(f.readFile("missing.png"), std::nullopt);
+    EXPECT_EQ(f.fullPathForFilename((root / "top.txt").string()), (root / "top.txt").string());
+    EXPECT_EQ(f.fullPathForFilename("hd"), "");  // folders are not files
+
+    const std::string out = (root / "out.txt").string();
+    ASSERT_TRUE(FileUtils::writeFileAtomic(out, "first"));
+    ASSERT_TRUE(FileUtils::writeFileAtomic(out, "second"));
+    EXPECT_EQ(f.getStringFromFile(out), "second");
+    EXPECT_FALSE(fs::exists(out + ".tmp"));
+    EXPECT_FALSE(FileUtils::writeFileAtomic((root / "no" / "dir.txt").string(), "x"));
+
+    f.setWritablePath((root / "w").string());
+    EXPECT_EQ(f.getWritablePath(), (root / "w").string() + "/");
+    EXPECT_TRUE(fs::is_directory(root / "w"));
+
+    f.setResourceRoots(savedRoots);
+    f.setSearchPaths(savedPaths);
+    f.setWritablePath("");
+    fs::remove_all(root);
+}
+
+TEST(LogTest, FormatsAreCapturedWholeAndMessageBoxesRecorded) {
+    LogCapture& log = LogCapture::instance();
+    log.setEcho(false);
+    log.clear();
+    Log("SaveData B=>%s", "{}");
+    Log("server time:%ld  client time : %ld", 10L, 20L);
+    std::string big(10000, 'x');
+    Log("%s", big.c_str());
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_EQ(log.lines()[0], "SaveData B=>{}");
+    EXPECT_EQ(log.lines()[1], "server time:10  client time : 20");
+    EXPECT_EQ(log.lines()[2], big);
+    MessageBoxLog().clear();
+    MessageBox("Call LoadData before call SetData", "Error");
+    ASSERT_EQ(MessageBoxLog().size(), 1u);
+    EXPECT_EQ(MessageBoxLog()[0].title, "Error");
+    EXPECT_TRUE(log.contains("Call LoadData before call SetData"));
+}
+
+TEST(AudioTest, CallsAreRecordedAndStateKept) {
+    AudioEngine& a = AudioEngine::instance();
+    a.clearCalls();
+    a.playBackgroundMusic("main.mp3", true);
+    EXPECT_TRUE(a.isBackgroundMusicPlaying());
+    a.pauseBackgroundMusic();
+    EXPECT_FALSE(a.isBackgroundMusicPlaying());
+    a.resumeBackgroundMusic();
+    EXPECT_TRUE(a.isBackgroundMusicPlaying());
+    a.stopBackgroundMusic();
+    EXPECT_FALSE(a.isBackgroundMusicPlaying());
+    unsigned e1 = a.playEffect("btn1.wav");
+    unsigned e2 = a.playEffect("fire.wav", true);
+    EXPECT_NE(e1, e2);
+    a.setEffectsVolume(1.0f);
+    EXPECT_EQ(a.getEffectsVolume(), 1.0f);
+    EXPECT_EQ(a.calls().front(), "playBackgroundMusic main.mp3 loop");
+    EXPECT_EQ(a.calls()[5], "playEffect fire.wav loop");
+}
+
+TEST(ClockTest, WallClockAndRandomAreSeams) {
+    WallClock::set(1000);
+    WallClock::advance(5);
+    EXPECT_EQ(WallClock::now(), 1005);
+    WallClock::useSystemClock();
+    EXPECT_GT(WallClock::now(), 1600000000);
+    Random::seed(42);
+    int a = Random::next(), b = Random::next();
+    Random::seed(42);
+    EXPECT_EQ(Random::next(), a);
+    EXPECT_EQ(Random::next(), b);
+    EXPECT_GE(a, 0);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "platform/core/Json.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Values.h"
+
+namespace {
+
+using namespace engine;
+
+class JsonTest : public ::testing::Test {
+protected:
+    void TearDown() override { AutoreleasePool::instance().drain(); }
+};
+
+std::string Nested(int levels, const char* open, const char* close) {
+    std::string s;
+    for (int i = 0; i < levels; ++i) s += open;
+    s += "1";
+    for (int i = 0; i < levels; ++i) s += close;
+    return s;
+}
+
+TEST_F(JsonTest, RoundTripKeepsKindsValuesAndOrder) {
+    ObjectDict* d = ObjectDict::create();
+    d->setObject(NumberObject::create(3), "nCash");
+    d->setObject(NumberObject::create(1234567.5), "nCoin");
+    d->setObject(BoolObject::create(true), "bSound");
+    d->setObject(StringObject::create("quote \" back\\slash \n tab\t \xC3\xA9"), "strUserId");
+    ObjectArray* arr = ObjectArray::create();
+    ObjectDict* item = ObjectDict::create();
+    item->setObject(NumberObject::create(-7), "level_id");
+    item->setObject(BoolObject::create(false), "is_open");
+    arr->addObject(item);
+    arr->addObject(StringObject::create(""));
+    d->setObject(arr, "arHeroList");
+    d->setObject(NumberObject::create(9), "nCash");  // set again: keeps its first place
+
+    std::string text = Json::PrintDict(d);
+    std::string error = "x";
+    ObjectDict* back = Json::ParseDict(text, &error);
+    ASSERT_NE(back, nullptr) << text;
+    EXPECT_TRUE(error.empty());
+    EXPECT_EQ(back->allKeys(), (std::vector<std::string>{"nCash", "nCoin", "bSound", "strUserId", "arHeroList"}));
+    EXPECT_EQ(back->get<NumberObject>("nCash")->getIntValue(), 9);
+    EXPECT_EQ(back->get<NumberObject>("nCoin")->getDoubleValue(), 1234567.5);
+    EXPECT_TRUE(back->get<BoolObject>("bSound")->getValue());
+    EXPECT_EQ(back->get<StringObject>("strUserId")->getString(), d->get<StringObject>("strUserId")->getString());
+    ObjectArray* arrBack = back->get<ObjectArray>("arHeroList");
+    ASSERT_NE(arrBack, nullptr);
+    ASSERT_EQ(arrBack->count(), 2u);
+    EXPECT_EQ(arrBack->at<ObjectDict>(0)->get<NumberObject>("level_id")->getIntValue(), -7);
+    EXPECT_FALSE(arrBack->at<ObjectDict>(0)->get<BoolObject>("is_open")->getValue());
+    EXPECT_EQ(Json::PrintDict(back), text);
+    EXPECT_EQ(Json::PrintDictCompact(back), Json::PrintDictCompact(d));
+}
+
+TEST_F(JsonTest, FormattedPrintIsOneMemberPerLineWithTabs) {
+    ObjectDict* d = ObjectDict::create();
+    d->setObject(NumberObject::create(1000.0), "nCoin");
+    ObjectDict* inner = ObjectDict::create();
+    inner->setObject(StringObject::create("x"), "s");
+    d->setObject(inner, "in");
+    EXPECT_EQ(Json::PrintDict(d), "{\n\t\"nCoin\":\t1000,\n\t\"in\":\t{\n\t\t\"s\":\t\"x\"\n\t}\n}");
+    EXPECT_EQ(Json::PrintDictCompact(d), "{\"nCoin\":1000,\"in\":{\"s\":\"x\"}}");
+    EXPECT_EQ(Json::PrintDict(nullptr), "{}");
+}
+
+TEST_F(JsonTest, NumbersGiveTheDoubleAsWrittenAndTheIntTruncated) {
+    struct {
+        const char* text;
+        int i;
+        double d;
+    } cases[] = {
+        {"1", 1, 1.0},
+        {"3.99", 3, 3.99},
+        {"-3.99", -3, -3.99},
+        {"-0.5", 0, -0.5},
+        {"1e3", 1000, 1000.0},
+        {"2147483647", INT_MAX, 2147483647.0},
+        {"2147483648", INT_MAX, 2147483648.0},      // saturated
+        {"-2147483649", INT_MIN, -2147483649.0},
+        {"1e20", INT_MAX, 1e20},
+        {"99999999999999999999", INT_MAX, 1e20},
+    };
+    for (const auto& c : cases) {
+        ObjectDict* d = Json::ParseDict(std::string("{\"n\":") + c.text + "}");
+        ASSERT_NE(d, nullptr) << c.text;
+        NumberObject* n = d->get<NumberObject>("n");
+        ASSERT_NE(n, nullptr) << c.text;
+        EXPECT_EQ(n->getIntValue(), c.i) << c.text;
+        EXPECT_DOUBLE_EQ(n->getDoubleValue(), c.d) << c.text;
+    }
+}
+
+TEST_F(JsonTest, MalformedEmptyOrNonObjectTextGivesNoDictionary) {
+    const char* cases[] = {
+        "",
+        "   \n",
+        "not json",
+        "[1, 2]",
+        "\"text\"",
+        "42",
+        "null",
+        "{\"a\":1",
+        "{\"a\":}",
+        "{'a':1}",
+        "{\"a\":1} trailing",
+        "{\"a\":1}{\"b\":2}",
+        "\xff\xfe{}",
+    };
+    for (const char* text : cases) {
+        std::string error;
+        EXPECT_EQ(Json::ParseDict(text, &error), nullptr) << text;
+        EXPECT_EQ(error.rfind("no dictionary", 0), 0u) << text << " -> " << error;
+    }
+    // White space around an object is fine; null members are dropped.
+    ObjectDict* d = Json::ParseDict("\n { \"a\": null, \"b\": [null, 1] } \n");
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->hasKey("a"));
+    EXPECT_EQ(d->get<ObjectArray>("b")->count(), 1u);
+    // Text with a NUL inside is not JSON.
+    EXPECT_EQ(Json::ParseDict(std::string("{}\0{}", 5)), nullptr);
+}
+
+TEST_F(JsonTest, DeepNestingIsBoundedWithoutOverflow) {
+    // The outer object is level 1.
+    EXPECT_NE(Json::ParseDict("{\"a\":" + Nested(Json::kMaxDepth - 1, "[", "]") + "}"), nullptr);
+    std::string error;
+    EXPECT_EQ(Json::ParseDict("{\"a\":" + Nested(Json::kMaxDepth, "[", "]") + "}", &error), nullptr);
+    EXPECT_EQ(error, "no dictionary: nested too deep");
+    EXPECT_EQ(Json::ParseDict("{\"a\":" + Nested(Json::kMaxDepth, "{\"a\":", "}") + "}"), nullptr);
+    // Far deeper than any stack would take.
+    EXPECT_EQ(Json::ParseDict("{\"a\":" + Nested(200000, "[", "]") + "}"), nullptr);
+    EXPECT_EQ(Json::ParseDict(Nested(200000, "{\"a\":", "}")), nullptr);
+
+    // Printing a deeper tree built in code stops at the bound too.
+    ObjectDict* root = ObjectDict::create();
+    ObjectDict* cur = root;
+    for (int i = 0; i < 200; ++i) {
+        ObjectDict* next = ObjectDict::create();
+        cur->setObject(next, "a");
+        cur = next;
+    }
+    std::string text = Json::PrintDictCompact(root);
+    EXPECT_NE(text.find("null"), std::string::npos);
+    EXPECT_NE(Json::ParseDict(text), nullptr);
+}
+
+TEST_F(JsonTest, LargeInputParses) {
+    std::string text = "{";
+    for (int i = 0; i < 50000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    text += "}";
+    ObjectDict* d = Json::ParseDict(text);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->count(), 50000u);
+    EXPECT_EQ(d->get<NumberObject>("k49999")->getIntValue(), 49999);
+}
+
+}  // namespace

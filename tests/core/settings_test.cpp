@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+
+namespace {
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LogCapture::instance().setEcho(false);
+        LogCapture::instance().clear();
+        std::string tmpl = (fs::temp_directory_path() / "ef-settings-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        WallClock::useSystemClock();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string file(const std::string& name) const { return (fs::path(dir) / name).string(); }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static void Write(const std::string& path, const std::string& data) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+    }
+    std::string dir;
+};
+
+TEST_F(SettingsTest, ValuesPersistAcrossReopen) {
+    const std::string path = file("store.db");
+    {
+        SettingsStore s;
+        ASSERT_TRUE(s.open(path));
+        EXPECT_EQ(s.getStringForKey("Money", "none"), "none");
+        s.setStringForKey("Money", "{\"nCoin\":1}");
+        s.setStringForKey("Energy", std::string("with\0nul", 8));
+        s.setStringForKey("Money", "{\"nCoin\":2}");
+        s.setStringForKey("Gone", "x");
+        s.removeKey("Gone");
+        s.flush();
+        EXPECT_EQ(s.allKeys(), (std::vector<std::string>{"Energy", "Money"}));
+    }
+    SettingsStore s;
+    ASSERT_TRUE(s.open(path));
+    EXPECT_EQ(s.getStringForKey("Money"), "{\"nCoin\":2}");
+    EXPECT_EQ(s.getStringForKey("Energy"), std::string("with\0nul", 8));
+    EXPECT_FALSE(s.hasKey("Gone"));
+    EXPECT_EQ(s.path(), path);
+
+    SettingsStore memory;  // before open(): in memory only
+    memory.openInMemory();
+    memory.setStringForKey("k", "v");
+    EXPECT_EQ(memory.getStringForKey("k"), "v");
+    EXPECT_TRUE(memory.path().empty());
+}
+
+// Values long enough to span several pages, each naming its generation and
+// key so that a torn or mixed write shows.
+std::string Value(int gen, int key) {
+    std::string head = "g" + std::to_string(gen) + "k" + std::to_string(key) + ":";
+    return head + std::string(6000 + 331 * key, static_cast<char>('a' + gen % 26));
+}
+
+TEST_F(SettingsTest, ProcessKilledDuringSavesLeavesEveryEntryBeforeOrAfter) {
+    constexpr int kKeys = 6;
+    // Writes the child is known to have finished before it is killed.
+    for (int acked : {1, 4, 29, 90}) {
+        SCOPED_TRACE(acked);
+        const std::string path = file("kill-" + std::to_string(acked) + ".db");
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            SettingsStore s;
+            if (!s.open(path)) _exit(3);
+            for (int gen = 1;; ++gen) {
+                for (int k = 0; k < kKeys; ++k) {
+                    s.setStringForKey("key" + std::to_string(k), Value(gen, k));
+                    if (k == kKeys - 1) s.flush();
+                    if (write(fds[1], "x", 1) != 1) _exit(4);
+                }
+            }
+        }
+        close(fds[1]);
+        char buf[1];
+        for (int i = 0; i < acked; ++i) ASSERT_EQ(read(fds[0], buf, 1), 1);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        SettingsStore s;
+        ASSERT_TRUE(s.open(path));
+        // Key k holds its gen-th write, complete; writes go key by key, so
+        // generations never rise along the keys and differ by at most one.
+        int total = 0, prev = 1 << 30, first = -1;
+        for (int k = 0; k < kKeys; ++k) {
+            std::string v = s.getStringForKey("key" + std::to_string(k), "");
+            int gen = 0;
+            if (!v.empty()) {
+                gen = std::atoi(v.c_str() + 1);
+                ASSERT_EQ(v, Value(gen, k)) << "key " << k << " is torn";
+            }
+            if (first < 0) first = gen;
+            EXPECT_LE(gen, prev);
+            EXPECT_GE(gen, first - 1);
+            prev = gen;
+            total += gen;
+        }
+        EXPECT_GE(total, acked);
+    }
+}
+
+TEST_F(SettingsTest, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
+    const std::string good = file("good.db");
+    {
+        SettingsStore s;
+        ASSERT_TRUE(s.open(good));
+        for (int i = 0; i < 200; ++i) s.setStringForKey("k" + std::to_string(i), std::string(300, 'v'));
+    }
+    std::string damaged = Read(good);
+    ASSERT_GT(damaged.size(), 3 * 4096u);
+    for (std::size_t i = 4096; i < damaged.size(); i += 7) damaged[i] = static_cast<char>(0xA5);
+    std::string random(8192, '\0');
+    Random::seed(7);
+    for (char& c : random) c = static_cast<char>(Random::next() & 0xff);
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "this is not a settings store\n";
+
+    struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"text", text}, {"random bytes", random}, {"damaged pages", damaged}};
+    WallClock::set(1700000000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(std::string("bad-") + c.name + ".db");
+        Write(path, c.bytes);
+        LogCapture::instance().clear();
+        SettingsStore s;
+        EXPECT_TRUE(s.open(path));
+        EXPECT_TRUE(s.allKeys().empty());
+        EXPECT_TRUE(LogCapture::instance().contains("moved aside"));
+        EXPECT_EQ(Read(path + ".corrupt-1700000000"), c.bytes);  // kept as it was
+        s.setStringForKey("fresh", "1");
+        s.close();
+        SettingsStore again;
+        ASSERT_TRUE(again.open(path));
+        EXPECT_EQ(again.getStringForKey("fresh"), "1");
+    }
+    // A second bad file in the same second does not replace the first copy.
+    const std::string path = file("bad-text.db");
+    Write(path, "second");
+    SettingsStore s;
+    EXPECT_TRUE(s.open(path));
+    EXPECT_EQ(Read(path + ".corrupt-1700000000"), text);
+    EXPECT_EQ(Read(path + ".corrupt-1700000000-1"), "second");
+}
+
+TEST_F(SettingsTest, UncreatableFileFallsBackToMemory) {
+    SettingsStore s;
+    EXPECT_FALSE(s.open(file("missing-folder/store.db")));
+    s.setStringForKey("k", "v");
+    EXPECT_EQ(s.getStringForKey("k"), "v");
+    EXPECT_TRUE(LogCapture::instance().contains("using memory"));
+}
+
+}  // namespace
