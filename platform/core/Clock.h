@@ -16,7 +16,8 @@ public:
     static void advance(std::int64_t seconds);
     // Back to the system clock.
     static void useSystemClock();
-    // Total game time the director has stepped, in seconds (virtual clock).
+    // Total game time the director has stepped (not while paused), in
+    // seconds: the virtual clock.
     static double gameTime();
     static void addGameTime(double dt);
 };
