@@ -38,7 +38,8 @@ void BuildScene(Scene* scene, long* callbacks, long* ticks) {
         Node* host = scene->getChildByTag(i * 10);
         // A fifth fire every frame, the rest at intervals of 0.05 s to 0.5 s.
         float interval = i % 5 == 0 ? 0.0f : 0.05f * static_cast<float>(i % 10 + 1);
-        host->schedule("tick" + std::to_string(i), [ticks](float) { ++*ticks; }, interval);
+        host->schedule(
+            "tick" + std::to_string(i), [ticks](float) { ++*ticks; }, interval);
     }
 }
 

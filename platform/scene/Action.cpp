@@ -10,11 +10,17 @@
 namespace engine {
 namespace {
 
-double Slack(double duration) { return 1e-6 * std::max(1.0, duration); }
+double Slack(double duration) {
+    return 1e-6 * std::max(1.0, duration);
+}
 
-std::uint8_t ToByte(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+std::uint8_t ToByte(double v) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 template <class T>
 T* Retained(T* a) {
@@ -24,7 +30,9 @@ T* Retained(T* a) {
 
 // The target left the running scene or was paused from inside a callback:
 // the rest waits until it runs again.
-bool Held(const Node* n) { return !n->isRunning() || n->isPausedNode(); }
+bool Held(const Node* n) {
+    return !n->isRunning() || n->isPausedNode();
+}
 
 std::vector<FiniteTimeAction*> RetainAll(const std::vector<FiniteTimeAction*>& in) {
     std::vector<FiniteTimeAction*> out;
@@ -37,9 +45,15 @@ std::vector<FiniteTimeAction*> RetainAll(const std::vector<FiniteTimeAction*>& i
 
 // --- base classes ---
 
-void Action::startWithTarget(Node* target) { target_ = target; }
-void Action::stop() { target_ = nullptr; }
-bool Action::isDone() const { return true; }
+void Action::startWithTarget(Node* target) {
+    target_ = target;
+}
+void Action::stop() {
+    target_ = nullptr;
+}
+bool Action::isDone() const {
+    return true;
+}
 void Action::step(float) {}
 void Action::update(float) {}
 
@@ -54,14 +68,18 @@ void ActionInstant::step(float) {
     update(1);
 }
 
-ActionInterval::ActionInterval(float duration) { duration_ = std::max(0.0f, duration); }
+ActionInterval::ActionInterval(float duration) {
+    duration_ = std::max(0.0f, duration);
+}
 
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     elapsed_ = 0;
 }
 
-bool ActionInterval::isDone() const { return elapsed_ >= duration_ - Slack(duration_); }
+bool ActionInterval::isDone() const {
+    return elapsed_ >= duration_ - Slack(duration_);
+}
 
 void ActionInterval::step(float dt) {
     if (!target_) return;
@@ -79,7 +97,8 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     return autoreleased(new Sequence(actions));
 }
 
-Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions) : ActionInterval(0), actions_(RetainAll(actions)) {
+Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
+    : ActionInterval(0), actions_(RetainAll(actions)) {
     double t = 0;
     for (FiniteTimeAction* a : actions_) {
         starts_.push_back(t);
@@ -136,9 +155,12 @@ void Sequence::update(float t) {
 Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
     return create(std::vector<FiniteTimeAction*>(actions));
 }
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return autoreleased(new Spawn(actions)); }
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
+    return autoreleased(new Spawn(actions));
+}
 
-Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions) : ActionInterval(0), actions_(RetainAll(actions)) {
+Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions)
+    : ActionInterval(0), actions_(RetainAll(actions)) {
     float d = 0;
     for (FiniteTimeAction* a : actions_) d = std::max(d, a->getDuration());
     duration_ = d;
@@ -185,9 +207,13 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
 }
 
 Repeat::Repeat(FiniteTimeAction* action, unsigned times)
-    : ActionInterval(action->getDuration() * static_cast<float>(times)), inner_(Retained(action)), times_(times) {}
+    : ActionInterval(action->getDuration() * static_cast<float>(times)),
+      inner_(Retained(action)),
+      times_(times) {}
 
-Repeat::~Repeat() { inner_->release(); }
+Repeat::~Repeat() {
+    inner_->release();
+}
 
 void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -201,7 +227,9 @@ void Repeat::stop() {
     ActionInterval::stop();
 }
 
-bool Repeat::isDone() const { return total_ >= times_ || ActionInterval::isDone(); }
+bool Repeat::isDone() const {
+    return total_ >= times_ || ActionInterval::isDone();
+}
 
 void Repeat::update(float t) {
     const bool complete = t >= 1;
@@ -234,7 +262,9 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
 }
 
 RepeatForever::RepeatForever(ActionInterval* action) : inner_(Retained(action)) {}
-RepeatForever::~RepeatForever() { inner_->release(); }
+RepeatForever::~RepeatForever() {
+    inner_->release();
+}
 
 void RepeatForever::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -267,7 +297,9 @@ Speed* Speed::create(ActionInterval* action, float speed) {
 }
 
 Speed::Speed(ActionInterval* action, float speed) : inner_(Retained(action)), speed_(std::max(0.0f, speed)) {}
-Speed::~Speed() { inner_->release(); }
+Speed::~Speed() {
+    inner_->release();
+}
 
 void Speed::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -284,13 +316,19 @@ void Speed::step(float dt) {
     inner_->step(dt * std::max(0.0f, speed_));
 }
 
-bool Speed::isDone() const { return inner_->isDone(); }
+bool Speed::isDone() const {
+    return inner_->isDone();
+}
 
-DelayTime* DelayTime::create(float d) { return autoreleased(new DelayTime(d)); }
+DelayTime* DelayTime::create(float d) {
+    return autoreleased(new DelayTime(d));
+}
 
 // --- motion ---
 
-MoveTo* MoveTo::create(float d, const Vec2& to) { return autoreleased(new MoveTo(d, to)); }
+MoveTo* MoveTo::create(float d, const Vec2& to) {
+    return autoreleased(new MoveTo(d, to));
+}
 
 void MoveTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -302,7 +340,9 @@ void MoveTo::update(float t) {
     if (target_) target_->setPosition(start_ + delta_ * t);
 }
 
-MoveBy* MoveBy::create(float d, const Vec2& delta) { return autoreleased(new MoveBy(d, delta)); }
+MoveBy* MoveBy::create(float d, const Vec2& delta) {
+    return autoreleased(new MoveBy(d, delta));
+}
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -345,7 +385,9 @@ float Bezier(float a, float b, float c, float d, float t) {
 }
 }  // namespace
 
-BezierBy* BezierBy::create(float d, const BezierConfig& c) { return autoreleased(new BezierBy(d, c)); }
+BezierBy* BezierBy::create(float d, const BezierConfig& c) {
+    return autoreleased(new BezierBy(d, c));
+}
 
 void BezierBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -360,7 +402,9 @@ void BezierBy::update(float t) {
     target_->setPosition(start_ + Vec2(x, y));
 }
 
-BezierTo* BezierTo::create(float d, const BezierConfig& c) { return autoreleased(new BezierTo(d, c)); }
+BezierTo* BezierTo::create(float d, const BezierConfig& c) {
+    return autoreleased(new BezierTo(d, c));
+}
 
 void BezierTo::startWithTarget(Node* target) {
     BezierBy::startWithTarget(target);
@@ -371,7 +415,9 @@ void BezierTo::startWithTarget(Node* target) {
 
 // --- look ---
 
-FadeTo* FadeTo::create(float d, std::uint8_t opacity) { return autoreleased(new FadeTo(d, opacity)); }
+FadeTo* FadeTo::create(float d, std::uint8_t opacity) {
+    return autoreleased(new FadeTo(d, opacity));
+}
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -382,14 +428,18 @@ void FadeTo::update(float t) {
     if (target_) target_->setOpacity(ToByte(from_ + (static_cast<double>(to_) - from_) * t));
 }
 
-FadeIn* FadeIn::create(float d) { return autoreleased(new FadeIn(d)); }
+FadeIn* FadeIn::create(float d) {
+    return autoreleased(new FadeIn(d));
+}
 
 void FadeIn::startWithTarget(Node* target) {
     FadeTo::startWithTarget(target);
     from_ = 0;
 }
 
-FadeOut* FadeOut::create(float d) { return autoreleased(new FadeOut(d)); }
+FadeOut* FadeOut::create(float d) {
+    return autoreleased(new FadeOut(d));
+}
 
 TintTo* TintTo::create(float d, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return autoreleased(new TintTo(d, Color3B(r, g, b)));
@@ -406,7 +456,9 @@ void TintTo::update(float t) {
                               ToByte(Lerp(from_.b, to_.b, t))));
 }
 
-TintBy* TintBy::create(float d, short dr, short dg, short db) { return autoreleased(new TintBy(d, dr, dg, db)); }
+TintBy* TintBy::create(float d, short dr, short dg, short db) {
+    return autoreleased(new TintBy(d, dr, dg, db));
+}
 
 void TintBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -423,8 +475,12 @@ void TintBy::update(float t) {
                               ToByte(fromB_ + db_ * static_cast<double>(t))));
 }
 
-ScaleTo* ScaleTo::create(float d, float s) { return autoreleased(new ScaleTo(d, s, s)); }
-ScaleTo* ScaleTo::create(float d, float sx, float sy) { return autoreleased(new ScaleTo(d, sx, sy)); }
+ScaleTo* ScaleTo::create(float d, float s) {
+    return autoreleased(new ScaleTo(d, s, s));
+}
+ScaleTo* ScaleTo::create(float d, float sx, float sy) {
+    return autoreleased(new ScaleTo(d, sx, sy));
+}
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -438,8 +494,12 @@ void ScaleTo::update(float t) {
     if (target_) target_->setScale(startX_ + deltaX_ * t, startY_ + deltaY_ * t);
 }
 
-ScaleBy* ScaleBy::create(float d, float s) { return autoreleased(new ScaleBy(d, s, s)); }
-ScaleBy* ScaleBy::create(float d, float sx, float sy) { return autoreleased(new ScaleBy(d, sx, sy)); }
+ScaleBy* ScaleBy::create(float d, float s) {
+    return autoreleased(new ScaleBy(d, s, s));
+}
+ScaleBy* ScaleBy::create(float d, float sx, float sy) {
+    return autoreleased(new ScaleBy(d, sx, sy));
+}
 
 void ScaleBy::startWithTarget(Node* target) {
     ScaleTo::startWithTarget(target);
@@ -447,7 +507,9 @@ void ScaleBy::startWithTarget(Node* target) {
     deltaY_ = startY_ * byY_ - startY_;
 }
 
-RotateTo* RotateTo::create(float d, float deg) { return autoreleased(new RotateTo(d, deg)); }
+RotateTo* RotateTo::create(float d, float deg) {
+    return autoreleased(new RotateTo(d, deg));
+}
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -462,7 +524,9 @@ void RotateTo::update(float t) {
     if (target_) target_->setRotation(from_ + delta_ * t);
 }
 
-RotateBy* RotateBy::create(float d, float deg) { return autoreleased(new RotateBy(d, deg)); }
+RotateBy* RotateBy::create(float d, float deg) {
+    return autoreleased(new RotateBy(d, deg));
+}
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -475,42 +539,58 @@ void RotateBy::update(float t) {
 
 // --- instants ---
 
-Place* Place::create(const Vec2& p) { return autoreleased(new Place(p)); }
+Place* Place::create(const Vec2& p) {
+    return autoreleased(new Place(p));
+}
 void Place::update(float) {
     if (target_) target_->setPosition(pos_);
 }
 
-Show* Show::create() { return autoreleased(new Show()); }
+Show* Show::create() {
+    return autoreleased(new Show());
+}
 void Show::update(float) {
     if (target_) target_->setVisible(true);
 }
 
-Hide* Hide::create() { return autoreleased(new Hide()); }
+Hide* Hide::create() {
+    return autoreleased(new Hide());
+}
 void Hide::update(float) {
     if (target_) target_->setVisible(false);
 }
 
-FlipX* FlipX::create(bool flip) { return autoreleased(new FlipX(flip)); }
+FlipX* FlipX::create(bool flip) {
+    return autoreleased(new FlipX(flip));
+}
 void FlipX::update(float) {
     if (target_) target_->setFlipX(flip_);
 }
 
-FlipY* FlipY::create(bool flip) { return autoreleased(new FlipY(flip)); }
+FlipY* FlipY::create(bool flip) {
+    return autoreleased(new FlipY(flip));
+}
 void FlipY::update(float) {
     if (target_) target_->setFlipY(flip_);
 }
 
-RemoveSelf* RemoveSelf::create() { return autoreleased(new RemoveSelf()); }
+RemoveSelf* RemoveSelf::create() {
+    return autoreleased(new RemoveSelf());
+}
 void RemoveSelf::update(float) {
     if (target_) target_->removeFromParentAndCleanup(true);
 }
 
-CallFunc* CallFunc::create(std::function<void()> fn) { return autoreleased(new CallFunc(std::move(fn))); }
+CallFunc* CallFunc::create(std::function<void()> fn) {
+    return autoreleased(new CallFunc(std::move(fn)));
+}
 void CallFunc::update(float) {
     if (target_ && fn_) fn_();
 }
 
-CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) { return autoreleased(new CallFuncN(std::move(fn))); }
+CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
+    return autoreleased(new CallFuncN(std::move(fn)));
+}
 void CallFuncN::update(float) {
     if (target_ && fn_) fn_(target_);
 }
@@ -541,12 +621,16 @@ void ActionEase::update(float t) {
 EaseIn* EaseIn::create(ActionInterval* inner, float rate) {
     return inner ? autoreleased(new EaseIn(inner, rate)) : nullptr;
 }
-float EaseIn::ease(float t) const { return std::pow(t, rate_); }
+float EaseIn::ease(float t) const {
+    return std::pow(t, rate_);
+}
 
 EaseOut* EaseOut::create(ActionInterval* inner, float rate) {
     return inner ? autoreleased(new EaseOut(inner, rate)) : nullptr;
 }
-float EaseOut::ease(float t) const { return rate_ > 0 ? std::pow(t, 1.0f / rate_) : t; }
+float EaseOut::ease(float t) const {
+    return rate_ > 0 ? std::pow(t, 1.0f / rate_) : t;
+}
 
 EaseInOut* EaseInOut::create(ActionInterval* inner, float rate) {
     return inner ? autoreleased(new EaseInOut(inner, rate)) : nullptr;
@@ -594,7 +678,8 @@ struct ActionManager::Impl {
         kept.reserve(entries.size());
         for (Entry* e : entries) {
             auto& v = e->actions;
-            v.erase(std::remove_if(v.begin(), v.end(), [](const Slot& s) { return s.action == nullptr; }), v.end());
+            v.erase(std::remove_if(v.begin(), v.end(), [](const Slot& s) { return s.action == nullptr; }),
+                    v.end());
             if (v.empty()) {
                 index.erase(e->target);
                 released.push_back(e->target);

@@ -52,8 +52,12 @@ void Director::replaceScene(Scene* scene) {
     next_ = scene;
 }
 
-Scene* Director::getRunningScene() const { return running_; }
-Scene* Director::getNextScene() const { return next_; }
+Scene* Director::getRunningScene() const {
+    return running_;
+}
+Scene* Director::getNextScene() const {
+    return next_;
+}
 
 void Director::applyPendingScene() {
     if (!next_) return;
@@ -73,10 +77,18 @@ void Director::applyPendingScene() {
     }
 }
 
-void Director::pause() { paused_ = true; }
-void Director::resume() { paused_ = false; }
-void Director::stopAnimation() { animating_ = false; }
-void Director::startAnimation() { animating_ = true; }
+void Director::pause() {
+    paused_ = true;
+}
+void Director::resume() {
+    paused_ = false;
+}
+void Director::stopAnimation() {
+    animating_ = false;
+}
+void Director::startAnimation() {
+    animating_ = true;
+}
 void Director::setAnimationInterval(double seconds) {
     if (seconds > 0) interval_ = seconds;
 }
@@ -90,7 +102,9 @@ void Director::setDesignResolutionSize(float w, float h, ResolutionPolicy policy
     policy_ = policy;
 }
 
-void Director::setFrameSize(float w, float h) { frame_ = Size(std::max(0.0f, w), std::max(0.0f, h)); }
+void Director::setFrameSize(float w, float h) {
+    frame_ = Size(std::max(0.0f, w), std::max(0.0f, h));
+}
 
 Size Director::getFrameSize() const {
     if (frame_.width > 0 && frame_.height > 0) return frame_;

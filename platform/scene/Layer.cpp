@@ -5,10 +5,14 @@
 
 namespace engine {
 namespace {
-TouchDispatcher& Dispatcher() { return *Director::getInstance()->getTouchDispatcher(); }
+TouchDispatcher& Dispatcher() {
+    return *Director::getInstance()->getTouchDispatcher();
+}
 }  // namespace
 
-Scene* Scene::create() { return autoreleased(new Scene()); }
+Scene* Scene::create() {
+    return autoreleased(new Scene());
+}
 
 Scene::Scene() {
     ignoreAnchorPointForPosition(true);
@@ -16,7 +20,9 @@ Scene::Scene() {
     setContentSize(Director::getInstance()->getWinSize());
 }
 
-Layer* Layer::create() { return autoreleased(new Layer()); }
+Layer* Layer::create() {
+    return autoreleased(new Layer());
+}
 
 Layer::Layer() {
     ignoreAnchorPointForPosition(true);
@@ -24,7 +30,9 @@ Layer::Layer() {
     setContentSize(Director::getInstance()->getWinSize());
 }
 
-Layer::~Layer() { unregister(); }
+Layer::~Layer() {
+    unregister();
+}
 
 void Layer::setTouchEnabled(bool enabled) {
     if (touchEnabled_ == enabled) return;

@@ -14,8 +14,12 @@ namespace {
 
 std::uint64_t g_arrival = 0;
 
-Scheduler& Sched() { return *Director::getInstance()->getScheduler(); }
-ActionManager& Actions() { return *Director::getInstance()->getActionManager(); }
+Scheduler& Sched() {
+    return *Director::getInstance()->getScheduler();
+}
+ActionManager& Actions() {
+    return *Director::getInstance()->getActionManager();
+}
 
 bool ChildBefore(const Node* a, const Node* b, std::uint64_t arrivalA, std::uint64_t arrivalB) {
     return a->getZOrder() != b->getZOrder() ? a->getZOrder() < b->getZOrder() : arrivalA < arrivalB;
@@ -42,7 +46,9 @@ void ClockwiseCosSin(float deg, float* c, float* s) {
 
 }  // namespace
 
-Node* Node::create() { return autoreleased(new Node()); }
+Node* Node::create() {
+    return autoreleased(new Node());
+}
 
 Node::Node() = default;
 
@@ -105,8 +111,9 @@ const std::vector<Node*>& Node::getChildren() const {
 
 void Node::sortChildrenIfNeeded() const {
     if (!childrenDirty_) return;
-    std::stable_sort(children_.begin(), children_.end(),
-                     [](const Node* a, const Node* b) { return ChildBefore(a, b, a->arrival_, b->arrival_); });
+    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+        return ChildBefore(a, b, a->arrival_, b->arrival_);
+    });
     childrenDirty_ = false;
 }
 
@@ -166,12 +173,18 @@ Scene* Node::getScene() const {
 
 // --- properties ---
 
-void Node::setPosition(const Vec2& p) { position_ = p; }
-void Node::setAnchorPoint(const Vec2& a) { anchor_ = a; }
+void Node::setPosition(const Vec2& p) {
+    position_ = p;
+}
+void Node::setAnchorPoint(const Vec2& a) {
+    anchor_ = a;
+}
 Vec2 Node::getAnchorPointInPoints() const {
     return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
 }
-void Node::setContentSize(const Size& s) { contentSize_ = s; }
+void Node::setContentSize(const Size& s) {
+    contentSize_ = s;
+}
 
 // --- geometry ---
 
@@ -198,17 +211,23 @@ AffineTransform Node::nodeToWorldTransform() const {
     return t;
 }
 
-AffineTransform Node::worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
+AffineTransform Node::worldToNodeTransform() const {
+    return nodeToWorldTransform().inverse();
+}
 
 Rect Node::boundingBox() const {
     return nodeToParentTransform().applyToRect(Rect(0, 0, contentSize_.width, contentSize_.height));
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& world) const { return worldToNodeTransform().apply(world); }
+Vec2 Node::convertToNodeSpace(const Vec2& world) const {
+    return worldToNodeTransform().apply(world);
+}
 Vec2 Node::convertToNodeSpaceAR(const Vec2& world) const {
     return convertToNodeSpace(world) - getAnchorPointInPoints();
 }
-Vec2 Node::convertToWorldSpace(const Vec2& local) const { return nodeToWorldTransform().apply(local); }
+Vec2 Node::convertToWorldSpace(const Vec2& local) const {
+    return nodeToWorldTransform().apply(local);
+}
 Vec2 Node::convertToWorldSpaceAR(const Vec2& local) const {
     return convertToWorldSpace(local + getAnchorPointInPoints());
 }
@@ -286,8 +305,12 @@ void Node::scheduleOnce(const std::string& key, TimerCallback fn, float delay) {
     schedule(key, std::move(fn), 0, 0, delay);
 }
 
-void Node::unschedule(const std::string& key) { Sched().unschedule(this, key); }
-bool Node::isScheduled(const std::string& key) const { return Sched().isScheduled(this, key); }
+void Node::unschedule(const std::string& key) {
+    Sched().unschedule(this, key);
+}
+bool Node::isScheduled(const std::string& key) const {
+    return Sched().isScheduled(this, key);
+}
 
 void Node::unscheduleAllSelectors() {
     Sched().unscheduleAllForTarget(this);
@@ -305,10 +328,18 @@ Action* Node::runAction(Action* action) {
 void Node::stopAction(Action* action) {
     if (action && action->getTarget() == this) Actions().removeAction(action);
 }
-void Node::stopActionByTag(int tag) { Actions().removeActionByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return Actions().getActionByTag(tag, this); }
-void Node::stopAllActions() { Actions().removeAllActionsFromTarget(this); }
-unsigned Node::getNumberOfRunningActions() const { return Actions().numberOfRunningActionsInTarget(this); }
+void Node::stopActionByTag(int tag) {
+    Actions().removeActionByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) const {
+    return Actions().getActionByTag(tag, this);
+}
+void Node::stopAllActions() {
+    Actions().removeAllActionsFromTarget(this);
+}
+unsigned Node::getNumberOfRunningActions() const {
+    return Actions().numberOfRunningActionsInTarget(this);
+}
 
 void Node::pauseSchedulerAndActions() {
     paused_ = true;

@@ -8,7 +8,9 @@ namespace engine {
 namespace {
 
 // Slack for "due": a millionth of the timer's own scale, at least 1 us.
-double Slack(double interval, double delay) { return 1e-6 * std::max({1.0, interval, delay}); }
+double Slack(double interval, double delay) {
+    return 1e-6 * std::max({1.0, interval, delay});
+}
 
 }  // namespace
 
@@ -96,7 +98,8 @@ struct Scheduler::Impl {
         if (it != targets.end() && it->second.update == u) it->second.update = nullptr;
         if (!updating) {
             updates.erase(std::remove(updates.begin(), updates.end(), u), updates.end());
-            pendingUpdates.erase(std::remove(pendingUpdates.begin(), pendingUpdates.end(), u), pendingUpdates.end());
+            pendingUpdates.erase(std::remove(pendingUpdates.begin(), pendingUpdates.end(), u),
+                                 pendingUpdates.end());
             const void* target = u->target;
             delete u;
             eraseIfEmpty(target);
@@ -143,8 +146,8 @@ struct Scheduler::Impl {
 Scheduler::Scheduler() : impl_(new Impl) {}
 Scheduler::~Scheduler() = default;
 
-void Scheduler::schedule(const void* target, const std::string& key, Callback fn, float interval, unsigned repeat,
-                         float delay, bool paused) {
+void Scheduler::schedule(const void* target, const std::string& key, Callback fn, float interval,
+                         unsigned repeat, float delay, bool paused) {
     Impl& m = *impl_;
     if (Impl::Timer* old = m.findTimer(target, key)) m.killTimer(old);
     auto* t = new Impl::Timer;
@@ -220,7 +223,9 @@ void Scheduler::resumeTarget(const void* target) {
     if (it != impl_->targets.end()) it->second.paused = false;
 }
 
-bool Scheduler::isTargetPaused(const void* target) const { return impl_->isPaused(target); }
+bool Scheduler::isTargetPaused(const void* target) const {
+    return impl_->isPaused(target);
+}
 
 std::size_t Scheduler::timerCount() const {
     std::size_t n = 0;
@@ -229,7 +234,9 @@ std::size_t Scheduler::timerCount() const {
     return n;
 }
 
-double Scheduler::elapsedTime() const { return impl_->now; }
+double Scheduler::elapsedTime() const {
+    return impl_->now;
+}
 
 void Scheduler::update(float frameDt) {
     Impl& m = *impl_;

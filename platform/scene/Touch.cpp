@@ -124,10 +124,18 @@ struct TouchDispatcher::Impl {
                 if (h->removed) continue;
                 RefPtr<RefObject> keep = KeepAlive(h->d);
                 switch (phase) {
-                    case Phase::Began: h->d->onTouchesBegan(set); break;
-                    case Phase::Moved: h->d->onTouchesMoved(set); break;
-                    case Phase::Ended: h->d->onTouchesEnded(set); break;
-                    case Phase::Cancelled: h->d->onTouchesCancelled(set); break;
+                    case Phase::Began:
+                        h->d->onTouchesBegan(set);
+                        break;
+                    case Phase::Moved:
+                        h->d->onTouchesMoved(set);
+                        break;
+                    case Phase::Ended:
+                        h->d->onTouchesEnded(set);
+                        break;
+                    case Phase::Cancelled:
+                        h->d->onTouchesCancelled(set);
+                        break;
                 }
             }
         }
@@ -178,7 +186,9 @@ void TouchDispatcher::removeAllDelegates() {
     }
 }
 
-bool TouchDispatcher::hasDelegate(const TargetedTouchDelegate* d) const { return impl_->findTargeted(d) != nullptr; }
+bool TouchDispatcher::hasDelegate(const TargetedTouchDelegate* d) const {
+    return impl_->findTargeted(d) != nullptr;
+}
 
 void TouchDispatcher::setPriority(TargetedTouchDelegate* d, int priority) {
     if (Impl::Targeted* h = impl_->findTargeted(d)) {

@@ -1,9 +1,10 @@
+#include "platform/core/Json.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
-#include "platform/core/Json.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Values.h"
 
@@ -12,7 +13,7 @@ namespace {
 using namespace engine;
 
 class JsonTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { AutoreleasePool::instance().drain(); }
 };
 
@@ -44,11 +45,13 @@ TEST_F(JsonTest, RoundTripKeepsKindsValuesAndOrder) {
     ObjectDict* back = Json::ParseDict(text, &error);
     ASSERT_NE(back, nullptr) << text;
     EXPECT_TRUE(error.empty());
-    EXPECT_EQ(back->allKeys(), (std::vector<std::string>{"nCash", "nCoin", "bSound", "strUserId", "arHeroList"}));
+    EXPECT_EQ(back->allKeys(),
+              (std::vector<std::string>{"nCash", "nCoin", "bSound", "strUserId", "arHeroList"}));
     EXPECT_EQ(back->get<NumberObject>("nCash")->getIntValue(), 9);
     EXPECT_EQ(back->get<NumberObject>("nCoin")->getDoubleValue(), 1234567.5);
     EXPECT_TRUE(back->get<BoolObject>("bSound")->getValue());
-    EXPECT_EQ(back->get<StringObject>("strUserId")->getString(), d->get<StringObject>("strUserId")->getString());
+    EXPECT_EQ(back->get<StringObject>("strUserId")->getString(),
+              d->get<StringObject>("strUserId")->getString());
     ObjectArray* arrBack = back->get<ObjectArray>("arHeroList");
     ASSERT_NE(arrBack, nullptr);
     ASSERT_EQ(arrBack->count(), 2u);
@@ -81,7 +84,7 @@ TEST_F(JsonTest, NumbersGiveTheDoubleAsWrittenAndTheIntTruncated) {
         {"-0.5", 0, -0.5},
         {"1e3", 1000, 1000.0},
         {"2147483647", INT_MAX, 2147483647.0},
-        {"2147483648", INT_MAX, 2147483648.0},      // saturated
+        {"2147483648", INT_MAX, 2147483648.0},  // saturated
         {"-2147483649", INT_MIN, -2147483649.0},
         {"1e20", INT_MAX, 1e20},
         {"99999999999999999999", INT_MAX, 1e20},
@@ -98,18 +101,8 @@ TEST_F(JsonTest, NumbersGiveTheDoubleAsWrittenAndTheIntTruncated) {
 
 TEST_F(JsonTest, MalformedEmptyOrNonObjectTextGivesNoDictionary) {
     const char* cases[] = {
-        "",
-        "   \n",
-        "not json",
-        "[1, 2]",
-        "\"text\"",
-        "42",
-        "null",
-        "{\"a\":1",
-        "{\"a\":}",
-        "{'a':1}",
-        "{\"a\":1} trailing",
-        "{\"a\":1}{\"b\":2}",
+        "",           "   \n",    "not json", "[1, 2]",  "\"text\"",           "42",
+        "null",       "{\"a\":1", "{\"a\":}", "{'a':1}", "{\"a\":1} trailing", "{\"a\":1}{\"b\":2}",
         "\xff\xfe{}",
     };
     for (const char* text : cases) {
@@ -152,7 +145,8 @@ TEST_F(JsonTest, DeepNestingIsBoundedWithoutOverflow) {
 
 TEST_F(JsonTest, LargeInputParses) {
     std::string text = "{";
-    for (int i = 0; i < 50000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    for (int i = 0; i < 50000; ++i)
+        text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
     text += "}";
     ObjectDict* d = Json::ParseDict(text);
     ASSERT_NE(d, nullptr);

@@ -1,3 +1,5 @@
+#include "platform/core/Settings.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,7 +13,6 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
-#include "platform/core/Settings.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using namespace engine;
 namespace fs = std::filesystem;
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         LogCapture::instance().setEcho(false);
         LogCapture::instance().clear();

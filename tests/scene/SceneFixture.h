@@ -20,7 +20,7 @@ namespace enginetest {
 using namespace engine;
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         LogCapture::instance().setEcho(false);
         LogCapture::instance().clear();

@@ -8,9 +8,15 @@ namespace {
 
 class ActionTest : public SceneTest {};
 
-float X(Node* n) { return n->getPositionX(); }
-float Y(Node* n) { return n->getPositionY(); }
-float Opacity(Node* n) { return n->getOpacity(); }
+float X(Node* n) {
+    return n->getPositionX();
+}
+float Y(Node* n) {
+    return n->getPositionY();
+}
+float Opacity(Node* n) {
+    return n->getOpacity();
+}
 
 struct TimingCase {
     const char* name;
@@ -26,61 +32,78 @@ struct TimingCase {
 TEST_F(ActionTest, TimingAtBoundaries) {
     auto none = [](Node*) {};
     const TimingCase cases[] = {
-        {"MoveBy one frame short", none, [] { return MoveBy::create(1, Vec2(60, 0)); }, 1.0f / 60, 59, X, 59, true},
-        {"MoveBy ends on its last frame", none, [] { return MoveBy::create(1, Vec2(60, 0)); }, 1.0f / 60, 60, X, 60,
+        {"MoveBy one frame short", none, [] { return MoveBy::create(1, Vec2(60, 0)); }, 1.0f / 60, 59, X, 59,
+         true},
+        {"MoveBy ends on its last frame", none, [] { return MoveBy::create(1, Vec2(60, 0)); }, 1.0f / 60, 60,
+         X, 60, false},
+        {"MoveBy of 0 s ends on first step", none, [] { return MoveBy::create(0, Vec2(5, 0)); }, 1.0f / 60, 1,
+         X, 5, false},
+        {"FadeOut of 0 s ends on first step", none, [] { return FadeOut::create(0); }, 1.0f / 60, 1, Opacity,
+         0, false},
+        {"large step clamps at the end", none, [] { return MoveTo::create(0.5f, Vec2(10, 0)); }, 5, 1, X, 10,
          false},
-        {"MoveBy of 0 s ends on first step", none, [] { return MoveBy::create(0, Vec2(5, 0)); }, 1.0f / 60, 1, X, 5,
-         false},
-        {"FadeOut of 0 s ends on first step", none, [] { return FadeOut::create(0); }, 1.0f / 60, 1, Opacity, 0,
-         false},
-        {"large step clamps at the end", none, [] { return MoveTo::create(0.5f, Vec2(10, 0)); }, 5, 1, X, 10, false},
         {"DelayTime mid", none, [] { return DelayTime::create(0.5f); }, 0.25f, 1, X, 0, true},
         {"DelayTime end", none, [] { return DelayTime::create(0.5f); }, 0.25f, 2, X, 0, false},
         {"Sequence carries time into the next part", none,
-         [] { return Sequence::create({MoveBy::create(0.5f, Vec2(100, 0)), MoveBy::create(0.5f, Vec2(100, 0))}); },
+         [] {
+             return Sequence::create(
+                 {MoveBy::create(0.5f, Vec2(100, 0)), MoveBy::create(0.5f, Vec2(100, 0))});
+         },
          0.3f, 2, X, 120, true},
         {"Sequence end", none,
-         [] { return Sequence::create({MoveBy::create(0.5f, Vec2(100, 0)), MoveBy::create(0.5f, Vec2(100, 0))}); },
+         [] {
+             return Sequence::create(
+                 {MoveBy::create(0.5f, Vec2(100, 0)), MoveBy::create(0.5f, Vec2(100, 0))});
+         },
          0.3f, 4, X, 200, false},
         {"Spawn runs parts together", none,
-         [] { return Spawn::create({MoveBy::create(1, Vec2(100, 0)), FadeOut::create(0.5f)}); }, 0.25f, 2,
-         Opacity, 0, true},
-        {"Repeat(n) mid", none, [] { return Repeat::create(MoveBy::create(0.2f, Vec2(10, 0)), 3); }, 0.1f, 5, X, 25,
-         true},
-        {"Repeat(n) end", none, [] { return Repeat::create(MoveBy::create(0.2f, Vec2(10, 0)), 3); }, 0.1f, 6, X, 30,
-         false},
-        {"FadeIn starts from 0", [](Node* n) { n->setOpacity(200); }, [] { return FadeIn::create(1); }, 0.25f, 1,
-         Opacity, 64, true},
-        {"FadeTo from current", [](Node* n) { n->setOpacity(200); }, [] { return FadeTo::create(1, 100); }, 0.5f, 1,
-         Opacity, 150, true},
+         [] {
+             return Spawn::create({MoveBy::create(1, Vec2(100, 0)), FadeOut::create(0.5f)});
+         },
+         0.25f, 2, Opacity, 0, true},
+        {"Repeat(n) mid", none, [] { return Repeat::create(MoveBy::create(0.2f, Vec2(10, 0)), 3); }, 0.1f, 5,
+         X, 25, true},
+        {"Repeat(n) end", none, [] { return Repeat::create(MoveBy::create(0.2f, Vec2(10, 0)), 3); }, 0.1f, 6,
+         X, 30, false},
+        {"FadeIn starts from 0", [](Node* n) { n->setOpacity(200); }, [] { return FadeIn::create(1); }, 0.25f,
+         1, Opacity, 64, true},
+        {"FadeTo from current", [](Node* n) { n->setOpacity(200); }, [] { return FadeTo::create(1, 100); },
+         0.5f, 1, Opacity, 150, true},
         {"JumpBy peak", none, [] { return JumpBy::create(1, Vec2(100, 0), 50, 1); }, 0.5f, 1, Y, 50, true},
-        {"JumpBy negative height dips", none, [] { return JumpBy::create(1, Vec2(100, 0), -50, 1); }, 0.5f, 1, Y, -50,
-         true},
-        {"JumpBy lands on delta", none, [] { return JumpBy::create(1, Vec2(100, 20), -50, 3); }, 0.5f, 2, Y, 20,
-         false},
-        {"JumpBy second of two jumps peaks", none, [] { return JumpBy::create(1, Vec2(0, 0), 30, 2); }, 0.75f, 1, Y,
-         30, true},
+        {"JumpBy negative height dips", none, [] { return JumpBy::create(1, Vec2(100, 0), -50, 1); }, 0.5f, 1,
+         Y, -50, true},
+        {"JumpBy lands on delta", none, [] { return JumpBy::create(1, Vec2(100, 20), -50, 3); }, 0.5f, 2, Y,
+         20, false},
+        {"JumpBy second of two jumps peaks", none, [] { return JumpBy::create(1, Vec2(0, 0), 30, 2); }, 0.75f,
+         1, Y, 30, true},
         {"JumpTo target", [](Node* n) { n->setPosition(10, 10); },
          [] { return JumpTo::create(1, Vec2(394, 328), 20, 1); }, 1, 1, Y, 328, false},
         {"BezierBy ends at its end point", none,
-         [] { return BezierBy::create(1, BezierConfig{Vec2(30, 0), Vec2(0, 90), Vec2(30, 90)}); }, 1, 1, X, 30,
-         false},
+         [] {
+             return BezierBy::create(1, BezierConfig{Vec2(30, 0), Vec2(0, 90), Vec2(30, 90)});
+         },
+         1, 1, X, 30, false},
         {"BezierTo mid", none,
-         [] { return BezierTo::create(1, BezierConfig{Vec2(40, 0), Vec2(0, 40), Vec2(40, 40)}); }, 0.5f, 1, Y, 30,
+         [] {
+             return BezierTo::create(1, BezierConfig{Vec2(40, 0), Vec2(0, 40), Vec2(40, 40)});
+         },
+         0.5f, 1, Y, 30, true},
+        {"RotateTo the short way", [](Node* n) { n->setRotation(350); },
+         [] { return RotateTo::create(1, 10); }, 0.5f, 1, [](Node* n) { return n->getRotation(); }, 360,
          true},
-        {"RotateTo the short way", [](Node* n) { n->setRotation(350); }, [] { return RotateTo::create(1, 10); }, 0.5f,
-         1, [](Node* n) { return n->getRotation(); }, 360, true},
         {"RotateBy", [](Node* n) { n->setRotation(10); }, [] { return RotateBy::create(1, -90); }, 1, 1,
          [](Node* n) { return n->getRotation(); }, -80, false},
         {"ScaleTo per axis", none, [] { return ScaleTo::create(1, 3, 0.5f); }, 0.5f, 1,
          [](Node* n) { return n->getScaleX() * 10 + n->getScaleY(); }, 20.75f, true},
         {"ScaleBy multiplies", [](Node* n) { n->setScale(2); }, [] { return ScaleBy::create(1, 1.5f); }, 1, 1,
          [](Node* n) { return n->getScaleY(); }, 3, false},
-        {"TintTo", [](Node* n) { n->setColor(Color3B(0, 0, 0)); }, [] { return TintTo::create(1, 200, 0, 0); }, 0.5f,
-         1, [](Node* n) { return float(n->getColor().r); }, 100, true},
-        {"TintBy clamps", [](Node* n) { n->setColor(Color3B(250, 10, 0)); }, [] { return TintBy::create(1, 20, -20, 5); },
-         1, 1, [](Node* n) { return n->getColor().r + 1000.0f * n->getColor().g + n->getColor().b / 10.0f; }, 255.5f,
-         false},
+        {"TintTo", [](Node* n) { n->setColor(Color3B(0, 0, 0)); },
+         [] { return TintTo::create(1, 200, 0, 0); }, 0.5f, 1, [](Node* n) { return float(n->getColor().r); },
+         100, true},
+        {"TintBy clamps", [](Node* n) { n->setColor(Color3B(250, 10, 0)); },
+         [] { return TintBy::create(1, 20, -20, 5); }, 1, 1,
+         [](Node* n) { return n->getColor().r + 1000.0f * n->getColor().g + n->getColor().b / 10.0f; },
+         255.5f, false},
     };
     for (const TimingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +203,8 @@ TEST_F(ActionTest, EaseAroundASequenceShiftsItsCallbacks) {
     }
     // Eased motion inside a sequence still ends exactly.
     Node* n = addNode();
-    n->runAction(EaseOut::create(Sequence::create({MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(0, 10))}), 3));
+    n->runAction(EaseOut::create(
+        Sequence::create({MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(0, 10))}), 3));
     step(0.1f, 10);
     EXPECT_EQ(n->getPosition(), Vec2(10, 10));
 }
@@ -211,7 +235,7 @@ TEST_F(ActionTest, TwoActionsOnOnePropertyTheLaterStartedWins) {
     b->runAction(MoveBy::create(0.5f, Vec2(0, 50)));
     b->runAction(MoveTo::create(1, Vec2(100, 0)));
     step(0.25f);
-    EXPECT_EQ(a->getPosition(), Vec2(0, 25));   // from its own start value, not added up
+    EXPECT_EQ(a->getPosition(), Vec2(0, 25));  // from its own start value, not added up
     EXPECT_EQ(b->getPosition(), Vec2(25, 0));
     step(0.5f);
     // Both MoveBys end in this frame, each with its end state before or
@@ -278,7 +302,8 @@ TEST_F(ActionTest, TagsStopAndCount) {
     TintTo* red = TintTo::create(0.1f, 200, 0, 0);
     TintTo* white = TintTo::create(0.1f, 255, 255, 255);
     int flashes = 0;
-    n->runAction(Sequence::create({red, white, red, CallFunc::create([&] { flashes = n->getColor().r; }), white}));
+    n->runAction(
+        Sequence::create({red, white, red, CallFunc::create([&] { flashes = n->getColor().r; }), white}));
     step(0.1f, 3);
     EXPECT_EQ(flashes, 200);
     step(0.1f);

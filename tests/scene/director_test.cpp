@@ -6,7 +6,7 @@ namespace {
 class DirectorTest : public SceneTest {};
 
 class HookScene : public Scene {
-public:
+  public:
     static HookScene* create(const std::string& name, std::vector<std::string>* log) {
         auto* s = autoreleased(new HookScene());
         s->name_ = name;
@@ -23,13 +23,13 @@ public:
     }
     ~HookScene() override { log_->push_back("delete " + name_); }
 
-private:
+  private:
     std::string name_;
     std::vector<std::string>* log_ = nullptr;
 };
 
 class KeyLayer : public Layer {
-public:
+  public:
     static KeyLayer* create(const std::string& name, std::vector<std::string>* log) {
         auto* l = autoreleased(new KeyLayer());
         l->name_ = name;
@@ -43,13 +43,13 @@ public:
     }
     bool removeSelf = false;
 
-private:
+  private:
     std::string name_;
     std::vector<std::string>* log_ = nullptr;
 };
 
 class TapLayer : public Layer {
-public:
+  public:
     static TapLayer* create(int* taps) {
         auto* l = autoreleased(new TapLayer());
         l->taps_ = taps;
@@ -63,7 +63,7 @@ public:
         Director::getInstance()->resume();
     }
 
-private:
+  private:
     int* taps_ = nullptr;
 };
 
@@ -72,14 +72,19 @@ TEST_F(DirectorTest, ReplaceSceneTakesEffectAfterTheStepsCallbacks) {
     HookScene* b = HookScene::create("b", &events);
     HookScene* lost = HookScene::create("lost", &events);
     int oldTimer = 0, oldAction = 0, afterSwitch = 0;
-    a->scheduleOnce("switch", [&](float) {
-        director()->replaceScene(lost);
-        director()->replaceScene(b);  // the last call of the step wins
-        EXPECT_EQ(director()->getRunningScene(), scene);
-        EXPECT_EQ(director()->getNextScene(), b);
-    }, 0.1f);
-    a->schedule("same step", [&](float) { ++afterSwitch; }, 0.1f);
-    a->schedule("old", [&](float) { ++oldTimer; }, 0.05f);
+    a->scheduleOnce(
+        "switch",
+        [&](float) {
+            director()->replaceScene(lost);
+            director()->replaceScene(b);  // the last call of the step wins
+            EXPECT_EQ(director()->getRunningScene(), scene);
+            EXPECT_EQ(director()->getNextScene(), b);
+        },
+        0.1f);
+    a->schedule(
+        "same step", [&](float) { ++afterSwitch; }, 0.1f);
+    a->schedule(
+        "old", [&](float) { ++oldTimer; }, 0.05f);
     a->runAction(Sequence::create({DelayTime::create(0.3f), CallFunc::create([&] { ++oldAction; })}));
     step(0.1f);
     EXPECT_EQ(afterSwitch, 1);  // still ran: the switch waits for the step to end
@@ -98,7 +103,8 @@ TEST_F(DirectorTest, ReplaceSceneTakesEffectAfterTheStepsCallbacks) {
     Node* inB = Node::create();
     b->addChild(inB);
     int bTicks = 0;
-    inB->schedule("t", [&](float) { ++bTicks; }, 0);
+    inB->schedule(
+        "t", [&](float) { ++bTicks; }, 0);
     events.clear();
     director()->replaceScene(c);
     EXPECT_EQ(director()->getRunningScene(), b);
@@ -112,7 +118,8 @@ TEST_F(DirectorTest, ReplaceSceneTakesEffectAfterTheStepsCallbacks) {
 TEST_F(DirectorTest, PauseStopsTimersAndActionsButTouchesBackKeyAndSwitchesArrive) {
     Node* n = addNode();
     int ticks = 0, taps = 0;
-    n->schedule("t", [&](float) { ++ticks; }, 0);
+    n->schedule(
+        "t", [&](float) { ++ticks; }, 0);
     n->runAction(MoveBy::create(1, Vec2(10, 0)));
     scene->addChild(TapLayer::create(&taps));
     scene->addChild(KeyLayer::create("k", &events));
@@ -140,7 +147,8 @@ TEST_F(DirectorTest, PauseStopsTimersAndActionsButTouchesBackKeyAndSwitchesArriv
 TEST_F(DirectorTest, StopAnimationFreezesTheFrameLoop) {
     Node* n = addNode();
     int ticks = 0;
-    n->schedule("t", [&](float) { ++ticks; }, 0);
+    n->schedule(
+        "t", [&](float) { ++ticks; }, 0);
     step(0.1f, 2);
     director()->stopAnimation();
     EXPECT_FALSE(director()->isAnimating());
@@ -187,11 +195,11 @@ TEST_F(DirectorTest, ScreenSettingsAndFrameToDesignConversion) {
         Size frame;
         Vec2 pixel, design;
     } cases[] = {
-        {ResolutionPolicy::ExactFit, {788, 1400}, {0, 0}, {0, 700}},          // top left
-        {ResolutionPolicy::ExactFit, {788, 1400}, {788, 1400}, {394, 0}},     // bottom right
-        {ResolutionPolicy::ExactFit, {394, 350}, {197, 175}, {197, 350}},     // squashed, centre
-        {ResolutionPolicy::ShowAll, {788, 700}, {394, 700}, {197, 0}},        // pillar box
-        {ResolutionPolicy::ShowAll, {788, 700}, {197, 350}, {0, 350}},        // left edge of the picture
+        {ResolutionPolicy::ExactFit, {788, 1400}, {0, 0}, {0, 700}},       // top left
+        {ResolutionPolicy::ExactFit, {788, 1400}, {788, 1400}, {394, 0}},  // bottom right
+        {ResolutionPolicy::ExactFit, {394, 350}, {197, 175}, {197, 350}},  // squashed, centre
+        {ResolutionPolicy::ShowAll, {788, 700}, {394, 700}, {197, 0}},     // pillar box
+        {ResolutionPolicy::ShowAll, {788, 700}, {197, 350}, {0, 350}},     // left edge of the picture
     };
     for (const Case& c : cases) {
         director()->setDesignResolutionSize(394, 700, c.policy);
@@ -230,7 +238,8 @@ TEST_F(DirectorTest, ResetEndsTheSceneAndClearsTimersActionsAndDelegates) {
     step();
     Node* n = Node::create();
     s->addChild(n);
-    n->schedule("t", [](float) {}, 1);
+    n->schedule(
+        "t", [](float) {}, 1);
     n->runAction(MoveBy::create(1, Vec2(1, 1)));
     s->addChild(TapLayer::create(nullptr));
     director()->pause();

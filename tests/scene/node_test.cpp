@@ -9,7 +9,7 @@ class NodeTest : public SceneTest {};
 
 // Records its enter and exit hooks.
 class HookNode : public Node {
-public:
+  public:
     static HookNode* create(const std::string& name, std::vector<std::string>* log) {
         auto* n = autoreleased(new HookNode());
         n->name_ = name;
@@ -28,7 +28,7 @@ public:
         if (log_) log_->push_back("delete " + name_);
     }
 
-private:
+  private:
     std::string name_;
     std::vector<std::string>* log_ = nullptr;
 };
@@ -85,7 +85,8 @@ TEST_F(NodeTest, CleanupStopsTheSubtreeSoNoPendingCallbackFires) {
     Node* child = addNode(0, 0, parent);
     int fired = 0;
     child->runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { ++fired; })}));
-    child->scheduleOnce("t", [&](float) { ++fired; }, 0.5f);
+    child->scheduleOnce(
+        "t", [&](float) { ++fired; }, 0.5f);
     parent->runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { ++fired; })}));
 
     RefPtr<Node> keep(parent);
@@ -100,7 +101,8 @@ TEST_F(NodeTest, CleanupStopsTheSubtreeSoNoPendingCallbackFires) {
 TEST_F(NodeTest, RemovalWithoutCleanupHoldsTimersAndActionsUntilAddedBack) {
     Node* n = addNode();
     int ticks = 0;
-    n->schedule("tick", [&](float) { ++ticks; }, 0.1f);
+    n->schedule(
+        "tick", [&](float) { ++ticks; }, 0.1f);
     n->runAction(MoveBy::create(1.0f, Vec2(100, 0)));
     step(0.1f, 2);
     EXPECT_EQ(ticks, 2);
@@ -145,10 +147,11 @@ TEST_F(NodeTest, RemovingSelfOrAncestorInsideOwnCallbacksIsSafe) {
             self->setPosition(7, 7);  // still alive here
         };
         if (c.viaTimer) {
-            leaf->schedule("die", [leaf, remove](float) { remove(leaf); }, 0.1f);
+            leaf->schedule(
+                "die", [leaf, remove](float) { remove(leaf); }, 0.1f);
         } else {
-            leaf->runAction(Sequence::create({DelayTime::create(0.1f), CallFuncN::create(remove),
-                                              CallFunc::create([&] { ++after; })}));
+            leaf->runAction(Sequence::create(
+                {DelayTime::create(0.1f), CallFuncN::create(remove), CallFunc::create([&] { ++after; })}));
         }
         step(0.1f, 3);
         EXPECT_EQ(after, 0);  // nothing after the removal ran, also without cleanup
@@ -163,8 +166,8 @@ TEST_F(NodeTest, RemovingSelfOrAncestorInsideOwnCallbacksIsSafe) {
     // RemoveSelf in the middle of a sequence: the rest never runs.
     int after = 0;
     Node* n = addNode();
-    n->runAction(Sequence::create({MoveBy::create(0.1f, Vec2(5, 0)), RemoveSelf::create(),
-                                   CallFunc::create([&] { ++after; })}));
+    n->runAction(Sequence::create(
+        {MoveBy::create(0.1f, Vec2(5, 0)), RemoveSelf::create(), CallFunc::create([&] { ++after; })}));
     step(0.05f, 4);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
     EXPECT_EQ(after, 0);
@@ -190,8 +193,10 @@ TEST_F(NodeTest, PauseHoldsOwnTimersAndActionsNotChildrensAndSurvivesExitEnter) 
     Node* p = addNode();
     Node* c = addNode(0, 0, p);
     int pt = 0, ct = 0;
-    p->schedule("t", [&](float) { ++pt; }, 0.1f);
-    c->schedule("t", [&](float) { ++ct; }, 0.1f);
+    p->schedule(
+        "t", [&](float) { ++pt; }, 0.1f);
+    c->schedule(
+        "t", [&](float) { ++ct; }, 0.1f);
     p->runAction(MoveBy::create(1, Vec2(10, 0)));
     c->runAction(MoveBy::create(1, Vec2(10, 0)));
     step(0.1f);
@@ -220,7 +225,8 @@ TEST_F(NodeTest, PauseHoldsOwnTimersAndActionsNotChildrensAndSurvivesExitEnter) 
 TEST_F(NodeTest, TimersAndActionsWaitUntilTheNodeRuns) {
     RefPtr<Node> n(Node::create());
     int ticks = 0;
-    n->schedule("t", [&](float) { ++ticks; }, 0.1f);
+    n->schedule(
+        "t", [&](float) { ++ticks; }, 0.1f);
     n->runAction(MoveTo::create(0.2f, Vec2(20, 0)));
     step(0.1f, 3);
     EXPECT_EQ(ticks, 0);
@@ -247,7 +253,16 @@ TEST_F(NodeTest, BoundingBoxInParentSpace) {
         {"scaled about anchor", {0, 0}, {0.5f, 0.5f}, {30, 40}, 2, 0.5f, 0, false, false, {-30, -10, 60, 20}},
         {"negative scale", {0, 0}, {0, 0}, {30, 40}, -1, 1, 0, false, false, {-30, 0, 30, 40}},
         {"quarter turn clockwise", {0, 0}, {0, 0}, {30, 40}, 1, 1, 90, false, false, {0, -30, 40, 30}},
-        {"half turn about centre", {100, 100}, {0.5f, 0.5f}, {30, 40}, 1, 1, 180, false, false, {85, 80, 30, 40}},
+        {"half turn about centre",
+         {100, 100},
+         {0.5f, 0.5f},
+         {30, 40},
+         1,
+         1,
+         180,
+         false,
+         false,
+         {85, 80, 30, 40}},
         {"flip changes nothing", {10, 20}, {0, 0}, {30, 40}, 1, 1, 0, true, false, {10, 20, 30, 40}},
         {"ignores anchor", {10, 20}, {0.5f, 0.5f}, {30, 40}, 1, 1, 0, false, true, {10, 20, 30, 40}},
     };
@@ -281,15 +296,15 @@ TEST_F(NodeTest, BoxesThatOnlyTouchDoNotIntersect) {
         Rect b;
         bool hit;
     } cases[] = {
-        {{10, 0, 5, 5}, false},        // shares the right edge
-        {{0, 10, 5, 5}, false},        // shares the top edge
-        {{10, 10, 5, 5}, false},       // shares a corner
-        {{-5, -5, 5, 5}, false},       // shares the opposite corner
-        {{9.99f, 0, 5, 5}, true},      // overlaps a little
-        {{2, 2, 1, 1}, true},          // inside
-        {{-5, -5, 20, 20}, true},      // around
-        {{11, 0, 5, 5}, false},        // apart
-        {{5, 5, 0, 0}, false},         // an empty box has no area to share
+        {{10, 0, 5, 5}, false},    // shares the right edge
+        {{0, 10, 5, 5}, false},    // shares the top edge
+        {{10, 10, 5, 5}, false},   // shares a corner
+        {{-5, -5, 5, 5}, false},   // shares the opposite corner
+        {{9.99f, 0, 5, 5}, true},  // overlaps a little
+        {{2, 2, 1, 1}, true},      // inside
+        {{-5, -5, 20, 20}, true},  // around
+        {{11, 0, 5, 5}, false},    // apart
+        {{5, 5, 0, 0}, false},     // an empty box has no area to share
         {{5, 0, 0, 10}, false},
     };
     for (const auto& c : cases) {

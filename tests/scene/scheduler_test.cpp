@@ -7,7 +7,7 @@ class SchedulerTest : public SceneTest {};
 
 // A layer with member-function timers, as game layers schedule them.
 class TickLayer : public Layer {
-public:
+  public:
     static TickLayer* create() { return autoreleased(new TickLayer()); }
     void Tick(float dt) {
         ++ticks;
@@ -45,20 +45,21 @@ TEST_F(SchedulerTest, RepeatCountAndFirstDelayTable) {
         int frames;
         int calls;
     } cases[] = {
-        {0.5f, 2, 0, 0.1f, 30, 3},      // one call plus two repeats
-        {0.5f, 0, 0, 0.1f, 30, 1},      // once
-        {0.5f, 1, 2.0f, 0.1f, 19, 0},   // still in its first delay
-        {0.5f, 1, 2.0f, 0.1f, 20, 1},   // first call at 2 s
-        {0.5f, 1, 2.0f, 0.1f, 25, 2},   // then one interval later
-        {0, kRepeatForever, 0, 0.1f, 7, 7},  // interval 0: every frame
+        {0.5f, 2, 0, 0.1f, 30, 3},               // one call plus two repeats
+        {0.5f, 0, 0, 0.1f, 30, 1},               // once
+        {0.5f, 1, 2.0f, 0.1f, 19, 0},            // still in its first delay
+        {0.5f, 1, 2.0f, 0.1f, 20, 1},            // first call at 2 s
+        {0.5f, 1, 2.0f, 0.1f, 25, 2},            // then one interval later
+        {0, kRepeatForever, 0, 0.1f, 7, 7},      // interval 0: every frame
         {0.25f, kRepeatForever, 0, 1.0f, 2, 8},  // large steps catch up
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.interval << " x" << c.repeat << " delay " << c.delay << " frames "
-                                        << c.frames);
+        SCOPED_TRACE(testing::Message()
+                     << c.interval << " x" << c.repeat << " delay " << c.delay << " frames " << c.frames);
         Node* n = addNode();
         int calls = 0;
-        n->schedule("t", [&](float) { ++calls; }, c.interval, c.repeat, c.delay);
+        n->schedule(
+            "t", [&](float) { ++calls; }, c.interval, c.repeat, c.delay);
         step(c.dt, c.frames);
         EXPECT_EQ(calls, c.calls);
         n->removeFromParent();
@@ -69,32 +70,45 @@ TEST_F(SchedulerTest, DueTimersFireInScheduleOrderAndALargeStepFiresEachAsOftenA
     Node* a = addNode();
     Node* b = addNode();
     std::vector<std::string> order;
-    b->schedule("b1", [&](float dt) { order.push_back("b1:" + std::to_string(static_cast<int>(dt * 10))); }, 0.3f);
-    a->schedule("a1", [&](float) { order.push_back("a1"); }, 0.1f);
-    b->schedule("b2", [&](float) { order.push_back("b2"); }, 1.0f);
+    b->schedule(
+        "b1", [&](float dt) { order.push_back("b1:" + std::to_string(static_cast<int>(dt * 10))); }, 0.3f);
+    a->schedule(
+        "a1", [&](float) { order.push_back("a1"); }, 0.1f);
+    b->schedule(
+        "b2", [&](float) { order.push_back("b2"); }, 1.0f);
     step(0.3f);
     EXPECT_EQ(order, (std::vector<std::string>{"b1:3", "a1", "a1", "a1"}));
     order.clear();
     step(0.7f);  // b1 due at 0.6 and 0.9, a1 seven times, b2 once
-    EXPECT_EQ(order, (std::vector<std::string>{"b1:3", "b1:3", "a1", "a1", "a1", "a1", "a1", "a1", "a1", "b2"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"b1:3", "b1:3", "a1", "a1", "a1", "a1", "a1", "a1", "a1", "b2"}));
 }
 
 TEST_F(SchedulerTest, UnscheduleInsideCallbackAndTimersScheduledThereSurvive) {
     Node* n = addNode();
     Node* other = addNode();
     std::vector<std::string> order;
-    n->schedule("self", [&](float) {
-        order.push_back("self");
-        n->unschedule("self");
-        n->schedule("born", [&](float) { order.push_back("born"); }, 0.1f);
-    }, 0.1f);
-    n->schedule("killer", [&](float) {
-        order.push_back("killer");
-        other->unschedule("later");  // due in this very step: does not fire
-        n->unscheduleAllSelectors();
-        n->scheduleOnce("after-all", [&](float) { order.push_back("after-all"); }, 0.1f);
-    }, 0.1f);
-    other->schedule("later", [&](float) { order.push_back("later"); }, 0.1f);
+    n->schedule(
+        "self",
+        [&](float) {
+            order.push_back("self");
+            n->unschedule("self");
+            n->schedule(
+                "born", [&](float) { order.push_back("born"); }, 0.1f);
+        },
+        0.1f);
+    n->schedule(
+        "killer",
+        [&](float) {
+            order.push_back("killer");
+            other->unschedule("later");  // due in this very step: does not fire
+            n->unscheduleAllSelectors();
+            n->scheduleOnce(
+                "after-all", [&](float) { order.push_back("after-all"); }, 0.1f);
+        },
+        0.1f);
+    other->schedule(
+        "later", [&](float) { order.push_back("later"); }, 0.1f);
     step(0.1f);
     EXPECT_EQ(order, (std::vector<std::string>{"self", "killer"}));
     order.clear();
@@ -107,9 +121,11 @@ TEST_F(SchedulerTest, UnscheduleInsideCallbackAndTimersScheduledThereSurvive) {
 TEST_F(SchedulerTest, SchedulingAgainReplacesIntervalAndRestartsCountdown) {
     Node* n = addNode();
     int calls = 0;
-    n->schedule("t", [&](float) { ++calls; }, 1.0f);
+    n->schedule(
+        "t", [&](float) { ++calls; }, 1.0f);
     step(0.5f);
-    n->schedule("t", [&](float) { calls += 100; }, 0.2f);  // replaces: one timer only
+    n->schedule(
+        "t", [&](float) { calls += 100; }, 0.2f);  // replaces: one timer only
     EXPECT_EQ(director()->getScheduler()->timerCount(), 1u);
     step(0.1f);
     EXPECT_EQ(calls, 0);
@@ -120,10 +136,14 @@ TEST_F(SchedulerTest, SchedulingAgainReplacesIntervalAndRestartsCountdown) {
 
     // A timer rescheduling itself from its own callback.
     int self = 0;
-    n->schedule("s", [&](float) {
-        ++self;
-        n->schedule("s", [&](float) { self += 10; }, 0.5f);
-    }, 0.1f);
+    n->schedule(
+        "s",
+        [&](float) {
+            ++self;
+            n->schedule(
+                "s", [&](float) { self += 10; }, 0.5f);
+        },
+        0.1f);
     step(0.1f);
     EXPECT_EQ(self, 1);
     step(0.1f, 4);
@@ -135,7 +155,8 @@ TEST_F(SchedulerTest, SchedulingAgainReplacesIntervalAndRestartsCountdown) {
 TEST_F(SchedulerTest, PausedTargetKeepsItsRemainingTime) {
     Node* n = addNode();
     int calls = 0;
-    n->schedule("t", [&](float) { ++calls; }, 1.0f);
+    n->schedule(
+        "t", [&](float) { ++calls; }, 1.0f);
     step(0.75f);
     n->pauseSchedulerAndActions();
     step(10.0f);
@@ -155,7 +176,8 @@ TEST_F(SchedulerTest, PerFrameUpdateRunsBeforeTimersAndStopsWithTheNode) {
     auto* u = autoreleased(new Updater());
     u->log = &events;
     scene->addChild(u);
-    u->schedule("t", [&](float) { events.push_back("timer"); }, 0);
+    u->schedule(
+        "t", [&](float) { events.push_back("timer"); }, 0);
     u->scheduleUpdate();
     step();
     EXPECT_EQ(events, (std::vector<std::string>{"update", "timer"}));
@@ -175,11 +197,14 @@ TEST_F(SchedulerTest, TimerCallbackKeepsNodeAliveAndSceneTimersStopAfterLeaving)
     p->alive = &alive;
     scene->addChild(p);
     bool sawAlive = false;
-    p->schedule("die", [&, p](float) {
-        p->removeFromParent();
-        sawAlive = alive;
-        p->setTag(3);  // touching it after removal is fine
-    }, 0.1f);
+    p->schedule(
+        "die",
+        [&, p](float) {
+            p->removeFromParent();
+            sawAlive = alive;
+            p->setTag(3);  // touching it after removal is fine
+        },
+        0.1f);
     step(0.1f);
     EXPECT_TRUE(sawAlive);
     EXPECT_FALSE(alive);  // released once the callback returned

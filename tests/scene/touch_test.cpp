@@ -6,7 +6,7 @@ namespace enginetest {
 namespace {
 
 class TouchTest : public SceneTest {
-protected:
+  protected:
     TouchDispatcher* touch() { return director()->getTouchDispatcher(); }
 };
 
@@ -33,9 +33,15 @@ struct Rec : TargetedTouchDelegate {
 
 struct StdRec : StandardTouchDelegate {
     StdRec(std::string n, std::vector<std::string>* l) : name(std::move(n)), log(l) {}
-    void onTouchesBegan(const std::vector<Touch*>& t) override { log->push_back(name + " began " + Count(t)); }
-    void onTouchesMoved(const std::vector<Touch*>& t) override { log->push_back(name + " moved " + Count(t)); }
-    void onTouchesEnded(const std::vector<Touch*>& t) override { log->push_back(name + " ended " + Count(t)); }
+    void onTouchesBegan(const std::vector<Touch*>& t) override {
+        log->push_back(name + " began " + Count(t));
+    }
+    void onTouchesMoved(const std::vector<Touch*>& t) override {
+        log->push_back(name + " moved " + Count(t));
+    }
+    void onTouchesEnded(const std::vector<Touch*>& t) override {
+        log->push_back(name + " ended " + Count(t));
+    }
     static std::string Count(const std::vector<Touch*>& t) { return std::to_string(t.size()); }
     std::string name;
     std::vector<std::string>* log;
@@ -63,10 +69,15 @@ TEST_F(TouchTest, ClaimingAndSwallowing) {
         bool firstClaims, firstSwallows;
         std::vector<std::string> expected;
     } cases[] = {
-        {"nobody claims", false, true,
+        {"nobody claims",
+         false,
+         true,
          {"first began", "second began", "std began 1", "std moved 1", "std ended 1"}},
-        {"claims without swallowing", true, false,
-         {"first began", "second began", "std began 1", "first moved", "std moved 1", "first ended", "std ended 1"}},
+        {"claims without swallowing",
+         true,
+         false,
+         {"first began", "second began", "std began 1", "first moved", "std moved 1", "first ended",
+          "std ended 1"}},
         {"claims and swallows", true, true, {"first began", "first moved", "first ended"}},
     };
     for (const Case& c : cases) {
@@ -125,7 +136,7 @@ TEST_F(TouchTest, AddAndRemoveDuringDispatchTakeEffectAfterIt) {
 // A layer that takes touches one by one and may leave the tree inside its
 // own handler.
 class TouchLayer : public Layer {
-public:
+  public:
     static TouchLayer* create(std::vector<std::string>* log, int priority) {
         auto* l = autoreleased(new TouchLayer());
         l->log_ = log;
@@ -145,7 +156,7 @@ public:
     }
     bool leave = false;
 
-private:
+  private:
     std::vector<std::string>* log_ = nullptr;
 };
 
