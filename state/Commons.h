@@ -11,13 +11,25 @@
 // kind than the accessor reads, reads as: int -1, double 0, bool false,
 // text "", array or dictionary none.
 //
-// Further groups live in their own files of the same class (random numbers,
-// countdown text, the safe creators and the safe formatter).
+// Further groups live in their own files of the same class: random numbers
+// (CommonsRandom.cpp), countdown text (CommonsTime.cpp), the safe creators
+// (CommonsCreate.cpp), the safe formatter (CommonsFormat.cpp) and a few more
+// host calls (CommonsHostCalls.cpp).
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/core/Values.h"
+
+namespace engine {
+class Sprite;
+class LabelTTF;
+class MenuItemImage;
+struct Size;
+enum class TextHAlignment;
+enum class TextVAlignment;
+}  // namespace engine
 
 class Commons {
   public:
@@ -79,4 +91,80 @@ class Commons {
     static void SetArrayForDictionary(const std::string& key, engine::ObjectArray* array,
                                       engine::ObjectDict* dict);
     static engine::ObjectDict* GetDicFromDictionary(const std::string& key, const engine::ObjectDict* dict);
+
+    // --- More host calls ----------------------------------------------------
+    static void goKakao(const std::string& text);
+    // The host's busy indicator.
+    static void ShowSystemLoadingUI();
+
+    // --- Random numbers -----------------------------------------------------
+    // 1..n when zeroBased is false, 0..n-1 when true. An n of 0 or below gives
+    // the low end (1, or 0). Draws from engine::Random and reads
+    // engine::WallClock, so a seeded source repeats its numbers.
+    static int GetRandom(bool zeroBased, int n);
+    // Advanced by 0..6 on every draw; back to 0 once above 1,000,000,000.
+    static long long nRandomCounter;
+
+    // --- Countdown text -----------------------------------------------------
+    // Two-digit minutes within the hour, ":", two-digit seconds; "OK" when
+    // both are 0 or the time has run out (0 or below).
+    static std::string GetTimeStr(int seconds);
+
+    // --- Screen layout ------------------------------------------------------
+    // Whether an alternative layout applies: never.
+    static bool IsX();
+
+    // --- Safe creators ------------------------------------------------------
+    // None of them hands back nullptr: a missing image falls back to
+    // "blank.png", and when that is missing too, to an empty sprite of zero
+    // size (logged).
+    using MenuCallback = std::function<void(engine::RefObject* sender)>;
+    // Through the texture cache.
+    static engine::Sprite* CreateSprite(const std::string& file);
+    // Font size: size x design height / 700 plus the host offset "font_adjust"
+    // (fonts "Thonburi" and "NotoSans-Bold.ttf") or "font_adjust2".
+    static engine::LabelTTF* CreateTextLabel(const std::string& text, const std::string& fontName, float size);
+    static engine::LabelTTF* CreateTextLabel(const std::string& text, const std::string& fontName, float size,
+                                             const engine::Size& box, engine::TextHAlignment h,
+                                             engine::TextVAlignment v);
+    static engine::MenuItemImage* CreateImageMenuItem(const std::string& normal, const std::string& selected,
+                                                      MenuCallback callback);
+    template <class T>
+    static engine::MenuItemImage* CreateImageMenuItem(const std::string& normal, const std::string& selected,
+                                                      T* target, void (T::*fn)(engine::RefObject*)) {
+        return CreateImageMenuItem(normal, selected,
+                                   MenuCallback([target, fn](engine::RefObject* s) { (target->*fn)(s); }));
+    }
+    // The font size the labels get (see CreateTextLabel).
+    static float LabelFontSize(const std::string& fontName, float size);
+
+    // --- Safe formatter -----------------------------------------------------
+    // For host texts that hold printf placeholders. The values go into the
+    // placeholders in order (%d %i %u %x %o %s %f %e %g with their flags,
+    // width, precision and length letters); "%%" gives "%"; every other
+    // character, and every placeholder beyond the values or not understood
+    // (%n, %p, %c, "*" widths, ...), is copied as it stands. A number goes
+    // into %s as its shortest text, a text into a number placeholder as the
+    // number it starts with. Width and precision above 99 are not honoured
+    // (the placeholder is copied).
+    class FormatArg {
+      public:
+        FormatArg(int v) : number_(v) {}                 // NOLINT: implicit by design
+        FormatArg(long v) : number_(double(v)) {}        // NOLINT
+        FormatArg(long long v) : number_(double(v)) {}   // NOLINT
+        FormatArg(double v) : number_(v) {}              // NOLINT
+        FormatArg(const char* v) : text_(v ? v : ""), isText_(true) {}  // NOLINT
+        FormatArg(std::string v) : text_(std::move(v)), isText_(true) {}  // NOLINT
+        bool isText() const { return isText_; }
+        double number() const { return number_; }
+        const std::string& text() const { return text_; }
+
+      private:
+        double number_ = 0;
+        std::string text_;
+        bool isText_ = false;
+    };
+    // One value into the first placeholder.
+    static std::string FormatText(const std::string& format, const FormatArg& value);
+    static std::string FormatText(const std::string& format, const std::vector<FormatArg>& values);
 };

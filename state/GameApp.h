@@ -1,0 +1,44 @@
+#pragma once
+// The application object: launch set-up, the set-up of every manager with a
+// freshly loaded record, the save of all thirteen records, analytics counts,
+// and going to the background and back. The runner makes one and calls the
+// three entry points on the main thread.
+
+class GameApp {
+  public:
+    GameApp() = default;
+    virtual ~GameApp() = default;
+    GameApp(const GameApp&) = delete;
+    GameApp& operator=(const GameApp&) = delete;
+
+    // Content scale 2, search paths "hd" then "data", the 394 x 700 exact-fit
+    // design, every manager set up, 1/60 s frames, the lobby as first scene.
+    virtual bool OnLaunch();
+    // Frame loop stopped, coins posted, counts sent, the chest notification,
+    // everything saved, progress uploaded, the battle's pause panel, director
+    // and audio paused.
+    virtual void OnEnterBackground();
+    // Frame loop and audio back, server clock check, the battle's pause panel
+    // again unless back from a game-services screen or the sign-in cover.
+    virtual void OnEnterForeground();
+
+    // Every manager gets a new record, loaded, in the order Energy, Money,
+    // Social, Level, GameHelper, Ad, CrossPromote, Hero, HeroSkill, Invest,
+    // Stage, Wizard, Knight, with the steps around each load. Also run by the
+    // cloud restore.
+    static void InitMangerAll();
+    // SaveData of the thirteen records in the same order.
+    static void SaveDataAll();
+    // The analytics count events: day, play and share counts, each with its
+    // bucket event.
+    static void GameLog();
+
+    // The bucket event of each count.
+    static const char* DayCountBucket(int days);
+    static const char* PlayCountBucket(int plays);
+    static const char* SocialCountBucket(int shares);
+
+  private:
+    // The share counters of SocialData against the host's date.
+    static void DailySocialReset();
+};
