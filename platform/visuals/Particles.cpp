@@ -302,7 +302,7 @@ void ParticleSystem::draw(RenderContext& ctx, const AffineTransform& nodeToWorld
     auto* vc = dynamic_cast<VisualContext*>(&ctx);
     if (!vc || particles_.empty() || getOpacity() == 0) return;
     PixelView view;
-    if (texture_) view = PixelView{texture_->pixels().data(), texture_->getPixelsWide(), texture_->getPixelsHigh()};
+    if (texture_) view = PixelView{texture_->pixels().data(), texture_->getPixelsWide(), texture_->getPixelsHigh(), texture_->isOpaque()};
     else view = PixelView{DotImage().rgba.data(), DotImage().width, DotImage().height};
     Rect src(0, 0, static_cast<float>(view.width), static_cast<float>(view.height));
     const Size& cs = getContentSize();

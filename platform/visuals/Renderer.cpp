@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <thread>
 
 #include "platform/scene/Director.h"
 #include "platform/scene/Node.h"
@@ -10,7 +12,11 @@ namespace engine {
 
 namespace {
 
-inline int Div255(int x) { return (x + 127) / 255; }
+// x / 255 rounded, for 0 <= x <= 65535.
+inline int Div255(int x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
 
 // Source-over with straight alpha.
 inline void BlendOver(std::uint8_t* d, int r, int g, int b, int a) {
@@ -37,6 +43,29 @@ inline void BlendOver(std::uint8_t* d, int r, int g, int b, int a) {
     d[1] = static_cast<std::uint8_t>((g * a + d[1] * dw + outA / 2) / outA);
     d[2] = static_cast<std::uint8_t>((b * a + d[2] * dw + outA / 2) / outA);
     d[3] = static_cast<std::uint8_t>(std::min(255, outA));
+}
+
+// Source-over of a texel (RGBA bytes in memory order) at alpha a; two
+// channels per multiply when the destination is opaque.
+inline void BlendTexel(std::uint8_t* d, const std::uint8_t* s, int a) {
+    if (d[3] != 255) {
+        BlendOver(d, s[0], s[1], s[2], a);
+        return;
+    }
+    std::uint32_t sp, dp;
+    std::memcpy(&sp, s, 4);
+    std::memcpy(&dp, d, 4);
+    const std::uint32_t ua = static_cast<std::uint32_t>(a + (a >> 7)), ia = 256u - ua;  // 0..256
+    std::uint32_t rb = (((sp & 0x00ff00ffu) * ua + (dp & 0x00ff00ffu) * ia) >> 8) & 0x00ff00ffu;
+    std::uint32_t g = (((sp & 0x0000ff00u) * ua + (dp & 0x0000ff00u) * ia) >> 8) & 0x0000ff00u;
+    std::uint32_t out = rb | g;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    out |= 0xff000000u;
+    std::memcpy(d, &out, 4);
+#else
+    std::memcpy(d, &out, 4);
+    d[3] = 255;
+#endif
 }
 
 inline void BlendAdd(std::uint8_t* d, int r, int g, int b, int a) {
@@ -110,7 +139,58 @@ void SoftwareRenderer::render(Node* root) {
     if (root) visit(root, AffineTransform::Identity());
 }
 
+SoftwareRenderer::ClipBox SoftwareRenderer::currentClip() const {
+    return clips_.empty() ? ClipBox{0, 0, fb_.width, fb_.height} : clips_.back();
+}
+
+void SoftwareRenderer::submit(const Op& op) {
+    if (depth_ > 0) ops_.push_back(op);
+    else execute(op, ClipBox{0, 0, fb_.width, fb_.height});
+}
+
+void SoftwareRenderer::execute(const Op& op, const ClipBox& band) {
+    ClipBox c{std::max(op.clip.x0, band.x0), std::max(op.clip.y0, band.y0), std::min(op.clip.x1, band.x1),
+              std::min(op.clip.y1, band.y1)};
+    if (c.x1 <= c.x0 || c.y1 <= c.y0) return;
+    switch (op.kind) {
+        case Op::Kind::Fill: execFill(op, c); break;
+        case Op::Kind::Image: execImage(op, c); break;
+        case Op::Kind::Mask: execMask(op, c); break;
+    }
+}
+
+void SoftwareRenderer::flush() {
+    std::vector<Op> ops;
+    ops.swap(ops_);
+    if (ops.empty()) return;
+    int n = threads_;
+    if (n == 0) n = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    // Small jobs are not worth the threads.
+    if (static_cast<long>(fb_.width) * fb_.height < 256L * 256 || ops.size() < 8) n = 1;
+    n = std::min(n, fb_.height);
+    auto runBand = [&](int b) {
+        ClipBox band{0, fb_.height * b / n, fb_.width, fb_.height * (b + 1) / n};
+        for (const Op& op : ops) execute(op, band);
+    };
+    if (n <= 1) {
+        runBand(0);
+        return;
+    }
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(n - 1));
+    for (int b = 1; b < n; ++b) workers.emplace_back(runBand, b);
+    runBand(0);
+    for (auto& t : workers) t.join();
+}
+
 void SoftwareRenderer::visit(Node* node, const AffineTransform& parentToWorld) {
+    ++depth_;
+    struct Done {
+        SoftwareRenderer* r;
+        ~Done() {
+            if (--r->depth_ == 0) r->flush();
+        }
+    } done{this};
     if (!node || !node->isVisible()) return;
     AffineTransform m = parentToWorld.concat(node->nodeToParentTransform());
     auto* clipper = dynamic_cast<ChildClipper*>(node);
@@ -129,7 +209,7 @@ void SoftwareRenderer::pushClip(const AffineTransform& nodeToWorld, const Rect& 
     Rect box = worldToPixel().concat(nodeToWorld).applyToRect(rect);
     ClipBox c{static_cast<int>(std::lround(box.getMinX())), static_cast<int>(std::lround(box.getMinY())),
               static_cast<int>(std::lround(box.getMaxX())), static_cast<int>(std::lround(box.getMaxY()))};
-    ClipBox outer = clips_.empty() ? ClipBox{0, 0, fb_.width, fb_.height} : clips_.back();
+    ClipBox outer = currentClip();
     c.x0 = std::max(c.x0, outer.x0);
     c.y0 = std::max(c.y0, outer.y0);
     c.x1 = std::min(c.x1, outer.x1);
@@ -143,15 +223,17 @@ void SoftwareRenderer::popClip() {
     if (!clips_.empty()) clips_.pop_back();
 }
 
-// Calls shade(pixel, u, v) for every framebuffer pixel whose centre maps
-// (through the inverse of srcToPixel) into [u0, u1) x [v0, v1).
-template <class Shade>
-void SoftwareRenderer::raster(const AffineTransform& m, float u0, float v0, float u1, float v1, Shade&& shade) {
+// Calls span(pixel, count, u, v, du, dv) for every run of framebuffer pixels
+// whose centres map (through the inverse of srcToPixel) into [u0, u1) x
+// [v0, v1); (u, v) is the source point of the first pixel's centre and
+// (du, dv) the step from one pixel to the next.
+template <class Span>
+void SoftwareRenderer::raster(const AffineTransform& m, float u0, float v0, float u1, float v1, const ClipBox& c,
+                              Span&& span) {
     if (!(u1 > u0) || !(v1 > v0)) return;
     float det = m.a * m.d - m.b * m.c;
     if (!(std::fabs(det) > 1e-12f)) return;
     Rect box = m.applyToRect(Rect(u0, v0, u1 - u0, v1 - v0));
-    ClipBox c = clips_.empty() ? ClipBox{0, 0, fb_.width, fb_.height} : clips_.back();
     if (!std::isfinite(box.getMinX()) || !std::isfinite(box.getMaxX()) || !std::isfinite(box.getMinY()) ||
         !std::isfinite(box.getMaxY()))
         return;
@@ -169,9 +251,9 @@ void SoftwareRenderer::raster(const AffineTransform& m, float u0, float v0, floa
         float us = inv.a * px + inv.c * py + inv.tx;
         float vs = inv.b * px + inv.d * py + inv.ty;
         float kmin = 0, kmax = static_cast<float>(n);
-        auto limit = [&](float s, float d, float lo, float hi) {
-            if (std::fabs(d) < 1e-9f) return s >= lo && s < hi;
-            float ka = (lo - s) / d, kb = (hi - s) / d;
+        auto limit = [&](float s0, float d, float lo, float hi) {
+            if (std::fabs(d) < 1e-9f) return s0 >= lo && s0 < hi;
+            float ka = (lo - s0) / d, kb = (hi - s0) / d;
             if (ka > kb) std::swap(ka, kb);
             kmin = std::max(kmin, ka);
             kmax = std::min(kmax, kb);
@@ -180,20 +262,91 @@ void SoftwareRenderer::raster(const AffineTransform& m, float u0, float v0, floa
         if (!limit(us, du, u0, u1) || !limit(vs, dv, v0, v1)) continue;
         int ks = std::max(0, static_cast<int>(std::ceil(kmin)));
         int ke = std::min(n, static_cast<int>(std::ceil(kmax)));
-        std::uint8_t* row = fb_.pixel(x0, y);
-        for (int k = ks; k < ke; ++k) {
-            float fk = static_cast<float>(k);
-            shade(row + k * 4, us + du * fk, vs + dv * fk);
-        }
+        if (ke <= ks) continue;
+        float fk = static_cast<float>(ks);
+        span(fb_.pixel(x0 + ks, y), ke - ks, us + du * fk, vs + dv * fk, du, dv);
     }
 }
 
+namespace {
+
+inline std::int32_t Fixed16(float x) {
+    float f = x * 65536.0f;
+    return static_cast<std::int32_t>(f >= 0 ? f + 0.5f : f - 0.5f);
+}
+
+// Fixed-point (16.16) walk over a source image along a span; calls
+// pixel(dst, src) for each framebuffer pixel with its nearest source texel.
+struct Sampler {
+    const std::uint8_t* pix;
+    int stride;  // texels a row
+    int bpp;     // bytes a texel
+    int ix0, iy0, ix1, iy1;
+
+    template <class Pixel>
+    void walk(std::uint8_t* d, int n, float u, float v, float du, float dv, Pixel&& pixel) const {
+        std::int32_t fu = Fixed16(u);
+        std::int32_t fv = Fixed16(v);
+        const std::int32_t fdu = Fixed16(du);
+        const std::int32_t fdv = Fixed16(dv);
+        if (fdv == 0) {
+            int iv = std::clamp(fv >> 16, iy0, iy1);
+            const std::uint8_t* row = pix + static_cast<std::size_t>(iv) * stride * bpp;
+            int first = fu >> 16, last = (fu + fdu * (n - 1)) >> 16;
+            if (first >= ix0 && first <= ix1 && last >= ix0 && last <= ix1) {
+                // The whole run stays inside: no clamping needed.
+                for (int i = 0; i < n; ++i, d += 4, fu += fdu) pixel(d, row + (fu >> 16) * bpp);
+            } else {
+                for (int i = 0; i < n; ++i, d += 4, fu += fdu) pixel(d, row + std::clamp(fu >> 16, ix0, ix1) * bpp);
+            }
+        } else {
+            for (int i = 0; i < n; ++i, d += 4, fu += fdu, fv += fdv) {
+                int iu = std::clamp(fu >> 16, ix0, ix1), iv = std::clamp(fv >> 16, iy0, iy1);
+                pixel(d, pix + (static_cast<std::size_t>(iv) * stride + iu) * bpp);
+            }
+        }
+    }
+
+    // Opaque RGBA copied as it is (no blending needed).
+    void copy(std::uint8_t* d, int n, float u, float v, float du, float dv) const {
+        std::int32_t fu = Fixed16(u);
+        std::int32_t fv = Fixed16(v);
+        const std::int32_t fdu = Fixed16(du);
+        const std::int32_t fdv = Fixed16(dv);
+        if (fdv == 0 && (fdu == 65536 || fdu == -65536)) {
+            int iv = std::clamp(fv >> 16, iy0, iy1);
+            const std::uint8_t* row = pix + static_cast<std::size_t>(iv) * stride * 4;
+            int first = fu >> 16, last = (fu + fdu * (n - 1)) >> 16;
+            if (first >= ix0 && first <= ix1 && last >= ix0 && last <= ix1) {
+                if (fdu > 0) {
+                    std::memcpy(d, row + first * 4, static_cast<std::size_t>(n) * 4);
+                } else {
+                    const std::uint8_t* sp = row + first * 4;
+                    for (int i = 0; i < n; ++i, d += 4, sp -= 4) std::memcpy(d, sp, 4);
+                }
+                return;
+            }
+        }
+        walk(d, n, u, v, du, dv, [](std::uint8_t* p, const std::uint8_t* sp) { std::memcpy(p, sp, 4); });
+    }
+};
+
+}  // namespace
+
 void SoftwareRenderer::fillRect(const AffineTransform& nodeToWorld, const Rect& rect, const Color4B& c) {
     if (c.a == 0) return;
-    AffineTransform m = worldToPixel().concat(nodeToWorld);
-    int r = c.r, g = c.g, b = c.b, a = c.a;
-    raster(m, rect.getMinX(), rect.getMinY(), rect.getMaxX(), rect.getMaxY(),
-           [=](std::uint8_t* d, float, float) { BlendOver(d, r, g, b, a); });
+    submit(Op{Op::Kind::Fill, nodeToWorld, rect, PixelView{}, Rect(), c, false, false, BlendMode::Normal,
+              currentClip()});
+}
+
+void SoftwareRenderer::execFill(const Op& op, const ClipBox& clip) {
+    const Rect& rect = op.dst;
+    AffineTransform m = worldToPixel().concat(op.m);
+    int r = op.color.r, g = op.color.g, b = op.color.b, a = op.color.a;
+    raster(m, rect.getMinX(), rect.getMinY(), rect.getMaxX(), rect.getMaxY(), clip,
+           [=](std::uint8_t* d, int n, float, float, float, float) {
+               for (int i = 0; i < n; ++i, d += 4) BlendOver(d, r, g, b, a);
+           });
 }
 
 void SoftwareRenderer::drawImage(const AffineTransform& nodeToWorld, const Rect& dst, const PixelView& src,
@@ -205,32 +358,50 @@ void SoftwareRenderer::drawImage(const AffineTransform& nodeToWorld, const Rect&
     float sx1 = std::min(static_cast<float>(src.width), srcPx.getMaxX());
     float sy1 = std::min(static_cast<float>(src.height), srcPx.getMaxY());
     if (sx1 <= sx0 || sy1 <= sy0) return;
-    AffineTransform m = worldToPixel().concat(nodeToWorld).concat(SourceToNode(dst, srcPx, flipX, flipY));
-    const std::uint8_t* pix = src.data;
-    const int stride = src.width;
-    const int ix0 = static_cast<int>(sx0), iy0 = static_cast<int>(sy0);
-    const int ix1 = static_cast<int>(std::ceil(sx1)) - 1, iy1 = static_cast<int>(std::ceil(sy1)) - 1;
+    submit(Op{Op::Kind::Image, nodeToWorld, dst, src, srcPx, tint, flipX, flipY, blend, currentClip()});
+}
+
+void SoftwareRenderer::execImage(const Op& op, const ClipBox& clip) {
+    const PixelView& src = op.view;
+    const Rect& srcPx = op.src;
+    const Color4B& tint = op.color;
+    float sx0 = std::max(0.0f, srcPx.getMinX()), sy0 = std::max(0.0f, srcPx.getMinY());
+    float sx1 = std::min(static_cast<float>(src.width), srcPx.getMaxX());
+    float sy1 = std::min(static_cast<float>(src.height), srcPx.getMaxY());
+    AffineTransform m = worldToPixel().concat(op.m).concat(SourceToNode(op.dst, srcPx, op.flipX, op.flipY));
+    Sampler smp{src.data, src.width, 4, static_cast<int>(sx0), static_cast<int>(sy0),
+                static_cast<int>(std::ceil(sx1)) - 1, static_cast<int>(std::ceil(sy1)) - 1};
     const int tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
-    const bool plain = tr == 255 && tg == 255 && tb == 255 && ta == 255;
-    auto sample = [=](float u, float v) {
-        int iu = std::clamp(static_cast<int>(u), ix0, ix1);
-        int iv = std::clamp(static_cast<int>(v), iy0, iy1);
-        return pix + (static_cast<std::size_t>(iv) * stride + iu) * 4;
-    };
-    if (blend == BlendMode::Additive) {
-        raster(m, sx0, sy0, sx1, sy1, [=](std::uint8_t* d, float u, float v) {
-            const std::uint8_t* s = sample(u, v);
-            BlendAdd(d, Div255(s[0] * tr), Div255(s[1] * tg), Div255(s[2] * tb), Div255(s[3] * ta));
+    if (op.blend == BlendMode::Additive) {
+        raster(m, sx0, sy0, sx1, sy1, clip, [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
+            smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
+                BlendAdd(p, Div255(s[0] * tr), Div255(s[1] * tg), Div255(s[2] * tb), Div255(s[3] * ta));
+            });
         });
-    } else if (plain) {
-        raster(m, sx0, sy0, sx1, sy1, [=](std::uint8_t* d, float u, float v) {
-            const std::uint8_t* s = sample(u, v);
-            BlendOver(d, s[0], s[1], s[2], s[3]);
-        });
+    } else if (tr == 255 && tg == 255 && tb == 255) {
+        // Opacity only.
+        if (src.opaque && ta == 255) {
+            raster(m, sx0, sy0, sx1, sy1, clip, [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
+                smp.copy(d, n, u, v, du, dv);
+            });
+        } else if (src.opaque) {
+            raster(m, sx0, sy0, sx1, sy1, clip, [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
+                smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) { BlendTexel(p, s, ta); });
+            });
+        } else {
+            raster(m, sx0, sy0, sx1, sy1, clip, [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
+                smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
+                    int a = ta == 255 ? s[3] : Div255(s[3] * ta);
+                    if (a == 255) std::memcpy(p, s, 4);
+                    else if (a) BlendTexel(p, s, a);
+                });
+            });
+        }
     } else {
-        raster(m, sx0, sy0, sx1, sy1, [=](std::uint8_t* d, float u, float v) {
-            const std::uint8_t* s = sample(u, v);
-            BlendOver(d, Div255(s[0] * tr), Div255(s[1] * tg), Div255(s[2] * tb), Div255(s[3] * ta));
+        raster(m, sx0, sy0, sx1, sy1, clip, [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
+            smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
+                if (s[3]) BlendOver(p, Div255(s[0] * tr), Div255(s[1] * tg), Div255(s[2] * tb), Div255(s[3] * ta));
+            });
         });
     }
 }
@@ -239,17 +410,21 @@ void SoftwareRenderer::drawAlphaMask(const AffineTransform& nodeToWorld, const R
                                      const Color4B& color) {
     if (!mask.data || mask.width <= 0 || mask.height <= 0 || color.a == 0) return;
     if (dst.size.width <= 0 || dst.size.height <= 0) return;
+    submit(Op{Op::Kind::Mask, nodeToWorld, dst, mask, Rect(), color, false, false, BlendMode::Normal, currentClip()});
+}
+
+void SoftwareRenderer::execMask(const Op& op, const ClipBox& clip) {
+    const PixelView& mask = op.view;
     Rect srcPx(0, 0, static_cast<float>(mask.width), static_cast<float>(mask.height));
-    AffineTransform m = worldToPixel().concat(nodeToWorld).concat(SourceToNode(dst, srcPx, false, false));
-    const std::uint8_t* pix = mask.data;
-    const int w = mask.width, h = mask.height;
-    const int r = color.r, g = color.g, b = color.b, ca = color.a;
-    raster(m, 0, 0, static_cast<float>(w), static_cast<float>(h), [=](std::uint8_t* d, float u, float v) {
-        int iu = std::clamp(static_cast<int>(u), 0, w - 1);
-        int iv = std::clamp(static_cast<int>(v), 0, h - 1);
-        int a = pix[static_cast<std::size_t>(iv) * w + iu];
-        if (a) BlendOver(d, r, g, b, ca == 255 ? a : Div255(a * ca));
-    });
+    AffineTransform m = worldToPixel().concat(op.m).concat(SourceToNode(op.dst, srcPx, false, false));
+    Sampler smp{mask.data, mask.width, 1, 0, 0, mask.width - 1, mask.height - 1};
+    const int r = op.color.r, g = op.color.g, b = op.color.b, ca = op.color.a;
+    raster(m, 0, 0, static_cast<float>(mask.width), static_cast<float>(mask.height), clip,
+           [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
+               smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
+                   if (*s) BlendOver(p, r, g, b, ca == 255 ? *s : Div255(*s * ca));
+               });
+           });
 }
 
 }  // namespace engine

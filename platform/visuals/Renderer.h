@@ -12,6 +12,11 @@
 // itself and its subtree to its rectangle (the axis-aligned box of it in
 // pixels). Images are sampled nearest-neighbour and blended source-over
 // (straight alpha) or additively.
+//
+// A visit records the draw calls first and then runs them over horizontal
+// bands of the framebuffer on several threads; every pixel is written by one
+// band in drawing order, so the picture does not depend on the number of
+// threads. Draw calls made outside a visit run at once.
 
 #include <cstdint>
 #include <vector>
@@ -30,6 +35,7 @@ enum class BlendMode { Normal, Additive };
 struct PixelView {
     const std::uint8_t* data = nullptr;
     int width = 0, height = 0;
+    bool opaque = false;  // every alpha is 255 (lets the renderer copy)
 };
 
 // What the visuals' nodes ask of a renderer beyond RenderContext.
@@ -82,17 +88,42 @@ public:
     void pushClip(const AffineTransform& nodeToWorld, const Rect& rect);
     void popClip();
 
+    // Threads for a visit (0: as many as the machine has, at most 8).
+    void setThreadCount(int n) { threads_ = n < 0 ? 0 : n; }
+
 private:
     struct ClipBox {
         int x0, y0, x1, y1;
     };
+    struct Op {
+        enum class Kind : std::uint8_t { Fill, Image, Mask } kind;
+        AffineTransform m;  // node to world
+        Rect dst;
+        PixelView view;
+        Rect src;
+        Color4B color;
+        bool flipX, flipY;
+        BlendMode blend;
+        ClipBox clip;
+    };
     AffineTransform worldToPixel() const;
-    template <class Shade>
-    void raster(const AffineTransform& srcToPixel, float u0, float v0, float u1, float v1, Shade&& shade);
+    ClipBox currentClip() const;
+    void submit(const Op& op);
+    void flush();
+    void execute(const Op& op, const ClipBox& band);
+    void execFill(const Op& op, const ClipBox& clip);
+    void execImage(const Op& op, const ClipBox& clip);
+    void execMask(const Op& op, const ClipBox& clip);
+    template <class Span>
+    void raster(const AffineTransform& srcToPixel, float u0, float v0, float u1, float v1, const ClipBox& clip,
+                Span&& span);
 
     Image fb_;
     float scale_;
     std::vector<ClipBox> clips_;
+    std::vector<Op> ops_;
+    int depth_ = 0;
+    int threads_ = 0;
 };
 
 }  // namespace engine

@@ -147,7 +147,7 @@ void Sprite::draw(RenderContext& ctx, const AffineTransform& nodeToWorld) {
     float s = tex->getScale();
     Rect srcPx(fr.origin.x * s, fr.origin.y * s, fr.size.width * s, fr.size.height * s);
     const Color3B& c = getColor();
-    PixelView view{tex->pixels().data(), tex->getPixelsWide(), tex->getPixelsHigh()};
+    PixelView view{tex->pixels().data(), tex->getPixelsWide(), tex->getPixelsHigh(), tex->isOpaque()};
     vc->drawImage(nodeToWorld, Rect(0, 0, cs.width, cs.height), view, srcPx, Color4B(c.r, c.g, c.b, getOpacity()),
                   isFlipX(), isFlipY(), BlendMode::Normal);
 }

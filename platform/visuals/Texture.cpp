@@ -19,6 +19,12 @@ Texture2D* Texture2D::create(int width, int height, std::vector<std::uint8_t> rg
     float s = Director::getInstance()->getContentScaleFactor();
     t->scale_ = s > 0 ? s : 1.0f;
     t->format_ = g_defaultFormat;
+    t->opaque_ = true;
+    for (std::size_t i = 3; i < t->rgba_.size(); i += 4)
+        if (t->rgba_[i] != 255) {
+            t->opaque_ = false;
+            break;
+        }
     return autoreleased(t);
 }
 

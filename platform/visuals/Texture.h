@@ -29,6 +29,8 @@ public:
     PixelFormat getPixelFormat() const { return format_; }
     // Pixels per point.
     float getScale() const { return scale_; }
+    // Every pixel has alpha 255.
+    bool isOpaque() const { return opaque_; }
 
 private:
     Texture2D() = default;
@@ -37,6 +39,7 @@ private:
     std::vector<std::uint8_t> rgba_;
     std::string name_;
     PixelFormat format_ = PixelFormat::RGBA8888;
+    bool opaque_ = false;
 };
 
 class TextureCache {

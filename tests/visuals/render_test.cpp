@@ -115,6 +115,22 @@ TEST_F(RenderTest, SmallSceneMatchesTheStoredPicture) {
     }
 }
 
+TEST_F(RenderTest, PictureDoesNotDependOnTheNumberOfThreads) {
+    buildScene();
+    // Spread the scene over the whole screen.
+    scene->setScale(3.5f);
+    std::vector<std::uint8_t> first;
+    for (int threads : {1, 3, 8}) {
+        SoftwareRenderer r = SoftwareRenderer::ForDirector();
+        ASSERT_EQ(r.width(), 788);
+        ASSERT_EQ(r.height(), 1400);
+        r.setThreadCount(threads);
+        r.render(scene);
+        if (first.empty()) first = r.image().rgba;
+        else EXPECT_TRUE(first == r.image().rgba) << threads << " threads";
+    }
+}
+
 TEST_F(RenderTest, ClippingHidesWhatLiesOutsideTheScrollView) {
     Node* list = LayerColor::create(Color4B(255, 0, 0, 255), 100, 100);
     ScrollView* view = ScrollView::create(Size(20, 20), list);

@@ -1,0 +1,84 @@
+// One full 788 x 1400 frame (394 x 700 points at content scale 2.0) of 300
+// sprites and 30 labels drawn by the software renderer.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/scene/Director.h"
+#include "platform/scene/Layer.h"
+#include "platform/visuals/Label.h"
+#include "platform/visuals/Renderer.h"
+#include "platform/visuals/Resources.h"
+#include "platform/visuals/Sprite.h"
+
+using namespace engine;
+
+namespace {
+
+Scene* BuildScene() {
+    Director* d = Director::getInstance();
+    d->reset();
+    d->setContentScaleFactor(2.0f);
+    UseDefaultResources();
+    Scene* scene = Scene::create();
+    scene->retain();
+    const std::vector<std::string> images = {
+        "Undead1_1_1_01.png", "Undead3_2_1_02.png",  "Big_Undead2_1_1_01.png", "F1_man_walk_1.png",
+        "F2_woman_walk_2.png", "Pink_Btn.png",       "Gold.png",               "coin_100.png",
+        "Diamond.png",         "block.png",          "Attack1_Bt.png",         "FireBall1.png",
+        "comet1.png",          "Large_Undead1_1_01.png"};
+    Sprite* bg = Sprite::create("Logo_Bg.png");
+    if (bg) {
+        bg->setAnchorPoint(Vec2(0, 0));
+        scene->addChild(bg);
+    }
+    unsigned seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+    };
+    for (int i = 0; i < 299; ++i) {
+        Sprite* s = Sprite::create(images[static_cast<std::size_t>(i) % images.size()]);
+        if (!s) continue;
+        s->setPosition(Vec2(static_cast<float>(next(394)), static_cast<float>(next(700))));
+        if (i % 7 == 0) s->setRotation(static_cast<float>(next(360)));
+        if (i % 5 == 0) s->setScale(0.5f + next(10) / 10.0f);
+        if (i % 3 == 0) s->setOpacity(static_cast<std::uint8_t>(100 + next(155)));
+        s->setFlipX(i % 2 == 0);
+        scene->addChild(s, i % 4);
+    }
+    for (int i = 0; i < 30; ++i) {
+        LabelTTF* l = LabelTTF::create("Floor " + std::to_string(i * 37) + " gold 12,345", "Thonburi",
+                                       static_cast<float>(12 + i % 10));
+        l->setPosition(Vec2(static_cast<float>(60 + next(280)), static_cast<float>(20 + next(660))));
+        if (i % 2) l->enableStroke(Color3B::Black(), 1.5f);
+        scene->addChild(l, 5);
+    }
+    return scene;
+}
+
+void BM_RenderFullFrame(benchmark::State& state) {
+    LogCapture::instance().setEcho(false);
+    Scene* scene = BuildScene();
+    SoftwareRenderer r = SoftwareRenderer::ForDirector();
+    r.setThreadCount(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        r.clear(Color4B(0, 0, 0, 255));
+        r.render(scene);
+        benchmark::DoNotOptimize(r.image().rgba.data());
+    }
+    state.counters["sprites"] = 300;
+    state.counters["labels"] = 30;
+    state.SetLabel(std::to_string(r.width()) + "x" + std::to_string(r.height()) +
+                   (state.range(0) == 1 ? ", one thread" : ", all threads") + "; target < 20 ms a frame");
+    scene->release();
+    Director::getInstance()->reset();
+}
+// Argument: threads (0 = the machine's).
+BENCHMARK(BM_RenderFullFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
