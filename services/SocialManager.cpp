@@ -79,7 +79,7 @@ void SocialManager::RecordScore(const std::string& score, const std::string& boa
 }
 
 void SocialManager::ShareSNS(const std::string& text) { Commons::ShareSNS(text, strScreenShotPath); }
-void SocialManager::goKakao(const std::string& text) { Commons::CallHostVoid("goKakao", kSigVoid1, {text}); }
+void SocialManager::goKakao(const std::string& text) { Commons::goKakao(text); }
 void SocialManager::PostingSocial(int /*kind*/, const std::string& text) {
     nPendingAction = 1;
     ShareSNS(text);

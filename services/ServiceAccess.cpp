@@ -1,0 +1,94 @@
+// The game-state records, rules and lobby calls used by the online services.
+
+#include "services/ServiceAccess.h"
+
+#include "lobby/GameHelper.h"
+#include "lobby/Intro.h"
+#include "lobby/TopLayer.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Director.h"
+#include "platform/scene/Layer.h"
+#include "services/AdManager.h"
+#include "services/CrossPromoteManager.h"
+#include "services/SocialManager.h"
+#include "state/Commons.h"
+#include "state/Constants.h"
+#include "state/EnergyManager.h"
+#include "state/GameApp.h"
+#include "state/GameHelperData.h"
+#include "state/HeroManager.h"
+#include "state/HeroSkillManager.h"
+#include "state/InvestManager.h"
+#include "state/KnightManager.h"
+#include "state/LevelManager.h"
+#include "state/MoneyManager.h"
+#include "state/StageManager.h"
+#include "state/WizardManager.h"
+
+namespace ServiceAccess {
+
+MoneyData* Money() { return MoneyManager::CreateInstance()->pMoneyData; }
+StageData* Stage() { return StageManager::CreateInstance()->pStageData; }
+EnergyData* Energy() { return EnergyManager::CreateInstance()->pEnergyData; }
+GameHelper* Helper() { return GameHelper::CreateInstance(); }
+GameHelperData* HelperData() { return Helper()->pGameHelperData; }
+SocialData* Social() { return SocialManager::CreateInstance()->pSocialData; }
+AdData* Ad() { return AdManager::CreateInstance()->pAdData; }
+
+DataInterface* RecordForKey(const std::string& key) {
+    if (key == DATA_KEY_ENERGY) return Energy();
+    if (key == DATA_KEY_MONEY) return Money();
+    if (key == DATA_KEY_SOCIAL) return Social();
+    if (key == DATA_KEY_LEVEL) return LevelManager::CreateInstance()->pLevelData;
+    if (key == DATA_KEY_GAME_HELPER) return HelperData();
+    if (key == DATA_KEY_AD) return Ad();
+    if (key == DATA_KEY_CROSS_PROMOTE) return CrossPromoteManager::CreateInstance()->pCrossPromoteData;
+    if (key == DATA_KEY_HERO) return HeroManager::CreateInstance()->pHeroData;
+    if (key == DATA_KEY_HERO_SKILL) return HeroSkillManager::CreateInstance()->pHeroSkillData;
+    if (key == DATA_KEY_INVEST) return InvestManager::CreateInstance()->pInvestData;
+    if (key == DATA_KEY_STAGE) return Stage();
+    if (key == DATA_KEY_WIZARD) return WizardManager::CreateInstance()->pWizardData;
+    if (key == DATA_KEY_KNIGHT) return KnightManager::CreateInstance()->pKnightData;
+    return nullptr;
+}
+
+int HeroAttackLevel() {
+    HeroManager* heroes = HeroManager::CreateInstance();
+    if (!heroes->pHeroData) return 0;
+    HeroItem* item = heroes->GetHeroDataItem(HERO_DATA_M_ATK);
+    return item ? item->Level : 0;
+}
+
+void AdjustEnergy() {
+    EnergyManager* energy = EnergyManager::CreateInstance();
+    if (energy->pEnergyData) energy->AdjustEnergy();
+}
+
+void SetDailyGiftFlag() {
+    GameHelper* helper = Helper();
+    if (helper->pGameHelperData) helper->SetDailyGiftFlag();
+}
+
+void InitMangerAll() { GameApp::InitMangerAll(); }
+void SaveDataAll() { GameApp::SaveDataAll(); }
+
+void RefreshGemCounter() {
+    if (TopLayer* top = Helper()->pTopLayer) top->UpdateCash();
+}
+
+void OpenFreshLobby() {
+    engine::Scene* lobby = Intro::CreateScene();
+    if (lobby) engine::Director::getInstance()->replaceScene(lobby);
+}
+
+void ShowNotice(const std::string& text) {
+    // The lobby's one-button notice takes this over once the lobby offers it.
+    engine::MessageBox(text, Commons::GetStringFromKey("notice", "notice"));
+}
+
+bool SoundOn() {
+    GameHelperData* data = HelperData();
+    return data && data->bSound;
+}
+
+}  // namespace ServiceAccess

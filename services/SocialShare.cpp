@@ -1,0 +1,115 @@
+// SocialManager: the screenshot, invites, daily quotas and rewards, and the
+// Facebook and friend operations that the game keeps without using.
+
+#include "services/SocialManager.h"
+
+#include "lobby/GameHelper.h"
+#include "platform/scene/Director.h"
+#include "platform/scene/Layer.h"
+#include "platform/visuals/RenderTexture.h"
+#include "services/AdManager.h"
+#include "services/ServiceAccess.h"
+#include "state/Commons.h"
+
+void SocialManager::ScreenCapture() {
+    AdManager::CreateInstance()->HideAd();
+    engine::Director* director = engine::Director::getInstance();
+    engine::Size size = director->getVisibleSize();
+    engine::Scene* scene = director->getRunningScene();
+    engine::RenderTexture* texture =
+        scene ? engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height)) : nullptr;
+    if (texture) {
+        texture->setPosition(size.width / 2, size.height / 2);
+        texture->begin();
+        texture->visit(scene);
+        texture->end();
+        // The path is kept only for a file that was written.
+        if (texture->saveToFile(SCREENSHOT_FILE, engine::ImageFormat::JPEG))
+            strScreenShotPath = engine::RenderTexture::PathInWritableFolder(SCREENSHOT_FILE);
+    }
+    AdManager::CreateInstance()->ShowAd();
+}
+
+void SocialManager::InviteSocial(int kind, const std::string& /*text*/) {
+    if (kind == SOCIAL_EMAIL) {
+        nPendingAction = 2;
+        return;
+    }
+    Commons::ShowSystemLoadingUI();
+    nPendingAction = 2;
+    if (kind == SOCIAL_FACEBOOK && !GetFacebookLogInStatus()) {
+        Commons::HideSystemLoadingUI();
+        ServiceAccess::Helper()->bLobbyVisited = true;
+        ServiceAccess::OpenFreshLobby();
+    }
+}
+
+namespace {
+
+struct QuotaRow {
+    int SocialData::*invites;
+    int SocialData::*posts;
+    int postLimit;  // posts done when the count is above this
+    int energyInvite, energyPost, coinInvite, coinPost, cashInvite, cashPost;
+};
+
+// Rows by SOCIAL_TYPE.
+const QuotaRow kQuota[] = {
+    {&SocialData::nTwitterInvite, &SocialData::nTwitterPost, 1, 1, 1, 100, 0, 0, 0},
+    {&SocialData::nFacebookInvite, &SocialData::nFacebookPost, 1, 1, 1, 100, 0, 0, 1},
+    {&SocialData::nEmailInvite, &SocialData::nEmailPost, 1, 0, 1, 0, 0, 0, 0},
+    {&SocialData::nKaKaoInvite, &SocialData::nKaKaoPost, 2, 2, 2, 200, 200, 0, 1},
+};
+
+const QuotaRow* Row(int kind) {
+    if (kind < 0 || kind >= static_cast<int>(sizeof kQuota / sizeof kQuota[0])) return nullptr;
+    return &kQuota[kind];
+}
+
+}  // namespace
+
+bool SocialManager::isDoneTodayQuota(int dist, int kind) {
+    const QuotaRow* row = Row(kind);
+    if (!row || !pSocialData) return false;
+    if (dist == DIST_INVITE) return pSocialData->*(row->invites) > 0;
+    return pSocialData->*(row->posts) > row->postLimit;
+}
+
+int SocialManager::GetRewardEnergy(int dist, int kind) {
+    const QuotaRow* row = Row(kind);
+    return row ? (dist == DIST_INVITE ? row->energyInvite : row->energyPost) : 0;
+}
+
+int SocialManager::GetRewardCoin(int dist, int kind) {
+    const QuotaRow* row = Row(kind);
+    return row ? (dist == DIST_INVITE ? row->coinInvite : row->coinPost) : 0;
+}
+
+int SocialManager::GetRewardCash(int dist, int kind) {
+    const QuotaRow* row = Row(kind);
+    return row ? (dist == DIST_INVITE ? row->cashInvite : row->cashPost) : 0;
+}
+
+void SocialManager::FacebookLogIn() { nPendingAction = 0; }
+void SocialManager::FacebookLogInForPosting() { nPendingAction = 1; }
+bool SocialManager::GetFacebookLogInStatus() { return pSocialData && pSocialData->bFB_Login; }
+
+engine::ObjectArray* SocialManager::GetInstallFriendList() {
+    SortFriendList();
+    return pFriendList;
+}
+
+bool SocialManager::sort_for_friend(engine::RefObject*, engine::RefObject*) { return false; }
+void SocialManager::PostScore(const std::string&) { bPostScoreMark = false; }
+
+// Kept for the interface; the game has no Facebook or friend-list service.
+void SocialManager::OpenFacebookPage() {}
+void SocialManager::FacebookLogOut() {}
+void SocialManager::getMyInfo() {}
+void SocialManager::setFriendsData(engine::ObjectArray*) {}
+void SocialManager::getInstallFriend() {}
+void SocialManager::SortFriendList() {}
+void SocialManager::InviteFriendFB() {}
+void SocialManager::iOSGameCenterLog() {}
+void SocialManager::CheckB20IndieGo() {}
+void SocialManager::CheckB100IndieGo() {}
