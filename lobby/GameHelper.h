@@ -65,6 +65,14 @@ class GameHelper : public engine::RefObject {
     // Asks the host for the account id; returns the stored user id.
     std::string GetUserIdFromOS();
 
+    // Invitation handlers, one per social service (defined with the online
+    // services; no button is wired to them). The sender is not used.
+    void FaceBookInvite(engine::RefObject* sender);
+    void TwitterInvite(engine::RefObject* sender);
+    void KakaoTalkInvite(engine::RefObject* sender);
+    void KakaoStoryInvite(engine::RefObject* sender);
+    void EmailInvite(engine::RefObject* sender);
+
   protected:
     GameHelper() = default;
 };

@@ -265,6 +265,48 @@ TEST_F(ServicesTest, ScreenshotPathIsKeptOnlyForAWrittenFile) {
     EXPECT_EQ(Social()->strScreenShotPath, "");
 }
 
+TEST_F(ServicesTest, InvitesHandTheirTextToTheBridgeCountAndLog) {
+    using Handler = void (GameHelper::*)(engine::RefObject*);
+    struct Row {
+        const char* event;
+        Handler handler;
+        bool closingBreak;
+        const char* hostMethod;  // what the bridge calls with the text, or nothing
+        bool busyShown;
+    };
+    const std::vector<Row> rows = {
+        {"TWITTER_INVITE", &GameHelper::TwitterInvite, false, nullptr, true},
+        {"KAKAOTALK_INVITE", &GameHelper::KakaoTalkInvite, false, nullptr, true},
+        {"KAKAOSTORY_INVITE", &GameHelper::KakaoStoryInvite, false, "ShareSNS", false},
+        {"EMAIL_INVITE", &GameHelper::EmailInvite, true, nullptr, false},
+        {"FACEBOOK_INVITE", &GameHelper::FaceBookInvite, true, nullptr, true},
+    };
+    for (const char* m : {"LogEvent", "ShareSNS", "showLoading", "hideLoading"}) host().setAnswer(m, std::nullopt);
+    host().setAnswer("getStringFromKey", "T");
+    const std::string link = Commons::GetDownLink();
+    engine::Director::getInstance()->runWithScene(engine::Scene::create());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.event);
+        host().clearCalls();
+        int count = HelperData()->nSocialCount;
+        Ads()->bFullAdAfterShop = false;
+        (Helper()->*row.handler)(nullptr);
+        EXPECT_EQ(HelperData()->nSocialCount, count + 1);
+        EXPECT_TRUE(Ads()->bFullAdAfterShop);
+        EXPECT_EQ(ArgsOf("LogEvent"), (std::vector<std::vector<std::string>>{{row.event, "-"}}));
+        EXPECT_EQ(host().callsTo("showLoading").size(), row.busyShown ? 1u : 0u);
+        // Facebook (last) without a log-in hides the indicator again and opens a fresh lobby.
+        bool facebook = row.handler == &GameHelper::FaceBookInvite;
+        EXPECT_EQ(host().callsTo("hideLoading").size(), facebook ? 1u : 0u);
+        EXPECT_EQ(engine::Director::getInstance()->getNextScene() != nullptr, facebook);
+        EXPECT_EQ(Social()->nPendingAction, row.hostMethod ? 1 : 2);
+        if (row.hostMethod) {
+            std::string text = "T \nT" + link + (row.closingBreak ? " \n" : "");
+            EXPECT_EQ(ArgsOf(row.hostMethod), (std::vector<std::vector<std::string>>{{text, ""}}));
+        }
+    }
+}
+
 TEST_F(ServicesTest, QuotaAndRewardTablesAnswerZeroOutsideTheServices) {
     SocialData* data = ServiceAccess::Social();
     data->nEmailInvite = 1;
