@@ -7,7 +7,9 @@ StoryLayer* StoryLayer::create() {
     return layer->InitLayer() ? layer : nullptr;
 }
 
-bool StoryLayer::InitLayer() { return true; }
+bool StoryLayer::InitLayer() {
+    return true;
+}
 
 void StoryLayer::GoPause(int mode) {
     GameHelper* helper = GameHelper::CreateInstance();

@@ -10,7 +10,9 @@ TopLayer* TopLayer::create() {
 }
 
 // The bar's counters, energy bar and timers are not built yet.
-bool TopLayer::InitLayer() { return true; }
+bool TopLayer::InitLayer() {
+    return true;
+}
 
 // No coin counter to re-format yet.
 void TopLayer::UpdateCoin() {}

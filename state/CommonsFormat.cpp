@@ -21,7 +21,9 @@ struct Placeholder {
     std::size_t length = 0;  // characters from the '%' on
 };
 
-bool IsLengthLetter(char c) { return c == 'h' || c == 'l' || c == 'L' || c == 'z' || c == 'j' || c == 't' || c == 'q'; }
+bool IsLengthLetter(char c) {
+    return c == 'h' || c == 'l' || c == 'L' || c == 'z' || c == 'j' || c == 't' || c == 'q';
+}
 
 // Parses the placeholder starting at format[at] == '%'; false when it is not
 // one this formatter fills.
@@ -97,7 +99,8 @@ std::string Render(const Placeholder& p, const Commons::FormatArg& arg) {
     switch (p.conversion) {
         case 'd':
         case 'i':
-            return Print("%" + KeptFlags(p.flags, "-+ 0") + p.width + precision + "lld", ToLongLong(NumberOf(arg)));
+            return Print("%" + KeptFlags(p.flags, "-+ 0") + p.width + precision + "lld",
+                         ToLongLong(NumberOf(arg)));
         case 'u':
         case 'x':
         case 'X':
@@ -107,7 +110,8 @@ std::string Render(const Placeholder& p, const Commons::FormatArg& arg) {
         case 's':
             return Print("%" + KeptFlags(p.flags, "-") + p.width + precision + "s", TextOf(arg).c_str());
         default:  // f F e E g G
-            return Print("%" + KeptFlags(p.flags, "-+ #0") + p.width + precision + p.conversion, NumberOf(arg));
+            return Print("%" + KeptFlags(p.flags, "-+ #0") + p.width + precision + p.conversion,
+                         NumberOf(arg));
     }
 }
 

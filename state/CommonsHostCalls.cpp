@@ -4,4 +4,6 @@ void Commons::goKakao(const std::string& text) {
     CallHostVoid("goKakao", "(Ljava/lang/String;)V", {text});
 }
 
-void Commons::ShowSystemLoadingUI() { CallHostVoid("showLoading", "()V", {}); }
+void Commons::ShowSystemLoadingUI() {
+    CallHostVoid("showLoading", "()V", {});
+}

@@ -12,4 +12,6 @@ std::string Commons::GetTimeStr(int seconds) {
     return text;
 }
 
-bool Commons::IsX() { return false; }
+bool Commons::IsX() {
+    return false;
+}

@@ -15,7 +15,9 @@ EnergyManager* EnergyManager::CreateInstance() {
     return pEnergyManagerInstance_;
 }
 
-EnergyManager::~EnergyManager() { delete pEnergyData; }
+EnergyManager::~EnergyManager() {
+    delete pEnergyData;
+}
 
 void EnergyManager::BindData(EnergyData* data) {
     if (!data) data = new EnergyData();
@@ -39,7 +41,8 @@ void EnergyManager::AdjustEnergy() {
 
     // Counted so far: up to the save stamp (counter at the save), or up to
     // the last catch-up or tick (counter in memory).
-    const std::int64_t from = bCounted ? nCountedUntil : static_cast<std::int64_t>(std::trunc(e.nLastPrevTime));
+    const std::int64_t from =
+        bCounted ? nCountedUntil : static_cast<std::int64_t>(std::trunc(e.nLastPrevTime));
     int counted = bCounted ? e.nNowTimeSec : e.nLastPrevTimeSec;
     const std::int64_t elapsed = now - from;
     engine::Log("PrevSec Energy : %ld", static_cast<long>(elapsed));

@@ -50,6 +50,6 @@ class EnergyManager : public engine::RefObject {
   private:
     EnergyManager() = default;
 
-    bool bCounted = false;         // nCountedUntil is valid
+    bool bCounted = false;           // nCountedUntil is valid
     std::int64_t nCountedUntil = 0;  // wall time up to which seconds are counted
 };

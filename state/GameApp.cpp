@@ -157,11 +157,16 @@ void GameApp::SaveDataAll() {
 const char* GameApp::DayCountBucket(int days) {
     if (days <= 1) return "DAY_COUNT1";
     switch (days) {
-        case 2: return "DAY_COUNT2";
-        case 3: return "DAY_COUNT3";
-        case 4: return "DAY_COUNT4";
-        case 5: return "DAY_COUNT5";
-        default: return "DAY_COUNT6_";
+        case 2:
+            return "DAY_COUNT2";
+        case 3:
+            return "DAY_COUNT3";
+        case 4:
+            return "DAY_COUNT4";
+        case 5:
+            return "DAY_COUNT5";
+        default:
+            return "DAY_COUNT6_";
     }
 }
 
@@ -242,5 +247,6 @@ void GameApp::OnEnterForeground() {
     }
     if (helper->bSignInCover || !helper->bPausePanelOpen) return;
     helper->bPausePanelOpen = false;
-    if (helper->nSceneId == SCENE_BATTLE && helper->pStoryLayer) helper->pStoryLayer->GoPause(PAUSE_MODE_BATTLE);
+    if (helper->nSceneId == SCENE_BATTLE && helper->pStoryLayer)
+        helper->pStoryLayer->GoPause(PAUSE_MODE_BATTLE);
 }

@@ -11,7 +11,9 @@ HeroManager* HeroManager::CreateInstance() {
     return pHeroManagerInstance_;
 }
 
-HeroManager::~HeroManager() { delete pHeroData; }
+HeroManager::~HeroManager() {
+    delete pHeroData;
+}
 
 void HeroManager::BindData(HeroData* data) {
     if (!data) data = new HeroData();
@@ -100,9 +102,12 @@ double HeroManager::GetUpgradeHeroDataPrice(HERO_DATA_TYPE type) {
     const int a = item->Level + 1;
     if (a % 3 == item->kind) {
         switch (a % 3) {
-            case 0: return 2;
-            case 1: return 3;
-            default: return 4;
+            case 0:
+                return 2;
+            case 1:
+                return 3;
+            default:
+                return 4;
         }
     }
     const double ratio = a / 6.0;
@@ -122,8 +127,8 @@ void HeroManager::UpgradeHeroData(HERO_DATA_TYPE type) {
 
 namespace {
 
-const char* const kBlockColours[5] = {"Energy_Yellow.png", "Energy_Green.png", "Energy_Blue.png", "Energy_Red.png",
-                                      "Energy_Black.png"};
+const char* const kBlockColours[5] = {"Energy_Yellow.png", "Energy_Green.png", "Energy_Blue.png",
+                                      "Energy_Red.png", "Energy_Black.png"};
 
 }  // namespace
 

@@ -9,7 +9,9 @@ HeroSkillManager* HeroSkillManager::CreateInstance() {
     return pHeroSkillManagerInstance_;
 }
 
-HeroSkillManager::~HeroSkillManager() { delete pHeroSkillData; }
+HeroSkillManager::~HeroSkillManager() {
+    delete pHeroSkillData;
+}
 
 void HeroSkillManager::BindData(HeroSkillData* data) {
     if (!data) data = new HeroSkillData();
@@ -43,7 +45,9 @@ std::string HeroSkillManager::GetHeroSkillName(int id) {
     return Commons::GetStringFromKey(key, key);
 }
 
-int HeroSkillManager::GetSkillStatus(int id) { return id - (pHeroSkillData ? pHeroSkillData->nNowSkill : 0); }
+int HeroSkillManager::GetSkillStatus(int id) {
+    return id - (pHeroSkillData ? pHeroSkillData->nNowSkill : 0);
+}
 
 int HeroSkillManager::GetSkillCommand(int id) {
     HeroSkillItem* item = FindSkill(id);
@@ -113,7 +117,9 @@ bool HeroSkillManager::IsEmptySkill() {
 
 std::string HeroSkillManager::GetSkillBallImg(int slot) {
     if (!pHeroSkillData || slot < 1 || slot > 3) return "blank.png";
-    const int id = slot == 1 ? pHeroSkillData->nSkill1 : slot == 2 ? pHeroSkillData->nSkill2 : pHeroSkillData->nSkill3;
+    const int id = slot == 1   ? pHeroSkillData->nSkill1
+                   : slot == 2 ? pHeroSkillData->nSkill2
+                               : pHeroSkillData->nSkill3;
     if (id == -1) return "blank.png";
     return "Magic_Ball_" + Commons::IntToString(id + 1) + ".png";
 }

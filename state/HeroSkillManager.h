@@ -53,12 +53,12 @@ class HeroSkillManager : public engine::RefObject {
     std::string GetSkillBallImg(int slot);
 
     HeroSkillData* pHeroSkillData = nullptr;  // owned
-    int nCommand = 0;          // command digits entered so far
-    bool bRecording = false;   // a command is being entered
-    int nSkillGauge = 0;       // ticks of the skill gauge
-    bool bCommandOpen = false; // the command window is open
-    bool bFullSkill = false;   // the queue was full at the last manager set-up
-    bool bSkillRunning = false;  // a skill cast is in progress
+    int nCommand = 0;                         // command digits entered so far
+    bool bRecording = false;                  // a command is being entered
+    int nSkillGauge = 0;                      // ticks of the skill gauge
+    bool bCommandOpen = false;                // the command window is open
+    bool bFullSkill = false;                  // the queue was full at the last manager set-up
+    bool bSkillRunning = false;               // a skill cast is in progress
 
   private:
     HeroSkillManager() = default;

@@ -7,7 +7,9 @@ InvestManager* InvestManager::CreateInstance() {
     return pInvestManagerInstance_;
 }
 
-InvestManager::~InvestManager() { delete pInvestData; }
+InvestManager::~InvestManager() {
+    delete pInvestData;
+}
 
 void InvestManager::BindData(InvestData* data) {
     if (!data) data = new InvestData();

@@ -16,8 +16,8 @@ class InvestManager : public engine::RefObject {
     void BindData(InvestData* data);
 
     InvestData* pInvestData = nullptr;  // owned
-    float fHitPoint = 0;  // not read by the game
-    int nHealCount = 0;   // not read by the game
+    float fHitPoint = 0;                // not read by the game
+    int nHealCount = 0;                 // not read by the game
 
   private:
     InvestManager() = default;

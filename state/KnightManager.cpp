@@ -7,7 +7,9 @@ KnightManager* KnightManager::CreateInstance() {
     return pKnightManagerInstance_;
 }
 
-KnightManager::~KnightManager() { delete pKnightData; }
+KnightManager::~KnightManager() {
+    delete pKnightData;
+}
 
 void KnightManager::BindData(KnightData* data) {
     if (!data) data = new KnightData();

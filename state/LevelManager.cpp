@@ -7,7 +7,9 @@ LevelManager* LevelManager::CreateInstance() {
     return pLevelManagerInstance_;
 }
 
-LevelManager::~LevelManager() { delete pLevelData; }
+LevelManager::~LevelManager() {
+    delete pLevelData;
+}
 
 void LevelManager::BindData(LevelData* data) {
     if (!data) data = new LevelData();

@@ -7,7 +7,9 @@ MoneyManager* MoneyManager::CreateInstance() {
     return pMoneyManagerInstance_;
 }
 
-MoneyManager::~MoneyManager() { delete pMoneyData; }
+MoneyManager::~MoneyManager() {
+    delete pMoneyData;
+}
 
 void MoneyManager::BindData(MoneyData* data) {
     if (!data) data = new MoneyData();

@@ -1,5 +1,6 @@
 #pragma once
-// Access point of the player's coins, gems and keys. Screens change them in place and save the record themselves.
+// Access point of the player's coins, gems and keys. Screens change them in place and save the record
+// themselves.
 
 #include "platform/core/Ref.h"
 #include "state/MoneyData.h"

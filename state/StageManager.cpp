@@ -7,7 +7,9 @@ StageManager* StageManager::CreateInstance() {
     return pStageManagerInstance_;
 }
 
-StageManager::~StageManager() { delete pStageData; }
+StageManager::~StageManager() {
+    delete pStageData;
+}
 
 void StageManager::BindData(StageData* data) {
     if (!data) data = new StageData();

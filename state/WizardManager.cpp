@@ -7,7 +7,9 @@ WizardManager* WizardManager::CreateInstance() {
     return pWizardManagerInstance_;
 }
 
-WizardManager::~WizardManager() { delete pWizardData; }
+WizardManager::~WizardManager() {
+    delete pWizardData;
+}
 
 void WizardManager::BindData(WizardData* data) {
     if (!data) data = new WizardData();

@@ -20,8 +20,9 @@ TEST_F(CommonsUtilTest, GetRandomStaysInRangeAndRepeatsUnderASeed) {
         int n;
         int low, high;
     };
-    for (const Case& c : {Case{false, 1, 1, 1}, Case{true, 1, 0, 0}, Case{false, 6, 1, 6}, Case{true, 6, 0, 5},
-                          Case{false, 100, 1, 100}, Case{true, 2147483647, 0, 2147483646}}) {
+    for (const Case& c :
+         {Case{false, 1, 1, 1}, Case{true, 1, 0, 0}, Case{false, 6, 1, 6}, Case{true, 6, 0, 5},
+          Case{false, 100, 1, 100}, Case{true, 2147483647, 0, 2147483646}}) {
         SCOPED_TRACE(testing::Message() << c.zeroBased << " " << c.n);
         engine::Random::seed(11);
         std::set<int> seen;
@@ -142,13 +143,13 @@ TEST_F(CommonsUtilTest, CreateImageMenuItemFallsBackAndKeepsTheCallback) {
         void Tap(engine::RefObject*) { ++taps; }
     } target;
 
-    engine::MenuItemImage* real = Commons::CreateImageMenuItem("Energy_Yellow.png", "Energy_Green.png", &target,
-                                                               &Target::Tap);
+    engine::MenuItemImage* real =
+        Commons::CreateImageMenuItem("Energy_Yellow.png", "Energy_Green.png", &target, &Target::Tap);
     ASSERT_NE(real, nullptr);
     EXPECT_EQ(real->getNormalImage()->getImageName(), "Energy_Yellow.png");
 
-    engine::MenuItemImage* fallback = Commons::CreateImageMenuItem("Energy_Yellow.png", "missing.png", &target,
-                                                                   &Target::Tap);
+    engine::MenuItemImage* fallback =
+        Commons::CreateImageMenuItem("Energy_Yellow.png", "missing.png", &target, &Target::Tap);
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(fallback->getNormalImage()->getImageName(), "blank.png");
     fallback->activate();
@@ -183,8 +184,9 @@ TEST_F(CommonsUtilTest, LabelFontSizeAddsTheHostOffsetOfTheFont) {
         ASSERT_NE(label, nullptr);
         EXPECT_FLOAT_EQ(label->getFontSize(), c.size) << c.font;
     }
-    engine::LabelTTF* box = Commons::CreateTextLabel("abc", "Thonburi", 20, engine::Size{100, 40},
-                                                     engine::TextHAlignment::CENTER, engine::TextVAlignment::TOP);
+    engine::LabelTTF* box =
+        Commons::CreateTextLabel("abc", "Thonburi", 20, engine::Size{100, 40}, engine::TextHAlignment::CENTER,
+                                 engine::TextVAlignment::TOP);
     EXPECT_FLOAT_EQ(box->getFontSize(), 23);
     EXPECT_EQ(box->getHorizontalAlignment(), engine::TextHAlignment::CENTER);
 

@@ -21,8 +21,9 @@
 
 namespace {
 
-const char* const kAllKeys[] = {"Energy", "Money", "Social", "Level", "GameHelper", "Ad", "CrossPromote",
-                                "Hero", "HeroSkill", "Invest", "Stage", "Wizard", "Knight"};
+const char* const kAllKeys[] = {"Energy", "Money",        "Social", "Level",     "GameHelper",
+                                "Ad",     "CrossPromote", "Hero",   "HeroSkill", "Invest",
+                                "Stage",  "Wizard",       "Knight"};
 
 }  // namespace
 
@@ -96,10 +97,10 @@ TEST_F(GameAppTest, ManagerSetUpResetsTheRunTimeMarks) {
     h->pTopLayer = topBar;
     h->nSceneId = SCENE_BATTLE;
     h->bServerTimeOk = h->bReviewAllowed = false;
-    for (bool* mark : {&h->bPopupOpen, &h->bLobbyVisited, &h->bInBattle, &h->bReviewShowing, &h->bPanelShown,
-                       &h->bPausePanelOpen, &h->bSignInCover, &h->bServicesOpen, &h->bNewDungeon,
-                       &h->bVideoBoost, &h->bCurseDone, &h->bMiniMan, &h->bMiniWoMan, &h->bMiniGameEnded,
-                       &h->bRankGuide})
+    for (bool* mark :
+         {&h->bPopupOpen, &h->bLobbyVisited, &h->bInBattle, &h->bReviewShowing, &h->bPanelShown,
+          &h->bPausePanelOpen, &h->bSignInCover, &h->bServicesOpen, &h->bNewDungeon, &h->bVideoBoost,
+          &h->bCurseDone, &h->bMiniMan, &h->bMiniWoMan, &h->bMiniGameEnded, &h->bRankGuide})
         *mark = true;
     h->nRunPlayCount = 7;
     h->pMainBtnLayer = reinterpret_cast<MainBtnLayer*>(top.get());
@@ -136,7 +137,8 @@ TEST_F(GameAppTest, StoredRecordsDecideTheLaunchValues) {
     };
     const std::vector<Case> cases = {
         {"reward id 0", "GameHelper", R"({"nNowVRID":0})", [&] { EXPECT_EQ(HelperData().nNowVRID, 1); }},
-        {"reward id missing", "GameHelper", R"({"nGameCount":3})", [&] { EXPECT_EQ(HelperData().nNowVRID, 1); }},
+        {"reward id missing", "GameHelper", R"({"nGameCount":3})",
+         [&] { EXPECT_EQ(HelperData().nNowVRID, 1); }},
         {"reward id kept", "GameHelper", R"({"nNowVRID":5})", [&] { EXPECT_EQ(HelperData().nNowVRID, 5); }},
         {"skill queue full", "HeroSkill", R"({"nSkill1":4,"nSkill2":7,"nSkill3":2})",
          [] { EXPECT_TRUE(HeroSkillManager::CreateInstance()->bFullSkill); }},
@@ -159,11 +161,12 @@ TEST_F(GameAppTest, DailyResetOfTheShareCounters) {
         bool reset;
         int dayAfter;
     };
-    const char* kCounters[] = {"nTwitterInvite", "nTwitterPost", "nEmailInvite", "nEmailPost",
+    const char* kCounters[] = {"nTwitterInvite",  "nTwitterPost",  "nEmailInvite", "nEmailPost",
                                "nFacebookInvite", "nFacebookPost", "nKaKaoInvite", "nKaKaoPost"};
-    for (const Case& c : {Case{"same day", "1225", true, false, 1225}, Case{"new day", "1224", true, true, 1225},
-                          Case{"no host date, stored 0", "0", false, false, 0},
-                          Case{"no host date, stored day", "1224", false, true, 0}}) {
+    for (const Case& c :
+         {Case{"same day", "1225", true, false, 1225}, Case{"new day", "1224", true, true, 1225},
+          Case{"no host date, stored 0", "0", false, false, 0},
+          Case{"no host date, stored day", "1224", false, true, 0}}) {
         SCOPED_TRACE(c.label);
         std::string json = std::string(R"({"TIME_FLAG":5,"nNowDateMMdd":)") + c.storedDay;
         for (const char* k : kCounters) json += std::string(",\"") + k + "\":4";
@@ -218,12 +221,12 @@ TEST_F(GameAppTest, GameLogSendsEachCountWithItsBucket) {
         host().clearCalls();
         GameApp::GameLog();
         EXPECT_EQ(CallsTo({"LogEvent"}),
-                  (std::vector<std::string>{
-                      "LogEvent DAY_COUNT " + std::to_string(c.days), std::string("LogEvent ") + c.dayBucket + " -",
-                      "LogEvent PLAY_COUNT " + std::to_string(c.plays),
-                      std::string("LogEvent ") + c.playBucket + " -",
-                      "LogEvent SOCIAL_COUNT " + std::to_string(c.shares),
-                      std::string("LogEvent ") + c.shareBucket + " -"}));
+                  (std::vector<std::string>{"LogEvent DAY_COUNT " + std::to_string(c.days),
+                                            std::string("LogEvent ") + c.dayBucket + " -",
+                                            "LogEvent PLAY_COUNT " + std::to_string(c.plays),
+                                            std::string("LogEvent ") + c.playBucket + " -",
+                                            "LogEvent SOCIAL_COUNT " + std::to_string(c.shares),
+                                            std::string("LogEvent ") + c.shareBucket + " -"}));
     }
 }
 
@@ -233,11 +236,11 @@ TEST_F(GameAppTest, BackgroundSavesEverythingAndPausesABattle) {
         bool battle, overlay, servicesOpen, signInCover;
         bool pausePanel;
     };
-    for (const Case& c : {Case{"lobby", false, true, false, false, false},
-                          Case{"battle", true, true, false, false, true},
-                          Case{"battle without overlay", true, false, false, false, false},
-                          Case{"game-services screen", true, true, true, false, false},
-                          Case{"sign-in cover", true, true, false, true, false}}) {
+    for (const Case& c :
+         {Case{"lobby", false, true, false, false, false}, Case{"battle", true, true, false, false, true},
+          Case{"battle without overlay", true, false, false, false, false},
+          Case{"game-services screen", true, true, true, false, false},
+          Case{"sign-in cover", true, true, false, true, false}}) {
         SCOPED_TRACE(c.label);
         GameApp app;
         app.OnLaunch();
@@ -281,10 +284,10 @@ TEST_F(GameAppTest, BackgroundNotificationForTheTimeLeft) {
         bool pushNo;
         int pushSeconds;  // 0: none
     };
-    for (const Case& c : {Case{"time left", 800, 10800, false, 10000}, Case{"run out", 10800, 10800, false, 0},
-                          Case{"beyond the delay", 11000, 10800, false, 0},
-                          Case{"notifications off", 800, 10800, true, 0},
-                          Case{"default delay", 800, 0, false, 10000}}) {
+    for (const Case& c :
+         {Case{"time left", 800, 10800, false, 10000}, Case{"run out", 10800, 10800, false, 0},
+          Case{"beyond the delay", 11000, 10800, false, 0}, Case{"notifications off", 800, 10800, true, 0},
+          Case{"default delay", 800, 0, false, 10000}}) {
         SCOPED_TRACE(c.label);
         GameApp app;
         app.OnLaunch();
@@ -312,12 +315,13 @@ TEST_F(GameAppTest, ForegroundReopensTheBattlePausePanel) {
         bool battle, overlay, pauseOpen, servicesOpen, signInCover;
         bool reopened, markAfter, servicesAfter;
     };
-    for (const Case& c : {Case{"battle paused", true, true, true, false, false, true, true, false},
-                          Case{"battle not paused", true, true, false, false, false, false, false, false},
-                          Case{"battle without overlay", true, false, true, false, false, false, false, false},
-                          Case{"lobby with panel open", false, true, true, false, false, false, false, false},
-                          Case{"back from game services", true, true, true, true, false, false, true, false},
-                          Case{"sign-in cover", true, true, true, false, true, false, true, false}}) {
+    for (const Case& c :
+         {Case{"battle paused", true, true, true, false, false, true, true, false},
+          Case{"battle not paused", true, true, false, false, false, false, false, false},
+          Case{"battle without overlay", true, false, true, false, false, false, false, false},
+          Case{"lobby with panel open", false, true, true, false, false, false, false, false},
+          Case{"back from game services", true, true, true, true, false, false, true, false},
+          Case{"sign-in cover", true, true, true, false, true, false, true, false}}) {
         SCOPED_TRACE(c.label);
         GameApp app;
         app.OnLaunch();

@@ -42,11 +42,11 @@ TEST_F(HeroRulesTest, ValueInBattleWithItsBonuses) {
         {HERO_DATA_MP, 100, true, true, true, 390, 300},
         {HERO_DATA_MP, 101, true, false, false, 151, 151},  // 151.5 truncated
         {HERO_DATA_MP, 100, false, false, true, 200, 200},
-        {HERO_DATA_M_ATK, 3, true, true, true, 4, 3},    // c = 0
-        {HERO_DATA_M_ATK, 10, false, true, false, 14, 10},  // c = 3
-        {HERO_DATA_M_DEF, 40, false, true, false, 52, 40},  // c = 12
+        {HERO_DATA_M_ATK, 3, true, true, true, 4, 3},        // c = 0
+        {HERO_DATA_M_ATK, 10, false, true, false, 14, 10},   // c = 3
+        {HERO_DATA_M_DEF, 40, false, true, false, 52, 40},   // c = 12
         {HERO_DATA_W_HEAL, 36, false, true, false, 47, 36},  // c = 10
-        {HERO_DATA_W_ATK, 37, false, true, false, 48, 37},  // c = 11
+        {HERO_DATA_W_ATK, 37, false, true, false, 48, 37},   // c = 11
         {HERO_DATA_M_HP, 0, false, true, false, 1, 0},
     };
     for (const Case& c : cases) {
@@ -129,14 +129,12 @@ TEST_F(HeroRulesTest, GaugeImages) {
         const char* block;
         const char* back;
     };
-    for (const Case& c : {Case{0, "Energy_Yellow.png", "Energy_Empty.png"},
-                          Case{5, "Energy_Yellow.png", "Energy_Empty.png"},
-                          Case{6, "Energy_Green.png", "Energy_Yellow.png"},
-                          Case{12, "Energy_Blue.png", "Energy_Green.png"},
-                          Case{18, "Energy_Red.png", "Energy_Blue.png"},
-                          Case{24, "Energy_Black.png", "Energy_Red.png"},
-                          Case{30, "Energy_Yellow.png", "Energy_Black.png"},
-                          Case{36, "Energy_Green.png", "Energy_Yellow.png"}}) {
+    for (const Case& c :
+         {Case{0, "Energy_Yellow.png", "Energy_Empty.png"}, Case{5, "Energy_Yellow.png", "Energy_Empty.png"},
+          Case{6, "Energy_Green.png", "Energy_Yellow.png"}, Case{12, "Energy_Blue.png", "Energy_Green.png"},
+          Case{18, "Energy_Red.png", "Energy_Blue.png"}, Case{24, "Energy_Black.png", "Energy_Red.png"},
+          Case{30, "Energy_Yellow.png", "Energy_Black.png"},
+          Case{36, "Energy_Green.png", "Energy_Yellow.png"}}) {
         EXPECT_EQ(HeroManager::GetLevelBlock(c.level), c.block) << c.level;
         EXPECT_EQ(HeroManager::GetLevelBackBlock(c.level), c.back) << c.level;
     }

@@ -1,0 +1,179 @@
+// Launch to the first lobby frame with a full profile, and the save of all
+// thirteen records with every record full, on a file-backed settings store
+// (every save flushes) behind the desktop host's save encoding.
+// Targets: launch under 50 ms, save-all under 20 ms.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "lobby/GameHelper.h"
+#include "platform/core/Clock.h"
+#include "platform/core/FileUtils.h"
+#include "platform/core/HostBridge.h"
+#include "platform/core/Log.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Settings.h"
+#include "platform/desktop/DesktopHost.h"
+#include "platform/scene/Director.h"
+#include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
+#include "services/CrossPromoteManager.h"
+#include "services/SocialManager.h"
+#include "state/EnergyManager.h"
+#include "state/GameApp.h"
+#include "state/GameHelperData.h"
+#include "state/HeroManager.h"
+#include "state/HeroSkillManager.h"
+#include "state/KnightManager.h"
+#include "state/MoneyManager.h"
+#include "state/StageManager.h"
+#include "state/WizardManager.h"
+
+namespace {
+
+struct Figures {
+    double launchMs = -1;
+    double saveMs = -1;
+    ~Figures() {
+        if (launchMs >= 0)
+            std::printf("launch to the first lobby frame (full profile): %.3f ms (target < 50 ms)\n",
+                        launchMs);
+        if (saveMs >= 0) std::printf("SaveDataAll, every record full: %.3f ms (target < 20 ms)\n", saveMs);
+    }
+} g_figures;
+
+// A profile folder with the desktop host and a settings file, kept for the run.
+class Profile {
+  public:
+    Profile() {
+        dir_ = (std::filesystem::temp_directory_path() / ("ef_launch_bench_" + std::to_string(::getpid())))
+                   .string();
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        engine::LogCapture::instance().setEcho(false);
+        engine::WallClock::set(1700000000);
+        engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
+        engine::DesktopHostOptions options;
+        options.profileDir = dir_;
+        host_ = std::make_unique<engine::DesktopHost>(options);
+        host_->loadTextTable(EF_SOURCE_DIR "/assets/texts/en.json");
+        engine::HostBridge::setBackend(host_.get());
+        engine::SettingsStore::instance().open(dir_ + "/settings.db");
+        Fill();
+        engine::AutoreleasePool::instance().drain();
+    }
+    ~Profile() {
+        engine::Director::getInstance()->reset();
+        engine::SettingsStore::instance().close();
+        engine::HostBridge::setBackend(nullptr);
+        host_.reset();
+        engine::AutoreleasePool::instance().drain();
+        std::filesystem::remove_all(dir_);
+    }
+
+  private:
+    // Every record well into the game, then stored.
+    static void Fill() {
+        GameApp::InitMangerAll();
+        MoneyData* money = MoneyManager::CreateInstance()->pMoneyData;
+        money->nCoin = 987654321012.0;
+        money->nCash = 123456;
+        money->nKey = 99;
+        StageManager::CreateInstance()->pStageData->nNowB = 1600;
+        EnergyData* energy = EnergyManager::CreateInstance()->pEnergyData;
+        energy->bHasDouble = energy->bHasMana = energy->bFL = energy->bHasP = energy->bDDworf = true;
+        energy->nNowTimeSec = 4000;
+        for (engine::RefObject* o : HeroManager::CreateInstance()->GetHeroDataList()->items()) {
+            auto* item = static_cast<HeroItem*>(o);
+            item->Level = 180;
+            item->Data = item->base + item->step * 180 * 30;
+        }
+        HeroSkillData* skill = HeroSkillManager::CreateInstance()->pHeroSkillData;
+        skill->nNowSkill = 10;
+        skill->nSkill1 = 3;
+        skill->nSkill2 = 7;
+        skill->nSkill3 = 9;
+        for (engine::RefObject* o : KnightManager::CreateInstance()->pKnightData->arKnightList->items())
+            static_cast<KnightItem*>(o)->is_open = true;
+        for (engine::RefObject* o : WizardManager::CreateInstance()->pWizardData->arMagicList->items())
+            static_cast<WizardItem*>(o)->is_open = true;
+        GameHelperData* helper = GameHelper::CreateInstance()->pGameHelperData;
+        helper->nGameCount = 5000;
+        helper->nDayCount = 400;
+        helper->nMineG = 1e9;
+        helper->nMaxMineG = 1e10;
+        helper->strUserId = "account-0123456789abcdef";
+        helper->strTempUserId = "temp-0123456789abcdef";
+        helper->bIdFix = true;
+        CrossPromoteData* cross = CrossPromoteManager::CreateInstance()->pCrossPromoteData;
+        for (int i = 0; i < 20; ++i) {
+            CrossPromoteItem* item = CrossPromoteItem::create();
+            item->cross_id = "promo_" + std::to_string(i);
+            item->url = "https://store.example/app/" + std::to_string(i);
+            item->enable = i == 0;
+            item->show_count = i;
+            cross->arCrossList->addObject(item);
+        }
+        SocialData* social = SocialManager::CreateInstance()->pSocialData;
+        social->nEmailInvite = 5;
+        social->bFB_Login = true;
+        GameApp::SaveDataAll();
+    }
+
+    std::string dir_;
+    std::unique_ptr<engine::DesktopHost> host_;
+};
+
+Profile& SharedProfile() {
+    static Profile profile;
+    return profile;
+}
+
+void BM_LaunchToFirstLobbyFrame(benchmark::State& state) {
+    SharedProfile();
+    engine::Director* d = engine::Director::getInstance();
+    GameApp app;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d->reset();
+        engine::TextureCache::instance().removeAllTextures();
+        engine::SpriteFrameCache::instance().purge();
+        engine::LogCapture::instance().clear();
+        state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
+        app.OnLaunch();
+        d->step(1.0f / 60);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    if (state.iterations() > 0) g_figures.launchMs = seconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["launch_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
+    d->reset();
+}
+BENCHMARK(BM_LaunchToFirstLobbyFrame)->Unit(benchmark::kMillisecond);
+
+void BM_SaveDataAll(benchmark::State& state) {
+    SharedProfile();
+    GameApp::InitMangerAll();
+    double seconds = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        GameApp::SaveDataAll();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        engine::AutoreleasePool::instance().drain();
+        engine::LogCapture::instance().clear();
+        state.ResumeTiming();
+    }
+    if (state.iterations() > 0) g_figures.saveMs = seconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["save_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SaveDataAll)->Unit(benchmark::kMillisecond);
+
+}  // namespace
