@@ -33,6 +33,7 @@ TEST(CloudSaveBlobTest, MembersInBlobOrderPrintedOnOneLine) {
         EXPECT_EQ(blob, "untouched");
         EXPECT_NE(why.find("Hero"), std::string::npos) << why;
     }
+    engine::AutoreleasePool::instance().drain();
 }
 
 class CloudTest : public ServicesTest {

@@ -154,13 +154,17 @@ TEST_F(ServerTest, ClockRepliesAreCheckedAndGiftsPaidOnlyAsWholeCappedAmounts) {
     }
 }
 
-TEST_F(ServerTest, GemNoticeUsesTheHostTextAsASafeFormat) {
+TEST_F(ServerTest, GemNoticeUsesTheHostTextAsASafeFormatAndMarksTheEvent) {
     host().setAnswer("getStringFromKey", "You got %d gems %s %n");
+    HelperData()->STEvent = true;
+    HelperData()->IAPE = false;
     http().script("GetServerTime.php", {200, ClockReply("Gem_7"), ""});
     Helper()->GetCurrentServerTime();
     PumpAll();
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "You got 7 gems %s %n");
+    // A gem gift during the store event marks it.
+    EXPECT_TRUE(HelperData()->IAPE);
 }
 
 TEST_F(ServerTest, FirstGoodReplyStoresTheGapLaterOnesLogItsChange) {
