@@ -8,9 +8,11 @@
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/StoryLayer.h"
+#include "lobby/TopLayer.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileUtils.h"
 #include "platform/scene/Layer.h"
+#include "progression/MainBtnLayer.h"
 #include "services/SocialManager.h"
 #include "state/EnergyManager.h"
 #include "state/GameApp.h"
@@ -92,8 +94,8 @@ TEST_F(GameAppTest, FirstLaunchSetsUpTheScreenStoresEveryRecordAndRunsTheLobby) 
 
 TEST_F(GameAppTest, ManagerSetUpResetsTheRunTimeMarks) {
     GameHelper* h = Helper();
-    engine::RefPtr<engine::Layer> top = engine::Layer::create();
-    auto* topBar = reinterpret_cast<TopLayer*>(top.get());
+    engine::RefPtr<TopLayer> top = TopLayer::create();
+    TopLayer* topBar = top.get();
     h->pTopLayer = topBar;
     h->nSceneId = SCENE_BATTLE;
     h->bServerTimeOk = h->bReviewAllowed = false;
@@ -103,7 +105,8 @@ TEST_F(GameAppTest, ManagerSetUpResetsTheRunTimeMarks) {
           &h->bCurseDone, &h->bMiniMan, &h->bMiniWoMan, &h->bMiniGameEnded, &h->bRankGuide})
         *mark = true;
     h->nRunPlayCount = 7;
-    h->pMainBtnLayer = reinterpret_cast<MainBtnLayer*>(top.get());
+    engine::RefPtr<MainBtnLayer> buttons = MainBtnLayer::create();
+    h->pMainBtnLayer = buttons.get();
     HeroSkillManager* skill = HeroSkillManager::CreateInstance();
     skill->bRecording = skill->bCommandOpen = skill->bSkillRunning = true;
     skill->nSkillGauge = 9;
