@@ -51,11 +51,6 @@ void AdManager::ResetRunTimeFields() {
     nUnusedB = 1;
 }
 
-void AdManager::InitManager() {
-    BindData(nullptr);
-    ResetRunTimeFields();
-}
-
 bool AdManager::IsAdFree() {
     EnergyData* energy = ServiceAccess::Energy();
     // Without the record the player counts as ad-free (the flag's default).

@@ -8,8 +8,8 @@
 // ReadyFullAd, ShowHousAd and ViDeoAd return at once while it is set. The
 // set-up calls, the banner hide calls and the video calls are not gated.
 //
-// Set-up (GameApp::InitMangerAll): AdManager::CreateInstance()->InitManager();
-// or BindData(new AdData()) then ResetRunTimeFields().
+// Set-up (GameApp::InitMangerAll): ResetRunTimeFields(), BindData(new AdData()),
+// ResetRunTimeFields().
 
 #include <string>
 
@@ -33,8 +33,6 @@ class AdManager : public engine::RefObject {
     // Icon dropped, init marks, video marks, after-shop mark and the lobby
     // turn counter cleared; the unnamed integers to 0 and 1.
     void ResetRunTimeFields();
-    // BindData(nullptr), ResetRunTimeFields().
-    void InitManager();
 
     // --- Host ad calls ------------------------------------------------------
     void InitAd();

@@ -34,7 +34,6 @@ void CrossPromoteManager::BindData(CrossPromoteData* data) {
     if (!pCrossPromoteData->IsLoaded()) pCrossPromoteData->LoadData();
 }
 
-void CrossPromoteManager::InitManager() { BindData(nullptr); }
 
 bool CrossPromoteManager::IsSafeCrossId(const std::string& id) { return ServiceText::IsSafeName(id); }
 bool CrossPromoteManager::IsOpenableLink(const std::string& url) { return ServiceText::IsOpenableLink(url); }

@@ -7,8 +7,7 @@
 // current item is the first eligible one in list order. Nothing here saves
 // the record; counts reach the store with the next save of CrossPromoteData.
 //
-// Set-up (GameApp::InitMangerAll): CrossPromoteManager::CreateInstance()->InitManager();
-// or BindData(new CrossPromoteData()).
+// Set-up (GameApp::InitMangerAll): BindData(new CrossPromoteData()).
 
 #include <string>
 
@@ -29,7 +28,6 @@ class CrossPromoteManager : public engine::RefObject {
     // Takes ownership (the previous record is deleted); nullptr makes a new
     // record bound to "CrossPromote". Loads it when it is not loaded.
     void BindData(CrossPromoteData* data);
-    void InitManager();
 
     bool IsCrossPromoteEnagle();
     CrossPromoteItem* GetCrossPromoteItem();

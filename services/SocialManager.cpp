@@ -45,23 +45,6 @@ void SocialManager::ResetRunTimeFields() {
     strScreenShotPath.clear();
 }
 
-bool SocialManager::ResetDailyCounters() {
-    if (!pSocialData) return false;
-    int today = Commons::getDayMMdd();
-    if (pSocialData->nNowDateMMdd == today) return false;
-    pSocialData->ResetDailyCounters();
-    pSocialData->nNowDateMMdd = today;
-    bNewDay = true;
-    pSocialData->SaveData();
-    return true;
-}
-
-void SocialManager::InitManager() {
-    BindData(nullptr);
-    ResetRunTimeFields();
-    ResetDailyCounters();
-}
-
 bool SocialManager::isSignInPlus() { return AnswerIsOne("isSignInPlus"); }
 bool SocialManager::isLoginCallDone() { return AnswerIsOne("isLoginCallDone"); }
 void SocialManager::GooglePlusLogIn() { Commons::CallHostVoid("GooglePlusLogIn", kSigVoid0, {}); }

@@ -10,9 +10,8 @@
 // (sign-in, cloud download, offer-wall gems) are polled by their callers.
 //
 // Set-up (GameApp::InitMangerAll, at launch and after a cloud restore):
-//   SocialManager::CreateInstance()->InitManager();
-// or the same three steps one by one: BindData(new SocialData()) (the record
-// is loaded when it is not yet), ResetRunTimeFields(), ResetDailyCounters().
+// BindData(new SocialData()) (the record is loaded when it is not yet), then
+// ResetRunTimeFields(); the daily reset of the share counters is GameApp's.
 
 #include <string>
 
@@ -55,11 +54,6 @@ class SocialManager : public engine::RefObject {
     // cleared, offer-wall text "nothing_data", friend list none, screenshot
     // path empty.
     void ResetRunTimeFields();
-    // When "nNowDateMMdd" differs from the host's day: the eight counters to
-    // 0, the day stored, bNewDay set and SocialData saved. True when it ran.
-    bool ResetDailyCounters();
-    // BindData(nullptr), ResetRunTimeFields(), ResetDailyCounters().
-    void InitManager();
 
     // --- Game services ------------------------------------------------------
     bool isSignInPlus();     // host answer reads as the integer 1

@@ -302,8 +302,10 @@ TEST(RunnerProgram, HeadlessRunsEndToEnd) {
     ProgramRun r = RunProgram(common + " --script " + good);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("0 Scene tag=-1"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("1 Intro "), std::string::npos) << r.output;  // the game's lobby runs
     EXPECT_NE(r.output.find("scripted isViedeoAd \"0\""), std::string::npos);
-    EXPECT_NE(r.output.find("Knight (not stored)"), std::string::npos);
+    // Launch stores every record; the dump decodes them.
+    EXPECT_NE(r.output.find("Knight {\"arKnightList\""), std::string::npos) << r.output;
     engine::Image img;
     ASSERT_TRUE(engine::ReadImageFile(dir + "/one.png", img));
     EXPECT_EQ(img.width, 788);
