@@ -4,6 +4,7 @@
 
 #include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
+#include "platform/core/HostBridge.h"
 #include "progression/MainBtnLayer.h"
 #include "services/ServiceAccess.h"
 #include "services/ServiceSettings.h"
@@ -12,10 +13,7 @@
 #include "state/GameHelperData.h"
 
 namespace {
-constexpr char kSigText0[] = "()Ljava/lang/String;";
-constexpr char kSigVoid0[] = "()V";
-constexpr char kSigVoid1[] = "(Ljava/lang/String;)V";
-constexpr char kSigVoid2[] = "(Ljava/lang/String;Ljava/lang/String;)V";
+using namespace engine::HostSig;
 }  // namespace
 
 AdManager* AdManager::pAdManagerInstance_ = nullptr;
@@ -58,14 +56,17 @@ bool AdManager::IsAdFree() {
 }
 
 void AdManager::InitAd() {
-    if (pAdData && Commons::isPackageExisted(ServiceSettings::PromoPackageId()) == 1) pAdData->zipline_install = true;
+    if (pAdData && Commons::isPackageExisted(ServiceSettings::PromoPackageId()) == 1)
+        pAdData->zipline_install = true;
     if (!bAdInited) {
         Commons::CallHostVoid("InitAd", kSigVoid0, {});
         bAdInited = true;
     }
 }
 
-bool AdManager::install_zipline() { return pAdData && pAdData->zipline_install; }
+bool AdManager::install_zipline() {
+    return pAdData && pAdData->zipline_install;
+}
 
 void AdManager::InitVideoAd() {
     if (bVideoAdInited) return;
@@ -105,14 +106,18 @@ void AdManager::FullAd() {
     ShowFullAd(1, 0);
 }
 
-bool AdManager::IsFullAdEnable() { return true; }
+bool AdManager::IsFullAdEnable() {
+    return true;
+}
 
 void AdManager::ReadyFullAd() {
     if (IsAdFree()) return;
     Commons::CallHostVoid("ReadyFullAd", kSigVoid0, {});
 }
 
-void AdManager::InitFullAd() { Commons::CallHostVoid("InitFullAd", kSigVoid0, {}); }
+void AdManager::InitFullAd() {
+    Commons::CallHostVoid("InitFullAd", kSigVoid0, {});
+}
 
 void AdManager::ShowHousAd() {
     if (IsAdFree()) return;

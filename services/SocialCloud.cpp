@@ -6,21 +6,19 @@
 // records; otherwise nothing changes and the player is told. The blob holds
 // the account id, so only its length is logged.
 
-#include "services/SocialManager.h"
-
+#include "lobby/GameHelper.h"
+#include "platform/core/HostBridge.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "services/CloudSaveBlob.h"
 #include "services/ServiceAccess.h"
 #include "services/ServiceText.h"
+#include "services/SocialManager.h"
 #include "state/Commons.h"
 #include "state/DataInterface.h"
-#include "lobby/GameHelper.h"
 
 namespace {
-constexpr char kSigText0[] = "()Ljava/lang/String;";
-constexpr char kSigVoid0[] = "()V";
-constexpr char kSigVoid1[] = "(Ljava/lang/String;)V";
+using namespace engine::HostSig;
 }  // namespace
 
 void SocialManager::SaveDataForCloud() {

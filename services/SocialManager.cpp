@@ -2,13 +2,11 @@
 
 #include "services/SocialManager.h"
 
+#include "platform/core/HostBridge.h"
 #include "state/Commons.h"
 
 namespace {
-constexpr char kSigText0[] = "()Ljava/lang/String;";
-constexpr char kSigVoid0[] = "()V";
-constexpr char kSigVoid1[] = "(Ljava/lang/String;)V";
-constexpr char kSigVoid2[] = "(Ljava/lang/String;Ljava/lang/String;)V";
+using namespace engine::HostSig;
 
 // True exactly when the host's answer reads as the integer 1.
 bool AnswerIsOne(const std::string& name) {
@@ -45,15 +43,33 @@ void SocialManager::ResetRunTimeFields() {
     strScreenShotPath.clear();
 }
 
-bool SocialManager::isSignInPlus() { return AnswerIsOne("isSignInPlus"); }
-bool SocialManager::isLoginCallDone() { return AnswerIsOne("isLoginCallDone"); }
-void SocialManager::GooglePlusLogIn() { Commons::CallHostVoid("GooglePlusLogIn", kSigVoid0, {}); }
-void SocialManager::GooglePlusLogOut() { Commons::CallHostVoid("GooglePlusLogOut", kSigVoid0, {}); }
-void SocialManager::ShowAchievements() { Commons::CallHostVoid("ShowAchievements", kSigVoid0, {}); }
-void SocialManager::ShowLeaderboard() { Commons::CallHostVoid("ShowLeaderboard", kSigVoid0, {}); }
-void SocialManager::showQuests() { Commons::CallHostVoid("showQuests", kSigVoid0, {}); }
-void SocialManager::ShowDovuv() { Commons::CallHostVoid("ShowDovuv", kSigVoid0, {}); }
-void SocialManager::SubmitEvent(const std::string& id) { Commons::CallHostVoid("SubmitEvent", kSigVoid1, {id}); }
+bool SocialManager::isSignInPlus() {
+    return AnswerIsOne("isSignInPlus");
+}
+bool SocialManager::isLoginCallDone() {
+    return AnswerIsOne("isLoginCallDone");
+}
+void SocialManager::GooglePlusLogIn() {
+    Commons::CallHostVoid("GooglePlusLogIn", kSigVoid0, {});
+}
+void SocialManager::GooglePlusLogOut() {
+    Commons::CallHostVoid("GooglePlusLogOut", kSigVoid0, {});
+}
+void SocialManager::ShowAchievements() {
+    Commons::CallHostVoid("ShowAchievements", kSigVoid0, {});
+}
+void SocialManager::ShowLeaderboard() {
+    Commons::CallHostVoid("ShowLeaderboard", kSigVoid0, {});
+}
+void SocialManager::showQuests() {
+    Commons::CallHostVoid("showQuests", kSigVoid0, {});
+}
+void SocialManager::ShowDovuv() {
+    Commons::CallHostVoid("ShowDovuv", kSigVoid0, {});
+}
+void SocialManager::SubmitEvent(const std::string& id) {
+    Commons::CallHostVoid("SubmitEvent", kSigVoid1, {id});
+}
 void SocialManager::AchievementsClear(const std::string& id) {
     Commons::CallHostVoid("AchievementsClear", kSigVoid1, {id});
 }
@@ -61,8 +77,12 @@ void SocialManager::RecordScore(const std::string& score, const std::string& boa
     Commons::CallHostVoid("RecordScore", kSigVoid2, {score, boardId});
 }
 
-void SocialManager::ShareSNS(const std::string& text) { Commons::ShareSNS(text, strScreenShotPath); }
-void SocialManager::goKakao(const std::string& text) { Commons::goKakao(text); }
+void SocialManager::ShareSNS(const std::string& text) {
+    Commons::ShareSNS(text, strScreenShotPath);
+}
+void SocialManager::goKakao(const std::string& text) {
+    Commons::goKakao(text);
+}
 void SocialManager::PostingSocial(int /*kind*/, const std::string& text) {
     nPendingAction = 1;
     ShareSNS(text);

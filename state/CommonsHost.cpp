@@ -7,13 +7,7 @@
 #include "state/Constants.h"
 
 namespace {
-
-constexpr char kSigText0[] = "()Ljava/lang/String;";
-constexpr char kSigText1[] = "(Ljava/lang/String;)Ljava/lang/String;";
-constexpr char kSigText2[] = "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;";
-constexpr char kSigVoid0[] = "()V";
-constexpr char kSigVoid1[] = "(Ljava/lang/String;)V";
-constexpr char kSigVoid2[] = "(Ljava/lang/String;Ljava/lang/String;)V";
+using namespace engine::HostSig;
 
 // Looks up the activity and the method. False when any step fails (a null
 // activity counts as a failure: nothing is invoked on it).

@@ -30,11 +30,12 @@ struct HostMethodInfo {
 };
 
 class HostBackend {
-public:
+  public:
     virtual ~HostBackend() = default;
     virtual bool hasStaticMethod(const std::string& classPath, const std::string& name,
                                  const std::string& signature) = 0;
-    virtual bool hasMethod(const std::string& classPath, const std::string& name, const std::string& signature) = 0;
+    virtual bool hasMethod(const std::string& classPath, const std::string& name,
+                           const std::string& signature) = 0;
     // Calls a static method returning an object.
     virtual HostHandle callStaticObject(const HostMethodInfo& m) = 0;
     // Calls an instance method. The result is the returned text, nullopt for a
@@ -44,23 +45,32 @@ public:
 };
 
 class HostBridge {
-public:
+  public:
     // nullptr means "no host". The bridge does not own the backend.
     static void setBackend(HostBackend* backend);
     static HostBackend* backend();
 
-    static bool getStaticMethodInfo(HostMethodInfo& out, const std::string& classPath, const std::string& name,
-                                    const std::string& signature);
+    static bool getStaticMethodInfo(HostMethodInfo& out, const std::string& classPath,
+                                    const std::string& name, const std::string& signature);
     static bool getMethodInfo(HostMethodInfo& out, const std::string& classPath, const std::string& name,
                               const std::string& signature);
     static HostHandle callStaticObjectMethod(const HostMethodInfo& m);
     static std::optional<std::string> callStringMethod(HostHandle self, const HostMethodInfo& m,
                                                        const std::vector<std::string>& args);
-    static void callVoidMethod(HostHandle self, const HostMethodInfo& m, const std::vector<std::string>& args);
+    static void callVoidMethod(HostHandle self, const HostMethodInfo& m,
+                               const std::vector<std::string>& args);
 };
 
 // Signature helpers: "(Ljava/lang/String;)V" style texts.
 namespace HostSig {
+// The signatures in use: N text arguments, a text or no result.
+inline constexpr char kSigText0[] = "()Ljava/lang/String;";
+inline constexpr char kSigText1[] = "(Ljava/lang/String;)Ljava/lang/String;";
+inline constexpr char kSigText2[] = "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;";
+inline constexpr char kSigVoid0[] = "()V";
+inline constexpr char kSigVoid1[] = "(Ljava/lang/String;)V";
+inline constexpr char kSigVoid2[] = "(Ljava/lang/String;Ljava/lang/String;)V";
+
 // Number of text arguments in a signature ("(Ljava/lang/String;I)V" counts 2).
 int ArgumentCount(const std::string& signature);
 bool ReturnsVoid(const std::string& signature);
@@ -68,7 +78,7 @@ bool ReturnsVoid(const std::string& signature);
 
 // Host whose methods are registered by name and signature on one class.
 class RegistryHost : public HostBackend {
-public:
+  public:
     using Method = std::function<std::optional<std::string>(const std::vector<std::string>& args)>;
 
     RegistryHost(std::string classPath, std::string getterName);
@@ -86,15 +96,16 @@ public:
 
     bool hasStaticMethod(const std::string& classPath, const std::string& name,
                          const std::string& signature) override;
-    bool hasMethod(const std::string& classPath, const std::string& name, const std::string& signature) override;
+    bool hasMethod(const std::string& classPath, const std::string& name,
+                   const std::string& signature) override;
     HostHandle callStaticObject(const HostMethodInfo& m) override;
     std::optional<std::string> callMethod(HostHandle self, const HostMethodInfo& m,
                                           const std::vector<std::string>& args) override;
 
-protected:
+  protected:
     static constexpr HostHandle kActivity = 1;
 
-private:
+  private:
     std::string classPath_;
     std::string getterName_;
     bool activity_ = true;
@@ -110,7 +121,7 @@ struct HostCall {
 // Test host: scripted answers by method name (any signature), an ordered
 // call log, and methods that can be made to disappear.
 class RecordingHost : public RegistryHost {
-public:
+  public:
     RecordingHost(std::string classPath, std::string getterName);
 
     // Makes the method exist with this fixed answer (nullopt: a null string).
@@ -123,11 +134,12 @@ public:
     std::vector<HostCall> callsTo(const std::string& name) const;
     void clearCalls() { calls_.clear(); }
 
-    bool hasMethod(const std::string& classPath, const std::string& name, const std::string& signature) override;
+    bool hasMethod(const std::string& classPath, const std::string& name,
+                   const std::string& signature) override;
     std::optional<std::string> callMethod(HostHandle self, const HostMethodInfo& m,
                                           const std::vector<std::string>& args) override;
 
-private:
+  private:
     std::map<std::string, std::optional<std::string>> answers_;
     std::vector<HostCall> calls_;
 };

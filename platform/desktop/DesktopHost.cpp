@@ -18,29 +18,36 @@ namespace fs = std::filesystem;
 
 namespace engine {
 namespace {
-
-constexpr const char* S0 = "()Ljava/lang/String;";
-constexpr const char* V0 = "()V";
-constexpr const char* S1 = "(Ljava/lang/String;)Ljava/lang/String;";
-constexpr const char* V1 = "(Ljava/lang/String;)V";
-constexpr const char* S2 = "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;";
-constexpr const char* V2 = "(Ljava/lang/String;Ljava/lang/String;)V";
+using namespace engine::HostSig;
 
 constexpr std::size_t kMaxLoggedCalls = 20000;
 constexpr const char* kNothing = "nothing_data";
 
-std::string Arg(const std::vector<std::string>& a, std::size_t i) { return i < a.size() ? a[i] : std::string(); }
+std::string Arg(const std::vector<std::string>& a, std::size_t i) {
+    return i < a.size() ? a[i] : std::string();
+}
 
 std::string Quote(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     return out + "\"";
@@ -80,17 +87,24 @@ DesktopHost::DesktopHost(DesktopHostOptions options)
     }
 }
 
-DesktopHost::~DesktopHost() { save(); }
+DesktopHost::~DesktopHost() {
+    save();
+}
 
-std::string DesktopHost::statePath() const { return (fs::path(options_.profileDir) / "host.json").string(); }
-std::string DesktopHost::cloudPath() const { return (fs::path(options_.profileDir) / "cloud.json").string(); }
+std::string DesktopHost::statePath() const {
+    return (fs::path(options_.profileDir) / "host.json").string();
+}
+std::string DesktopHost::cloudPath() const {
+    return (fs::path(options_.profileDir) / "cloud.json").string();
+}
 std::string DesktopHost::analyticsPath() const {
     return (fs::path(options_.profileDir) / "analytics.log").string();
 }
 
 std::string DesktopHost::makeId() const {
     std::error_code ec;
-    std::string seed = fs::absolute(options_.profileDir, ec).string() + ":" + std::to_string(WallClock::now());
+    std::string seed =
+        fs::absolute(options_.profileDir, ec).string() + ":" + std::to_string(WallClock::now());
     std::uint64_t h = 0xcbf29ce484222325ULL;
     for (char c : seed) h = (h ^ std::uint8_t(c)) * 0x100000001b3ULL;
     char buf[32];
@@ -138,7 +152,8 @@ void DesktopHost::load() {
             auto* n = arr->at<ObjectDict>(i);
             if (!n) continue;
             Notification note;
-            if (auto* due = n->get<NumberObject>("due")) note.due = static_cast<std::int64_t>(due->getDoubleValue());
+            if (auto* due = n->get<NumberObject>("due"))
+                note.due = static_cast<std::int64_t>(due->getDoubleValue());
             note.seconds = Str(n, "seconds");
             note.text = Str(n, "text");
             notifications_.push_back(note);
@@ -259,9 +274,12 @@ bool DesktopHost::scriptAnswer(const std::string& method, const std::string& ans
         return true;
     }
     if (method == "ShowVideoReward") {
-        if (answer == "earn") nextVideo_ = VideoOutcome::Earn;
-        else if (answer == "fail") nextVideo_ = VideoOutcome::Fail;
-        else if (answer == "skip") nextVideo_ = VideoOutcome::Skip;
+        if (answer == "earn")
+            nextVideo_ = VideoOutcome::Earn;
+        else if (answer == "fail")
+            nextVideo_ = VideoOutcome::Fail;
+        else if (answer == "skip")
+            nextVideo_ = VideoOutcome::Skip;
         else {
             if (error) *error = "ShowVideoReward takes earn, fail or skip";
             return false;
@@ -281,7 +299,8 @@ void DesktopHost::clearScript() {
 
 // ---- calls ----
 
-bool DesktopHost::hasMethod(const std::string& classPath, const std::string& name, const std::string& signature) {
+bool DesktopHost::hasMethod(const std::string& classPath, const std::string& name,
+                            const std::string& signature) {
     if (missing_.count(name)) return false;
     return RegistryHost::hasMethod(classPath, name, signature);
 }
@@ -329,7 +348,8 @@ std::string DesktopHost::describe() const {
     out << "signed_in " << (signedIn_ ? 1 : 0) << (signInLeft_ >= 0 ? " (signing in)" : "") << "\n";
     out << "loading " << (loading_ ? 1 : 0) << "\n";
     for (const auto& n : notifications_)
-        out << "notification due " << n.due << " after " << Quote(n.seconds) << " text " << Quote(n.text) << "\n";
+        out << "notification due " << n.due << " after " << Quote(n.seconds) << " text " << Quote(n.text)
+            << "\n";
     for (const auto& [board, score] : scores_)
         out << "score " << Quote(board) << " last " << Quote(score) << " best "
             << Quote(bestScores_.count(board) ? bestScores_.at(board) : score) << "\n";
@@ -337,17 +357,24 @@ std::string DesktopHost::describe() const {
     for (const auto& [id, count] : events_) out << "event " << Quote(id) << " " << count << "\n";
     for (const auto& [board, rank] : ranks_) out << "rank " << Quote(board) << " " << Quote(rank) << "\n";
     for (const auto& u : urls_) out << "opened_url " << Quote(u) << "\n";
-    for (const auto& [text, image] : shares_) out << "shared " << Quote(text) << " image " << Quote(image) << "\n";
+    for (const auto& [text, image] : shares_)
+        out << "shared " << Quote(text) << " image " << Quote(image) << "\n";
     std::error_code ec;
-    out << "cloud_blob " << (fs::exists(cloudPath(), ec) ? std::to_string(fs::file_size(cloudPath(), ec)) + " bytes"
-                                                          : std::string("none"))
+    out << "cloud_blob "
+        << (fs::exists(cloudPath(), ec) ? std::to_string(fs::file_size(cloudPath(), ec)) + " bytes"
+                                        : std::string("none"))
         << "\n";
     out << "offer_wall " << (questPayout_ ? "pays " + *questPayout_ : std::string("nothing")) << "\n";
-    out << "video " << (videoPlaying_ ? "playing" : videoFinished_ ? (videoEarned_ ? "earned" : "closed") : "idle")
+    out << "video "
+        << (videoPlaying_    ? "playing"
+            : videoFinished_ ? (videoEarned_ ? "earned" : "closed")
+                             : "idle")
         << "\n";
-    for (const auto& [name, answer] : answers_) out << "scripted " << name << " " << Quote(answer.value_or("")) << "\n";
+    for (const auto& [name, answer] : answers_)
+        out << "scripted " << name << " " << Quote(answer.value_or("")) << "\n";
     for (const auto& name : missing_) out << "scripted " << name << " missing\n";
-    out << "# host calls" << (dropped_ ? " (" + std::to_string(dropped_) + " older calls dropped)" : "") << "\n";
+    out << "# host calls" << (dropped_ ? " (" + std::to_string(dropped_) + " older calls dropped)" : "")
+        << "\n";
     for (const auto& c : log_) {
         out << c.call.name << "(";
         for (std::size_t i = 0; i < c.call.args.size(); ++i) out << (i ? ", " : "") << Quote(c.call.args[i]);
@@ -363,27 +390,30 @@ std::string DesktopHost::describe() const {
 
 void DesktopHost::registerAll() {
     using A = const std::vector<std::string>&;
-    auto reg = [this](const char* name, const char* sig, Method fn) { registerMethod(name, sig, std::move(fn)); };
+    auto reg = [this](const char* name, const char* sig, Method fn) {
+        registerMethod(name, sig, std::move(fn));
+    };
     auto none = [](A) -> std::optional<std::string> { return std::nullopt; };
     auto answer = [](std::string text) { return [text](A) -> std::optional<std::string> { return text; }; };
 
     // Texts and locale.
-    reg("getStringFromKey", S2, [this](A a) -> std::optional<std::string> {
+    reg("getStringFromKey", kSigText2, [this](A a) -> std::optional<std::string> {
         auto it = texts_.find(Arg(a, 0));
         return it != texts_.end() ? it->second : Arg(a, 1);
     });
-    reg("GetPreferredLanguage", S0, [this](A) -> std::optional<std::string> { return language_; });
-    reg("GetPreferredLanguageDteail", S0, [this](A) -> std::optional<std::string> { return languageDetail_; });
-    reg("GetISOCountry", S0, [this](A) -> std::optional<std::string> { return country_; });
+    reg("GetPreferredLanguage", kSigText0, [this](A) -> std::optional<std::string> { return language_; });
+    reg("GetPreferredLanguageDteail", kSigText0,
+        [this](A) -> std::optional<std::string> { return languageDetail_; });
+    reg("GetISOCountry", kSigText0, [this](A) -> std::optional<std::string> { return country_; });
 
     // Dates, in local time of the engine's wall clock.
-    reg("getDayMMdd", S0, [](A) -> std::optional<std::string> {
+    reg("getDayMMdd", kSigText0, [](A) -> std::optional<std::string> {
         std::tm tm = LocalNow();
         char buf[16];
         std::snprintf(buf, sizeof buf, "%02d%02d", tm.tm_mon + 1, tm.tm_mday);
         return std::string(buf);
     });
-    reg("getTimeHHMM", S0, [](A) -> std::optional<std::string> {
+    reg("getTimeHHMM", kSigText0, [](A) -> std::optional<std::string> {
         std::tm tm = LocalNow();
         char buf[16];
         std::snprintf(buf, sizeof buf, "%02d%02d", tm.tm_hour, tm.tm_min);
@@ -391,8 +421,9 @@ void DesktopHost::registerAll() {
     });
 
     // Save encoding.
-    reg("Encode_data", S1, [](A a) -> std::optional<std::string> { return SaveCodec::Encode(Arg(a, 0)); });
-    reg("Decode_data", S1, [](A a) -> std::optional<std::string> {
+    reg("Encode_data", kSigText1,
+        [](A a) -> std::optional<std::string> { return SaveCodec::Encode(Arg(a, 0)); });
+    reg("Decode_data", kSigText1, [](A a) -> std::optional<std::string> {
         std::string encoded = Arg(a, 0);
         if (!SaveCodec::IsValid(encoded)) {
             if (!encoded.empty()) Log("host: Decode_data rejected a damaged or foreign text");
@@ -402,20 +433,20 @@ void DesktopHost::registerAll() {
     });
 
     // Links, loading indicator, notifications, analytics.
-    reg("OpenURL", V1, [this](A a) -> std::optional<std::string> {
+    reg("OpenURL", kSigVoid1, [this](A a) -> std::optional<std::string> {
         urls_.push_back(Arg(a, 0));
         Log("host: OpenURL %s", Arg(a, 0).c_str());
         return std::nullopt;
     });
-    reg("showLoading", V0, [this](A) -> std::optional<std::string> {
+    reg("showLoading", kSigVoid0, [this](A) -> std::optional<std::string> {
         loading_ = true;
         return std::nullopt;
     });
-    reg("hideLoading", V0, [this](A) -> std::optional<std::string> {
+    reg("hideLoading", kSigVoid0, [this](A) -> std::optional<std::string> {
         loading_ = false;
         return std::nullopt;
     });
-    reg("localpush", V2, [this](A a) -> std::optional<std::string> {
+    reg("localpush", kSigVoid2, [this](A a) -> std::optional<std::string> {
         Notification n;
         n.seconds = Arg(a, 0);
         n.text = Arg(a, 1);
@@ -425,105 +456,108 @@ void DesktopHost::registerAll() {
         changed();
         return std::nullopt;
     });
-    reg("RemoveLocalPush", V0, [this](A) -> std::optional<std::string> {
+    reg("RemoveLocalPush", kSigVoid0, [this](A) -> std::optional<std::string> {
         notifications_.clear();
         changed();
         return std::nullopt;
     });
-    reg("LogEvent", V2, [this](A a) -> std::optional<std::string> {
+    reg("LogEvent", kSigVoid2, [this](A a) -> std::optional<std::string> {
         appendAnalytics(Arg(a, 0), Arg(a, 1));
         return std::nullopt;
     });
-    reg("ShareSNS", V2, [this](A a) -> std::optional<std::string> {
+    reg("ShareSNS", kSigVoid2, [this](A a) -> std::optional<std::string> {
         shares_.emplace_back(Arg(a, 0), Arg(a, 1));
         Log("host: share \"%s\" with image \"%s\"", Arg(a, 0).c_str(), Arg(a, 1).c_str());
         return std::nullopt;
     });
-    reg("goKakao", V1, [this](A a) -> std::optional<std::string> {
+    reg("goKakao", kSigVoid1, [this](A a) -> std::optional<std::string> {
         shares_.emplace_back(Arg(a, 0), "");
         Log("host: message share \"%s\"", Arg(a, 0).c_str());
         return std::nullopt;
     });
-    reg("isPackageExisted", S1, answer("0"));
-    reg("GoFinishClose", V0, [this](A) -> std::optional<std::string> {
+    reg("isPackageExisted", kSigText1, answer("0"));
+    reg("GoFinishClose", kSigVoid0, [this](A) -> std::optional<std::string> {
         quit_ = true;
         Log("host: the app asked to close");
         return std::nullopt;
     });
-    reg("GoPauseCheck", S0, answer(kNothing));
+    reg("GoPauseCheck", kSigText0, answer(kNothing));
 
     // Ids and consent.
-    reg("GetGoogleIdFromJava", S0, [this](A) -> std::optional<std::string> { return googleId_; });
-    reg("SetUserId", V1, [this](A a) -> std::optional<std::string> {
+    reg("GetGoogleIdFromJava", kSigText0, [this](A) -> std::optional<std::string> { return googleId_; });
+    reg("SetUserId", kSigVoid1, [this](A a) -> std::optional<std::string> {
         userId_ = Arg(a, 0);
         changed();
         return std::nullopt;
     });
-    reg("Data_OK", V1, [this](A a) -> std::optional<std::string> {
+    reg("Data_OK", kSigVoid1, [this](A a) -> std::optional<std::string> {
         dataOk_ = Arg(a, 0);
         changed();
         return std::nullopt;
     });
 
     // Offer wall: pays what the script gave it, once.
-    reg("GetQuestResult", S0, [this](A) -> std::optional<std::string> { return questPayout_.value_or(kNothing); });
-    reg("DoneQuestResult", V0, [this](A) -> std::optional<std::string> {
+    reg("GetQuestResult", kSigText0,
+        [this](A) -> std::optional<std::string> { return questPayout_.value_or(kNothing); });
+    reg("DoneQuestResult", kSigVoid0, [this](A) -> std::optional<std::string> {
         questPayout_.reset();
         return std::nullopt;
     });
 
     // Game service.
-    reg("GooglePlusLogIn", V0, [this](A) -> std::optional<std::string> {
+    reg("GooglePlusLogIn", kSigVoid0, [this](A) -> std::optional<std::string> {
         loginDone_ = false;
         signInLeft_ = options_.signInSeconds;
         return std::nullopt;
     });
-    reg("GooglePlusLogOut", V0, [this](A) -> std::optional<std::string> {
+    reg("GooglePlusLogOut", kSigVoid0, [this](A) -> std::optional<std::string> {
         signedIn_ = false;
         signInLeft_ = -1;
         changed();
         return std::nullopt;
     });
-    reg("isLoginCallDone", S0, [this](A) -> std::optional<std::string> { return loginDone_ ? "1" : "0"; });
-    reg("isSignInPlus", S0, [this](A) -> std::optional<std::string> { return signedIn_ ? "1" : "0"; });
-    reg("RecordScore", V2, [this](A a) -> std::optional<std::string> {
+    reg("isLoginCallDone", kSigText0,
+        [this](A) -> std::optional<std::string> { return loginDone_ ? "1" : "0"; });
+    reg("isSignInPlus", kSigText0, [this](A) -> std::optional<std::string> { return signedIn_ ? "1" : "0"; });
+    reg("RecordScore", kSigVoid2, [this](A a) -> std::optional<std::string> {
         std::string score = Arg(a, 0), board = Arg(a, 1);
         scores_[board] = score;
         auto best = bestScores_.find(board);
-        if (best == bestScores_.end() || std::strtod(score.c_str(), nullptr) > std::strtod(best->second.c_str(), nullptr))
+        if (best == bestScores_.end() ||
+            std::strtod(score.c_str(), nullptr) > std::strtod(best->second.c_str(), nullptr))
             bestScores_[board] = score;
         ranks_[board] = "1";  // the only player of a local board
         changed();
         return std::nullopt;
     });
-    reg("GetMyRank", S1, [this](A a) -> std::optional<std::string> {
+    reg("GetMyRank", kSigText1, [this](A a) -> std::optional<std::string> {
         auto it = ranks_.find(Arg(a, 0));
         return it != ranks_.end() ? it->second : std::string();
     });
-    reg("AchievementsClear", V1, [this](A a) -> std::optional<std::string> {
+    reg("AchievementsClear", kSigVoid1, [this](A a) -> std::optional<std::string> {
         if (achievements_.insert(Arg(a, 0)).second) changed();
         return std::nullopt;
     });
-    reg("SubmitEvent", V1, [this](A a) -> std::optional<std::string> {
+    reg("SubmitEvent", kSigVoid1, [this](A a) -> std::optional<std::string> {
         ++events_[Arg(a, 0)];
         changed();
         return std::nullopt;
     });
-    for (const char* screen : {"ShowAchievements", "ShowLeaderboard", "showQuests", "ShowDovuv"}) reg(screen, V0, none);
+    for (const char* screen : {"ShowAchievements", "ShowLeaderboard", "showQuests", "ShowDovuv"})
+        reg(screen, kSigVoid0, none);
 
     // Cloud save.
-    reg("SaveDataForCloud", V1, [this](A a) -> std::optional<std::string> {
+    reg("SaveDataForCloud", kSigVoid1, [this](A a) -> std::optional<std::string> {
         if (!FileUtils::writeFileAtomic(cloudPath(), Arg(a, 0))) Log("host: cloud save could not be written");
         return std::nullopt;
     });
-    reg("LoadDataForCloud", V0, [this](A) -> std::optional<std::string> {
+    reg("LoadDataForCloud", kSigVoid0, [this](A) -> std::optional<std::string> {
         cloudLoadStarted_ = true;
         return std::nullopt;
     });
-    reg("CheckLoadDataForCloud", S0, [this](A) -> std::optional<std::string> {
-        return cloudLoadStarted_ ? "1" : "0";
-    });
-    reg("LoadDataSuccess", S0, [this](A) -> std::optional<std::string> {
+    reg("CheckLoadDataForCloud", kSigText0,
+        [this](A) -> std::optional<std::string> { return cloudLoadStarted_ ? "1" : "0"; });
+    reg("LoadDataSuccess", kSigText0, [this](A) -> std::optional<std::string> {
         cloudLoadStarted_ = false;
         std::ifstream in(cloudPath(), std::ios::binary);
         if (!in) return std::string(kNothing);
@@ -534,13 +568,14 @@ void DesktopHost::registerAll() {
     });
 
     // Ads: recorded only.
-    for (const char* ad : {"InitAd", "InitVideoAd", "InitFullAd", "ReadyFullAd", "ShowHousAd"}) reg(ad, V0, none);
-    for (const char* ad : {"ShowBannerAd", "HideBannerAd", "ShowFullAd"}) reg(ad, V2, none);
-    reg("ViDeoAd", V1, none);
+    for (const char* ad : {"InitAd", "InitVideoAd", "InitFullAd", "ReadyFullAd", "ShowHousAd"})
+        reg(ad, kSigVoid0, none);
+    for (const char* ad : {"ShowBannerAd", "HideBannerAd", "ShowFullAd"}) reg(ad, kSigVoid2, none);
+    reg("ViDeoAd", kSigVoid1, none);
 
     // Rewarded video: always ready; plays for videoSeconds of game time.
-    reg("isViedeoAd", S0, answer("1"));
-    reg("ShowVideoReward", V1, [this](A) -> std::optional<std::string> {
+    reg("isViedeoAd", kSigText0, answer("1"));
+    reg("ShowVideoReward", kSigVoid1, [this](A) -> std::optional<std::string> {
         videoOutcome_ = nextVideo_;
         nextVideo_ = VideoOutcome::Earn;
         videoPlaying_ = true;
@@ -550,9 +585,10 @@ void DesktopHost::registerAll() {
                                                            : options_.videoSeconds;
         return std::nullopt;
     });
-    reg("GetVideoRewardCallBackStatus", S0,
+    reg("GetVideoRewardCallBackStatus", kSigText0,
         [this](A) -> std::optional<std::string> { return videoFinished_ && videoEarned_ ? "1" : "0"; });
-    reg("FinishRewardVideo", S0, [this](A) -> std::optional<std::string> { return videoFinished_ ? "1" : "0"; });
+    reg("FinishRewardVideo", kSigText0,
+        [this](A) -> std::optional<std::string> { return videoFinished_ ? "1" : "0"; });
 }
 
 }  // namespace engine

@@ -17,13 +17,7 @@ using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* S0 = "()Ljava/lang/String;";
-constexpr const char* V0 = "()V";
-constexpr const char* S1 = "(Ljava/lang/String;)Ljava/lang/String;";
-constexpr const char* V1 = "(Ljava/lang/String;)V";
-constexpr const char* S2 = "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;";
-constexpr const char* V2 = "(Ljava/lang/String;Ljava/lang/String;)V";
+using namespace engine::HostSig;
 
 // The game's call pattern: getter, then the instance method; nullopt when
 // any lookup fails.
@@ -47,7 +41,7 @@ std::string ReadAll(const std::string& path) {
 }
 
 class DesktopHostTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
@@ -82,20 +76,59 @@ protected:
 
 TEST_F(DesktopHostTest, RegistersEveryMethodTheGameCallsWithItsSignature) {
     const std::pair<const char*, const char*> methods[] = {
-        {"getStringFromKey", S2}, {"GetPreferredLanguage", S0}, {"GetPreferredLanguageDteail", S0},
-        {"GetISOCountry", S0}, {"OpenURL", V1}, {"hideLoading", V0}, {"showLoading", V0},
-        {"RemoveLocalPush", V0}, {"localpush", V2}, {"Encode_data", S1}, {"Decode_data", S1},
-        {"isPackageExisted", S1}, {"getDayMMdd", S0}, {"getTimeHHMM", S0}, {"LogEvent", V2},
-        {"GetMyRank", S1}, {"ShareSNS", V2}, {"goKakao", V1}, {"GetGoogleIdFromJava", S0},
-        {"SetUserId", V1}, {"Data_OK", V1}, {"GetQuestResult", S0}, {"DoneQuestResult", V0},
-        {"GoFinishClose", V0}, {"GoPauseCheck", S0}, {"isSignInPlus", S0}, {"isLoginCallDone", S0},
-        {"GooglePlusLogIn", V0}, {"GooglePlusLogOut", V0}, {"ShowAchievements", V0}, {"ShowLeaderboard", V0},
-        {"showQuests", V0}, {"ShowDovuv", V0}, {"SubmitEvent", V1}, {"AchievementsClear", V1},
-        {"RecordScore", V2}, {"SaveDataForCloud", V1}, {"LoadDataForCloud", V0},
-        {"CheckLoadDataForCloud", S0}, {"LoadDataSuccess", S0}, {"InitAd", V0}, {"InitVideoAd", V0},
-        {"InitFullAd", V0}, {"ReadyFullAd", V0}, {"ShowHousAd", V0}, {"ShowBannerAd", V2},
-        {"HideBannerAd", V2}, {"ShowFullAd", V2}, {"ViDeoAd", V1}, {"ShowVideoReward", V1},
-        {"isViedeoAd", S0}, {"GetVideoRewardCallBackStatus", S0}, {"FinishRewardVideo", S0},
+        {"getStringFromKey", kSigText2},
+        {"GetPreferredLanguage", kSigText0},
+        {"GetPreferredLanguageDteail", kSigText0},
+        {"GetISOCountry", kSigText0},
+        {"OpenURL", kSigVoid1},
+        {"hideLoading", kSigVoid0},
+        {"showLoading", kSigVoid0},
+        {"RemoveLocalPush", kSigVoid0},
+        {"localpush", kSigVoid2},
+        {"Encode_data", kSigText1},
+        {"Decode_data", kSigText1},
+        {"isPackageExisted", kSigText1},
+        {"getDayMMdd", kSigText0},
+        {"getTimeHHMM", kSigText0},
+        {"LogEvent", kSigVoid2},
+        {"GetMyRank", kSigText1},
+        {"ShareSNS", kSigVoid2},
+        {"goKakao", kSigVoid1},
+        {"GetGoogleIdFromJava", kSigText0},
+        {"SetUserId", kSigVoid1},
+        {"Data_OK", kSigVoid1},
+        {"GetQuestResult", kSigText0},
+        {"DoneQuestResult", kSigVoid0},
+        {"GoFinishClose", kSigVoid0},
+        {"GoPauseCheck", kSigText0},
+        {"isSignInPlus", kSigText0},
+        {"isLoginCallDone", kSigText0},
+        {"GooglePlusLogIn", kSigVoid0},
+        {"GooglePlusLogOut", kSigVoid0},
+        {"ShowAchievements", kSigVoid0},
+        {"ShowLeaderboard", kSigVoid0},
+        {"showQuests", kSigVoid0},
+        {"ShowDovuv", kSigVoid0},
+        {"SubmitEvent", kSigVoid1},
+        {"AchievementsClear", kSigVoid1},
+        {"RecordScore", kSigVoid2},
+        {"SaveDataForCloud", kSigVoid1},
+        {"LoadDataForCloud", kSigVoid0},
+        {"CheckLoadDataForCloud", kSigText0},
+        {"LoadDataSuccess", kSigText0},
+        {"InitAd", kSigVoid0},
+        {"InitVideoAd", kSigVoid0},
+        {"InitFullAd", kSigVoid0},
+        {"ReadyFullAd", kSigVoid0},
+        {"ShowHousAd", kSigVoid0},
+        {"ShowBannerAd", kSigVoid2},
+        {"HideBannerAd", kSigVoid2},
+        {"ShowFullAd", kSigVoid2},
+        {"ViDeoAd", kSigVoid1},
+        {"ShowVideoReward", kSigVoid1},
+        {"isViedeoAd", kSigText0},
+        {"GetVideoRewardCallBackStatus", kSigText0},
+        {"FinishRewardVideo", kSigText0},
     };
     for (const auto& [name, sig] : methods) {
         HostMethodInfo info;
@@ -103,8 +136,8 @@ TEST_F(DesktopHostTest, RegistersEveryMethodTheGameCallsWithItsSignature) {
     }
     EXPECT_EQ(host_->methods().size(), std::size(methods));
     HostMethodInfo info;
-    EXPECT_FALSE(HostBridge::getMethodInfo(info, kDesktopHostClassPath, "getStringFromKey", S1));
-    EXPECT_FALSE(HostBridge::getMethodInfo(info, "com/other/App", "getStringFromKey", S2));
+    EXPECT_FALSE(HostBridge::getMethodInfo(info, kDesktopHostClassPath, "getStringFromKey", kSigText1));
+    EXPECT_FALSE(HostBridge::getMethodInfo(info, "com/other/App", "getStringFromKey", kSigText2));
 }
 
 TEST_F(DesktopHostTest, FreshProfileAnswers) {
@@ -115,63 +148,63 @@ TEST_F(DesktopHostTest, FreshProfileAnswers) {
         std::string answer;
     };
     const Case cases[] = {
-        {"getStringFromKey", S2, {"notice", "notice"}, "Notice"},
-        {"getStringFromKey", S2, {"no_such_key", "the default"}, "the default"},
-        {"GetPreferredLanguage", S0, {}, "en"},
-        {"GetPreferredLanguageDteail", S0, {}, "en"},
-        {"GetISOCountry", S0, {}, "US"},
-        {"getDayMMdd", S0, {}, "1221"},
-        {"getTimeHHMM", S0, {}, "1830"},
-        {"isPackageExisted", S1, {"com.maker.other"}, "0"},
-        {"GetQuestResult", S0, {}, "nothing_data"},
-        {"GoPauseCheck", S0, {}, "nothing_data"},
-        {"isSignInPlus", S0, {}, "0"},
-        {"isLoginCallDone", S0, {}, "0"},
-        {"GetMyRank", S1, {"D"}, ""},
-        {"CheckLoadDataForCloud", S0, {}, "0"},
-        {"LoadDataSuccess", S0, {}, "nothing_data"},
-        {"isViedeoAd", S0, {}, "1"},
-        {"GetVideoRewardCallBackStatus", S0, {}, "0"},
-        {"FinishRewardVideo", S0, {}, "0"},
-        {"Decode_data", S1, {"not an encoding"}, ""},
+        {"getStringFromKey", kSigText2, {"notice", "notice"}, "Notice"},
+        {"getStringFromKey", kSigText2, {"no_such_key", "the default"}, "the default"},
+        {"GetPreferredLanguage", kSigText0, {}, "en"},
+        {"GetPreferredLanguageDteail", kSigText0, {}, "en"},
+        {"GetISOCountry", kSigText0, {}, "US"},
+        {"getDayMMdd", kSigText0, {}, "1221"},
+        {"getTimeHHMM", kSigText0, {}, "1830"},
+        {"isPackageExisted", kSigText1, {"com.maker.other"}, "0"},
+        {"GetQuestResult", kSigText0, {}, "nothing_data"},
+        {"GoPauseCheck", kSigText0, {}, "nothing_data"},
+        {"isSignInPlus", kSigText0, {}, "0"},
+        {"isLoginCallDone", kSigText0, {}, "0"},
+        {"GetMyRank", kSigText1, {"D"}, ""},
+        {"CheckLoadDataForCloud", kSigText0, {}, "0"},
+        {"LoadDataSuccess", kSigText0, {}, "nothing_data"},
+        {"isViedeoAd", kSigText0, {}, "1"},
+        {"GetVideoRewardCallBackStatus", kSigText0, {}, "0"},
+        {"FinishRewardVideo", kSigText0, {}, "0"},
+        {"Decode_data", kSigText1, {"not an encoding"}, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Call(c.name, c.sig, c.args), c.answer) << c.name;
 
     // The date follows the engine's wall clock.
     WallClock::set(1735689540 + 60);  // 2025-01-01 00:00 UTC
-    EXPECT_EQ(Call("getDayMMdd", S0), "0101");
-    EXPECT_EQ(Call("getTimeHHMM", S0), "0000");
+    EXPECT_EQ(Call("getDayMMdd", kSigText0), "0101");
+    EXPECT_EQ(Call("getTimeHHMM", kSigText0), "0000");
 
     // The account id is made once per profile.
-    std::string id = *Call("GetGoogleIdFromJava", S0);
+    std::string id = *Call("GetGoogleIdFromJava", kSigText0);
     EXPECT_EQ(id.rfind("desk-", 0), 0u);
     reopen();
-    EXPECT_EQ(Call("GetGoogleIdFromJava", S0), id);
+    EXPECT_EQ(Call("GetGoogleIdFromJava", kSigText0), id);
 }
 
 TEST_F(DesktopHostTest, EncodingThroughTheBridgeRoundTripsAndRejectsDamage) {
     for (std::string text : {"", "NODATA", "{\"nCoin\":12}"}) {
-        std::string enc = *Call("Encode_data", S1, {text});
-        EXPECT_EQ(Call("Encode_data", S1, {text}), enc);
-        EXPECT_EQ(Call("Decode_data", S1, {enc}), text);
+        std::string enc = *Call("Encode_data", kSigText1, {text});
+        EXPECT_EQ(Call("Encode_data", kSigText1, {text}), enc);
+        EXPECT_EQ(Call("Decode_data", kSigText1, {enc}), text);
         std::string bad = enc;
         bad[bad.size() / 2] = bad[bad.size() / 2] == 'A' ? 'B' : 'A';
-        EXPECT_EQ(Call("Decode_data", S1, {bad}), "");
+        EXPECT_EQ(Call("Decode_data", kSigText1, {bad}), "");
     }
 }
 
 TEST_F(DesktopHostTest, SignInCompletesAfterASecondAndLasts) {
-    Call("GooglePlusLogIn", V0);
+    Call("GooglePlusLogIn", kSigVoid0);
     host_->update(0.5);
-    EXPECT_EQ(Call("isLoginCallDone", S0), "0");
-    EXPECT_EQ(Call("isSignInPlus", S0), "0");
+    EXPECT_EQ(Call("isLoginCallDone", kSigText0), "0");
+    EXPECT_EQ(Call("isSignInPlus", kSigText0), "0");
     for (int i = 0; i < 30; ++i) host_->update(1.0 / 60);
-    EXPECT_EQ(Call("isLoginCallDone", S0), "1");
-    EXPECT_EQ(Call("isSignInPlus", S0), "1");
+    EXPECT_EQ(Call("isLoginCallDone", kSigText0), "1");
+    EXPECT_EQ(Call("isSignInPlus", kSigText0), "1");
     reopen();
-    EXPECT_EQ(Call("isSignInPlus", S0), "1");
-    Call("GooglePlusLogOut", V0);
-    EXPECT_EQ(Call("isSignInPlus", S0), "0");
+    EXPECT_EQ(Call("isSignInPlus", kSigText0), "1");
+    Call("GooglePlusLogOut", kSigVoid0);
+    EXPECT_EQ(Call("isSignInPlus", kSigText0), "0");
 }
 
 TEST_F(DesktopHostTest, RewardedVideoOutcomes) {
@@ -180,69 +213,70 @@ TEST_F(DesktopHostTest, RewardedVideoOutcomes) {
         double finishesAfter;
         bool earned;
     };
-    const Case cases[] = {{nullptr, 3.0, true}, {"earn", 3.0, true}, {"fail", 0.0, false}, {"skip", 1.5, false}};
+    const Case cases[] = {
+        {nullptr, 3.0, true}, {"earn", 3.0, true}, {"fail", 0.0, false}, {"skip", 1.5, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script ? c.script : "default");
         if (c.script) {
             ASSERT_TRUE(host_->scriptAnswer("ShowVideoReward", c.script));
         }
-        Call("ShowVideoReward", V1, {"0"});
+        Call("ShowVideoReward", kSigVoid1, {"0"});
         if (c.finishesAfter > 0.1) {
             host_->update(c.finishesAfter - 0.1);
-            EXPECT_EQ(Call("FinishRewardVideo", S0), "0");
-            EXPECT_EQ(Call("GetVideoRewardCallBackStatus", S0), "0");
+            EXPECT_EQ(Call("FinishRewardVideo", kSigText0), "0");
+            EXPECT_EQ(Call("GetVideoRewardCallBackStatus", kSigText0), "0");
         }
         host_->update(0.2);
-        EXPECT_EQ(Call("FinishRewardVideo", S0), "1");
-        EXPECT_EQ(Call("GetVideoRewardCallBackStatus", S0), c.earned ? "1" : "0");
+        EXPECT_EQ(Call("FinishRewardVideo", kSigText0), "1");
+        EXPECT_EQ(Call("GetVideoRewardCallBackStatus", kSigText0), c.earned ? "1" : "0");
     }
     // A scripted outcome holds for one video only.
     ASSERT_TRUE(host_->scriptAnswer("ShowVideoReward", "fail"));
-    Call("ShowVideoReward", V1, {"0"});
+    Call("ShowVideoReward", kSigVoid1, {"0"});
     host_->update(0.01);
-    Call("ShowVideoReward", V1, {"0"});
+    Call("ShowVideoReward", kSigVoid1, {"0"});
     host_->update(3.01);
-    EXPECT_EQ(Call("GetVideoRewardCallBackStatus", S0), "1");
+    EXPECT_EQ(Call("GetVideoRewardCallBackStatus", kSigText0), "1");
 }
 
 TEST_F(DesktopHostTest, OfferWallPaysOnceAndCloudSaveRoundTrips) {
     ASSERT_TRUE(host_->scriptAnswer("GetQuestResult", "30"));
-    EXPECT_EQ(Call("GetQuestResult", S0), "30");
-    EXPECT_EQ(Call("GetQuestResult", S0), "30");
-    Call("DoneQuestResult", V0);
-    EXPECT_EQ(Call("GetQuestResult", S0), "nothing_data");
+    EXPECT_EQ(Call("GetQuestResult", kSigText0), "30");
+    EXPECT_EQ(Call("GetQuestResult", kSigText0), "30");
+    Call("DoneQuestResult", kSigVoid0);
+    EXPECT_EQ(Call("GetQuestResult", kSigText0), "nothing_data");
 
     const std::string blob = "{\"Energy\":{\"n\":1}, \"Social\":{}}";
-    Call("SaveDataForCloud", V1, {blob});
+    Call("SaveDataForCloud", kSigVoid1, {blob});
     EXPECT_EQ(ReadAll(host_->cloudPath()), blob);
-    EXPECT_EQ(Call("CheckLoadDataForCloud", S0), "0");
-    Call("LoadDataForCloud", V0);
-    EXPECT_EQ(Call("CheckLoadDataForCloud", S0), "1");
-    EXPECT_EQ(Call("LoadDataSuccess", S0), blob);
-    EXPECT_EQ(Call("CheckLoadDataForCloud", S0), "0");
+    EXPECT_EQ(Call("CheckLoadDataForCloud", kSigText0), "0");
+    Call("LoadDataForCloud", kSigVoid0);
+    EXPECT_EQ(Call("CheckLoadDataForCloud", kSigText0), "1");
+    EXPECT_EQ(Call("LoadDataSuccess", kSigText0), blob);
+    EXPECT_EQ(Call("CheckLoadDataForCloud", kSigText0), "0");
 }
 
 TEST_F(DesktopHostTest, ProfileKeepsNotificationsScoresAndAnalytics) {
-    Call("localpush", V2, {"90", "The chest is full"});
-    Call("RecordScore", V2, {"1234", "G"});
-    Call("RecordScore", V2, {"1000", "G"});
-    Call("AchievementsClear", V1, {"3"});
-    Call("SubmitEvent", V1, {"short"});
-    Call("SubmitEvent", V1, {"short"});
-    Call("LogEvent", V2, {"PLAY_COUNT", "tab\there"});
-    Call("OpenURL", V1, {"https://store.example/app; rm -rf /"});
-    Call("SetUserId", V1, {"u-7"});
+    Call("localpush", kSigVoid2, {"90", "The chest is full"});
+    Call("RecordScore", kSigVoid2, {"1234", "G"});
+    Call("RecordScore", kSigVoid2, {"1000", "G"});
+    Call("AchievementsClear", kSigVoid1, {"3"});
+    Call("SubmitEvent", kSigVoid1, {"short"});
+    Call("SubmitEvent", kSigVoid1, {"short"});
+    Call("LogEvent", kSigVoid2, {"PLAY_COUNT", "tab\there"});
+    Call("OpenURL", kSigVoid1, {"https://store.example/app; rm -rf /"});
+    Call("SetUserId", kSigVoid1, {"u-7"});
     reopen();
     ASSERT_EQ(host_->notifications().size(), 1u);
     EXPECT_EQ(host_->notifications()[0].due, WallClock::now() + 90);
-    EXPECT_EQ(Call("GetMyRank", S1, {"G"}), "1");
+    EXPECT_EQ(Call("GetMyRank", kSigText1, {"G"}), "1");
     std::string state = host_->describe();
     for (const char* line : {"notification due 1734805890 after \"90\" text \"The chest is full\"",
-                             "score \"G\" last \"1000\" best \"1234\"", "achievement \"3\"", "event \"short\" 2",
-                             "user_id \"u-7\""})
+                             "score \"G\" last \"1000\" best \"1234\"", "achievement \"3\"",
+                             "event \"short\" 2", "user_id \"u-7\""})
         EXPECT_NE(state.find(line), std::string::npos) << line << "\n" << state;
     EXPECT_EQ(ReadAll(host_->analyticsPath()), "1734805800\tPLAY_COUNT\ttab here\n");
-    Call("RemoveLocalPush", V0);
+    Call("RemoveLocalPush", kSigVoid0);
     EXPECT_TRUE(host_->notifications().empty());
     EXPECT_NE(host_->describe().find("GetMyRank(\"G\") -> \"1\""), std::string::npos);
 }
@@ -255,11 +289,11 @@ TEST_F(DesktopHostTest, ScriptedAnswersOverrideAndRestore) {
         std::optional<std::string> answer;  // nullopt: the lookup fails
     };
     const Case cases[] = {
-        {"isViedeoAd", S0, "0", "0"},
-        {"GetPreferredLanguage", S0, "ko", "ko"},
-        {"getStringFromKey", S2, "", ""},
-        {"isSignInPlus", S0, "missing", std::nullopt},
-        {"Encode_data", S1, "missing", std::nullopt},
+        {"isViedeoAd", kSigText0, "0", "0"},
+        {"GetPreferredLanguage", kSigText0, "ko", "ko"},
+        {"getStringFromKey", kSigText2, "", ""},
+        {"isSignInPlus", kSigText0, "missing", std::nullopt},
+        {"Encode_data", kSigText1, "missing", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.method);
@@ -271,10 +305,10 @@ TEST_F(DesktopHostTest, ScriptedAnswersOverrideAndRestore) {
     }
     // A scripted void method does nothing.
     ASSERT_TRUE(host_->scriptAnswer("GoFinishClose", "no"));
-    Call("GoFinishClose", V0);
+    Call("GoFinishClose", kSigVoid0);
     EXPECT_FALSE(host_->quitRequested());
     ASSERT_TRUE(host_->scriptAnswer("GoFinishClose", "default"));
-    Call("GoFinishClose", V0);
+    Call("GoFinishClose", kSigVoid0);
     EXPECT_TRUE(host_->quitRequested());
 
     std::string error;
@@ -282,14 +316,15 @@ TEST_F(DesktopHostTest, ScriptedAnswersOverrideAndRestore) {
     EXPECT_NE(error.find("NoSuchMethod"), std::string::npos);
     EXPECT_FALSE(host_->scriptAnswer("GetQuestResult", "lots", &error));
     EXPECT_FALSE(host_->scriptAnswer("ShowVideoReward", "maybe", &error));
-    EXPECT_NE(host_->describe().find("isViedeoAd(\"notice\", \"notice\") -> \"0\" [scripted]"), std::string::npos);
+    EXPECT_NE(host_->describe().find("isViedeoAd(\"notice\", \"notice\") -> \"0\" [scripted]"),
+              std::string::npos);
 }
 
 TEST_F(DesktopHostTest, ShippedTextTableLoads) {
     ASSERT_TRUE(host_->loadTextTable(std::string(EF_SOURCE_DIR) + "/assets/texts/en.json"));
     EXPECT_GT(host_->textCount(), 50u);
-    EXPECT_EQ(Call("getStringFromKey", S2, {"font_name", "Thonburi"}), "NotoSans-Bold");
-    EXPECT_EQ(Call("getStringFromKey", S2, {"notice", "notice"}), "Notice");
+    EXPECT_EQ(Call("getStringFromKey", kSigText2, {"font_name", "Thonburi"}), "NotoSans-Bold");
+    EXPECT_EQ(Call("getStringFromKey", kSigText2, {"notice", "notice"}), "Notice");
     EXPECT_FALSE(host_->loadTextTable(profile_ + "/missing.json"));
 }
 

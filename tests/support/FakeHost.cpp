@@ -8,6 +8,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/FileUtils.h"
+#include "platform/core/HostBridge.h"
 #include "platform/core/Json.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Settings.h"
@@ -15,8 +16,8 @@
 
 namespace testsupport {
 namespace {
+using namespace engine::HostSig;
 constexpr char kPrefix[] = "EFX1:";
-constexpr char kSigText1[] = "(Ljava/lang/String;)Ljava/lang/String;";
 }  // namespace
 
 FakeHost::FakeHost() : engine::RecordingHost(HOST_CLASS_PATH, HOST_GETTER_NAME) {
