@@ -291,12 +291,12 @@ void RepeatForever::step(float dt) {
 
 // --- Speed ---
 
-Speed* Speed::create(ActionInterval* action, float speed) {
+Speed* Speed::create(Action* action, float speed) {
     if (!action) return nullptr;
     return autoreleased(new Speed(action, speed));
 }
 
-Speed::Speed(ActionInterval* action, float speed) : inner_(Retained(action)), speed_(std::max(0.0f, speed)) {}
+Speed::Speed(Action* action, float speed) : inner_(Retained(action)), speed_(std::max(0.0f, speed)) {}
 Speed::~Speed() {
     inner_->release();
 }

@@ -156,11 +156,11 @@ private:
     ActionInterval* inner_;
 };
 
-// Plays its inner action at a speed factor (>= 0) that may change while it
-// runs.
+// Plays its inner action (an interval action or a RepeatForever) at a speed
+// factor (>= 0) that may change while it runs.
 class Speed : public Action {
 public:
-    static Speed* create(ActionInterval* action, float speed);
+    static Speed* create(Action* action, float speed);
     ~Speed() override;
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -168,11 +168,11 @@ public:
     bool isDone() const override;
     float getSpeed() const { return speed_; }
     void setSpeed(float s) { speed_ = s; }
-    ActionInterval* getInnerAction() const { return inner_; }
+    Action* getInnerAction() const { return inner_; }
 
 private:
-    Speed(ActionInterval* action, float speed);
-    ActionInterval* inner_;
+    Speed(Action* action, float speed);
+    Action* inner_;
     float speed_;
 };
 

@@ -173,6 +173,31 @@ TEST_F(ActionTest, SpeedFoundByTagAndChangedWhileRunning) {
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(ActionTest, SpeedAroundAnEndlessRepeatHoldsAtZeroAndGoesOnFromThere) {
+    // The background scroll: an endless eased back-and-forth inside Speed.
+    Node* n = addNode();
+    Speed* speed = Speed::create(
+        RepeatForever::create(Sequence::create({EaseOut::create(MoveBy::create(1, Vec2(-394, 0)), 1),
+                                                EaseOut::create(MoveBy::create(1, Vec2(394, 0)), 1)})),
+        0.0f);
+    speed->setTag(40);
+    n->runAction(speed);
+    step(0.5f);
+    EXPECT_NEAR(X(n), 0, 1e-3);  // built stopped
+    static_cast<Speed*>(n->getActionByTag(40))->setSpeed(1);
+    step(0.5f);
+    EXPECT_NEAR(X(n), -197, 1e-3);
+    static_cast<Speed*>(n->getActionByTag(40))->setSpeed(0);
+    step(3.0f);
+    EXPECT_NEAR(X(n), -197, 1e-3);
+    static_cast<Speed*>(n->getActionByTag(40))->setSpeed(2);
+    step(0.25f);
+    EXPECT_NEAR(X(n), -394, 1e-3);
+    step(0.5f, 3);  // 3 s of inner time: back at the start
+    EXPECT_NEAR(X(n), 0, 1e-3);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
+}
+
 TEST_F(ActionTest, EaseAroundASequenceShiftsItsCallbacks) {
     // Callback halfway through the inner sequence; the ease decides when
     // halfway comes: t^2 reaches 0.5 at 0.707 s, t^(1/2) at 0.25 s, the
