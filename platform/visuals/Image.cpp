@@ -97,6 +97,9 @@ bool DecodeJpeg(const std::string& bytes, Image& out, std::string* error) {
     std::memset(&jerr, 0, sizeof jerr);
     Image result;
     Image* volatile res = &result;
+    // Declared before setjmp so that an error jump still frees it.
+    std::vector<unsigned char> row;
+    std::vector<unsigned char>* volatile rowp = &row;
     cinfo.err = jpeg_std_error(&jerr.mgr);
     jerr.mgr.error_exit = JpegErrorExit;
     jerr.mgr.emit_message = JpegSilence;
@@ -118,8 +121,7 @@ bool DecodeJpeg(const std::string& bytes, Image& out, std::string* error) {
         return false;
     }
     *res = Image(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
-    std::vector<unsigned char> row(cinfo.output_width * 3);
-    std::vector<unsigned char>* volatile rowp = &row;
+    rowp->assign(static_cast<std::size_t>(cinfo.output_width) * 3, 0);
     while (cinfo.output_scanline < cinfo.output_height) {
         int y = static_cast<int>(cinfo.output_scanline);
         JSAMPROW rows[1] = {rowp->data()};
