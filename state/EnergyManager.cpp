@@ -73,10 +73,14 @@ void EnergyManager::AdjustEnergy() {
 bool EnergyManager::ControllEnergy(float /*interval*/) {
     if (!pEnergyData) return false;
     EnergyData& e = *pEnergyData;
-    // The tick counts the second up to now; a later catch-up starts here.
+    // A tick counts one second; a later catch-up credits the wall time the
+    // ticks did not count (a paused director, a long frame). A full chest
+    // counts nothing, so there is nothing to credit up to now.
+    const std::int64_t now = engine::WallClock::now();
+    const bool full = e.nNowEnergy >= e.nEnergyMAX;
+    nCountedUntil = (!bCounted || full) ? now : std::min(nCountedUntil + 1, now);
     bCounted = true;
-    nCountedUntil = engine::WallClock::now();
-    if (e.nNowEnergy >= e.nEnergyMAX) return false;
+    if (full) return false;
     const int delay = GetDelayTime();
     e.nNowTimeSec = e.nNowTimeSec < delay ? e.nNowTimeSec + 1 : 1;
     if (e.nNowTimeSec == delay) {

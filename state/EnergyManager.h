@@ -5,9 +5,9 @@
 // record; a stored "nDelayTime" of 0 or below counts as 10800.
 //
 // Every second is credited once: the manager remembers the wall time up to
-// which seconds were counted (by the catch-up or the tick), and a catch-up
-// that runs again counts only from there. A freshly bound record counts from
-// its save stamp.
+// which seconds were counted (the catch-up counts up to now, each tick one
+// second more), and a catch-up that runs again counts only from there. A
+// freshly bound record counts from its save stamp.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #include "state/HeroSkillManager.h"
 
+#include <limits>
+
 #include "state/Commons.h"
 
 HeroSkillManager* HeroSkillManager::pHeroSkillManagerInstance_ = nullptr;
@@ -67,7 +69,12 @@ void HeroSkillManager::InitCommand() {
 }
 
 void HeroSkillManager::MakeCommand(int digit) {
-    if (bRecording) nCommand = nCommand * 10 + digit;
+    if (!bRecording) return;
+    // No command is that long: once another digit would not fit, the
+    // command stays as it is (and matches no skill).
+    const long long next = static_cast<long long>(nCommand) * 10 + digit;
+    if (next > std::numeric_limits<int>::max() || next < std::numeric_limits<int>::min()) return;
+    nCommand = static_cast<int>(next);
 }
 
 int HeroSkillManager::GetSkillCommandRight() {

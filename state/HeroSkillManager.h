@@ -35,7 +35,8 @@ class HeroSkillManager : public engine::RefObject {
     // --- Command input --------------------------------------------------------
     // Unless recording: nCommand = 0 and recording starts.
     void InitCommand();
-    // While recording: nCommand = nCommand x 10 + digit.
+    // While recording: nCommand = nCommand x 10 + digit (a digit that would
+    // take it beyond the int range is dropped).
     void MakeCommand(int digit);
     // The first owned skill (id <= "nNowSkill"), in table order, whose command
     // is nCommand; -1 when none.

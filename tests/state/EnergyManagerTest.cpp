@@ -90,10 +90,21 @@ TEST_F(EnergyManagerTest, CatchUpNeverCreditsTheSameSecondsTwice) {
     EXPECT_EQ(E().nNowEnergy, 2);
     EXPECT_EQ(E().nNowTimeSec, 4615);
 
+    // Seconds the ticks missed (a paused director) go to the next catch-up, once.
+    engine::WallClock::advance(1);
+    Manager()->ControllEnergy(1);
+    engine::WallClock::advance(60);
+    Manager()->ControllEnergy(1);
+    ASSERT_EQ(E().nNowTimeSec, 4617);
+    Manager()->AdjustEnergy();
+    EXPECT_EQ(E().nNowTimeSec, 4676);
+    Manager()->AdjustEnergy();
+    EXPECT_EQ(E().nNowTimeSec, 4676);
+
     // A save moves the stamp; a relaunch counts from it once more.
     E().SaveData();
     Manager()->BindData(new EnergyData());
-    engine::WallClock::advance(6185);
+    engine::WallClock::advance(6124);
     Manager()->AdjustEnergy();
     Manager()->AdjustEnergy();
     EXPECT_EQ(E().nNowEnergy, 3);

@@ -147,6 +147,13 @@ TEST_F(GameAppTest, StoredRecordsDecideTheLaunchValues) {
          [] { EXPECT_TRUE(HeroSkillManager::CreateInstance()->bFullSkill); }},
         {"skill queue with a gap", "HeroSkill", R"({"nSkill1":4,"nSkill2":-1,"nSkill3":2})",
          [] { EXPECT_FALSE(HeroSkillManager::CreateInstance()->bFullSkill); }},
+        {"chest clock caught up, nothing saved", "Energy",
+         R"({"nEnergyMAX":1,"nNowEnergy":0,"nDelayTime":10800,"nNowTimeSec":0,"nLastPrevTime":1699996400,)"
+         R"("nLastPrevTimeSec":1000,"TIME_FLAG":1699996400})",
+         [] {
+             EXPECT_EQ(EnergyManager::CreateInstance()->pEnergyData->nNowTimeSec, 4600);
+             EXPECT_EQ(Commons::GetIntFromDictionary("nNowTimeSec", StoredDict("Energy")), 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -352,6 +359,47 @@ TEST_F(GameAppTest, ForegroundReopensTheBattlePausePanel) {
         story_.reset();
         d->reset();
     }
+}
+
+// The records are created, loaded and saved in their fixed order.
+TEST_F(GameAppTest, RecordsLoadAndSaveInTheirFixedOrder) {
+    // The record a JSON text belongs to, by a member only that record has.
+    auto recordOf = [](const std::string& json) -> std::string {
+        static const std::pair<const char*, const char*> kMarks[] = {
+            {"Energy", "nEnergyMAX"},        {"Money", "nCoin"},         {"Social", "nNowDateMMdd"},
+            {"Level", "nNowLevel"},          {"GameHelper", "nNowVRID"}, {"Ad", "nAdCnt"},
+            {"CrossPromote", "arCrossList"}, {"Hero", "nSelectedHero"},  {"HeroSkill", "nNowSkill"},
+            {"Invest", "nNowInvest"},        {"Stage", "nNowB"},         {"Wizard", "nSelectMagic"},
+            {"Knight", "nSelectKnight"}};
+        for (const auto& m : kMarks)
+            if (json.find(std::string("\"") + m.second + "\"") != std::string::npos) return m.first;
+        return "?";
+    };
+    auto records = [&](const char* method, bool decode) {
+        std::vector<std::string> out;
+        for (const auto& c : host().calls()) {
+            if (c.name != method || c.args.empty()) continue;
+            std::string r = recordOf(decode ? testsupport::FakeHost::Decode(c.args[0]) : c.args[0]);
+            if (!decode || out.empty() || out.back() != r) out.push_back(r);
+        }
+        return out;
+    };
+    const std::vector<std::string> order(std::begin(kAllKeys), std::end(kAllKeys));
+
+    host().clearCalls();
+    GameApp::InitMangerAll();  // first launch: each record is stored as it is created
+    std::vector<std::string> firstSaves = order;
+    firstSaves.insert(firstSaves.begin() + 3, "Social");  // the daily reset saves it again
+    EXPECT_EQ(records("Encode_data", false), firstSaves);
+
+    host().clearCalls();
+    GameApp::InitMangerAll();
+    EXPECT_EQ(records("Decode_data", true), order);
+    EXPECT_TRUE(records("Encode_data", false).empty()) << "same day: nothing is saved";
+
+    host().clearCalls();
+    GameApp::SaveDataAll();
+    EXPECT_EQ(records("Encode_data", false), order);
 }
 
 TEST_F(GameAppTest, SaveDataAllWritesEveryRecordInOrder) {

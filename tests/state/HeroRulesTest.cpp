@@ -199,4 +199,9 @@ TEST_F(HeroRulesTest, SkillQueueAndCommands) {
     skill->InitCommand();
     for (int digit : {1, 3, 1, 3}) skill->MakeCommand(digit);
     EXPECT_EQ(skill->GetSkillCommandRight(), -1) << "skill 4 is not owned";
+
+    // Endless swiping never overflows the command.
+    for (int i = 0; i < 20; ++i) skill->MakeCommand(4);
+    EXPECT_EQ(skill->nCommand, 1313444444);
+    EXPECT_EQ(skill->GetSkillCommandRight(), -1);
 }
