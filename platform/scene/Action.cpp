@@ -78,14 +78,14 @@ void ActionInterval::startWithTarget(Node* target) {
 }
 
 bool ActionInterval::isDone() const {
-    return elapsed_ >= duration_ - Slack(duration_);
+    return elapsed_ >= duration_ - Slack(duration_) && !hasPartsLeft();
 }
 
 void ActionInterval::step(float dt) {
     if (!target_) return;
     elapsed_ += std::max(0.0f, dt);
-    float t = isDone() ? 1.0f : static_cast<float>(elapsed_ / duration_);
-    update(t);
+    const bool timeUp = elapsed_ >= duration_ - Slack(duration_);
+    update(timeUp ? 1.0f : static_cast<float>(elapsed_ / duration_));
 }
 
 // --- Sequence ---
@@ -138,7 +138,8 @@ void Sequence::update(float t) {
         double length = ends_[next_] - starts_[next_];
         if (complete || time >= ends_[next_] - slack) {
             a->update(1);
-            if (!target_) return;  // stopped from inside the part
+            if (!target_) return;           // stopped from inside the part
+            if (a->hasPartsLeft()) return;  // held inside the part
             a->stop();
             nextStarted_ = false;
             ++next_;
@@ -192,11 +193,18 @@ void Spawn::update(float t) {
         bool done = t >= 1 || d <= 0 || time >= d - Slack(d);
         a->update(done ? 1.0f : static_cast<float>(time / d));
         if (!target_) return;
-        if (done) {
+        if (done && !a->hasPartsLeft()) {
             finished_[i] = true;
             a->stop();
         }
+        if (Held(target_)) return;
     }
+}
+
+bool Spawn::hasPartsLeft() const {
+    for (bool f : finished_)
+        if (!f) return true;
+    return false;
 }
 
 // --- Repeat ---
@@ -227,10 +235,6 @@ void Repeat::stop() {
     ActionInterval::stop();
 }
 
-bool Repeat::isDone() const {
-    return total_ >= times_ || ActionInterval::isDone();
-}
-
 void Repeat::update(float t) {
     const bool complete = t >= 1;
     const double cycles = static_cast<double>(t) * times_;  // in units of the inner duration
@@ -243,6 +247,7 @@ void Repeat::update(float t) {
         if (complete || local >= 1 - 1e-6) {
             inner_->update(1);
             if (!target_) return;
+            if (inner_->hasPartsLeft()) return;  // held inside the cycle
             inner_->stop();
             innerStarted_ = false;
             ++total_;

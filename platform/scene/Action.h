@@ -16,6 +16,9 @@
 // - Stopping an action (also from inside one of its own callbacks, or by
 //   removing the node with cleanup) ends it at once: nothing after the
 //   callback in that action runs. What runs is kept alive until it returns.
+// - Pausing the node, or removing it without cleanup, inside one of its
+//   action callbacks holds the rest of that action (also when the step's
+//   time already covers it); the rest runs when the node runs again.
 // - FadeIn always runs from 0 to 255, whatever the node's opacity.
 // - Ease actions may wrap whole sequences; the callbacks inside then fire at
 //   the eased times. Speed may change while its action runs.
@@ -63,6 +66,10 @@ class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return duration_; }
     void setDuration(float d) { duration_ = d; }
+    // True while a composite still has parts to run although its time may be
+    // up: its node was paused or left the scene inside one of its callbacks,
+    // and the rest runs when the node runs again.
+    virtual bool hasPartsLeft() const { return false; }
 
 protected:
     float duration_ = 0;
@@ -81,6 +88,7 @@ protected:
 class ActionInterval : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
+    // Time is up and no part is left over (see hasPartsLeft).
     bool isDone() const override;
     void step(float dt) override;
     float getElapsed() const { return static_cast<float>(elapsed_); }
@@ -100,6 +108,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    bool hasPartsLeft() const override { return next_ < actions_.size(); }
 
 private:
     explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
@@ -117,6 +126,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    bool hasPartsLeft() const override;
 
 private:
     explicit Spawn(const std::vector<FiniteTimeAction*>& actions);
@@ -131,7 +141,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    bool isDone() const override;
+    bool hasPartsLeft() const override { return total_ < times_; }
 
 private:
     Repeat(FiniteTimeAction* action, unsigned times);
@@ -434,6 +444,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    bool hasPartsLeft() const override { return inner_ && inner_->hasPartsLeft(); }
     ActionInterval* getInnerAction() const { return inner_; }
 
 protected:

@@ -311,6 +311,67 @@ TEST_F(ActionTest, StoppingInsideOwnCallbackEndsTheActionAtOnce) {
     EXPECT_EQ(X(other), 5);
 }
 
+TEST_F(ActionTest, NodeHeldInsideACallbackRunsTheRestWhenItRunsAgain) {
+    // The callback pauses its node, or takes it out of the scene without
+    // cleanup; the step's time may already cover the rest of the action.
+    struct Case {
+        const char* name;
+        std::function<ActionInterval*(FiniteTimeAction* hold, FiniteTimeAction* mark)> build;
+        float dt;
+        bool detach;  // remove without cleanup and add back, instead of pause
+    } cases[] = {
+        {"zero-length sequence", [](FiniteTimeAction* h, FiniteTimeAction* m) { return Sequence::create({h, m}); },
+         1.0f / 60, false},
+        {"one step covers the whole sequence",
+         [](FiniteTimeAction* h, FiniteTimeAction* m) {
+             return Sequence::create({DelayTime::create(0.1f), h, DelayTime::create(0.1f), m});
+         },
+         1.0f, false},
+        {"eased sequence",
+         [](FiniteTimeAction* h, FiniteTimeAction* m) {
+             return EaseIn::create(Sequence::create({DelayTime::create(0.1f), h, m}), 2);
+         },
+         1.0f, false},
+        {"repeat", [](FiniteTimeAction* h, FiniteTimeAction* m) { return Repeat::create(Sequence::create({h, m}), 2); },
+         1.0f, false},
+        {"nested in a sequence inside a spawn",
+         [](FiniteTimeAction* h, FiniteTimeAction* m) {
+             return Sequence::create(
+                 {Spawn::create({Sequence::create({h, DelayTime::create(0.1f)}), DelayTime::create(0.05f)}), m});
+         },
+         1.0f, false},
+        {"removed without cleanup",
+         [](FiniteTimeAction* h, FiniteTimeAction* m) { return Sequence::create({DelayTime::create(0.1f), h, m}); },
+         1.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Node> n(addNode());
+        int holds = 0, marks = 0;
+        auto* hold = CallFuncN::create([&](Node* self) {
+            if (++holds > 1) return;  // holds the first time only
+            if (c.detach)
+                self->removeFromParentAndCleanup(false);
+            else
+                self->pauseSchedulerAndActions();
+        });
+        n->runAction(c.build(hold, CallFunc::create([&] { ++marks; })));
+        step(c.dt);
+        EXPECT_EQ(holds, 1);
+        EXPECT_EQ(marks, 0);
+        step(c.dt);
+        EXPECT_EQ(marks, 0);
+        if (c.detach)
+            scene->addChild(n.get());
+        else
+            n->resumeSchedulerAndActions();
+        step(c.dt, 4);
+        EXPECT_EQ(marks, holds);
+        EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+        n->removeFromParent();
+    }
+}
+
 TEST_F(ActionTest, TagsStopAndCount) {
     Node* n = addNode();
     for (int tag : {3, 4, 3}) n->runAction(DelayTime::create(1))->setTag(tag);
