@@ -123,6 +123,9 @@ Vec2 Director::convertFrameToDesign(float px, float py) const {
 void Director::step(float dt) {
     if (!animating_ || inStep_) return;
     dt = std::max(0.0f, dt);
+    // A switch asked for between steps (a tap, the back key) applies before
+    // this step's timers, so the old scene's timers never fire after it.
+    applyPendingScene();
     inStep_ = true;
     if (!paused_) {
         WallClock::addGameTime(dt);

@@ -3,16 +3,18 @@
 // the touch dispatcher, and advances the game one frame per step(dt).
 //
 // - replaceScene takes effect after the current step's callbacks have
-//   returned (called between steps: at the end of the next step): the new
+//   returned (called between steps, e.g. from a tap: at the start of the
+//   next step, before its timers): the new
 //   scene enters (its onEnter runs), then the old scene exits, is cleaned up
 //   and released; none of the old scene's timers or actions fire again. The
 //   last replaceScene of a step wins. runWithScene enters at once.
 // - pause() stops timers and actions everywhere; touches and the back key
 //   still arrive. stopAnimation()/startAnimation() stop and start the frame
 //   loop (step() then does nothing), separately from pause.
-// - One step: timers and actions (the action manager first, then per-frame
-//   updates, then timers; skipped while paused), the pending scene switch,
-//   then the autorelease pool is drained.
+// - One step: a switch asked for between steps, timers and actions (the
+//   action manager first, then per-frame updates, then timers; skipped while
+//   paused), the switch asked for during the step, then the autorelease pool
+//   is drained.
 
 #include <functional>
 #include <memory>

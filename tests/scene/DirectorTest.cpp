@@ -97,8 +97,8 @@ TEST_F(DirectorTest, ReplaceSceneTakesEffectAfterTheStepsCallbacks) {
     EXPECT_EQ(oldAction, 0);
     EXPECT_EQ(afterSwitch, 1);
 
-    // Between steps: applied at the end of the next step, after the old
-    // scene's callbacks of that step.
+    // Between steps (a tap): applied at the start of the next step, so the
+    // old scene's timers do not fire again.
     HookScene* c = HookScene::create("c", &events);
     Node* inB = Node::create();
     b->addChild(inB);
@@ -109,10 +109,10 @@ TEST_F(DirectorTest, ReplaceSceneTakesEffectAfterTheStepsCallbacks) {
     director()->replaceScene(c);
     EXPECT_EQ(director()->getRunningScene(), b);
     step();
-    EXPECT_EQ(bTicks, 1);
+    EXPECT_EQ(bTicks, 0);
     EXPECT_EQ(events, (std::vector<std::string>{"enter c", "exit b", "delete b"}));
     step(0.1f, 3);
-    EXPECT_EQ(bTicks, 1);
+    EXPECT_EQ(bTicks, 0);
 }
 
 TEST_F(DirectorTest, PauseStopsTimersAndActionsButTouchesBackKeyAndSwitchesArrive) {
