@@ -36,7 +36,15 @@ ServerGift ServerGift::Parse(const std::string& text, long long gemCap, long lon
     std::size_t sep = text.find('_');
     if (sep == std::string::npos) return gift;
     std::string kind = text.substr(0, sep);
-    std::string amount = text.substr(sep + 1);
+    // Every later token is a whole number; the last one is the amount.
+    std::size_t last = text.rfind('_');
+    std::string amount = text.substr(last + 1);
+    for (std::size_t at = sep + 1; at < last;) {
+        std::size_t end = text.find('_', at);
+        std::string token = text.substr(at, end - at);
+        if (token.empty() || token.find_first_not_of("0123456789") != std::string::npos) return gift;
+        at = end + 1;
+    }
     Kind k = NONE;
     long long cap = 0;
     if (kind == "Gem") {

@@ -32,8 +32,9 @@ struct ServerGift {
     enum Kind { NONE, GEM, COIN };
     Kind kind = NONE;
     long long amount = 0;
-    // "Gem_25", "Coin_500": the kind, then one whole amount 0 < N <= cap
-    // (no sign, digits only, no overflow). Anything else gives NONE.
+    // "Gem_25", "Coin_500", "Gem_10_20": the kind, then whole numbers (no
+    // sign, digits only, no overflow) of which the last is the amount,
+    // 0 < N <= cap. Anything else gives NONE.
     static ServerGift Parse(const std::string& text, long long gemCap, long long coinCap);
 };
 
