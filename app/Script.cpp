@@ -20,28 +20,28 @@ std::string Join(const std::vector<std::string>& words, std::size_t from) {
     return out;
 }
 
-struct Spec {
+struct CommandForm {
     Cmd cmd;
     enum Shape { None, Seconds, Point, Rest, Clock, File, HostAnswer } shape;
     const char* usage;
 };
 
-const std::map<std::string, Spec>& Commands() {
-    static const std::map<std::string, Spec> table = {
-        {"wait", {Cmd::Wait, Spec::Seconds, "wait SECONDS"}},
-        {"tap", {Cmd::Tap, Spec::Point, "tap X Y"}},
-        {"press", {Cmd::Press, Spec::Point, "press X Y"}},
-        {"move", {Cmd::Move, Spec::Point, "move X Y"}},
-        {"release", {Cmd::Release, Spec::Point, "release X Y"}},
-        {"tapimage", {Cmd::TapImage, Spec::Rest, "tapimage NAME"}},
-        {"taptext", {Cmd::TapText, Spec::Rest, "taptext TEXT"}},
-        {"back", {Cmd::Back, Spec::None, "back"}},
-        {"background", {Cmd::Background, Spec::None, "background"}},
-        {"foreground", {Cmd::Foreground, Spec::None, "foreground"}},
-        {"clock", {Cmd::ClockSet, Spec::Clock, "clock +SECONDS | clock EPOCH"}},
-        {"host", {Cmd::Host, Spec::HostAnswer, "host METHOD ANSWER"}},
-        {"shot", {Cmd::Shot, Spec::File, "shot FILE"}},
-        {"quit", {Cmd::Quit, Spec::None, "quit"}},
+const std::map<std::string, CommandForm>& Commands() {
+    static const std::map<std::string, CommandForm> table = {
+        {"wait", {Cmd::Wait, CommandForm::Seconds, "wait SECONDS"}},
+        {"tap", {Cmd::Tap, CommandForm::Point, "tap X Y"}},
+        {"press", {Cmd::Press, CommandForm::Point, "press X Y"}},
+        {"move", {Cmd::Move, CommandForm::Point, "move X Y"}},
+        {"release", {Cmd::Release, CommandForm::Point, "release X Y"}},
+        {"tapimage", {Cmd::TapImage, CommandForm::Rest, "tapimage NAME"}},
+        {"taptext", {Cmd::TapText, CommandForm::Rest, "taptext TEXT"}},
+        {"back", {Cmd::Back, CommandForm::None, "back"}},
+        {"background", {Cmd::Background, CommandForm::None, "background"}},
+        {"foreground", {Cmd::Foreground, CommandForm::None, "foreground"}},
+        {"clock", {Cmd::ClockSet, CommandForm::Clock, "clock +SECONDS | clock EPOCH"}},
+        {"host", {Cmd::Host, CommandForm::HostAnswer, "host METHOD ANSWER"}},
+        {"shot", {Cmd::Shot, CommandForm::File, "shot FILE"}},
+        {"quit", {Cmd::Quit, CommandForm::None, "quit"}},
     };
     return table;
 }
@@ -129,28 +129,28 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, 
 
     auto it = Commands().find(verb);
     if (it == Commands().end()) return fail("unknown command \"" + verb + "\"");
-    const Spec& spec = it->second;
-    c.cmd = spec.cmd;
-    auto usage = [&] { return fail(std::string("usage: ") + spec.usage); };
-    switch (spec.shape) {
-        case Spec::None:
+    const CommandForm& form = it->second;
+    c.cmd = form.cmd;
+    auto usage = [&] { return fail(std::string("usage: ") + form.usage); };
+    switch (form.shape) {
+        case CommandForm::None:
             if (w.size() != 1) return usage();
             break;
-        case Spec::Seconds:
+        case CommandForm::Seconds:
             if (w.size() != 2 || !Number(w[1], c.number) || c.number < 0 || c.number > 86400 * 7) return usage();
             break;
-        case Spec::Point: {
+        case CommandForm::Point: {
             double x = 0, y = 0;
             if (w.size() != 3 || !Number(w[1], x) || !Number(w[2], y)) return usage();
             c.x = static_cast<float>(x);
             c.y = static_cast<float>(y);
             break;
         }
-        case Spec::Rest:
+        case CommandForm::Rest:
             if (w.size() < 2) return usage();
             c.args = {Join(w, 1)};
             break;
-        case Spec::Clock: {
+        case CommandForm::Clock: {
             if (w.size() != 2) return usage();
             const std::string& v = w[1];
             double n = 0;
@@ -163,11 +163,11 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, 
             c.number = n;
             break;
         }
-        case Spec::File:
+        case CommandForm::File:
             if (w.size() != 2 || w[1].empty()) return usage();
             c.args = {w[1]};
             break;
-        case Spec::HostAnswer:
+        case CommandForm::HostAnswer:
             if (w.size() < 3 || w[1].empty()) return usage();
             c.args = {w[1], Join(w, 2)};
             break;

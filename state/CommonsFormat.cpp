@@ -85,11 +85,11 @@ std::string KeptFlags(const std::string& flags, const char* allowed) {
 }
 
 template <class T>
-std::string Print(const std::string& spec, T value) {
-    const int size = std::snprintf(nullptr, 0, spec.c_str(), value);
+std::string Print(const std::string& placeholder, T value) {
+    const int size = std::snprintf(nullptr, 0, placeholder.c_str(), value);
     if (size <= 0) return "";
     std::string out(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(out.data(), out.size(), spec.c_str(), value);
+    std::snprintf(out.data(), out.size(), placeholder.c_str(), value);
     out.resize(static_cast<std::size_t>(size));
     return out;
 }

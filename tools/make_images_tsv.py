@@ -8,6 +8,7 @@ has one, else from the rules below), written out in pixels at the "hd" scale
 usage: tools/make_images_tsv.py [inventory] [output]
 """
 import re
+import os
 import sys
 
 SCALE = 2
@@ -201,7 +202,9 @@ def size_for(name, role, hint):
 
 
 def main():
-    src = sys.argv[1] if len(sys.argv) > 1 else "/work/shared/assets/art-inventory.txt"
+    default_src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "assets",
+                               "art-inventory.txt")
+    src = sys.argv[1] if len(sys.argv) > 1 else default_src
     dst = sys.argv[2] if len(sys.argv) > 2 else "assets/images.tsv"
     entries = []
     with open(src, encoding="utf-8") as f:
