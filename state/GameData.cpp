@@ -49,7 +49,8 @@ void GameData::SaveData(const std::string& key, engine::ObjectDict* dict) {
     std::string json = engine::Json::PrintDict(dict);
     engine::Log("SaveData B=>%s", LoggableJson(dict).c_str());
     std::string encoded = Commons::Encode_data(json);
-    engine::Log("SaveData A=>%s", encoded.c_str());
+    // The encoding is reversible: its text would give the ids away.
+    engine::Log("SaveData A=>%zu encoded bytes", encoded.size());
     Store(key, json, encoded);
 }
 

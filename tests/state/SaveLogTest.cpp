@@ -19,4 +19,6 @@ TEST_F(SaveLogTest, AccountIdsStayOutOfTheLog) {
     EXPECT_TRUE(LogHas("SaveData B=>"));
     EXPECT_FALSE(LogHas("user-7f3a91"));
     EXPECT_FALSE(LogHas("temp-55c2"));
+    EXPECT_TRUE(LogHas("SaveData A=>"));
+    EXPECT_FALSE(LogHas(Raw("GameHelper")));  // nor their encoded form
 }

@@ -57,7 +57,7 @@ TEST_F(SaveStoreTest, FirstLaunchStoresEveryRecordUnstamped) {
         EXPECT_EQ(all[i]->DataToString(), StoredText(keys[i]));
     }
     EXPECT_TRUE(LogHas("SaveData B=>"));
-    EXPECT_TRUE(LogHas("SaveData A=>EFX1:"));
+    EXPECT_TRUE(LogHas("SaveData A=>"));
 
     // A later save stamps the stored copy.
     engine::WallClock::advance(5);
