@@ -27,6 +27,7 @@
 #include "platform/visuals/Image.h"
 #include "platform/visuals/Renderer.h"
 #include "platform/visuals/Resources.h"
+#include "state/Constants.h"
 
 #ifndef EF_SOURCE_DIR
 #define EF_SOURCE_DIR "."
@@ -40,9 +41,6 @@ namespace {
 
 constexpr float kFrameDt = 1.0f / Runner::kFramesPerSecond;
 
-// The thirteen saved records, in launch order.
-const char* const kRecordKeys[] = {"Energy", "Money",  "Social", "Level", "GameHelper", "Ad",    "CrossPromote",
-                                   "Hero",   "HeroSkill", "Invest", "Stage", "Wizard",     "Knight"};
 
 bool ParseInt(const std::string& s, long long& out) {
     if (s.empty()) return false;
@@ -393,7 +391,7 @@ bool Runner::shot(const std::string& path, std::string* error) {
 std::string Runner::dumpRecords() const {
     std::string out;
     auto& store = engine::SettingsStore::instance();
-    for (const char* key : kRecordKeys) {
+    for (const char* key : DATA_KEYS_LAUNCH_ORDER) {
         out += key;
         if (!store.hasKey(key)) {
             out += " (not stored)\n";

@@ -29,6 +29,10 @@ inline constexpr char DATA_KEY_INVEST[] = "Invest";
 inline constexpr char DATA_KEY_STAGE[] = "Stage";
 inline constexpr char DATA_KEY_WIZARD[] = "Wizard";
 inline constexpr char DATA_KEY_KNIGHT[] = "Knight";
+inline constexpr const char* DATA_KEYS_LAUNCH_ORDER[] = {
+    DATA_KEY_ENERGY, DATA_KEY_MONEY,         DATA_KEY_SOCIAL, DATA_KEY_LEVEL,      DATA_KEY_GAME_HELPER,
+    DATA_KEY_AD,     DATA_KEY_CROSS_PROMOTE, DATA_KEY_HERO,   DATA_KEY_HERO_SKILL, DATA_KEY_INVEST,
+    DATA_KEY_STAGE,  DATA_KEY_WIZARD,        DATA_KEY_KNIGHT};
 
 // The download link that share texts end with (a setting).
 inline constexpr char DOWN_LINK[] = "https://emberfall.example/get";
