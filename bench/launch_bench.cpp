@@ -25,15 +25,15 @@
 #include "platform/visuals/Texture.h"
 #include "services/CrossPromoteManager.h"
 #include "services/SocialManager.h"
-#include "state/EnergyManager.h"
+#include "state/rules/EnergyManager.h"
 #include "state/GameApp.h"
-#include "state/GameHelperData.h"
-#include "state/HeroManager.h"
-#include "state/HeroSkillManager.h"
-#include "state/KnightManager.h"
-#include "state/MoneyManager.h"
-#include "state/StageManager.h"
-#include "state/WizardManager.h"
+#include "state/records/GameHelperData.h"
+#include "state/rules/HeroManager.h"
+#include "state/rules/HeroSkillManager.h"
+#include "state/rules/KnightManager.h"
+#include "state/rules/MoneyManager.h"
+#include "state/rules/StageManager.h"
+#include "state/rules/WizardManager.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "lobby/GameHelper.h"
 
 #include "state/Commons.h"
-#include "state/GameHelperData.h"
+#include "state/records/GameHelperData.h"
 
 GameHelper* GameHelper::pGameHelperInstance_ = nullptr;
 

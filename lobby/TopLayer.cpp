@@ -2,7 +2,7 @@
 
 #include "services/SocialManager.h"
 #include "state/Commons.h"
-#include "state/MoneyManager.h"
+#include "state/rules/MoneyManager.h"
 
 TopLayer* TopLayer::create() {
     TopLayer* layer = engine::autoreleased(new TopLayer());

@@ -12,8 +12,8 @@
 #include "services/ServiceAccess.h"
 #include "services/ServiceText.h"
 #include "state/Commons.h"
-#include "state/GameHelperData.h"
-#include "state/MoneyData.h"
+#include "state/records/GameHelperData.h"
+#include "state/records/MoneyData.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "services/ServiceAccess.h"
 #include "services/ServiceSettings.h"
 #include "state/Commons.h"
-#include "state/EnergyData.h"
-#include "state/GameHelperData.h"
+#include "state/records/EnergyData.h"
+#include "state/records/GameHelperData.h"
 
 namespace {
 using namespace engine::HostSig;

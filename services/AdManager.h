@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/core/Ref.h"
-#include "state/AdData.h"
+#include "state/records/AdData.h"
 
 class NativeAdRequest;
 class NativeAdModel;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/core/Ref.h"
-#include "state/CrossPromoteData.h"
+#include "state/records/CrossPromoteData.h"
 
 namespace engine {
 class Menu;

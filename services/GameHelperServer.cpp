@@ -15,9 +15,9 @@
 #include "services/ServiceSettings.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
-#include "state/GameHelperData.h"
-#include "state/MoneyData.h"
-#include "state/StageData.h"
+#include "state/records/GameHelperData.h"
+#include "state/records/MoneyData.h"
+#include "state/records/StageData.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "services/ServiceAccess.h"
 #include "services/ServiceSettings.h"
 #include "services/ServiceText.h"
-#include "state/AdData.h"
+#include "state/records/AdData.h"
 #include "state/Commons.h"
-#include "state/GameHelperData.h"
-#include "state/MoneyData.h"
-#include "state/SocialData.h"
-#include "state/StageData.h"
+#include "state/records/GameHelperData.h"
+#include "state/records/MoneyData.h"
+#include "state/records/SocialData.h"
+#include "state/records/StageData.h"
 #include "lobby/GameHelper.h"
 
 ServerControl* ServerControl::pServerControlInstance_ = nullptr;

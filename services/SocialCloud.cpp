@@ -15,7 +15,7 @@
 #include "services/ServiceText.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
-#include "state/DataInterface.h"
+#include "state/records/DataInterface.h"
 
 namespace {
 using namespace engine::HostSig;

@@ -8,7 +8,7 @@
 #include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
-#include "state/GameHelperData.h"
+#include "state/records/GameHelperData.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/core/Values.h"
-#include "state/SocialData.h"
+#include "state/records/SocialData.h"
 
 // The social service.
 enum SOCIAL_TYPE {

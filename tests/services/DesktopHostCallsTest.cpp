@@ -12,7 +12,7 @@
 #include "platform/desktop/DesktopHost.h"
 #include "platform/scene/Layer.h"
 #include "progression/MainBtnLayer.h"
-#include "state/EnergyData.h"
+#include "state/records/EnergyData.h"
 
 namespace servicestest {
 namespace {

@@ -24,7 +24,7 @@
 #include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
 #include "state/GameApp.h"
-#include "state/Records.h"
+#include "state/records/Records.h"
 #include "support/FakeHost.h"
 
 namespace servicestest {

@@ -5,7 +5,7 @@
 
 #include "GameStateFixture.h"
 #include "platform/core/Clock.h"
-#include "state/EnergyManager.h"
+#include "state/rules/EnergyManager.h"
 
 namespace {
 

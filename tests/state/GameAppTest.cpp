@@ -14,12 +14,12 @@
 #include "platform/scene/Layer.h"
 #include "progression/MainBtnLayer.h"
 #include "services/SocialManager.h"
-#include "state/EnergyManager.h"
+#include "state/rules/EnergyManager.h"
 #include "state/GameApp.h"
-#include "state/GameHelperData.h"
-#include "state/HeroSkillManager.h"
-#include "state/InvestManager.h"
-#include "state/MoneyManager.h"
+#include "state/records/GameHelperData.h"
+#include "state/rules/HeroSkillManager.h"
+#include "state/rules/InvestManager.h"
+#include "state/rules/MoneyManager.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "GameStateFixture.h"
 #include "lobby/GameHelper.h"
-#include "state/EnergyManager.h"
-#include "state/HeroManager.h"
-#include "state/HeroSkillManager.h"
-#include "state/StageManager.h"
+#include "state/rules/EnergyManager.h"
+#include "state/rules/HeroManager.h"
+#include "state/rules/HeroSkillManager.h"
+#include "state/rules/StageManager.h"
 
 class HeroRulesTest : public GameStateFixture {
   protected:

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/FileUtils.h"
-#include "state/LevelData.h"
+#include "state/records/LevelData.h"
 #include "support/FakeHost.h"
 
 using testsupport::StoreFixture;

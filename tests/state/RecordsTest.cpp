@@ -6,7 +6,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
-#include "state/Records.h"
+#include "state/records/Records.h"
 #include "support/FakeHost.h"
 
 using testsupport::StoreFixture;

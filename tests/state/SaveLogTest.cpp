@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/Records.h"
+#include "state/records/Records.h"
 #include "support/FakeHost.h"
 
 using testsupport::StoreFixture;

@@ -8,8 +8,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
 #include "platform/core/Settings.h"
-#include "state/GameData.h"
-#include "state/Records.h"
+#include "state/records/GameData.h"
+#include "state/records/Records.h"
 #include "support/FakeHost.h"
 
 using testsupport::FakeHost;

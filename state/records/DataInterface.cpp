@@ -1,0 +1,66 @@
+#include "state/records/DataInterface.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "state/Commons.h"
+#include "state/Constants.h"
+#include "state/records/GameData.h"
+
+DataInterface::~DataInterface() {
+    if (pDataDic) pDataDic->release();
+}
+
+bool DataInterface::CheckLoaded(const char* operation) const {
+    if (pDataDic) return true;
+    engine::MessageBox(std::string("Call LoadData before call ") + operation, "Error");
+    return false;
+}
+
+void DataInterface::LoadOrCreateDic(const std::function<void(engine::ObjectDict*)>& fillDefaults) {
+    GameData* store = GameData::getInstance();
+    engine::ObjectDict* dict = nullptr;
+    if (store->IsInitData(strDataKey)) {
+        std::string error;
+        dict = store->LoadData(strDataKey, &error);
+        if (!dict) store->KeepBadEntry(strDataKey, error);
+    }
+    if (!dict) {
+        dict = engine::ObjectDict::create();
+        fillDefaults(dict);
+        Commons::SetDoubleForDictionary(TIME_FLAG_KEY, 0.0, dict);
+        store->SaveData(strDataKey, dict);
+    }
+    dict->retain();
+    if (pDataDic) pDataDic->release();
+    pDataDic = dict;
+}
+
+double DataInterface::StampTimeFlag() {
+    double now = static_cast<double>(engine::WallClock::now());
+    Commons::SetDoubleForDictionary(TIME_FLAG_KEY, now, pDataDic);
+    return now;
+}
+
+void DataInterface::StoreDic() {
+    GameData::getInstance()->SaveData(strDataKey, pDataDic);
+}
+
+bool DataInterface::AdoptDic(const std::string& json, bool force) {
+    std::string error;
+    engine::ObjectDict* incoming = engine::Json::ParseDict(json, &error);
+    if (!incoming) {
+        engine::Log("SetData %s: %s; the current data is kept", strDataKey.c_str(), error.c_str());
+        return false;
+    }
+    int incomingStamp =
+        engine::NumberObject::SaturatingInt(Commons::GetDoubleFromDictionary(TIME_FLAG_KEY, incoming));
+    int currentStamp =
+        engine::NumberObject::SaturatingInt(Commons::GetDoubleFromDictionary(TIME_FLAG_KEY, pDataDic));
+    if (!force && incomingStamp <= currentStamp) return false;
+    pDataDic->removeAllObjects();
+    pDataDic->release();
+    incoming->retain();
+    pDataDic = incoming;
+    return true;
+}

@@ -1,0 +1,71 @@
+#include "state/records/HeroData.h"
+
+namespace {
+
+const std::vector<RecordField<HeroItem>>& StatFields() {
+    static const std::vector<RecordField<HeroItem>> fields = {
+        {"hero_data_id", &HeroItem::id},
+        {"Level", &HeroItem::Level},
+        {"Data", &HeroItem::Data},
+    };
+    return fields;
+}
+
+engine::ObjectArray* StatsFromDicts(engine::ObjectArray* dicts) {
+    return ItemsFromDicts<HeroItem>(dicts, StatFields());
+}
+engine::ObjectArray* StatsToDicts(engine::ObjectArray* items) {
+    return ItemsToDicts<HeroItem>(items, StatFields());
+}
+
+struct StatRow {
+    HERO_DATA_TYPE id;
+    const char* name;
+    int base;
+    int data;  // starting value
+    int kind;
+    int step;
+};
+
+constexpr StatRow kStats[] = {
+    {HERO_DATA_MP, "mp", 100, 100, 0, 10},   {HERO_DATA_M_HP, "m_hp", 100, 100, 1, 15},
+    {HERO_DATA_M_ATK, "m_atk", 5, 5, 2, 4},  {HERO_DATA_M_DEF, "m_def", 2, 3, 0, 2},
+    {HERO_DATA_W_ATK, "w_atk", 8, 10, 1, 4}, {HERO_DATA_W_HEAL, "w_heal", 20, 20, 2, 3},
+};
+
+}  // namespace
+
+HeroItem* HeroItem::create(int id, const std::string& name, int base, int data, int kind, int step) {
+    HeroItem* item = create();
+    item->id = id;
+    item->name = name;
+    item->base = base;
+    item->Data = data;
+    item->kind = kind;
+    item->step = step;
+    return item;
+}
+
+engine::ObjectArray* HeroData::HeroTable() {
+    engine::ObjectArray* table = engine::ObjectArray::create();
+    for (const StatRow& r : kStats)
+        table->addObject(HeroItem::create(r.id, r.name, r.base, r.data, r.kind, r.step));
+    return table;
+}
+
+const std::vector<RecordField<HeroData>>& HeroData::Fields() {
+    static const std::vector<RecordField<HeroData>> fields = {
+        {"arHeroList", &HeroData::arHeroList, &StatsFromDicts, &StatsToDicts},
+        {"nSelectedHero", &HeroData::nSelectedHero, 1},
+    };
+    return fields;
+}
+
+void HeroData::AfterLoad() {
+    MergeTableById(arHeroList, HeroTable(), &HeroItem::id, [](const HeroItem& row, HeroItem& saved) {
+        saved.name = row.name;
+        saved.base = row.base;
+        saved.kind = row.kind;
+        saved.step = row.step;
+    });
+}

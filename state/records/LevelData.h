@@ -1,0 +1,35 @@
+#pragma once
+// The hero level and the level table read from "data/level.xml" at every load.
+
+#include "state/Constants.h"
+#include "state/records/SavedRecord.h"
+
+class LevelItem : public engine::RefObject {
+  public:
+    static LevelItem* create() { return engine::autoreleased(new LevelItem()); }
+
+    int level_id = 0;
+    int price = 0;
+    int hp = 0;
+};
+
+class LevelData final : public SavedRecord<LevelData> {
+  public:
+    explicit LevelData(const std::string& key = DATA_KEY_LEVEL) : SavedRecord(key) {}
+
+    // Items of "data/" + name + ".xml" (root "greywhisk", its first "items",
+    // the "item" children in order), read through the resource search paths.
+    // A file that is missing or not well-formed XML logs the parser's error
+    // and its offset and shows "Can't load xml data"; the items read before
+    // the error are kept. Autoreleased.
+    static engine::ObjectArray* LoadDataFromXML(const std::string& name);
+
+    ItemList arLevelList;  // of LevelItem; not saved
+    // Saved member; key and default are in the table of the .cpp.
+    int nNowLevel{};
+
+  private:
+    friend class SavedRecord<LevelData>;
+    static const std::vector<RecordField<LevelData>>& Fields();
+    void AfterLoad();
+};

@@ -1,0 +1,21 @@
+#include "state/rules/KnightManager.h"
+
+KnightManager* KnightManager::pKnightManagerInstance_ = nullptr;
+
+KnightManager* KnightManager::CreateInstance() {
+    if (!pKnightManagerInstance_) pKnightManagerInstance_ = new KnightManager();
+    return pKnightManagerInstance_;
+}
+
+KnightManager::~KnightManager() {
+    delete pKnightData;
+}
+
+void KnightManager::BindData(KnightData* data) {
+    if (!data) data = new KnightData();
+    if (data != pKnightData) {
+        delete pKnightData;
+        pKnightData = data;
+    }
+    if (!pKnightData->IsLoaded()) pKnightData->LoadData();
+}

@@ -1,0 +1,21 @@
+#include "state/rules/LevelManager.h"
+
+LevelManager* LevelManager::pLevelManagerInstance_ = nullptr;
+
+LevelManager* LevelManager::CreateInstance() {
+    if (!pLevelManagerInstance_) pLevelManagerInstance_ = new LevelManager();
+    return pLevelManagerInstance_;
+}
+
+LevelManager::~LevelManager() {
+    delete pLevelData;
+}
+
+void LevelManager::BindData(LevelData* data) {
+    if (!data) data = new LevelData();
+    if (data != pLevelData) {
+        delete pLevelData;
+        pLevelData = data;
+    }
+    if (!pLevelData->IsLoaded()) pLevelData->LoadData();
+}

@@ -1,0 +1,21 @@
+#include "state/rules/MoneyManager.h"
+
+MoneyManager* MoneyManager::pMoneyManagerInstance_ = nullptr;
+
+MoneyManager* MoneyManager::CreateInstance() {
+    if (!pMoneyManagerInstance_) pMoneyManagerInstance_ = new MoneyManager();
+    return pMoneyManagerInstance_;
+}
+
+MoneyManager::~MoneyManager() {
+    delete pMoneyData;
+}
+
+void MoneyManager::BindData(MoneyData* data) {
+    if (!data) data = new MoneyData();
+    if (data != pMoneyData) {
+        delete pMoneyData;
+        pMoneyData = data;
+    }
+    if (!pMoneyData->IsLoaded()) pMoneyData->LoadData();
+}

@@ -1,0 +1,21 @@
+#include "state/rules/WizardManager.h"
+
+WizardManager* WizardManager::pWizardManagerInstance_ = nullptr;
+
+WizardManager* WizardManager::CreateInstance() {
+    if (!pWizardManagerInstance_) pWizardManagerInstance_ = new WizardManager();
+    return pWizardManagerInstance_;
+}
+
+WizardManager::~WizardManager() {
+    delete pWizardData;
+}
+
+void WizardManager::BindData(WizardData* data) {
+    if (!data) data = new WizardData();
+    if (data != pWizardData) {
+        delete pWizardData;
+        pWizardData = data;
+    }
+    if (!pWizardData->IsLoaded()) pWizardData->LoadData();
+}
