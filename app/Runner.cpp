@@ -1,5 +1,6 @@
 #include "app/Runner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -248,8 +249,21 @@ bool Runner::start() {
     ho.profileDir = options_.profileDir;
     ho.videoSeconds = options_.videoSeconds;
     host_ = std::make_unique<engine::DesktopHost>(ho);
+    // texts/en.json, then every texts/en-*.json beside it (one per screen family), in name order.
     std::string texts = files.fullPathForFilename("texts/en.json");
-    if (texts.empty() || !host_->loadTextTable(texts)) err_ << "emberfall: no text table found (texts/en.json)\n";
+    if (texts.empty() || !host_->loadTextTable(texts)) {
+        err_ << "emberfall: no text table found (texts/en.json)\n";
+    } else {
+        std::vector<fs::path> more;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(fs::path(texts).parent_path(), ec)) {
+            std::string n = e.path().filename().string();
+            if (n.rfind("en-", 0) == 0 && e.path().extension() == ".json") more.push_back(e.path());
+        }
+        std::sort(more.begin(), more.end());
+        for (const auto& m : more)
+            if (!host_->loadTextTable(m.string())) err_ << "emberfall: unreadable text table " << m.filename() << "\n";
+    }
     engine::HostBridge::setBackend(host_.get());
 
     bool wantWindow = !options_.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
