@@ -23,6 +23,8 @@ class MainBtnLayer : public engine::Layer {
     void RefreshRewardVideo();
     // Rewarded video closed without the reward: the layer is free again.
     void CloseRewardVideo();
+    // One second of the reward-video countdown (the top bar's tick).
+    void UpdateTimerForReward();
 
     bool bPanelOpen = false;      // a button panel is open (child tag 10)
     bool bBuyBusy = false;        // a purchase, grant, video start or story is under way
