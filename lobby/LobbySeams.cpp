@@ -1,9 +1,9 @@
-// Stand-ins for lobby operations that are not built yet. Each does only
-// what it can; the real body replaces it.
+// Stand-ins for lobby operations that are not built yet: each does only what
+// it can without its screen.
 
 #include "lobby/GameHelper.h"
+#include "lobby/Intro.h"
 #include "lobby/StoryLayer.h"
-#include "lobby/TopLayer.h"
 
 // Pause panel: only the mark and the mode.
 void StoryLayer::GoPause(int mode) {
@@ -48,6 +48,3 @@ void StoryLayer::ShowCmdPopupClose(engine::RefObject*) { GameHelper::CreateInsta
 
 // Game-over page close: the popup mark only.
 void StoryLayer::GameOverClose(engine::RefObject*) { GameHelper::CreateInstance()->bPopupOpen = false; }
-
-// Top bar tick, battle step: the battle layer is not built yet.
-void TopLayer::TickBattle() {}

@@ -1,5 +1,6 @@
 // TopLayer: the one-second control tick and the mine-gold timer.
 
+#include "battle/Game.h"
 #include "economy/MineRules.h"
 #include "lobby/GameHelper.h"
 #include "lobby/TopLayer.h"
@@ -79,6 +80,11 @@ void TopLayer::controll_time(float) {
     AdManager::CreateInstance()->CheckVideoReward();
     // 6. Offer wall.
     OfferWallTick();
+}
+
+void TopLayer::TickBattle() {
+    Game* game = dynamic_cast<Game*>(getParent());
+    if (game && game->IsUFO_Mode()) game->ChangeEnemySize(0.6f);
 }
 
 void TopLayer::AutoMineGold(float) {
