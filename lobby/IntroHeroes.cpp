@@ -60,7 +60,7 @@ engine::Sprite* MakeWizard(Intro* layer) {
     wizard->setPositionX(wizard->getContentSize().width + 204);
     wizard->setFlipX(true);
     engine::Animation* walk = engine::Animation::create();
-    GameHelper::WizardAniWalk(walk);
+    GameHelper::CreateInstance()->WizardAniWalk(walk);
     wizard->runAction(WalkForever(walk, 0.2f));
     return wizard;
 }

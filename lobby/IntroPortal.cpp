@@ -76,7 +76,7 @@ void Intro::GoRealGameStart() {
     for (int n : {1, 2, 3, 2}) knightWalk->addSpriteFrameWithFileName(KnightWalkFrame(n));
     knight->runAction(WalkForever(knightWalk));
     engine::Animation* wizardWalk = engine::Animation::create();
-    GameHelper::WizardAniWalk(wizardWalk);
+    GameHelper::CreateInstance()->WizardAniWalk(wizardWalk);
     wizard->runAction(WalkForever(wizardWalk));
 
     knight->runAction(IntoPortal(1.0f, target));

@@ -4,6 +4,7 @@
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/IntroRecords.h"
+#include "lobby/StoryLayer.h"
 #include "platform/core/Audio.h"
 
 namespace {
@@ -136,3 +137,21 @@ void Intro::ReviewClose(engine::RefObject*) {
     CloseChoice(this);
     GameResumeAll();
 }
+
+// Story page: nothing is shown yet.
+void StoryLayer::CreateStory(const std::string&, int) {}
+
+// No story page is ever open yet.
+bool StoryLayer::StoryPopupShow() { return false; }
+
+// No page to close yet.
+void StoryLayer::GameBack() {}
+
+// Story page close: the popup mark only.
+void StoryLayer::PopupClose(engine::RefObject*) { GameHelper::CreateInstance()->bPopupOpen = false; }
+
+// Skill page close: the popup mark only.
+void StoryLayer::ShowCmdPopupClose(engine::RefObject*) { GameHelper::CreateInstance()->bPopupOpen = false; }
+
+// Game-over page close: the popup mark only.
+void StoryLayer::GameOverClose(engine::RefObject*) { GameHelper::CreateInstance()->bPopupOpen = false; }
