@@ -5,6 +5,8 @@
 
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
+#include "lobby/ScrollButtonLayer.h"
+#include "lobby/ScrollLayer.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/Action.h"
 #include "platform/scene/Layer.h"
@@ -153,21 +155,21 @@ engine::MenuItemImage* ButtonPanel::RowButton(const std::string& normal, const s
     engine::Sprite* n = Commons::CreateSprite(normal);
     engine::Sprite* p = Commons::CreateSprite(pressed);
     engine::Sprite* d = Commons::CreateSprite(disabled);
-    engine::MenuItemImage* item =
-        engine::MenuItemImage::createWithSprites(n, p, d, engine::MenuSelector(layer, fn));
+    ScrollButtonLayer* item = ScrollButtonLayer::buttonWithFile(n, p, d, layer, fn);
+    if (!item) return nullptr;
     item->setAnchorPoint({0, 0});
     item->setTag(tag);
     return item;
 }
 
 void ButtonPanel::AttachRowButton(engine::Node* row, engine::MenuItemImage* button, float x, float y) {
+    if (!button) return;
     button->setPosition(x, y);
-    engine::Menu* menu = engine::Menu::create({button});
-    menu->setPosition(0, 0);
-    row->addChild(menu);
+    row->addChild(button, 0, button->getTag());
 }
 
 void ButtonPanel::AttachRight(engine::Node* row, engine::MenuItemImage* button) {
+    if (!button) return;
     const engine::Size r = row->getContentSize();
     const engine::Size b = button->getContentSize();
     AttachRowButton(row, button, r.width - b.width - 2, panelui::Centre(r.height, b.height));
@@ -220,17 +222,13 @@ void PanelList::AddRow(engine::Sprite* block) {
 
 void PanelList::Finish(engine::Node* background, float d, engine::Vec2 viewPos, engine::Size viewSize) {
     content_->setContentSize(engine::Size(static_cast<float>(width_), static_cast<float>(height_)));
-    engine::Layer* holder = engine::Layer::create();
-    holder->setAnchorPoint({0, 0});
-    holder->setPosition(0, 0);
-    engine::ScrollView* view = engine::ScrollView::create(viewSize, content_);
-    view->setAnchorPoint({0, 0});
-    view->setDirection(engine::ScrollDirection::Vertical);
-    view->setContentSize(content_->getContentSize());
-    view->setContentOffset(engine::Vec2(0, viewSize.height - height_ - d));
-    view->setPosition(viewPos);
-    holder->addChild(view);
-    background->addChild(holder);
+    ScrollLayer* list = ScrollLayer::create();
+    list->setAnchorPoint({0, 0});
+    list->setPosition(0, 0);
+    if (!list->CreateScroll(viewPos, viewSize, content_, content_->getContentSize(),
+                            engine::ScrollDirection::Vertical, engine::Vec2(0, viewSize.height - height_ - d)))
+        return;
+    background->addChild(list);
 }
 
 // ---- Purchase shape ----
