@@ -71,11 +71,13 @@ TEST_F(DeckTest, MenusByScenePlayerAndFloor) {
                                         << c.bM << " double " << c.hasDouble << c.isDouble);
         Director()->reset();
         ResetHelper();
+        lobby = nullptr;
+        if (c.lobby) OpenLobby();
         Stage().nNowB = c.floor;
         HelperData().bM = c.bM;
         Energy().bHasDouble = c.hasDouble;
         Energy().bIsDouble = c.isDouble;
-        MainBtnLayer* l = c.lobby ? OpenLobby() : OpenBattle();
+        MainBtnLayer* l = c.lobby ? NewLayer() : OpenBattle();
         EXPECT_EQ(Items(l->getChildByTag(kMainMenu)), c.main);
         EXPECT_EQ(Items(l->pTopMenu), c.top);
         EXPECT_EQ(l->pMiniGameBtn != nullptr, c.lobby && c.main == deck10);
@@ -100,10 +102,12 @@ TEST_F(DeckTest, GoldLabelFollowsTheMineOnItsInterval) {
                           {1e9, "1,000,000,000", 12},
                           {1e12, "1,000,000,000,000", 10},
                           {1e14, "100,000,000,000,000", 8}};
+    OpenLobby();
+    Stage().nNowB = 1;  // no yield: the mine stays as set
+    HelperData().nMaxMineG = 1e15;
     for (const Case& c : sizes) {
-        Director()->reset();
         HelperData().nMineG = c.gold;
-        MainBtnLayer* l = OpenLobby();
+        MainBtnLayer* l = NewLayer();
         ASSERT_NE(l->pDeckGoldLabel, nullptr);
         EXPECT_EQ(l->pDeckGoldLabel->getString(), c.text);
         EXPECT_FLOAT_EQ(l->pDeckGoldLabel->getFontSize(), c.size);
@@ -113,10 +117,9 @@ TEST_F(DeckTest, GoldLabelFollowsTheMineOnItsInterval) {
 
     // First day: every 2 s; the text changes, the size stays, the label is
     // centred at 94.5 from then on.
-    Director()->reset();
     HelperData().nDayCount = 1;
     HelperData().nMineG = 5;
-    MainBtnLayer* l = OpenLobby();
+    MainBtnLayer* l = NewLayer();
     HelperData().nMineG = 1234567;
     Run(1.5f);
     EXPECT_EQ(l->pDeckGoldLabel->getString(), "5");
@@ -126,17 +129,17 @@ TEST_F(DeckTest, GoldLabelFollowsTheMineOnItsInterval) {
     EXPECT_FLOAT_EQ(l->pDeckGoldLabel->getPositionX(), 94.5f - l->pDeckGoldLabel->getContentSize().width / 2);
 
     // Later days with golden dwarves: every 0.5 s.
-    Director()->reset();
     HelperData().nDayCount = 3;
     Energy().bDDworf = true;
     HelperData().nMineG = 1;
-    l = OpenLobby();
+    l = NewLayer();
     HelperData().nMineG = 42;
     Run(0.55f);
     EXPECT_EQ(l->pDeckGoldLabel->getString(), "42");
 }
 
 TEST_F(DeckTest, BadgesShowExactlyWhileTheirRuleHolds) {
+    OpenLobby();
     for (auto* o : Knights().arKnightList->items()) static_cast<KnightItem*>(o)->is_open = true;
     for (auto* o : Wizards().arMagicList->items()) static_cast<WizardItem*>(o)->is_open = true;
     Money().nCash = 0;
@@ -144,8 +147,8 @@ TEST_F(DeckTest, BadgesShowExactlyWhileTheirRuleHolds) {
     HelperData().nMineG = 0;
     HelperData().nMaxMineG = 1000;
     HelperData().nDfG = 1;
-    Stage().nNowB = 17;
-    MainBtnLayer* l = OpenLobby();
+    Stage().nNowB = 1;  // no yield: the mine stays as set
+    MainBtnLayer* l = NewLayer();
     auto badged = [](engine::Node* b) { return b && b->getChildByTag(kBadge) != nullptr; };
     Run(1.05f);
     EXPECT_FALSE(badged(l->pWeaponBtn));
@@ -157,9 +160,9 @@ TEST_F(DeckTest, BadgesShowExactlyWhileTheirRuleHolds) {
     auto* knight = static_cast<KnightItem*>(Knights().arKnightList->items()[1]);
     auto* wizard = static_cast<WizardItem*>(Wizards().arMagicList->items()[1]);
     knight->is_open = false;
-    knight->unlock_floor = 20;
+    knight->unlock_floor = 4;
     wizard->is_open = false;
-    wizard->unlock_floor = 20;
+    wizard->unlock_floor = 4;
     Money().nCash = 3;
     Run(1.0f);
     EXPECT_TRUE(badged(l->pKnightBtn));

@@ -99,6 +99,19 @@ class PanelFixture : public testsupport::StoreFixture {
         return layer;
     }
 
+    // A fresh main button layer in place of the lobby's, built from the
+    // records as they are now.
+    MainBtnLayer* NewLayer() {
+        if (!lobby) OpenLobby();
+        lobby->removeChildByTag(MainBtnLayerTag::kLayer, true);
+        layer = MainBtnLayer::create();
+        layer->InitLayer();
+        lobby->addChild(layer, 10, MainBtnLayerTag::kLayer);
+        Helper().pMainBtnLayer = layer;
+        Step();
+        return layer;
+    }
+
     static void Step(int frames = 1, float dt = 1.0f / 60) {
         for (int i = 0; i < frames; ++i) Director()->step(dt);
     }
