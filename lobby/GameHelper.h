@@ -11,6 +11,7 @@ class GameHelperData;
 class TopLayer;
 class StoryLayer;
 class MainBtnLayer;
+namespace engine { class Animation; }
 
 // Values of GameHelper::nSceneId.
 constexpr int SCENE_LOBBY = 1;
@@ -72,6 +73,12 @@ class GameHelper : public engine::RefObject {
     void KakaoTalkInvite(engine::RefObject* sender);
     void KakaoStoryInvite(engine::RefObject* sender);
     void EmailInvite(engine::RefObject* sender);
+
+    // Hero pose frames appended to an animation: the selected knight form's
+    // short attack (form 1 for a value outside 1..8), the selected wizard
+    // form's two heal frames.
+    void KnightAniShortAtk(engine::Animation* animation);
+    void WizardAniHeal(engine::Animation* animation);
 
   protected:
     GameHelper() = default;
