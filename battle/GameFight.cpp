@@ -5,6 +5,7 @@
 #include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
 #include "platform/scene/Node.h"
+#include "platform/visuals/Particles.h"
 #include "state/Commons.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
@@ -85,6 +86,22 @@ std::string Text(const std::string& key, const std::string& fallback) {
 }
 std::string NumberFont() { return Commons::GetStringFromKey("font_name2", "Thonburi"); }
 std::string GuideFont() { return Commons::GetStringFromKey("font_name", "Thonburi"); }
+
+engine::ParticleSystem* Burst(const std::string& plist, float life, float duration) {
+    engine::ParticleSystem* p = engine::ParticleSystem::create(plist);
+    if (!p) return nullptr;
+    p->setAnchorPoint(engine::Vec2(0, 0));
+    if (life > 0) p->setLife(life);
+    if (duration > 0) p->setDuration(duration);
+    p->setAutoRemoveOnFinish(true);
+    return p;
+}
+
+void CentreOn(engine::Node* node, const engine::Vec2& p, float scale) {
+    if (!node) return;
+    const engine::Size& s = node->getContentSize();
+    node->setPosition(p.x - scale * s.width / 2, p.y - scale * s.height / 2);
+}
 
 engine::Vec2 Centre(const engine::Node* node) {
     const engine::Vec2& p = node->getPosition();

@@ -15,6 +15,7 @@ class StageData;
 namespace engine {
 class Node;
 class LabelTTF;
+class ParticleSystem;
 }  // namespace engine
 
 namespace fight {
@@ -54,6 +55,12 @@ std::string Text(const std::string& key, const std::string& fallback);
 // Font of host text "font_name2" / "font_name" (default "Thonburi").
 std::string NumberFont();
 std::string GuideFont();
+
+// A particle burst with anchor (0, 0), the given life and emission
+// duration (0: the file's own), removed when it finishes; nullptr when the file is missing.
+engine::ParticleSystem* Burst(const std::string& plist, float life, float duration);
+// Places a burst (or any node, anchor (0, 0)) so that its box is centred on p.
+void CentreOn(engine::Node* node, const engine::Vec2& p, float scale = 1.0f);
 
 // Centre of a node with a bottom-left anchor (position + half its size).
 engine::Vec2 Centre(const engine::Node* node);
