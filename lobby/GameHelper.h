@@ -18,7 +18,6 @@ class VideoRewardItem;
 class TopLayer;
 class StoryLayer;
 class MainBtnLayer;
-namespace engine { class Animation; }
 
 // Values of GameHelper::nSceneId.
 constexpr int SCENE_LOBBY = 1;
@@ -116,12 +115,6 @@ class GameHelper : public engine::RefObject {
     void KakaoTalkInvite(engine::RefObject* sender);
     void KakaoStoryInvite(engine::RefObject* sender);
     void EmailInvite(engine::RefObject* sender);
-
-    // Hero pose frames appended to an animation: the selected knight form's
-    // short attack (form 1 for a value outside 1..8), the selected wizard
-    // form's two heal frames.
-    void KnightAniShortAtk(engine::Animation* animation);
-    void WizardAniHeal(engine::Animation* animation);
 
   protected:
     GameHelper() = default;
