@@ -254,33 +254,6 @@ void Game::KeyGuideReal() {}
 // Seam: ClearMemory, not built yet.
 void Game::ClearMemory() {}
 
-// Seam: updateGame, not built yet.
-void Game::updateGame(float) {}
-
-// Seam: UndeadEnble, not built yet.
-void Game::UndeadEnble(engine::Node*) {}
-
-// Seam: UndeadFireDone, not built yet.
-void Game::UndeadFireDone(engine::Node*) {}
-
-// Seam: UndeadFinished, not built yet.
-void Game::UndeadFinished(engine::Node*) {}
-
-// Seam: UndeadFinished2, not built yet.
-void Game::UndeadFinished2(engine::Node*) {}
-
-// Seam: ObjctDieMoveFinished, not built yet.
-void Game::ObjctDieMoveFinished(engine::Node*) {}
-
-// Seam: RealBossFinished, not built yet.
-void Game::RealBossFinished(engine::Node*) {}
-
-// Seam: LahelMoveFinished, not built yet.
-void Game::LahelMoveFinished(engine::Node*) {}
-
-// Seam: ShotBowDone, not built yet.
-void Game::ShotBowDone(engine::Node*) {}
-
 // Seam: CreateBg, not built yet.
 void Game::CreateBg() {}
 
