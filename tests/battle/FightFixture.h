@@ -50,6 +50,7 @@ class FightFixture : public testsupport::StoreFixture {
         engine::Director::getInstance()->reset();
         engine::AudioEngine::instance().clearCalls();
         GameApp::InitMangerAll();
+        for (const char* m : {"SubmitEvent", "AchievementsClear", "RecordScore"}) host().setAnswer(m, std::string());
         Stat(HERO_DATA_M_HP, 500);
         Stat(HERO_DATA_MP, 100);
         Stat(HERO_DATA_M_ATK, 10);
@@ -102,7 +103,10 @@ class FightFixture : public testsupport::StoreFixture {
         if (quiet) {
             game->unscheduleAllSelectors();
             game->bPause = false;
-            for (engine::MenuItem* b : Buttons()) b->setEnabled(true);
+            for (engine::MenuItem* b : Buttons()) {
+                b->setEnabled(true);
+                while (engine::Node* cover = ChildShowing(b, "CooTime_Cover.png")) cover->removeFromParent();
+            }
             GameLogicManager* l = Logic();
             l->fHP = 500;
             l->fMP = 100;
@@ -197,6 +201,12 @@ class FightFixture : public testsupport::StoreFixture {
             for (auto& t : Labels(c)) out.push_back(t);
         }
         return out;
+    }
+
+    static engine::Node* ChildShowing(const engine::Node* parent, const std::string& image) {
+        for (engine::Node* c : parent->getChildren())
+            if (c->describeContent() == image) return c;
+        return nullptr;
     }
 
     // Direct children showing the image.
