@@ -21,9 +21,13 @@
 #include "platform/core/Values.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Touch.h"
+#include "platform/visuals/Animation.h"
+#include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
 #include "state/GameApp.h"
 #include "state/records/Records.h"
 #include "state/rules/EnergyManager.h"
+#include "state/rules/HeroSkillManager.h"
 #include "state/rules/MoneyManager.h"
 #include "state/rules/StageManager.h"
 #include "support/FakeHost.h"
@@ -56,6 +60,9 @@ class BattleFixture : public testsupport::StoreFixture {
 
     void TearDown() override {
         engine::Director::getInstance()->reset();
+        engine::AnimationCache::instance().purge();
+        engine::SpriteFrameCache::instance().purge();
+        engine::TextureCache::instance().removeAllTextures();
         StoreFixture::TearDown();
     }
 
@@ -95,6 +102,20 @@ class BattleFixture : public testsupport::StoreFixture {
     static void StepSeconds(double seconds) { Step(static_cast<int>(seconds * 60.0 + 0.5)); }
 
     static void Tap(float x, float y) { engine::Director::getInstance()->getTouchDispatcher()->tap(engine::Vec2(x, y)); }
+
+    // Name and arguments of every host call to these methods, in order.
+    std::vector<std::string> CallsTo(const std::vector<std::string>& names) {
+        std::vector<std::string> out;
+        for (const auto& c : host().calls()) {
+            bool wanted = false;
+            for (const auto& n : names) wanted = wanted || c.name == n;
+            if (!wanted) continue;
+            std::string line = c.name;
+            for (const auto& a : c.args) line += " " + a;
+            out.push_back(line);
+        }
+        return out;
+    }
 
     // The enemy records of the battle, in list order.
     static std::vector<UndeadItem*> Enemies(Game* game) {
