@@ -11,18 +11,6 @@
 // Seam: OnBackKey, not built yet.
 void Game::OnBackKey() {}
 
-// Seam: CreateStory, not built yet.
-void Game::CreateStory(const std::string&, int) {}
-
-// Seam: CloseMainBtn, not built yet.
-void Game::CloseMainBtn() {}
-
-// Seam: ShowCommandWindow, not built yet.
-void Game::ShowCommandWindow() {}
-
-// Seam: ShowSkill, not built yet.
-void Game::ShowSkill() {}
-
 // Seam: GameClear, not built yet.
 void Game::GameClear() {}
 

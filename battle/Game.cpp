@@ -83,9 +83,7 @@ bool Game::SetUpBattle() {
 
     setKeypadEnabled(true);
     Commons::LogEvent("GAME_SCENE", "-");
-    // The play count: "nGameCount" and the run's count, one each.
-    helperData->nGameCount += 1;
-    helper->nRunPlayCount += 1;
+    helper->IncreaseGamePlayCount();
 
     pLogic = GameLogicManager::CreateInstance();
     pLogic->nUndeadID = 0;
@@ -186,7 +184,7 @@ void Game::CreateStoryLayer() {
 
 void Game::CreateMainBtnLayer() {
     MainBtnLayer* layer = MainBtnLayer::create();
-    if (!layer) return;
+    if (!layer || !layer->InitLayer()) return;
     layer->setAnchorPoint(engine::Vec2(0, 0));
     layer->setPosition(0, 0);
     addChild(layer, 10, kTagMainBtnLayer);
@@ -215,6 +213,22 @@ void Game::SetScheduler() {
 void Game::FirstStart() { SetScheduler(); }
 
 bool Game::GetStartGameFlag() { return bTimerStarted; }
+
+void Game::CreateStory(const std::string& type, int page) {
+    if (pStoryLayer) pStoryLayer->CreateStory(type, page);
+}
+
+void Game::CloseMainBtn() {
+    if (auto* layer = getChildByTag<MainBtnLayer>(kTagMainBtnLayer)) layer->TouchCloseBtn(nullptr);
+}
+
+void Game::ShowCommandWindow() {
+    if (auto* layer = getChildByTag<MainBtnLayer>(kTagMainBtnLayer)) layer->ShowCommandWindow();
+}
+
+void Game::ShowSkill() {
+    if (auto* layer = getChildByTag<MainBtnLayer>(kTagMainBtnLayer)) layer->TouchSkillBtn(nullptr);
+}
 
 void Game::ReleseBuyBusy() {
     if (auto* layer = getChildByTag<MainBtnLayer>(kTagMainBtnLayer)) layer->bBuyBusy = false;
