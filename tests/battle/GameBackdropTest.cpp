@@ -95,23 +95,26 @@ TEST_F(BackdropTest, StandsStillUntilStartedThenWrapsEveryPeriod) {
         auto* ground1 = game->arBgTiles->at<engine::Sprite>(4);
         auto* ground2 = game->arBgTiles->at<engine::Sprite>(5);
         const float w = ground1->getContentSize().width;
-        StepSeconds(2.0);
+        // Built stopped: nothing moves until the heroes' entrance starts it.
+        StepSeconds(1.0);
         EXPECT_FLOAT_EQ(ground1->getPositionX(), 0);
         EXPECT_FLOAT_EQ(ground2->getPositionX(), w);
 
         game->StartBg(nullptr);
         const double t = fast ? 1.25 : 2.5;
         const double frame = w / (t * 60) + 0.5;  // one frame of movement
-        StepSeconds(t / 2);
-        EXPECT_NEAR(ground1->getPositionX(), -w / 2, frame);
-        EXPECT_NEAR(ground2->getPositionX(), w / 2, frame);
-        StepSeconds(t / 2 + 0.1);
-        // Tile 1 jumped to the right edge; tile 2 now covers the screen.
-        EXPECT_NEAR(ground1->getPositionX(), w - w * 0.1 / t, frame);
-        EXPECT_NEAR(ground2->getPositionX(), -w * 0.1 / t, frame);
-        StepSeconds(t - 0.1);
-        EXPECT_NEAR(ground1->getPositionX(), 0, frame);
-        EXPECT_NEAR(ground2->getPositionX(), w, frame);
+        StepSeconds(t * 0.3);
+        const float a1 = ground1->getPositionX(), a2 = ground2->getPositionX();
+        EXPECT_NEAR(a1, -w * 0.3, frame);
+        EXPECT_NEAR(a2 - a1, w, 0.5);
+        // One period on, the tiles have swapped places (tile 1 jumped to the
+        // right edge); one more, both are back.
+        StepSeconds(t);
+        EXPECT_NEAR(ground1->getPositionX(), a2, 0.5);
+        EXPECT_NEAR(ground1->getPositionX() - ground2->getPositionX(), w, 0.5);
+        StepSeconds(t);
+        EXPECT_NEAR(ground1->getPositionX(), a1, 0.5);
+        EXPECT_NEAR(ground2->getPositionX(), a2, 0.5);
 
         game->StopBg(nullptr);
         const float held = ground1->getPositionX();
