@@ -9,12 +9,6 @@ void MainBtnLayer::TouchInvestBtn(engine::RefObject*) {}
 // TouchTreasureBtn: shop panel builder; opens nothing yet.
 void MainBtnLayer::TouchTreasureBtn(engine::RefObject*) {}
 
-// TouchNudgeStore: store-nudge "shop" button; does nothing yet.
-void MainBtnLayer::TouchNudgeStore(engine::RefObject*) {}
-
-// GoBramblot: promotion link; does nothing yet.
-void MainBtnLayer::GoBramblot(engine::RefObject*) {}
-
 // GetGold: mine gold collection; does nothing yet.
 void MainBtnLayer::GetGold(engine::RefObject*) {}
 
@@ -33,14 +27,4 @@ void MainBtnLayer::UpgradeChestBox(engine::RefObject*) {}
 // UpdateMineGold: mine panel gold label refresh; does nothing yet.
 void MainBtnLayer::UpdateMineGold() {}
 
-// GetEventDay7: seven-day gift; does nothing yet.
-void MainBtnLayer::GetEventDay7(engine::RefObject*) {}
 
-// TouchShareBtn2: lobby share without a screenshot; does nothing yet.
-void MainBtnLayer::TouchShareBtn2(engine::RefObject*) {}
-
-// ShowRewardVideo: rewarded video start; does nothing yet.
-void MainBtnLayer::ShowRewardVideo(engine::RefObject*) {}
-
-// UpdateTimerForReward: one second of the reward-video countdown; does nothing yet.
-void MainBtnLayer::UpdateTimerForReward() {}
