@@ -8,6 +8,7 @@
 #include "economy/EconomySound.h"
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
+#include "lobby/StoryLayer.h"
 #include "lobby/TopLayer.h"
 #include "platform/visuals/Menu.h"
 #include "progression/MainBtnLayer.h"
@@ -138,8 +139,8 @@ void MainBtnLayer::TouchJweryBtn(engine::RefObject* sender) {
     SceneNotice(this, Commons::GetStringFromKey("set_hardcore", "set_hardcore"));
     if (tag == 4) {
         SocialManager::CreateInstance()->AchievementsClear("26");
-        if (auto* lobby = dynamic_cast<Intro*>(getParent())) {
-            lobby->CreateStory("end", 1);
+        if (dynamic_cast<Intro*>(getParent())) {
+            if (StoryLayer* story = GameHelper::CreateInstance()->pStoryLayer) story->CreateStory("end", 1);
         } else if (auto* game = dynamic_cast<Game*>(getParent())) {
             game->UpdateCounter();
             game->CreateStory("end", 1);
