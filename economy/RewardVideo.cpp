@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/visuals/Label.h"
 #include "economy/EconomySound.h"
+#include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "services/AdManager.h"
 #include "services/SocialManager.h"
@@ -112,9 +113,15 @@ void MainBtnLayer::RefreshRewardVideo() {
 
     engine::MessageBox(Commons::FormatText(Commons::GetStringFromKey("get_metaps", "get_metaps"), gems),
                        Commons::GetStringFromKey("notice", "notice"));
-    TouchCloseBtnShop(nullptr);
-    bPanelOpen = false;
-    if (helper->nSceneId == SCENE_LOBBY) TouchTreasureBtn(nullptr);
+    // The shop is shown again at once. Closing it through its fade would let
+    // the fade's end clear the reopened shop's panel mark and label.
+    helper->bPopupOpen = false;
+    if (bShopOpen) {
+        ButtonPanel::Drop(this, false);
+        bShopOpen = false;
+        bRewardLabelOn = false;
+        if (helper->nSceneId == SCENE_LOBBY) TouchTreasureBtn(nullptr);
+    }
     helper->bPopupOpen = false;
 }
 
