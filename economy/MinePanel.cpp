@@ -168,9 +168,9 @@ void MainBtnLayer::TouchInvestBtn(engine::RefObject*) {
     list.AddRow(ButtonPanel::NudgeRow(this, 2));
 
     // 7. Floor blocks, as 16-bit textures.
-    engine::Texture2D::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA4444);
+    engine::TextureCache::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA4444);
     AddFloorBlocks(this, list, v);
-    engine::Texture2D::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA8888);
+    engine::TextureCache::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA8888);
 
     // 6. Gold box.
     {

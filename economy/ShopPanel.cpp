@@ -11,6 +11,7 @@
 #include "platform/scene/Action.h"
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Label.h"
+#include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
 #include "progression/ButtonPanel.h"
@@ -194,7 +195,7 @@ void MainBtnLayer::TouchTreasureBtn(engine::RefObject*) {
     }
 
     // 2. Pet offer. The pet art is loaded as 32-bit textures.
-    engine::Texture2D::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA8888);
+    engine::TextureCache::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA8888);
     if (!r.energy->bHasP) {
         engine::Sprite* row = AddSprite(nullptr, "block_adfree.png", kRowX, 0);
         engine::Sprite* pet = AddSprite(row, "Pet1.png", 4, 0);

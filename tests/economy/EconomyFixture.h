@@ -26,7 +26,7 @@
 #include "state/rules/StageManager.h"
 
 class EconomyFixture : public GameStateFixture {
-  protected:
+  public:
     void SetUp() override {
         GameStateFixture::SetUp();
         host().setAnswer("getDayMMdd", "1225");

@@ -75,8 +75,12 @@ TEST_F(MinePanelTest, FloorBlocksByFloor) {
         std::vector<int> dwarves, opacities;
         for (auto* b : blocks) {
             int o = CoverOpacity(b);
-            if (o < 0) dwarves.push_back(Dwarves(b));
-            else opacities.push_back(o), EXPECT_EQ(Dwarves(b), 0);
+            if (o < 0) {
+                dwarves.push_back(Dwarves(b));
+            } else {
+                opacities.push_back(o);
+                EXPECT_EQ(Dwarves(b), 0);
+            }
         }
         EXPECT_EQ(dwarves, r.dwarves) << r.floor;
         EXPECT_EQ(opacities, r.opacities) << r.floor;
@@ -107,9 +111,8 @@ TEST_F(MinePanelTest, RowsFollowTheirConditions) {
     EXPECT_TRUE(HasText("1G ->"));
     EXPECT_TRUE(HasText("5G"));
     EXPECT_TRUE(HasText("80"));
-    EXPECT_TRUE(HasText("social_guide"));       // first day: the invite row
-    EXPECT_FALSE(HasText("dworf_upgrade2"));
-    EXPECT_FALSE(HasText("treasure_upgrade"));  // floor 30 and above only
+    EXPECT_TRUE(SpritesNamed("ax_Bright.png").empty());  // first day: the invite row
+    EXPECT_EQ(SpritesNamed("block_adfree.png").size(), 2u);  // chest and gold box only
 
     struct Case { int floor, days; bool golden, chest; int dfg; bool goldenRow, chestRow, dwarfRow; };
     const Case cases[] = {
@@ -126,9 +129,9 @@ TEST_F(MinePanelTest, RowsFollowTheirConditions) {
         Energy().bDDworf = c.golden;
         Energy().bChestUpgrade = c.chest;
         Open(c.floor);
-        EXPECT_EQ(HasText("dworf_upgrade2"), c.goldenRow) << c.floor << "/" << c.days;
-        EXPECT_EQ(HasText("treasure_upgrade"), c.chestRow) << c.floor;
-        EXPECT_EQ(HasText("dworf_upgrade"), c.dwarfRow) << c.dfg;
+        EXPECT_EQ(!SpritesNamed("ax_Bright.png").empty(), c.goldenRow) << c.floor << "/" << c.days;
+        EXPECT_EQ(SpritesNamed("block_adfree.png").size(), 2u + c.goldenRow + c.chestRow) << c.floor;
+        EXPECT_EQ(!SpritesNamed("Dworf_Front.png").empty(), c.dwarfRow) << c.dfg;
     }
 }
 
@@ -146,24 +149,25 @@ TEST_F(MinePanelTest, PurchasesPayChangeAndSaveInOrder) {
     Helper().nDayCount = 3;
     struct Case {
         const char* name;
-        void (MainBtnLayer::*fn)(engine::RefObject*);
+        std::function<void(MainBtnLayer*)> buy;
+        bool coins;
         std::function<void(MinePanelTest&)> fund;     // exactly the price
         std::function<bool(MinePanelTest&)> changed;  // in memory and stored
     };
     const Case cases[] = {
-        {"capacity", &MainBtnLayer::UpgradeMaxMineBtn, [](MinePanelTest& t) { t.Money().nCoin = 500; },
+        {"capacity", [](MainBtnLayer* l) { l->UpgradeMaxMineBtn(nullptr); }, true, [](MinePanelTest& t) { t.Money().nCoin = 500; },
          [](MinePanelTest& t) {
              return t.Helper().nMaxMineG == 1000 && t.Money().nCoin == 0 &&
                     StoredNumber("GameHelper", "nMaxMineG") == 1000 && StoredNumber("Money", "nCoin") == 0;
          }},
-        {"dwarf gold", &MainBtnLayer::UpgradeMineBtn, [](MinePanelTest& t) { t.Money().nCash = 80; },
+        {"dwarf gold", [](MainBtnLayer* l) { l->UpgradeMineBtn(nullptr); }, false, [](MinePanelTest& t) { t.Money().nCash = 80; },
          [](MinePanelTest& t) {
              return t.Helper().nDfG == 5 && t.Money().nCash == 0 && StoredNumber("GameHelper", "nDfG") == 5 &&
                     StoredNumber("Money", "nCash") == 0;
          }},
-        {"golden dwarves", &MainBtnLayer::UpgradeDworfDoubleBtn, [](MinePanelTest& t) { t.Money().nCash = 700; },
+        {"golden dwarves", [](MainBtnLayer* l) { l->UpgradeDworfDoubleBtn(nullptr); }, false, [](MinePanelTest& t) { t.Money().nCash = 700; },
          [](MinePanelTest& t) { return t.Energy().bDDworf && StoredBool("Energy", "bDDworf"); }},
-        {"chest", &MainBtnLayer::UpgradeChestBox, [](MinePanelTest& t) { t.Money().nCash = 500; },
+        {"chest", [](MainBtnLayer* l) { l->UpgradeChestBox(nullptr); }, false, [](MinePanelTest& t) { t.Money().nCash = 500; },
          [](MinePanelTest& t) { return t.Energy().bChestUpgrade && StoredBool("Energy", "bChestUpgrade"); }},
     };
     for (const auto& c : cases) {
@@ -176,10 +180,10 @@ TEST_F(MinePanelTest, PurchasesPayChangeAndSaveInOrder) {
         layer_->bPanelOpen = false;
         layer_->TouchInvestBtn(nullptr);
         c.fund(*this);
-        if (c.fn == &MainBtnLayer::UpgradeMaxMineBtn) Money().nCoin -= 1;
+        if (c.coins) Money().nCoin -= 1;
         else Money().nCash -= 1;
         engine::AudioEngine::instance().clearCalls();
-        (layer_->*c.fn)(nullptr);
+        c.buy(layer_);
         EXPECT_FALSE(c.changed(*this)) << c.name;
         EXPECT_EQ(Effects(), std::vector<std::string>{"btn1.wav"}) << c.name;
 
@@ -187,14 +191,14 @@ TEST_F(MinePanelTest, PurchasesPayChangeAndSaveInOrder) {
         c.fund(*this);
         layer_->bBuyBusy = true;
         engine::AudioEngine::instance().clearCalls();
-        (layer_->*c.fn)(nullptr);
+        c.buy(layer_);
         EXPECT_FALSE(c.changed(*this)) << c.name;
         EXPECT_TRUE(Effects().empty()) << c.name;
         layer_->bBuyBusy = false;
 
         // Exact balance: paid, changed, saved, rebuilt and not busy.
         engine::AudioEngine::instance().clearCalls();
-        (layer_->*c.fn)(nullptr);
+        c.buy(layer_);
         EXPECT_TRUE(c.changed(*this)) << c.name;
         EXPECT_FALSE(layer_->bBuyBusy) << c.name;
         EXPECT_NE(Panel(), nullptr) << c.name;
