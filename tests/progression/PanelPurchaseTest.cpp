@@ -38,6 +38,8 @@ class PanelPurchaseTest : public PanelFixture {
   protected:
     void SetUp() override {
         PanelFixture::SetUp();
+        GameApp::SaveDataAll();
+        Snapshot();
         OpenLobby();
     }
 
@@ -83,6 +85,7 @@ class PanelPurchaseTest : public PanelFixture {
 
     // Runs the purchase on a fresh layer and the upgrade panel open.
     void Buy(const Purchase& p, Balance balance, bool busy) {
+        Restore();
         NewLayer();
         p.setup();
         Tap(layer->pWeaponBtn);
@@ -97,7 +100,9 @@ class PanelPurchaseTest : public PanelFixture {
         host().clearCalls();
         engine::Node* sender = engine::Node::create();
         sender->setTag(p.tag);
-        (layer->*p.handler)(sender);
+        MainBtnLayer* target = layer;
+        const PanelHandler handler = p.handler;
+        (target->*handler)(sender);
     }
     static double Have(bool gems) { return gems ? Money().nCash : Money().nCoin; }
 };
@@ -122,7 +127,7 @@ TEST_F(PanelPurchaseTest, PaysSavesRebuildsAndSounds) {
                 EXPECT_FALSE(host().callsTo("RecordScore").empty());  // the gem counter's post
             } else {
                 ASSERT_NE(Helper().pTopLayer, nullptr);
-                EXPECT_EQ(Helper().pTopLayer->pCoinLabel->getString(), "5");
+                EXPECT_EQ(Helper().pTopLayer->pCoinLabel->getString(), b == Balance::Equal ? "0" : "5");
             }
         }
     }
@@ -176,7 +181,8 @@ TEST_F(PanelPurchaseTest, TagNamingNoItemIsIgnored) {
                            &MainBtnLayer::BuyItemWizardDirect, &MainBtnLayer::SetSelectKnight}) {
         engine::Node* sender = engine::Node::create();
         sender->setTag(99);
-        (layer->*h)(sender);
+        MainBtnLayer* target = layer;
+        (target->*h)(sender);
     }
     EXPECT_TRUE(Saves().empty());
     EXPECT_TRUE(Sounds().empty());
