@@ -23,6 +23,7 @@
 #include "platform/scene/Director.h"
 #include "platform/scene/Touch.h"
 #include "platform/visuals/Animation.h"
+#include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
 #include "state/GameApp.h"
@@ -42,6 +43,11 @@ class IntroTest : public testsupport::StoreFixture {
         engine::HttpClient::getInstance()->setTransport(std::move(fake));
         engine::SettingsStore::instance().setStringForKey("net.server_root", "http://127.0.0.1:9/");
         host().setAnswer("GetGoogleIdFromJava", "nothing_data");
+        // The host's text table knows no key: every text is its default.
+        host().registerMethod("getStringFromKey", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
+                              [](const std::vector<std::string>& args) -> std::optional<std::string> {
+                                  return args.size() > 1 ? args[1] : std::string();
+                              });
         for (const char* m : {"LogEvent", "RecordScore", "InitAd", "ShowBannerAd",
                               "ShowFullAd", "InitFullAd", "AchievementsClear", "RemoveLocalPush", "OpenURL",
                               "GoFinishClose"})
@@ -81,6 +87,7 @@ class IntroTest : public testsupport::StoreFixture {
         return Run();
     }
     Intro* Run() {
+        D()->setContentScaleFactor(2.0f);  // as at launch: "hd" art of 2N pixels is N points
         engine::Scene* scene = Intro::CreateScene();
         if (D()->getRunningScene())
             D()->replaceScene(scene);
