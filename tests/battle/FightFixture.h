@@ -113,6 +113,8 @@ class FightFixture : public testsupport::StoreFixture {
             l->bShortAtk = l->bLongAtk = l->bHealing = l->bMagicAtk = false;
             l->fSpeed = 1.0f;
             l->nKill = 0;
+            l->nMiniScore = 0;
+            l->bLeftKick = l->bRightKick = l->bLeftHit = l->bRightHit = false;
             game->arUndead->removeAllObjects();
             game->arAttack->removeAllObjects();
             // Heroes stand still at their places.
