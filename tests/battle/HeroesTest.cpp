@@ -32,6 +32,10 @@ TEST_F(HeroesTest, SetUpTable) {
         Wizard()->nSelectMagic = c.wizardForm;
         GameHelper::CreateInstance()->bNewDungeon = true;
         StartBattle(false);
+        // Only the entrance: no enemies walk in.
+        game->unschedule(&Game::MakeUndead);
+        game->unschedule(&Game::MakePrevUndead);
+        game->unschedule(&Game::MakeBigUndead);
 
         EXPECT_EQ(game->pKnight->getImageName(), c.knightImage);
         EXPECT_EQ(game->pWizard->getImageName(), c.wizardImage);

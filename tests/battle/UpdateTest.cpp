@@ -135,8 +135,7 @@ TEST_F(UpdateTest, KillPayoutTable) {
         Energy()->bHasP = c.pet;
         Money()->nCoin = 0;
         StartBattle();
-        engine::Sprite* icon = Commons::CreateSprite("blank.png");
-        game->addChild(icon, 4, kTagBossIcon);
+        if (!game->getChildByTag(kTagBossIcon)) game->addChild(Commons::CreateSprite("blank.png"), 4, kTagBossIcon);
         UndeadItem* e = AddEnemy(c.type, 100, 0, 300, c.boss);
         e->nCoinType = c.coinType;
         e->nCoinCnt = c.coinCnt;
