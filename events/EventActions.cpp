@@ -1,0 +1,88 @@
+#include "events/EventActions.h"
+
+#include <cstdio>
+
+using namespace engine;
+
+namespace events {
+
+Action* FramesForever(const std::vector<std::string>& files, float delay) {
+    return RepeatForever::create(Animate::create(Animation::createWithFileNames(files, delay)));
+}
+
+FiniteTimeAction* FramesOnce(const std::vector<std::string>& files, float delay) {
+    return Animate::create(Animation::createWithFileNames(files, delay));
+}
+
+Action* Bob(float h, float t) {
+    return RepeatForever::create(Sequence::create({MoveBy::create(t, Vec2(0, h)), MoveBy::create(t, Vec2(0, -h))}));
+}
+
+Action* BobUpTwice(float h, float t) {
+    return RepeatForever::create(Sequence::create({MoveBy::create(t, Vec2(0, h)), MoveBy::create(t, Vec2(0, h))}));
+}
+
+Action* Wobble() {
+    std::vector<FiniteTimeAction*> steps;
+    for (int i = 0; i < 3; ++i) {
+        steps.push_back(MoveBy::create(0.2f, Vec2(5, 0)));
+        steps.push_back(MoveBy::create(0.2f, Vec2(0, -5)));
+        steps.push_back(MoveBy::create(0.2f, Vec2(-5, 0)));
+        steps.push_back(MoveBy::create(0.2f, Vec2(0, 5)));
+    }
+    return RepeatForever::create(Sequence::create(steps));
+}
+
+FiniteTimeAction* FadeInMoveTo(float f, const Vec2& p, float d) {
+    return Spawn::create({FadeIn::create(f), MoveTo::create(d, p)});
+}
+
+FiniteTimeAction* StrollPath(float x) {
+    return Sequence::create({DelayTime::create(0.5f), MoveBy::create(2.5f, Vec2(230, 0)), FlipX::create(true),
+                             MoveBy::create(1.0f, Vec2(-130, 0)), FlipX::create(false),
+                             MoveBy::create(x, Vec2(788, 0))});
+}
+
+FiniteTimeAction* RunPath(float d, float e, float y, float figureWidth) {
+    return Sequence::create({FadeInMoveTo(0.1f, Vec2(50, y), 0.5f), MoveTo::create(d, Vec2(394 - figureWidth, y)),
+                             FlipX::create(true), MoveBy::create(e, Vec2(-200, 0)), FlipX::create(false),
+                             DelayTime::create(0.5f), MoveBy::create(6.0f, Vec2(788, 10))});
+}
+
+FiniteTimeAction* DashPath(float x, float y, float wait, float t, float h, int n) {
+    FiniteTimeAction* exit = n > 0 ? static_cast<FiniteTimeAction*>(JumpBy::create(t, Vec2(788, 10), h, n))
+                                   : static_cast<FiniteTimeAction*>(MoveBy::create(t, Vec2(788, 10)));
+    return Sequence::create({FadeInMoveTo(0.1f, Vec2(x, y), 0.1f), DelayTime::create(wait), exit});
+}
+
+FiniteTimeAction* HopPath() {
+    return Sequence::create({DelayTime::create(0.5f), JumpBy::create(1.0f, Vec2(50, 0), 50, 1),
+                             MoveBy::create(3.0f, Vec2(788, 0))});
+}
+
+FiniteTimeAction* ZigzagPath() {
+    return Sequence::create({DelayTime::create(0.5f), MoveBy::create(0.5f, Vec2(230, 0)), FlipX::create(true),
+                             MoveBy::create(0.5f, Vec2(-130, 0)), FlipX::create(false), DelayTime::create(1.0f),
+                             MoveBy::create(1.0f, Vec2(200, 0)), FlipX::create(true),
+                             MoveBy::create(1.0f, Vec2(-100, 0)), FlipX::create(false),
+                             MoveBy::create(1.0f, Vec2(788, 0))});
+}
+
+std::vector<std::string> FrameRange(const std::string& prefix, int from, int to, const std::string& suffix,
+                                    int width) {
+    std::vector<std::string> out;
+    for (int i = from; i <= to; ++i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%0*d", width, i);
+        out.push_back(prefix + buf + suffix);
+    }
+    return out;
+}
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+}  // namespace events
