@@ -455,26 +455,8 @@ void Game::AttackDone(float) {}
 // Seam: firstBtnGuide, not built yet.
 void Game::firstBtnGuide(float) {}
 
-// Seam: MakeMPotal, not built yet.
-void Game::MakeMPotal(const engine::Vec2&, const engine::Size&) {}
-
-// Seam: DoingMPotal, not built yet.
-void Game::DoingMPotal(engine::RefObject*) {}
-
-// Seam: MakeMagic, not built yet.
-void Game::MakeMagic() {}
-
 // Seam: ChangeGameSpeed, not built yet.
 void Game::ChangeGameSpeed() {}
-
-// Seam: MCurseMP, not built yet.
-void Game::MCurseMP() {}
-
-// Seam: MCurseHP, not built yet.
-void Game::MCurseHP() {}
-
-// Seam: MGetDia, not built yet.
-void Game::MGetDia() {}
 
 // Seam: IsUFO_Mode, not built yet.
 bool Game::IsUFO_Mode() { return false; }

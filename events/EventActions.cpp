@@ -6,6 +6,20 @@ using namespace engine;
 
 namespace events {
 
+NudgeBy* NudgeBy::create(float d, const Vec2& delta) { return autoreleased(new NudgeBy(d, delta)); }
+
+void NudgeBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    applied_ = Vec2(0, 0);
+}
+
+void NudgeBy::update(float t) {
+    if (!target_) return;
+    const Vec2 now = delta_ * t;
+    target_->setPosition(target_->getPosition() + (now - applied_));
+    applied_ = now;
+}
+
 Action* FramesForever(const std::vector<std::string>& files, float delay) {
     return RepeatForever::create(Animate::create(Animation::createWithFileNames(files, delay)));
 }
@@ -15,20 +29,20 @@ FiniteTimeAction* FramesOnce(const std::vector<std::string>& files, float delay)
 }
 
 Action* Bob(float h, float t) {
-    return RepeatForever::create(Sequence::create({MoveBy::create(t, Vec2(0, h)), MoveBy::create(t, Vec2(0, -h))}));
+    return RepeatForever::create(Sequence::create({NudgeBy::create(t, Vec2(0, h)), NudgeBy::create(t, Vec2(0, -h))}));
 }
 
 Action* BobUpTwice(float h, float t) {
-    return RepeatForever::create(Sequence::create({MoveBy::create(t, Vec2(0, h)), MoveBy::create(t, Vec2(0, h))}));
+    return RepeatForever::create(Sequence::create({NudgeBy::create(t, Vec2(0, h)), NudgeBy::create(t, Vec2(0, h))}));
 }
 
 Action* Wobble() {
     std::vector<FiniteTimeAction*> steps;
     for (int i = 0; i < 3; ++i) {
-        steps.push_back(MoveBy::create(0.2f, Vec2(5, 0)));
-        steps.push_back(MoveBy::create(0.2f, Vec2(0, -5)));
-        steps.push_back(MoveBy::create(0.2f, Vec2(-5, 0)));
-        steps.push_back(MoveBy::create(0.2f, Vec2(0, 5)));
+        steps.push_back(NudgeBy::create(0.2f, Vec2(5, 0)));
+        steps.push_back(NudgeBy::create(0.2f, Vec2(0, -5)));
+        steps.push_back(NudgeBy::create(0.2f, Vec2(-5, 0)));
+        steps.push_back(NudgeBy::create(0.2f, Vec2(0, 5)));
     }
     return RepeatForever::create(Sequence::create(steps));
 }

@@ -10,12 +10,25 @@
 
 namespace events {
 
+// A move by delta over d that adds its steps to wherever the node is, so it
+// stacks on other moves instead of pulling the node back to its start.
+class NudgeBy : public engine::ActionInterval {
+  public:
+    static NudgeBy* create(float d, const engine::Vec2& delta);
+    void startWithTarget(engine::Node* target) override;
+    void update(float t) override;
+
+  private:
+    NudgeBy(float d, const engine::Vec2& delta) : ActionInterval(d), delta_(delta) {}
+    engine::Vec2 delta_, applied_;
+};
+
 // An endless frame loop of the files at delay seconds a frame.
 engine::Action* FramesForever(const std::vector<std::string>& files, float delay);
 // The files played once at delay seconds a frame.
 engine::FiniteTimeAction* FramesOnce(const std::vector<std::string>& files, float delay);
 
-// Forever: by (0, +h) in t, then by (0, -h) in t.
+// Forever: by (0, +h) in t, then by (0, -h) in t (stacking nudges).
 engine::Action* Bob(float h, float t);
 // Forever: two moves up by (0, h) in t each (rises 2h each 2t).
 engine::Action* BobUpTwice(float h, float t);

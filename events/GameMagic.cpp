@@ -138,8 +138,8 @@ void Game::MakeMagic() {
                         {"s_thunder1.png", "s_thunder2.png", "s_thunder3.png"}, 0.2f)),
                     9000000));
                 b->runAction(RepeatForever::create(
-                    Sequence::create({MoveBy::create(0.2f, Vec2(5, 0)), MoveBy::create(0.2f, Vec2(0, -5)),
-                                      MoveBy::create(0.2f, Vec2(-5, 0)), MoveBy::create(0.2f, Vec2(0, 5))})));
+                    Sequence::create({NudgeBy::create(0.2f, Vec2(5, 0)), NudgeBy::create(0.2f, Vec2(0, -5)),
+                                      NudgeBy::create(0.2f, Vec2(-5, 0)), NudgeBy::create(0.2f, Vec2(0, 5))})));
                 const Vec2 to(e->getPositionX() + e->getContentSize().width / 2, e->getPositionY());
                 b->runAction(Sequence::create(
                     {Spawn::create({FadeIn::create(0.1f), MoveBy::create(0.1f, Vec2(0, 50))}),
