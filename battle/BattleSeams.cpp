@@ -455,15 +455,6 @@ void Game::AttackDone(float) {}
 // Seam: firstBtnGuide, not built yet.
 void Game::firstBtnGuide(float) {}
 
-// Seam: ChangeGameSpeed, not built yet.
-void Game::ChangeGameSpeed() {}
-
-// Seam: IsUFO_Mode, not built yet.
-bool Game::IsUFO_Mode() { return false; }
-
-// Seam: ChangeEnemySize, not built yet.
-void Game::ChangeEnemySize(float) {}
-
 // Seam: CreateMiniManBattleBtn, not built yet.
 void Game::CreateMiniManBattleBtn() {}
 
