@@ -455,26 +455,3 @@ void Game::AttackDone(float) {}
 // Seam: firstBtnGuide, not built yet.
 void Game::firstBtnGuide(float) {}
 
-// Seam: CreateMiniManBattleBtn, not built yet.
-void Game::CreateMiniManBattleBtn() {}
-
-// Seam: CreateMiniWoManBattleBtn, not built yet.
-void Game::CreateMiniWoManBattleBtn() {}
-
-// Seam: CreateSucessCounter, not built yet.
-void Game::CreateSucessCounter() {}
-
-// Seam: SetSchedulerM, not built yet.
-void Game::SetSchedulerM() {}
-
-// Seam: SetSchedulerW, not built yet.
-void Game::SetSchedulerW() {}
-
-// Seam: MakeUndeadM, not built yet.
-void Game::MakeUndeadM(float) {}
-
-// Seam: MakeUndeadW, not built yet.
-void Game::MakeUndeadW(float) {}
-
-// Seam: Start_mini_game_flag, not built yet.
-void Game::Start_mini_game_flag(float) {}
