@@ -120,6 +120,9 @@ class Intro : public engine::Layer {
     void SetHero();
     void RefreshHero();
     static std::string WizardWalkFrameName();
+    // The build of a return from a battle: floor view, after-battle guides,
+    // ad cadence, the mini-game panel again.
+    void AfterBattleBuild();
     // The ad and review turn of a return from a battle.
     void LobbyAdCadence();
 
@@ -200,6 +203,8 @@ class Intro : public engine::Layer {
     void ShowRewardPopup();
     void RewardPopupClose(engine::RefObject* sender);
     void ShowUpdateShowPopup(const std::string& text);
+    // The floor build's one-time change notice ("CHG") with its gem refund.
+    void ChangeNotice();
     void UpdateShowPopupClose(engine::RefObject* sender);
 
     // --- fields ---

@@ -3,33 +3,140 @@
 
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
+#include "lobby/IntroRecords.h"
 #include "lobby/StoryLayer.h"
+#include "platform/core/Audio.h"
 
-// Pause panel: only the mark and the mode.
-void StoryLayer::GoPause(int mode) {
-    GameHelper* helper = GameHelper::CreateInstance();
-    if (helper->bPausePanelOpen) return;
-    helper->bPausePanelOpen = true;
-    nPauseMode = mode;
+namespace {
+
+void SeamClick() {
+    if (lobby::SoundOn()) engine::AudioEngine::instance().playEffect("btn1.wav");
 }
 
-// Pause panel left button: closes the mark only.
-void StoryLayer::PauseLeft(engine::RefObject*) { GameHelper::CreateInstance()->bPausePanelOpen = false; }
+}  // namespace
 
-// Pause panel resume: closes the mark only.
-void StoryLayer::PauseRight(engine::RefObject*) { GameHelper::CreateInstance()->bPausePanelOpen = false; }
+// Seam: the title screen is not built; its start goes straight to the floor view.
+void Intro::CreateMain(float) {
+    removeChildByTag(LOBBY_TAG_LOGO, true);
+    MakeDungeonReal();
+}
 
-// Sound switch: nothing yet.
-void StoryLayer::SoundOnOff(engine::RefObject*) {}
+// Seam: the third-day data notice is not built; the title follows at once.
+void Intro::CreateNotice(float) { CreateMain(0); }
 
-// Notification switch: nothing yet.
-void StoryLayer::PushOnOff(engine::RefObject*) {}
+// Seam: the consent popup is not built; nothing is stored and the title follows.
+void Intro::MakeGDPRPopup(float) { CreateMain(0); }
 
-// Review button: nothing yet.
-void StoryLayer::GoReview(engine::RefObject*) {}
+// Seam: the first-play walk-in is not built.
+void Intro::IntroMove1() {}
 
-// More-games button: nothing yet.
-void StoryLayer::GoCrossGame(engine::RefObject*) {}
+// Seam: the intro dialogue is not built; the check stops.
+void Intro::IntroStoryCheck(float) { unschedule(&Intro::IntroStoryCheck); }
+
+// Seam: the floor stories are not built; each check ends its story at once.
+#define LOBBY_STORY_SEAM(name)                  \
+    void Intro::name(float) {                   \
+        unschedule(&Intro::name);               \
+        schedule(&Intro::Field_ments, 4.4f);    \
+    }
+LOBBY_STORY_SEAM(Story11Check)
+LOBBY_STORY_SEAM(Story21Check)
+LOBBY_STORY_SEAM(Story31Check)
+LOBBY_STORY_SEAM(Story41Check)
+LOBBY_STORY_SEAM(Story51Check)
+LOBBY_STORY_SEAM(Story61Check)
+LOBBY_STORY_SEAM(Story71Check)
+LOBBY_STORY_SEAM(Story81Check)
+LOBBY_STORY_SEAM(EndingCheck)
+#undef LOBBY_STORY_SEAM
+
+// Seam: the chatter balloons are not built.
+void Intro::Field_ments(float) {}
+
+// Seam: the show-off popup is not built.
+void Intro::GoShowOff() {}
+
+// Seam: the review popup is not built.
+void Intro::ReviewPopup() {}
+
+// Seam: the start-event popup is not built.
+void Intro::EventPopup() {}
+
+// Seam: the video-boost offer is not built; the tap walks on as after SKIP.
+void Intro::VideoMPPopup() {
+    bPotalPressed = 0;
+    GoRealGameStart();
+}
+
+// Seam: the change notice is not built; with nothing to refund it is done.
+void Intro::ChangeNotice() {
+    GameHelperData* data = lobby::HelperData();
+    EnergyData* energy = lobby::Energy();
+    if (data && energy && !energy->bFS && !energy->bFL && !energy->bICE) data->CHG = true;
+}
+
+// Seam: the notice's OK; marks and nodes only.
+void Intro::PopupClose(engine::RefObject*) {
+    bLobbyPopupOpen = 0;
+    lobby::Helper()->bPopupOpen = false;
+    SeamClick();
+    removeChildByTag(LOBBY_TAG_NOTICE_POPUP, true);
+    removeChildByTag(LOBBY_TAG_NOTICE_DIM, true);
+    if (bWalkAfterNotice) GoRealGameStart();
+}
+
+// Seam: the game-services popup's close; marks and nodes only.
+void Intro::AndroidGameClose2(engine::RefObject*) {
+    lobby::Helper()->bPopupOpen = false;
+    SeamClick();
+    removeChildByTag(LOBBY_TAG_NOTICE_POPUP, true);
+    removeChildByTag(LOBBY_TAG_NOTICE_DIM, true);
+}
+
+// Seam: the reward list's OK; marks and nodes only.
+void Intro::RewardPopupClose(engine::RefObject*) {
+    bLobbyPopupOpen = 0;
+    lobby::Helper()->bPopupOpen = false;
+    SeamClick();
+    removeChildByTag(LOBBY_TAG_REWARD_LIST, true);
+    removeChildByTag(LOBBY_TAG_REWARD_DIM, true);
+}
+
+namespace {
+
+void CloseChoice(Intro* layer) {
+    lobby::Helper()->bPopupOpen = false;
+    SeamClick();
+    layer->removeChildByTag(LOBBY_TAG_CHOICE_POPUP, true);
+    layer->bChoicePopupOpen = 0;
+}
+
+}  // namespace
+
+// Seam: the not-enough-gems popup's close; the panel under it keeps the lobby paused.
+void Intro::NeedDiaPopupClose(engine::RefObject*) { CloseChoice(this); }
+
+// Seam: the start-event popup's close.
+void Intro::EventClose(engine::RefObject*) {
+    CloseChoice(this);
+    GameResumeAll();
+}
+
+// Seam: the video-boost offer's SKIP.
+void Intro::VideoMPClose(engine::RefObject*) {
+    bPotalPressed = 0;
+    CloseChoice(this);
+    GameResumeAll();
+    GoRealGameStart();
+}
+
+// Seam: the review popup's cancel.
+void Intro::ReviewClose(engine::RefObject*) {
+    lobby::Helper()->bReviewShowing = false;
+    if (GameHelperData* data = lobby::HelperData()) data->bReview = true;
+    CloseChoice(this);
+    GameResumeAll();
+}
 
 // Story page: nothing is shown yet.
 void StoryLayer::CreateStory(const std::string&, int) {}
