@@ -187,7 +187,7 @@ void Game::MMordwell() {
         StartHelperPath(this, plane,
                         Sequence::create({DelayTime::create(d), FadeInMoveTo(0.1f, Vec2(x + 10, 308), 0.5f),
                                           DelayTime::create(0.2f),
-                                          EaseOut::create(MoveBy::create(1.0f, Vec2(788, r)), 1.0f)}));
+                                          EaseOut::create(NudgeBy::create(1.0f, Vec2(788, r)), 1.0f)}));
     }
     ShowEventGuide(this, KeyText("mordwell"));
 }
@@ -214,9 +214,9 @@ void Game::MPlenwick() {
         AddHelperFigure(this, f, [wait](Sprite* s) -> FiniteTimeAction* {
             const float w = s->getContentSize().width;
             return Sequence::create({FadeInMoveTo(0.1f, Vec2(50, 280), 0.5f), DelayTime::create(wait ? 0.5f : 0.0f),
-                                     MoveTo::create(1.0f, Vec2(394 - w, 280)), FlipX::create(true),
-                                     MoveBy::create(0.8f, Vec2(-200, 0)), FlipX::create(false),
-                                     DelayTime::create(0.5f), MoveBy::create(6.0f, Vec2(788, 10))});
+                                     NudgeTo::create(1.0f, Vec2(394 - w, 280)), FlipX::create(true),
+                                     NudgeBy::create(0.8f, Vec2(-200, 0)), FlipX::create(false),
+                                     DelayTime::create(0.5f), NudgeBy::create(6.0f, Vec2(788, 10))});
         });
     }
     ShowEventGuide(this, KeyText("plenwick"));
@@ -241,7 +241,7 @@ void Game::MScubbly(const Vec2& point, const Size& size) {
         s->runAction(Wobble());
         const Vec2 to(e->getPositionX() + e->getContentSize().width / 2, e->getPositionY());
         StartHelperPath(this, s,
-                        Sequence::create({FadeIn::create(0.2f), DelayTime::create(delay), MoveTo::create(0.3f, to),
+                        Sequence::create({FadeIn::create(0.2f), DelayTime::create(delay), NudgeTo::create(0.3f, to),
                                           DelayTime::create(2.0f), FadeOut::create(1.5f)}));
         delay += 0.02f;
     }

@@ -1,23 +1,49 @@
 #include "events/EventActions.h"
 
+#include <cmath>
 #include <cstdio>
 
 using namespace engine;
 
 namespace events {
 
-NudgeBy* NudgeBy::create(float d, const Vec2& delta) { return autoreleased(new NudgeBy(d, delta)); }
-
-void NudgeBy::startWithTarget(Node* target) {
+void StackedMove::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     applied_ = Vec2(0, 0);
 }
 
-void NudgeBy::update(float t) {
+void StackedMove::update(float t) {
     if (!target_) return;
-    const Vec2 now = delta_ * t;
+    const Vec2 now = offsetAt(t);
     target_->setPosition(target_->getPosition() + (now - applied_));
     applied_ = now;
+}
+
+NudgeBy* NudgeBy::create(float d, const Vec2& delta) { return autoreleased(new NudgeBy(d, delta)); }
+
+NudgeTo* NudgeTo::create(float d, const Vec2& to) { return autoreleased(new NudgeTo(d, to)); }
+
+void NudgeTo::startWithTarget(Node* target) {
+    NudgeBy::startWithTarget(target);
+    delta_ = to_ - target->getPosition();
+}
+
+HopBy* HopBy::create(float d, const Vec2& delta, float h, int n) {
+    return autoreleased(new HopBy(d, delta, h, n < 0 ? 0 : n));
+}
+
+Vec2 HopBy::offsetAt(float t) const {
+    double frac = std::fmod(static_cast<double>(t) * n_, 1.0);
+    if (t >= 1) frac = 0;
+    const double y = h_ * 4.0 * frac * (1.0 - frac) + delta_.y * t;
+    return Vec2(delta_.x * t, static_cast<float>(y));
+}
+
+HopTo* HopTo::create(float d, const Vec2& to, float h, int n) { return autoreleased(new HopTo(d, to, h, n < 0 ? 0 : n)); }
+
+void HopTo::startWithTarget(Node* target) {
+    HopBy::startWithTarget(target);
+    delta_ = to_ - target->getPosition();
 }
 
 Action* FramesForever(const std::vector<std::string>& files, float delay) {
@@ -48,38 +74,38 @@ Action* Wobble() {
 }
 
 FiniteTimeAction* FadeInMoveTo(float f, const Vec2& p, float d) {
-    return Spawn::create({FadeIn::create(f), MoveTo::create(d, p)});
+    return Spawn::create({FadeIn::create(f), NudgeTo::create(d, p)});
 }
 
 FiniteTimeAction* StrollPath(float x) {
-    return Sequence::create({DelayTime::create(0.5f), MoveBy::create(2.5f, Vec2(230, 0)), FlipX::create(true),
-                             MoveBy::create(1.0f, Vec2(-130, 0)), FlipX::create(false),
-                             MoveBy::create(x, Vec2(788, 0))});
+    return Sequence::create({DelayTime::create(0.5f), NudgeBy::create(2.5f, Vec2(230, 0)), FlipX::create(true),
+                             NudgeBy::create(1.0f, Vec2(-130, 0)), FlipX::create(false),
+                             NudgeBy::create(x, Vec2(788, 0))});
 }
 
 FiniteTimeAction* RunPath(float d, float e, float y, float figureWidth) {
-    return Sequence::create({FadeInMoveTo(0.1f, Vec2(50, y), 0.5f), MoveTo::create(d, Vec2(394 - figureWidth, y)),
-                             FlipX::create(true), MoveBy::create(e, Vec2(-200, 0)), FlipX::create(false),
-                             DelayTime::create(0.5f), MoveBy::create(6.0f, Vec2(788, 10))});
+    return Sequence::create({FadeInMoveTo(0.1f, Vec2(50, y), 0.5f), NudgeTo::create(d, Vec2(394 - figureWidth, y)),
+                             FlipX::create(true), NudgeBy::create(e, Vec2(-200, 0)), FlipX::create(false),
+                             DelayTime::create(0.5f), NudgeBy::create(6.0f, Vec2(788, 10))});
 }
 
 FiniteTimeAction* DashPath(float x, float y, float wait, float t, float h, int n) {
-    FiniteTimeAction* exit = n > 0 ? static_cast<FiniteTimeAction*>(JumpBy::create(t, Vec2(788, 10), h, n))
-                                   : static_cast<FiniteTimeAction*>(MoveBy::create(t, Vec2(788, 10)));
+    FiniteTimeAction* exit = n > 0 ? static_cast<FiniteTimeAction*>(HopBy::create(t, Vec2(788, 10), h, n))
+                                   : static_cast<FiniteTimeAction*>(NudgeBy::create(t, Vec2(788, 10)));
     return Sequence::create({FadeInMoveTo(0.1f, Vec2(x, y), 0.1f), DelayTime::create(wait), exit});
 }
 
 FiniteTimeAction* HopPath() {
-    return Sequence::create({DelayTime::create(0.5f), JumpBy::create(1.0f, Vec2(50, 0), 50, 1),
-                             MoveBy::create(3.0f, Vec2(788, 0))});
+    return Sequence::create({DelayTime::create(0.5f), HopBy::create(1.0f, Vec2(50, 0), 50, 1),
+                             NudgeBy::create(3.0f, Vec2(788, 0))});
 }
 
 FiniteTimeAction* ZigzagPath() {
-    return Sequence::create({DelayTime::create(0.5f), MoveBy::create(0.5f, Vec2(230, 0)), FlipX::create(true),
-                             MoveBy::create(0.5f, Vec2(-130, 0)), FlipX::create(false), DelayTime::create(1.0f),
-                             MoveBy::create(1.0f, Vec2(200, 0)), FlipX::create(true),
-                             MoveBy::create(1.0f, Vec2(-100, 0)), FlipX::create(false),
-                             MoveBy::create(1.0f, Vec2(788, 0))});
+    return Sequence::create({DelayTime::create(0.5f), NudgeBy::create(0.5f, Vec2(230, 0)), FlipX::create(true),
+                             NudgeBy::create(0.5f, Vec2(-130, 0)), FlipX::create(false), DelayTime::create(1.0f),
+                             NudgeBy::create(1.0f, Vec2(200, 0)), FlipX::create(true),
+                             NudgeBy::create(1.0f, Vec2(-100, 0)), FlipX::create(false),
+                             NudgeBy::create(1.0f, Vec2(788, 0))});
 }
 
 std::vector<std::string> FrameRange(const std::string& prefix, int from, int to, const std::string& suffix,

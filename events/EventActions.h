@@ -10,17 +10,65 @@
 
 namespace events {
 
-// A move by delta over d that adds its steps to wherever the node is, so it
-// stacks on other moves instead of pulling the node back to its start.
-class NudgeBy : public engine::ActionInterval {
+// Moves that add their steps to wherever the node is, so that a bob or a
+// wobble running beside a path stacks on it instead of being overwritten
+// (or pulling the node back to where that move began).
+class StackedMove : public engine::ActionInterval {
   public:
-    static NudgeBy* create(float d, const engine::Vec2& delta);
     void startWithTarget(engine::Node* target) override;
     void update(float t) override;
 
+  protected:
+    explicit StackedMove(float d) : ActionInterval(d) {}
+    // Offset from the start at time t (0..1).
+    virtual engine::Vec2 offsetAt(float t) const = 0;
+    engine::Vec2 applied_;
+};
+
+// By delta in d.
+class NudgeBy : public StackedMove {
+  public:
+    static NudgeBy* create(float d, const engine::Vec2& delta);
+
+  protected:
+    NudgeBy(float d, const engine::Vec2& delta) : StackedMove(d), delta_(delta) {}
+    engine::Vec2 offsetAt(float t) const override { return delta_ * t; }
+    engine::Vec2 delta_;
+};
+
+// To a point in d (the way there is fixed when it starts).
+class NudgeTo : public NudgeBy {
+  public:
+    static NudgeTo* create(float d, const engine::Vec2& to);
+    void startWithTarget(engine::Node* target) override;
+
   private:
-    NudgeBy(float d, const engine::Vec2& delta) : ActionInterval(d), delta_(delta) {}
-    engine::Vec2 delta_, applied_;
+    NudgeTo(float d, const engine::Vec2& to) : NudgeBy(d, engine::Vec2()), to_(to) {}
+    engine::Vec2 to_;
+};
+
+// Jumps by delta in d: n parabolas of height h (negative: downward).
+class HopBy : public StackedMove {
+  public:
+    static HopBy* create(float d, const engine::Vec2& delta, float h, int n);
+
+  protected:
+    HopBy(float d, const engine::Vec2& delta, float h, int n) : StackedMove(d), delta_(delta), h_(h), n_(n) {}
+    engine::Vec2 offsetAt(float t) const override;
+    engine::Vec2 delta_;
+    float h_;
+    int n_;
+};
+
+// Jumps to a point.
+class HopTo : public HopBy {
+  public:
+    static HopTo* create(float d, const engine::Vec2& to, float h, int n);
+    void startWithTarget(engine::Node* target) override;
+
+  private:
+    HopTo(float d, const engine::Vec2& to, float h, int n) : HopBy(d, engine::Vec2(), h, n), to_(to) {}
+    engine::Vec2 to_;
 };
 
 // An endless frame loop of the files at delay seconds a frame.

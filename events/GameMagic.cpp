@@ -64,13 +64,13 @@ Sprite* SweepBox(Game* g, bool fastStart, std::function<void(Node*)> onEnd) {
     const float wy = WizardY(g), w = box->getContentSize().width;
     std::vector<FiniteTimeAction*> steps = {
         FadeIn::create(fastStart ? 0.1f : 0.3f),
-        MoveBy::create(fastStart ? 0.1f : 0.2f, Vec2(0, 50)),
-        JumpTo::create(fastStart ? 0.1f : 0.4f, Vec2(120, wy - 10), R0(30) + 20, 1),
+        NudgeBy::create(fastStart ? 0.1f : 0.2f, Vec2(0, 50)),
+        HopTo::create(fastStart ? 0.1f : 0.4f, Vec2(120, wy - 10), R0(30) + 20, 1),
         ScaleTo::create(fastStart ? 0.1f : 0.3f, 1.1f),
-        MoveTo::create(1.0f, Vec2(394 - w, wy)),
-        MoveTo::create(1.0f, Vec2(120, wy)),
-        MoveTo::create(0.5f, Vec2(394 - w, wy)),
-        MoveTo::create(0.5f, Vec2(120, wy))};
+        NudgeTo::create(1.0f, Vec2(394 - w, wy)),
+        NudgeTo::create(1.0f, Vec2(120, wy)),
+        NudgeTo::create(0.5f, Vec2(394 - w, wy)),
+        NudgeTo::create(0.5f, Vec2(120, wy))};
     if (onEnd) steps.push_back(CallFuncN::create(onEnd));
     steps.push_back(Remove(g));
     box->runAction(Sequence::create(steps));
@@ -101,9 +101,9 @@ void Game::MakeMagic() {
             ChildBurst(s, "SmallSun.plist", 1);
             ChildBurst(s, "GroundBoiling.plist", 1);
             s->runAction(Sequence::create(
-                {FadeIn::create(0.2f), MoveBy::create(0.2f, Vec2(0, 50)),
-                 JumpTo::create(0.6f, Vec2(170, wy), R0(30) + 20, 1), ScaleTo::create(0.3f, 1.1f),
-                 Spawn::create({MoveTo::create(0.8f, Vec2(394, wy + 10)), FadeOut::create(1.0f)}), Remove(this)}));
+                {FadeIn::create(0.2f), NudgeBy::create(0.2f, Vec2(0, 50)),
+                 HopTo::create(0.6f, Vec2(170, wy), R0(30) + 20, 1), ScaleTo::create(0.3f, 1.1f),
+                 Spawn::create({NudgeTo::create(0.8f, Vec2(394, wy + 10)), FadeOut::create(1.0f)}), Remove(this)}));
             break;
         }
         case 2: {
@@ -116,7 +116,7 @@ void Game::MakeMagic() {
                 s->runAction(Sequence::create(
                     {DelayTime::create(0.1f * fi),
                      Spawn::create({FadeIn::create(0.1f), ScaleTo::create(0.2f, 0.1f + 0.3f * (fi + 1))}),
-                     EaseIn::create(MoveTo::create(1.5f - 0.1f * fi, Vec2(394 + 50 * fi, wy - 5)), 2.0f),
+                     EaseIn::create(NudgeTo::create(1.5f - 0.1f * fi, Vec2(394 + 50 * fi, wy - 5)), 2.0f),
                      Remove(this)}));
             }
             break;
@@ -127,7 +127,7 @@ void Game::MakeMagic() {
                                     {"thunder1.png", "thunder2.png", "thunder3.png", "thunder2.png"}, 0.15f);
             s->setScale(0.8f);
             s->runAction(Sequence::create({DelayTime::create(0.7f), FadeIn::create(0.2f),
-                                           MoveTo::create(1.2f, Vec2(394 - s->getContentSize().width + 50, wy)),
+                                           NudgeTo::create(1.2f, Vec2(394 - s->getContentSize().width + 50, wy)),
                                            FadeOut::create(0.3f), Remove(this)}));
             for (UndeadItem* u : Enemies(this)) {
                 Sprite* e = EnemySprite(this, u);
@@ -142,8 +142,8 @@ void Game::MakeMagic() {
                                       NudgeBy::create(0.2f, Vec2(-5, 0)), NudgeBy::create(0.2f, Vec2(0, 5))})));
                 const Vec2 to(e->getPositionX() + e->getContentSize().width / 2, e->getPositionY());
                 b->runAction(Sequence::create(
-                    {Spawn::create({FadeIn::create(0.1f), MoveBy::create(0.1f, Vec2(0, 50))}),
-                     ScaleTo::create(0.1f, 1.1f), Spawn::create({MoveTo::create(0.2f, to), FadeOut::create(2.0f)}),
+                    {Spawn::create({FadeIn::create(0.1f), NudgeBy::create(0.1f, Vec2(0, 50))}),
+                     ScaleTo::create(0.1f, 1.1f), Spawn::create({NudgeTo::create(0.2f, to), FadeOut::create(2.0f)}),
                      Remove(this)}));
             }
             break;
@@ -164,10 +164,10 @@ void Game::MakeMagic() {
             Sprite* fire = Decoration(this, "dragon_fire1.png", Vec2(90, 310), 6);
             fire->runAction(FramesForever({"dragon_fire1.png", "dragon_fire2.png"}, 0.15f));
             fire->runAction(Sequence::create(
-                {EaseIn::create(Sequence::create({FadeIn::create(0.1f), MoveBy::create(0.1f, Vec2(5, 0)),
-                                                  MoveBy::create(0.5f, Vec2(-5, 0)), MoveBy::create(0.5f, Vec2(5, 0)),
-                                                  MoveBy::create(0.5f, Vec2(-5, 0)), MoveBy::create(0.5f, Vec2(5, 0)),
-                                                  MoveBy::create(0.5f, Vec2(-5, 0)), FadeOut::create(0.2f)}),
+                {EaseIn::create(Sequence::create({FadeIn::create(0.1f), NudgeBy::create(0.1f, Vec2(5, 0)),
+                                                  NudgeBy::create(0.5f, Vec2(-5, 0)), NudgeBy::create(0.5f, Vec2(5, 0)),
+                                                  NudgeBy::create(0.5f, Vec2(-5, 0)), NudgeBy::create(0.5f, Vec2(5, 0)),
+                                                  NudgeBy::create(0.5f, Vec2(-5, 0)), FadeOut::create(0.2f)}),
                                 3.0f),
                  Remove(this)}));
             Sprite* dragon = Decoration(this, "dragon_01.png", Vec2(0, 340), 6);
@@ -175,8 +175,8 @@ void Game::MakeMagic() {
             dragon->setPosition(Vec2(-dw, 340));
             dragon->setOpacity(255);
             dragon->runAction(FramesForever({"dragon_01.png", "dragon_02.png"}, 0.4f));
-            dragon->runAction(Sequence::create({MoveBy::create(0.2f, Vec2(dw - 25, 8)), DelayTime::create(2.5f),
-                                                MoveBy::create(0.5f, Vec2(-100, 0)), Remove(this)}));
+            dragon->runAction(Sequence::create({NudgeBy::create(0.2f, Vec2(dw - 25, 8)), DelayTime::create(2.5f),
+                                                NudgeBy::create(0.5f, Vec2(-100, 0)), Remove(this)}));
             SweepBox(this, true, nullptr);
             break;
         }
@@ -191,8 +191,8 @@ void Game::MakeMagic() {
                 ChildBurst(s, "SmallSun.plist", 0.6f);
                 s->runAction(Sequence::create(
                     {DelayTime::create(static_cast<float>(j / 3) * 0.3f), FadeIn::create(0.1f),
-                     MoveTo::create(0.5f, Vec2(w * (R0(3) + 3), R0(100) + 290)), DelayTime::create(1.5f),
-                     MoveBy::create(0.5f, Vec2(394, 9)), Remove(this)}));
+                     NudgeTo::create(0.5f, Vec2(w * (R0(3) + 3), R0(100) + 290)), DelayTime::create(1.5f),
+                     NudgeBy::create(0.5f, Vec2(394, 9)), Remove(this)}));
             }
             break;
         }
@@ -209,8 +209,8 @@ void Game::MakeMagic() {
                 big->addChild(p);
             }
             big->runAction(Sequence::create({DelayTime::create(0.1f), FadeIn::create(0.2f),
-                                             MoveTo::create(1.0f, Vec2(394 - bw + 50, wy)),
-                                             MoveTo::create(1.0f, Vec2(394, wy)), FadeOut::create(0.3f),
+                                             NudgeTo::create(1.0f, Vec2(394 - bw + 50, wy)),
+                                             NudgeTo::create(1.0f, Vec2(394, wy)), FadeOut::create(0.3f),
                                              Remove(this)}));
             const int names[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3};
             for (int k = 0; k < 12; ++k) {
@@ -220,8 +220,8 @@ void Game::MakeMagic() {
                 s->runAction(Bob(5, 0.2f));
                 s->runAction(Sequence::create(
                     {DelayTime::create(static_cast<float>(k / 3) * 0.3f), FadeIn::create(0.1f),
-                     MoveTo::create(1.0f, Vec2(w * (R0(3) + 3), R0(100) + 290)),
-                     MoveBy::create(1.0f, Vec2(394, 9)), Remove(this)}));
+                     NudgeTo::create(1.0f, Vec2(w * (R0(3) + 3), R0(100) + 290)),
+                     NudgeBy::create(1.0f, Vec2(394, 9)), Remove(this)}));
             }
             break;
         }
@@ -383,7 +383,7 @@ void Game::GoIceAngel(RefObject*) {
     curve.controlPoint_2 = Vec2(200, 500);
     curve.endPosition = Vec2(250, 400);
     pIceAngel->runAction(Sequence::create({EaseIn::create(BezierTo::create(1.0f, curve), 2.0f), DelayTime::create(3.0f),
-                                           EaseOut::create(MoveTo::create(1.0f, Vec2(950, 450)), 2.0f)}));
+                                           EaseOut::create(NudgeTo::create(1.0f, Vec2(950, 450)), 2.0f)}));
     if (SoundOn()) {
         AudioEngine::instance().setEffectsVolume(1.0f);
         AudioEngine::instance().playEffect("ice.wav");

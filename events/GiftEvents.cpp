@@ -40,8 +40,8 @@ void Game::MGetDia(const Vec2& point, const Size& size) {
         addChild(d, 8, kEventGemTag);
         d->runAction(Sequence::create(
             {DelayTime::create(0.3f + 0.2f * static_cast<float>(i)), FadeIn::create(0.15f),
-             JumpBy::create(0.25f, Vec2(0, 10), 10, 2),
-             Spawn::create({EaseIn::create(MoveTo::create(0.3f, Vec2(194, 677)), 2.0f), ScaleTo::create(0.3f, 0.5f)}),
+             HopBy::create(0.25f, Vec2(0, 10), 10, 2),
+             Spawn::create({EaseIn::create(NudgeTo::create(0.3f, Vec2(194, 677)), 2.0f), ScaleTo::create(0.3f, 0.5f)}),
              FadeOut::create(0.1f), CallFuncN::create([this](Node* node) { ObjctMoveFinished(node); })}));
     }
     if (MoneyData* m = Money()) m->nCash += n;
@@ -73,8 +73,8 @@ void Game::MBubble() {
         const float wait = 0.1f * static_cast<float>(1 + Commons::GetRandom(false, 2));
         const Vec2 to(static_cast<float>(200 + Commons::GetRandom(false, 100)),
                       static_cast<float>(490 + Commons::GetRandom(false, 10)));
-        s->runAction(Sequence::create({DelayTime::create(wait), MoveTo::create(0.5f, to),
-                                       MoveBy::create(10.0f, Vec2(-494, 0)),
+        s->runAction(Sequence::create({DelayTime::create(wait), NudgeTo::create(0.5f, to),
+                                       NudgeBy::create(10.0f, Vec2(-494, 0)),
                                        CallFuncN::create([this](Node* n) { ObjctDieMoveFinished(n); })}));
         s->runAction(Bob(-10, 1.0f));
         const bool flipped = s->isFlipX();
@@ -96,7 +96,7 @@ void Game::MPuppy() {
     dog->setOpacity(0);
     addChild(dog, 6, kAttackHelperFigure);
     Puff(this, CentreOf(dog), 0.8f, 7);
-    dog->runAction(Sequence::create({Spawn::create({FadeIn::create(0.5f), MoveBy::create(0.7f, Vec2(0, -83))}),
+    dog->runAction(Sequence::create({Spawn::create({FadeIn::create(0.5f), NudgeBy::create(0.7f, Vec2(0, -83))}),
                                      DelayTime::create(6.0f),
                                      CallFuncN::create([this](Node* n) { ObjctMoveFinished(n); })}));
     std::vector<std::string> frames = FrameRange("Dog0" + k + "_", 1, 7, ".png");
@@ -152,7 +152,7 @@ void Game::MRice(const Vec2& point, const Size& size) {
         const Vec2 to(target->getPositionX() + target->getContentSize().width / 2, target->getPositionY());
         egg->runAction(Sequence::create(
             {Spawn::create({FadeIn::create(0.2f), RotateBy::create(0.5f, 360)}), DelayTime::create(stagger),
-             Spawn::create({RotateBy::create(0.2f, -360), MoveTo::create(0.3f, to)}), DelayTime::create(2.0f),
+             Spawn::create({RotateBy::create(0.2f, -360), NudgeTo::create(0.3f, to)}), DelayTime::create(2.0f),
              FadeOut::create(1.5f),
              CallFuncN::create([this](Node* n) { ObjctMoveFinished(n); })}));
         arAttack->addObject(egg);

@@ -15,14 +15,14 @@ namespace {
 FiniteTimeAction* Enter() { return FadeInMoveTo(0.1f, Vec2(50, 325), 0.1f); }
 
 FiniteTimeAction* SlasherPath(Sprite*) {
-    return Sequence::create({DelayTime::create(0.5f), MoveBy::create(1.5f, Vec2(200, 0)), FlipX::create(true),
-                             MoveBy::create(0.7f, Vec2(-100, 0)), FlipX::create(false),
-                             MoveBy::create(1.5f, Vec2(788, 0))});
+    return Sequence::create({DelayTime::create(0.5f), NudgeBy::create(1.5f, Vec2(200, 0)), FlipX::create(true),
+                             NudgeBy::create(0.7f, Vec2(-100, 0)), FlipX::create(false),
+                             NudgeBy::create(1.5f, Vec2(788, 0))});
 }
 
 FiniteTimeAction* HeroPath(Sprite*) {
-    return Sequence::create({DelayTime::create(0.5f), JumpBy::create(1.0f, Vec2(50, 0), 50, 1),
-                             MoveBy::create(3.0f, Vec2(788, 0))});
+    return Sequence::create({DelayTime::create(0.5f), HopBy::create(1.0f, Vec2(50, 0), 50, 1),
+                             NudgeBy::create(3.0f, Vec2(788, 0))});
 }
 
 HelperFigure Figure(const std::string& image, std::vector<std::string> frames, int tag, Vec2 start, float bob = 0,
@@ -55,8 +55,8 @@ void HeroTrail(Game* game, Sprite*) {
     f.transparent = true;
     f.puff = false;
     AddHelperFigure(game, f, [](Sprite*) {
-        return Sequence::create({FadeIn::create(0.5f), JumpBy::create(1.0f, Vec2(50, 0), 50, 1),
-                                 MoveBy::create(3.0f, Vec2(788, 0))});
+        return Sequence::create({FadeIn::create(0.5f), HopBy::create(1.0f, Vec2(50, 0), 50, 1),
+                                 NudgeBy::create(3.0f, Vec2(788, 0))});
     });
 }
 
@@ -64,7 +64,7 @@ const std::vector<FigureEventRow> kHelpers = {
     {"MTaekwondo", 18, [](Game* g) -> bool& { return g->bUsedTaekwondo; }, [](Game* g) { g->MWatch(); },
      [] { return Figure("Baby_Kick0.png", {"Baby_Kick1.png", "Baby_Kick2.png"}, 14, Vec2(40, 325), 5, 0.3f); },
      [](Sprite*) -> FiniteTimeAction* {
-         return Sequence::create({Enter(), DelayTime::create(0.1f), MoveBy::create(4.0f, Vec2(788, 10))});
+         return Sequence::create({Enter(), DelayTime::create(0.1f), NudgeBy::create(4.0f, Vec2(788, 10))});
      },
      "m_taekwondo", nullptr, 4.2f},
     {"MZombie", 17, [](Game* g) -> bool& { return g->bUsedZombie; }, [](Game* g) { g->MBlackAngel(); },
@@ -74,8 +74,8 @@ const std::vector<FigureEventRow> kHelpers = {
          return Figure(frames[0], frames, 15, Vec2(40, 320));
      },
      [](Sprite*) -> FiniteTimeAction* {
-         return Sequence::create({MoveTo::create(0.5f, Vec2(50, 320)), DelayTime::create(0.2f),
-                                  MoveBy::create(4.0f, Vec2(394, 0))});
+         return Sequence::create({NudgeTo::create(0.5f, Vec2(50, 320)), DelayTime::create(0.2f),
+                                  NudgeBy::create(4.0f, Vec2(394, 0))});
      },
      "m_zombie", nullptr, 4.7f},
     {"MBlackAngel", 13, [](Game* g) -> bool& { return g->bUsedBlackAngel; }, [](Game* g) { g->MCatDog(); },
@@ -83,9 +83,9 @@ const std::vector<FigureEventRow> kHelpers = {
      [](Sprite* angel) -> FiniteTimeAction* {
          float wingsW = angel->getContentSize().width;
          for (Node* c : angel->getChildren()) wingsW = c->getContentSize().width;
-         return Sequence::create({Enter(), MoveTo::create(1.0f, Vec2(394 - wingsW, 350)),
-                                  JumpTo::create(1.0f, Vec2(40, 400), 50, 1),
-                                  JumpBy::create(1.0f, Vec2(394, -50), -50, 1)});
+         return Sequence::create({Enter(), NudgeTo::create(1.0f, Vec2(394 - wingsW, 350)),
+                                  HopTo::create(1.0f, Vec2(40, 400), 50, 1),
+                                  HopBy::create(1.0f, Vec2(394, -50), -50, 1)});
      },
      "m_blackangel", BlackAngelWings, 3.1f, false, nullptr, true},
     {"MCatDog", 11, [](Game* g) -> bool& { return g->bUsedCatDog; }, [](Game* g) { g->MAssassin(); },
@@ -95,7 +95,7 @@ const std::vector<FigureEventRow> kHelpers = {
          f.bobUpTwice = true;
          return f;
      },
-     [](Sprite*) -> FiniteTimeAction* { return MoveBy::create(8.0f, Vec2(394, 0)); }, "m_catdog", nullptr, 8.0f},
+     [](Sprite*) -> FiniteTimeAction* { return NudgeBy::create(8.0f, Vec2(394, 0)); }, "m_catdog", nullptr, 8.0f},
     {"MHero", 20, [](Game* g) -> bool& { return g->bUsedHero; }, [](Game* g) { g->MGod(); },
      [] {
          const int k = Commons::GetRandom(false, 4);
@@ -116,14 +116,14 @@ const std::vector<FigureEventRow> kHelpers = {
     {"MRobot", 23, [](Game* g) -> bool& { return g->bUsedRobot; }, [](Game* g) { g->MDino(); },
      [] { return Figure("Robot_M_1.png", FrameRange("Robot_M_", 1, 3, ".png"), 15, Vec2(40, 326)); },
      [](Sprite*) -> FiniteTimeAction* {
-         return Sequence::create({MoveTo::create(0.5f, Vec2(50, 325)), DelayTime::create(0.2f),
-                                  MoveBy::create(4.0f, Vec2(394, 0))});
+         return Sequence::create({NudgeTo::create(0.5f, Vec2(50, 325)), DelayTime::create(0.2f),
+                                  NudgeBy::create(4.0f, Vec2(394, 0))});
      },
      "robo", nullptr, 4.7f},
     {"MLupper", 14, [](Game* g) -> bool& { return g->bUsedLupper; }, [](Game* g) { g->MRobot(); },
      [] { return Figure("cancan_M_1.png", FrameRange("cancan_M_", 1, 3, ".png"), 14, Vec2(40, 325), 5, 0.3f); },
      [](Sprite*) -> FiniteTimeAction* {
-         return Sequence::create({Enter(), DelayTime::create(0.1f), MoveBy::create(8.0f, Vec2(788, 10))});
+         return Sequence::create({Enter(), DelayTime::create(0.1f), NudgeBy::create(8.0f, Vec2(788, 10))});
      },
      "lupper", nullptr, 8.2f},
 };

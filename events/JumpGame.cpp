@@ -53,13 +53,13 @@ void Game::JumpJump(RefObject*) {
     pWizard->stopAllActions();
     pWizard->runAction(Animate::create(WizardWalk(0.1f)));
     const Vec2 by = pWizard->getPositionY() >= 470 ? Vec2(0, -10) : Vec2(0, 30);
-    pWizard->runAction(Sequence::create({EaseOut::create(MoveBy::create(0.2f, by), 2.0f),
+    pWizard->runAction(Sequence::create({EaseOut::create(NudgeBy::create(0.2f, by), 2.0f),
                                          CallFuncN::create([this](Node* n) { JumpDone(n); })}));
 }
 
 void Game::JumpDone(Node*) {
     if (!pWizard) return;
-    pWizard->runAction(EaseIn::create(MoveTo::create(0.5f, Vec2(50, 328)), 2.0f));
+    pWizard->runAction(EaseIn::create(NudgeTo::create(0.5f, Vec2(50, 328)), 2.0f));
     pWizard->runAction(RepeatForever::create(Animate::create(WizardWalk(0.2f))));
 }
 
@@ -79,7 +79,7 @@ void Game::MakeUndeadW(float) {
         arUndead->addObject(u);
         addChild(s, 4, u->nID + kTagUndeadBase);
         Speed* fly = Speed::create(
-            Sequence::create({DelayTime::create(1.0f), MoveTo::create(flight, Vec2(-fs.width, y)),
+            Sequence::create({DelayTime::create(1.0f), NudgeTo::create(flight, Vec2(-fs.width, y)),
                               CallFuncN::create([this](Node* n) { ObjctMoveFinished(n); })}),
             pLogic->fSpeed);
         fly->setTag(SpeedActionTag);

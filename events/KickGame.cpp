@@ -41,8 +41,8 @@ std::vector<std::string> WalkFrames(int form) {
 }
 
 Action* KnightBob() {
-    return RepeatForever::create(Sequence::create({EaseIn::create(MoveBy::create(0.3f, Vec2(0, 10)), 3.0f),
-                                                   EaseOut::create(MoveBy::create(0.3f, Vec2(0, -10)), 3.0f)}));
+    return RepeatForever::create(Sequence::create({EaseIn::create(NudgeBy::create(0.3f, Vec2(0, 10)), 3.0f),
+                                                   EaseOut::create(NudgeBy::create(0.3f, Vec2(0, -10)), 3.0f)}));
 }
 
 void KnightHome(Game* g) {
@@ -111,7 +111,7 @@ void Game::LeftKick(RefObject*) {
     pKnight->setFlipX(true);
     pKnight->runAction(KnightBob());
     pKnight->runAction(KickFrames(SelectedKnight()));
-    pKnight->runAction(Sequence::create({MoveBy::create(0.2f, Vec2(-40, 0)), MoveBy::create(0.2f, Vec2(40, 0))}));
+    pKnight->runAction(Sequence::create({NudgeBy::create(0.2f, Vec2(-40, 0)), NudgeBy::create(0.2f, Vec2(40, 0))}));
     scheduleOnce(&Game::ReleaseLeftKick, 0.4f);
 }
 
@@ -124,7 +124,7 @@ void Game::RightKick(RefObject*) {
     pKnight->setFlipX(false);
     pKnight->runAction(KnightBob());
     pKnight->runAction(KickFrames(SelectedKnight()));
-    pKnight->runAction(Sequence::create({MoveBy::create(0.2f, Vec2(40, 0)), MoveBy::create(0.2f, Vec2(-40, 0))}));
+    pKnight->runAction(Sequence::create({NudgeBy::create(0.2f, Vec2(40, 0)), NudgeBy::create(0.2f, Vec2(-40, 0))}));
     scheduleOnce(&Game::ReleaseRightKick, 0.4f);
 }
 
@@ -215,7 +215,7 @@ void Game::MakeManMiniUndead(int side, int targetX) {
     arUndead->addObject(u);
     addChild(s, 4, u->nID + kTagUndeadBase);
     Speed* walk = Speed::create(
-        Sequence::create({MoveTo::create(KickWalkTime(pLogic->nTick), Vec2(static_cast<float>(targetX), 328)),
+        Sequence::create({NudgeTo::create(KickWalkTime(pLogic->nTick), Vec2(static_cast<float>(targetX), 328)),
                           CallFuncN::create([this](Node* n) { ObjctMoveFinished(n); })}),
         pLogic->fSpeed);
     walk->setTag(SpeedActionTag);
@@ -243,7 +243,7 @@ void ScoreWalker(Game* g, UndeadItem* u, Sprite* s, bool left) {
     g->addChild(spark, 8);
     spark->runAction(Sequence::create({FadeIn::create(0.1f), DelayTime::create(0.05f), FadeOut::create(0.1f),
                                        CallFuncN::create([g](Node* n) { g->ObjctMoveFinished(n); })}));
-    s->runAction(Sequence::create({MoveBy::create(0.2f, Vec2(left ? -50.0f : 50.0f, 0)),
+    s->runAction(Sequence::create({NudgeBy::create(0.2f, Vec2(left ? -50.0f : 50.0f, 0)),
                                    CallFuncN::create([g](Node* n) { g->UndeadFinished(n); }), DelayTime::create(0.3f),
                                    CallFuncN::create([g](Node* n) { g->ObjctMoveFinished(n); })}));
     l->nMiniScore += 1;
@@ -260,8 +260,8 @@ void ScoreWalker(Game* g, UndeadItem* u, Sprite* s, bool left) {
         gem->setOpacity(0);
         g->addChild(gem, 8, kEventGemTag);
         gem->runAction(Sequence::create(
-            {DelayTime::create(0.3f), FadeIn::create(0.15f), JumpBy::create(0.25f, Vec2(0, 10), 10, 2),
-             Spawn::create({EaseIn::create(MoveTo::create(0.3f, Vec2(194, 677)), 2.0f), ScaleTo::create(0.3f, 0.5f)}),
+            {DelayTime::create(0.3f), FadeIn::create(0.15f), HopBy::create(0.25f, Vec2(0, 10), 10, 2),
+             Spawn::create({EaseIn::create(NudgeTo::create(0.3f, Vec2(194, 677)), 2.0f), ScaleTo::create(0.3f, 0.5f)}),
              FadeOut::create(0.1f), CallFuncN::create([g](Node* n) { g->ObjctMoveFinished(n); })}));
         if (MoneyData* m = Money()) m->nCash += 1;
     }

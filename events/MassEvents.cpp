@@ -132,8 +132,8 @@ void Game::MUFO(const Vec2& point, const Size& size) {
     beam->setPosition(Vec2(0, 0));
     ufo->addChild(beam, 7);
     beam->runAction(FramesForever({"UFO_Light_1.png", "UFO_Light_2.png"}, 0.2f));
-    ufo->runAction(MoveTo::create(1.0f, Vec2(140, 300)));
-    ufo->runAction(Sequence::create({DelayTime::create(4.0f), MoveBy::create(1.0f, Vec2(1182, 0)), Remove(this)}));
+    ufo->runAction(NudgeTo::create(1.0f, Vec2(140, 300)));
+    ufo->runAction(Sequence::create({DelayTime::create(4.0f), NudgeBy::create(1.0f, Vec2(1182, 0)), Remove(this)}));
     scheduleOnce(&Game::Release_MUFO, 4.5f);
     ChangeEnemySize(0.6f);
     bUFOMode = true;
@@ -176,12 +176,12 @@ void Game::MAssassin() {
         Puff(this, CentreOf(ninja), 0.4f, 7);
         const float nw = ninja->getContentSize().width;
         // Removed at its path's end (it would otherwise stay on the field).
-        ninja->runAction(Sequence::create({DelayTime::create(1.0f), MoveBy::create(0.3f, Vec2(20 - es.width - nw / 2, 0)),
+        ninja->runAction(Sequence::create({DelayTime::create(1.0f), NudgeBy::create(0.3f, Vec2(20 - es.width - nw / 2, 0)),
                                            FlipX::create(true), DelayTime::create(0.5f), FadeOut::create(0.5f),
                                            Remove(this)}));
         const bool f = s->isFlipX();
-        s->runAction(Sequence::create({FlipX::create(!f), MoveBy::create(0.3f, Vec2(-10, 0)), FlipX::create(f),
-                                       DelayTime::create(0.2f), MoveBy::create(0.3f, Vec2(10, 0))}));
+        s->runAction(Sequence::create({FlipX::create(!f), NudgeBy::create(0.3f, Vec2(-10, 0)), FlipX::create(f),
+                                       DelayTime::create(0.2f), NudgeBy::create(0.3f, Vec2(10, 0))}));
     }
     scheduleOnce(&Game::MAssDie, 1.3f);
     ShowEventGuide(this, KeyText("m_assassin"));
@@ -204,8 +204,8 @@ void Game::MGod() {
     cloud->setPosition(Vec2(god->getContentSize().width / 2 - cloud->getContentSize().width / 2, -15));
     god->addChild(cloud, 7);
     god->runAction(FramesForever({"God01.png", "God02.png"}, 0.3f));
-    god->runAction(Sequence::create({MoveTo::create(1.0f, Vec2(250, 480)), DelayTime::create(2.0f),
-                                     MoveBy::create(5.0f, Vec2(-394, 0)), Remove(this)}));
+    god->runAction(Sequence::create({NudgeTo::create(1.0f, Vec2(250, 480)), DelayTime::create(2.0f),
+                                     NudgeBy::create(5.0f, Vec2(-394, 0)), Remove(this)}));
     schedule(&Game::MGodChange, 1.0f);
     ShowEventGuide(this, KeyText("m_god"));
 }
@@ -225,7 +225,7 @@ void Game::MGodChange(float) {
         Puff(this, CentreOf(s), 0.4f, 7);
         const bool f = s->isFlipX();
         s->runAction(Sequence::create({DelayTime::create(0.1f + 0.1f * static_cast<float>(Commons::GetRandom(false, 2))),
-                                       FlipX::create(!f), MoveBy::create(7.0f, Vec2(-494, 0)),
+                                       FlipX::create(!f), NudgeBy::create(7.0f, Vec2(-494, 0)),
                                        CallFuncN::create([this](Node* n) { ObjctDieMoveFinished(n); })}));
     }
 }

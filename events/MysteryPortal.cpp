@@ -46,8 +46,8 @@ void Game::MakeMPotal(const Vec2& point, const Size& size) {
     pPortal = item;
 
     const float d = FastMode() ? 0.5f : 1.0f;
-    item->runAction(Sequence::create({Spawn::create({FadeIn::create(d), MoveBy::create(d, Vec2(0, 80))}),
-                                      MoveBy::create(5 * d, Vec2(-394, 0)),
+    item->runAction(Sequence::create({Spawn::create({FadeIn::create(d), NudgeBy::create(d, Vec2(0, 80))}),
+                                      NudgeBy::create(5 * d, Vec2(-394, 0)),
                                       CallFuncN::create([this](Node* n) { MPotalDone(n); })}));
 
     GameHelperData* h = HelperData();

@@ -37,9 +37,9 @@ void Game::MCallUndead(bool big) {
         {"confuse2.png", "confuse3.png", "confuse4.png", "confuse3.png", "confuse2.png", "confuse1.png"}, 0.2f));
 
     Puff(this, CentreOf(s), 0.8f, 7);
-    s->runAction(Sequence::create({Spawn::create({FadeIn::create(0.5f), MoveBy::create(0.7f, Vec2(0, -80))}),
+    s->runAction(Sequence::create({Spawn::create({FadeIn::create(0.5f), NudgeBy::create(0.7f, Vec2(0, -80))}),
                                    DelayTime::create(1.5f),
-                                   EaseOut::create(MoveBy::create(2.0f, Vec2(788, 0)), 2.5f),
+                                   EaseOut::create(NudgeBy::create(2.0f, Vec2(788, 0)), 2.5f),
                                    CallFuncN::create([this](Node* n) { ObjctMoveFinished(n); })}));
     Action* walk = FramesForever({prefix + "_01.png", prefix + "_02.png", prefix + "_03.png", prefix + "_02.png"}, 0.2f);
     walk->setTag(SpeedActionTag);
@@ -65,11 +65,11 @@ void Game::MSoccer() {
     s->addChild(ball, 7, kAttackHelperFigure);
     ball->runAction(FramesForever(FrameRange("ball_0", 1, 4, ".png"), 0.2f));
     ball->runAction(RepeatForever::create(
-        Sequence::create({MoveBy::create(0.4f, Vec2(20, 0)), MoveBy::create(0.4f, Vec2(-20, 0))})));
+        Sequence::create({NudgeBy::create(0.4f, Vec2(20, 0)), NudgeBy::create(0.4f, Vec2(-20, 0))})));
 
     StartHelperPath(this, s,
-                    Sequence::create({MoveTo::create(0.5f, Vec2(50, 320)), DelayTime::create(0.2f),
-                                      MoveBy::create(3.0f, Vec2(788, 0))}));
+                    Sequence::create({NudgeTo::create(0.5f, Vec2(50, 320)), DelayTime::create(0.2f),
+                                      NudgeBy::create(3.0f, Vec2(788, 0))}));
     ShowEventGuide(this, KeyText("m_soccer"));
 }
 
@@ -97,7 +97,7 @@ void Game::MPlain() {
 
     StartHelperPath(this, s,
                     Sequence::create({FadeInMoveTo(0.2f, Vec2(50, 328), 0.5f), DelayTime::create(0.5f),
-                                      EaseOut::create(MoveBy::create(1.0f, Vec2(788, 100)), 1.0f)}));
+                                      EaseOut::create(NudgeBy::create(1.0f, Vec2(788, 100)), 1.0f)}));
     ShowEventGuide(this, KeyText("m_plain"));
 }
 
@@ -112,10 +112,10 @@ void Game::MSpear() {
     AddHelperFigure(this, spec, [](Sprite*) {
         std::vector<FiniteTimeAction*> steps = {FadeInMoveTo(0.1f, Vec2(50, 320), 0.5f), DelayTime::create(0.2f)};
         for (int i = 0; i < 7; ++i) {
-            steps.push_back(MoveBy::create(0.3f, Vec2(100, 0)));
-            steps.push_back(MoveBy::create(0.3f, Vec2(-50, 0)));
+            steps.push_back(NudgeBy::create(0.3f, Vec2(100, 0)));
+            steps.push_back(NudgeBy::create(0.3f, Vec2(-50, 0)));
         }
-        steps.push_back(MoveBy::create(0.3f, Vec2(788, 10)));
+        steps.push_back(NudgeBy::create(0.3f, Vec2(788, 10)));
         return Sequence::create(steps);
     });
     ShowEventGuide(this, KeyText("m_indian"));
@@ -132,7 +132,7 @@ void CurseIcon(Sprite* hero, const std::vector<std::string>& frames) {
     icon->setPosition(Vec2(hs.width / 2 - icon->getContentSize().width / 2, hs.height));
     hero->addChild(icon, 6, kTagCurseIcon);
     icon->runAction(FramesOnce(frames, 0.5f));
-    icon->runAction(Sequence::create({DelayTime::create(1.0f), MoveBy::create(0.5f, Vec2(0, -hs.height)),
+    icon->runAction(Sequence::create({DelayTime::create(1.0f), NudgeBy::create(0.5f, Vec2(0, -hs.height)),
                                       FadeOut::create(0.2f)}));
 }
 
