@@ -6,6 +6,10 @@
 #include "lobby/IntroRecords.h"
 #include "lobby/StoryLayer.h"
 #include "platform/core/Audio.h"
+#include "platform/scene/Director.h"
+#include "platform/visuals/Label.h"
+#include "progression/MainBtnLayer.h"
+#include "state/GameApp.h"
 
 namespace {
 
@@ -155,3 +159,30 @@ void StoryLayer::ShowCmdPopupClose(engine::RefObject*) { GameHelper::CreateInsta
 
 // Game-over page close: the popup mark only.
 void StoryLayer::GameOverClose(engine::RefObject*) { GameHelper::CreateInstance()->bPopupOpen = false; }
+
+// ---- Lobby layer operations the main button layer calls ----
+
+// Notice popup: a bare panel (tag 70) holding the text.
+void Intro::ShowPopup(const std::string& text) {
+    removeChildByTag(LOBBY_TAG_NOTICE_POPUP, true);
+    engine::Node* panel = engine::Node::create();
+    panel->addChild(engine::LabelTTF::create(text, "Thonburi", 14));
+    addChild(panel, 10, LOBBY_TAG_NOTICE_POPUP);
+}
+
+// Not-enough-gems popup: a bare panel (tag 30).
+void Intro::NeedDiaPopup() {
+    if (!getChildByTag(LOBBY_TAG_CHOICE_POPUP)) addChild(engine::Node::create(), 10, LOBBY_TAG_CHOICE_POPUP);
+}
+
+// Game-services popup: nothing shown yet.
+void Intro::AndroidGamePopup() {}
+
+// Cloud-save popup: nothing shown yet.
+void Intro::CloudPopup() {}
+
+// Sign-in: nothing yet.
+void Intro::GoGoogleLogInOut(engine::RefObject*) {}
+
+// Reward list popup: nothing shown yet.
+void Intro::ShowRewardPopup() {}
