@@ -6,58 +6,14 @@
 
 #include "battle/Game.h"
 #include "battle/GameLogicManager.h"
+#include "lobby/GameHelper.h"
+#include "platform/visuals/Animation.h"
+#include "state/records/WizardData.h"
+#include "state/rules/WizardManager.h"
 #include "platform/scene/Touch.h"
 
 // Seam: OnBackKey, not built yet.
 void Game::OnBackKey() {}
-
-// Seam: SetScheduler, not built yet.
-void Game::SetScheduler() {}
-
-// Seam: FirstStart, not built yet.
-void Game::FirstStart() {}
-
-// Seam: GetStartGameFlag, not built yet.
-bool Game::GetStartGameFlag() { return false; }
-
-// Seam: CreateTopLayer, not built yet.
-void Game::CreateTopLayer() {}
-
-// Seam: CreateStoryLayer, not built yet.
-void Game::CreateStoryLayer() {}
-
-// Seam: CreateMainBtnLayer, not built yet.
-void Game::CreateMainBtnLayer() {}
-
-// Seam: CreateStory, not built yet.
-void Game::CreateStory(const std::string&, int) {}
-
-// Seam: CloseMainBtn, not built yet.
-void Game::CloseMainBtn() {}
-
-// Seam: ReleseBuyBusy, not built yet.
-void Game::ReleseBuyBusy() {}
-
-// Seam: ShowCommandWindow, not built yet.
-void Game::ShowCommandWindow() {}
-
-// Seam: ShowSkill, not built yet.
-void Game::ShowSkill() {}
-
-// Seam: IsZmobieHere, not built yet.
-bool Game::IsZmobieHere() { return false; }
-
-// Seam: UpdateCounter, not built yet.
-void Game::UpdateCounter() {}
-
-// Seam: MUpdateDia, not built yet.
-void Game::MUpdateDia(float) {}
-
-// Seam: GodAttack, not built yet.
-void Game::GodAttack() {}
-
-// Seam: ObjctMoveFinished, not built yet.
-void Game::ObjctMoveFinished(engine::Node*) {}
 
 // Seam: GameClear, not built yet.
 void Game::GameClear() {}
@@ -253,70 +209,4 @@ void Game::KeyGuideReal() {}
 
 // Seam: ClearMemory, not built yet.
 void Game::ClearMemory() {}
-
-// Seam: CreateBg, not built yet.
-void Game::CreateBg() {}
-
-// Seam: StartBg, not built yet.
-void Game::StartBg(engine::Node*) {}
-
-// Seam: StopBg, not built yet.
-void Game::StopBg(engine::Node*) {}
-
-// Seam: BossRun, not built yet.
-void Game::BossRun(float) {}
-
-// Seam: GameControll, not built yet.
-void Game::GameControll(float) {}
-
-// Seam: MakeUndead, not built yet.
-void Game::MakeUndead(float) {}
-
-// Seam: MakePrevUndead, not built yet.
-void Game::MakePrevUndead(float) {}
-
-// Seam: MakeBigUndead, not built yet.
-void Game::MakeBigUndead(float) {}
-
-// Seam: MakeBigUndeadReal, not built yet.
-void Game::MakeBigUndeadReal(float) {}
-
-// Seam: MakeBoss, not built yet.
-void Game::MakeBoss() {}
-
-// Seam: BossBattle, not built yet.
-void Game::BossBattle(engine::Node*) {}
-
-// Seam: CreateBoss, not built yet.
-void Game::CreateBoss() {}
-
-// Seam: MatchBoss, not built yet.
-void Game::MatchBoss() {}
-
-// Seam: StartPetAttack, not built yet.
-void Game::StartPetAttack() {}
-
-// Seam: PetAttack, not built yet.
-void Game::PetAttack() {}
-
-// Seam: HeroBow, not built yet.
-void Game::HeroBow() {}
-
-// Seam: HeroJump, not built yet.
-void Game::HeroJump() {}
-
-// Seam: ShotBow, not built yet.
-void Game::ShotBow(engine::Node*) {}
-
-// Seam: AfterShotBow, not built yet.
-void Game::AfterShotBow(engine::Node*) {}
-
-// Seam: MakeBShow, not built yet.
-void Game::MakeBShow() {}
-
-// Seam: ShowBossGuide, not built yet.
-void Game::ShowBossGuide() {}
-
-// Seam: MakeClearGuide, not built yet.
-void Game::MakeClearGuide() {}
 

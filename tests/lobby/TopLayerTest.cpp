@@ -115,6 +115,18 @@ TEST_F(TopLayerTest, BarsShowTheCountersRightAligned) {
     EXPECT_EQ(CallsTo({"RecordScore"}), (std::vector<std::string>{"RecordScore 7 C"}));
 }
 
+TEST_F(TopLayerTest, BuildsAndTicksWithoutAHost) {
+    Money().nCoin = 1500;
+    host().uninstall();
+    TopLayer* top = Show();
+    ASSERT_TRUE(top->pCoinLabel && top->pCashLabel);
+    EXPECT_EQ(top->pCoinLabel->getString(), "1,500");
+    top->UpdateEnergy();
+    Seconds(3);
+    EXPECT_TRUE(Boxes().empty());
+    host().install();
+}
+
 TEST_F(TopLayerTest, EnergyBarStarsSitEdgeToEdge) {
     Energy().nEnergyMAX = 3;
     Energy().nNowEnergy = 1;
