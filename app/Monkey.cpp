@@ -228,6 +228,14 @@ Monkey::Counts Monkey::counts() const {
 
 bool Monkey::fail(const std::string& what) {
     err_ << "monkey: step " << stepNo_ << ": " << what << "\n";
+    if (script_) {
+        // What the screen held at the failure, beside the script.
+        std::string base = options_.scriptPath.substr(0, options_.scriptPath.rfind('.'));
+        ScriptError e;
+        for (const std::string& line : {"dump tree \"" + base + "-fail-tree.txt\"", "shot \"" + base + "-fail.png\""})
+            if (auto c = ParseScriptLine(line, 0, &e)) runner_.execute(*c);
+        err_ << "monkey: the screen at the failure: " << base << "-fail.png, " << base << "-fail-tree.txt\n";
+    }
     err_ << "monkey: the last steps:\n";
     for (const auto& l : recent_) err_ << "    " << l << "\n";
     err_ << "monkey: failing seed " << options_.seed << " (" << options_.steps << " steps)";
