@@ -144,9 +144,9 @@ void Game::FieldGuide(bool pause, bool large, const std::string& text, int secon
     removeChildByTag(kTagGuideCatcher);
 
     if (pause) {
-        // The banner owns the freeze only when the battle was running (or a
-        // banner it replaces owned it).
-        if (!bPause) bGuidePaused = true;
+        // The banner owns the freeze only when nothing else froze the layer
+        // (a banner it replaces may have owned it already).
+        if (!isPausedNode()) bGuidePaused = true;
         GamePauseAll();
         engine::MenuItemImage* blank = Commons::CreateImageMenuItem(
             "BlankBtn.png", "BlankBtn.png", [this](engine::RefObject* s) { FieldGuideClose(s); });

@@ -373,7 +373,7 @@ void Game::FieldGuideClose(engine::RefObject*) {
     removeChildByTag(kTagGuideBanner);
     removeChildByTag(kTagGuideCatcher);
     // Only the freeze this banner made is lifted.
-    if (bPause && bGuidePaused) GameResumeAll();
+    if (bGuidePaused) GameResumeAll();
     bGuidePaused = false;
 
     GameHelperData* data = battle::HelperData();
