@@ -2,6 +2,20 @@
 
 #include "lobby/GameHelper.h"
 
+const char* const ConsentCountries::kCodes[ConsentCountries::kCount] = {
+    "AT", "BE", "HR", "BG", "CY", "CZ", "DK", "EE", "FI", "FR", "DE", "GR", "HU", "IE",
+    "IT", "LV", "LT", "LU", "MT", "NL", "PL", "PT", "RO", "SK", "SI", "ES", "SE", "GB"};
+
+bool ConsentCountries::Contains(const std::string& country) {
+    for (const char* code : kCodes)
+        if (country == code) return true;
+    return false;
+}
+
+const char* const SOUND_CREDIT = "Sound effects: freesound.org";
+
+Intro::~Intro() = default;
+
 engine::Scene* Intro::CreateScene() {
     engine::Scene* scene = engine::Scene::create();
     if (Intro* layer = Intro::create()) scene->addChild(layer);
@@ -14,9 +28,6 @@ Intro* Intro::create() {
 }
 
 bool Intro::InitLayer() {
-    // The lobby marks and, on the first entry of a run, the day count. The
-    // lobby itself (logos, title, floor view, heroes, portal, top bar and
-    // overlay) is not built yet: the layer stays empty.
     GameHelper* helper = GameHelper::CreateInstance();
     helper->nSceneId = SCENE_LOBBY;
     helper->bPopupOpen = false;
@@ -24,3 +35,13 @@ bool Intro::InitLayer() {
     if (!helper->bLobbyVisited) helper->SetDailyGiftFlag();
     return true;
 }
+
+void Intro::ExitLayer() {
+    engine::Layer::onExit();
+}
+
+void Intro::onExit() {
+    ExitLayer();
+}
+
+void Intro::OnBackKey() {}

@@ -1,7 +1,7 @@
-// MainBtnLayer: the rewarded-video grant and close.
+// MainBtnLayer: set-up and clean-up, and the rewarded-video grant and close.
 //
 // The shop panel itself (closing it and opening it again after a grant) is
-// not built yet; these bodies do the rest: the payment, the ladder step, the
+// not built yet; the grant does the rest: the payment, the ladder step, the
 // gem counter, the notice and the marks.
 
 #include "progression/MainBtnLayer.h"
@@ -9,6 +9,9 @@
 #include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
 #include "platform/core/Log.h"
+#include "platform/visuals/Animation.h"
+#include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
 #include "services/ServiceAccess.h"
 #include "services/ServiceText.h"
 #include "state/Commons.h"
@@ -33,6 +36,49 @@ MainBtnLayer* MainBtnLayer::create() {
     auto* layer = new MainBtnLayer();
     layer->init();
     return engine::autoreleased(layer);
+}
+
+bool MainBtnLayer::InitLayer() {
+    if (!engine::Layer::init()) return false;
+    bPanelOpen = false;
+    bJweryGuideShown = false;
+    bMinePanelOpen = false;
+    bMaxGoldGuideShown = false;
+    bShopOpen = false;
+    bRewardLabelOn = false;
+    pRewardTimeLabel = nullptr;
+    pGoldBox = nullptr;
+    pMineGoldLabel = nullptr;
+    pDeckGoldLabel = nullptr;
+    pSpeedNormalBtn = nullptr;
+    pSpeedDoubleBtn = nullptr;
+    pTopMenu = nullptr;
+    CreateMainBtnDeck();
+    return true;
+}
+
+void MainBtnLayer::onExit() { ExitLayer(); }
+
+void MainBtnLayer::ExitLayer() {
+    removeAllChildren();
+    pChestMenu = nullptr;
+    pChestCover = nullptr;
+    pRefillLabel = nullptr;
+    pMineGoldLabel = nullptr;
+    pDeckGoldLabel = nullptr;
+    pGoldBox = nullptr;
+    pRewardTimeLabel = nullptr;
+    pTopMenu = nullptr;
+    pSpeedNormalBtn = nullptr;
+    pSpeedDoubleBtn = nullptr;
+    pWeaponBtn = pSkillBtn = pMineBtn = pShopBtn = nullptr;
+    pWizardBtn = pKnightBtn = pMiniGameBtn = nullptr;
+    unregisterWithTouchDispatcher();
+    engine::TextureCache::instance().removeUnusedTextures();
+    engine::SpriteFrameCache::instance().removeUnusedSpriteFrames();
+    engine::SpriteFrameCache::instance().purge();
+    engine::AnimationCache::instance().purge();
+    engine::Layer::onExit();
 }
 
 void MainBtnLayer::RefreshRewardVideo() {

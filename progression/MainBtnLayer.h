@@ -1,45 +1,189 @@
 #pragma once
 // The main button layer that both scenes create: the lobby's deck of buttons
-// and its panels (mine, shop, upgrades, shops, mini-games).
+// and its panels (mine, shop, upgrades, shops, mini-games), the battle's top
+// menu, the layer's three timers and the skill command pad.
 //
-// Only the members that the online services and the rewarded-video cycle use
-// are declared so far; the deck, its panels and their handlers come with the
-// hero-progression and economy panels.
+// Making one: MainBtnLayer::create() gives a bare layer; InitLayer() then
+// builds the deck and the top menu for the running scene (GameHelper's
+// nSceneId) and starts the timers. The scene adds it as child tag 20, z 10.
+//
+// Every handler takes the tapped node as sender (null to rebuild or close
+// without the lobby's clean-up); a button's tag carries its argument.
 
 #include "platform/scene/Layer.h"
 
 namespace engine {
 class LabelTTF;
 class Menu;
+class MenuItem;
 class Sprite;
 }  // namespace engine
+
+// Node tags on and under the main button layer.
+namespace MainBtnLayerTag {
+constexpr int kLayer = 20;       // the layer in its scene
+constexpr int kMainMenu = 80;    // the deck's main menu; the pad's button menu
+constexpr int kPanel = 10;       // the open panel background or the pad
+constexpr int kShareBtn = 10;    // the top menu's share button
+constexpr int kCloseMenu = 50;   // a panel's close menu
+constexpr int kBadge = 60;       // AlertBadge or a locked button's lock
+constexpr int kCastImage = 70;   // the cast skill's flying ball
+constexpr int kBallSlot1 = 20;   // skill-ball slots on pSkillBallBtn
+constexpr int kBallSlot2 = 30;
+constexpr int kBallSlot3 = 40;
+constexpr int kSpeedNormal = 1;  // speed toggles in the top menu
+constexpr int kSpeedDouble = 2;
+constexpr int kShareInvite = 17;     // the mine panel's invite row: no screenshot
+constexpr int kShareCommunity = 999; // the community page
+}  // namespace MainBtnLayerTag
 
 class MainBtnLayer : public engine::Layer {
   public:
     static MainBtnLayer* create();
 
+    // ---- Set-up and clean-up ----
+    // Engine layer set-up, the fields cleared, the deck built; false when the
+    // engine part fails.
+    virtual bool InitLayer();
+    // Leaving the scene: children removed, touches off, caches purged.
+    virtual void ExitLayer();
+    void onExit() override;
+    // The deck and the top menu for the running scene; starts the timers.
+    void CreateMainBtnDeck();
+
+    // ---- Timers ----
+    void MainMineUpdate(float dt);  // deck gold label, lobby only
+    void CheckTimer(float dt);      // mine panel chest row
+    void CheckAlert(float dt);      // deck badges, lobby only
+
+    // ---- Top menu and small handlers ----
+    void GoPause(engine::RefObject* sender);
+    void TouchRankBtn(engine::RefObject* sender);
+    void TouchCloudBtn(engine::RefObject* sender);
+    void TouchQuestBtn(engine::RefObject* sender);
+    void ShowOfferWall(engine::RefObject* sender);
+    void RewardList(engine::RefObject* sender);
+
+    // ---- Panel frame ----
+    void TouchCloseBtn(engine::RefObject* sender);
+    void TouchCloseBtnShop(engine::RefObject* sender);
+    void ShowAdSet(engine::Node* node);
+    void ObjctMoveFinished(engine::Node* node);
+
+    // ---- Premium unlocks and speed toggles ----
+    void UpgradeMPBtn(engine::RefObject* sender);
+    void UpgradeDoubleBtn(engine::RefObject* sender);
+    void BuyPet(engine::RefObject* sender);  // tag 1 upgrade, 2 mini-game, 3 shop panel
+    void UpgradeFireSwordBtn(engine::RefObject* sender);
+    void UpgradeIceAngelBtn(engine::RefObject* sender);
+    void TouchSpeedBtn(engine::RefObject* sender);
+    void RefreshButton();
+
+    // ---- Treasure chest and share ----
+    void OpenTreasure(engine::RefObject* sender);
+    void TouchShareBtn(engine::RefObject* sender);
+
+    // ---- Upgrade panel ----
+    void TouchWeaPonBtn(engine::RefObject* sender);
+    void UpgradeHero(engine::RefObject* sender);  // tag: HERO_DATA_TYPE
+    void UpgradeBuffBtn(engine::RefObject* sender);
+    void UpgradeFireLoadBtn(engine::RefObject* sender);
+
+    // ---- Knight and wizard shops ----
+    void TouchManBtn(engine::RefObject* sender);
+    void SetSelectKnight(engine::RefObject* sender);      // tag: form id
+    void BuyItemKnightDirect(engine::RefObject* sender);  // tag: form id
+    void BuyItemKnightAll(engine::RefObject* sender);
+    void TouchWomenBtn(engine::RefObject* sender);
+    void SetSelectWizard(engine::RefObject* sender);
+    void BuyItemWizardDirect(engine::RefObject* sender);
+    void BuyItemWizardAll(engine::RefObject* sender);
+
+    // ---- Mini-game panel ----
+    void TouchMiniBtn(engine::RefObject* sender);
+    void StartMiniGameBtn(engine::RefObject* sender);       // kick game
+    void StartWomanMiniGameBtn(engine::RefObject* sender);  // jump game
+
+    // ---- Skill shop (no flow opens it) ----
+    void TouchSkillBtn(engine::RefObject* sender);
+    void BuySkill(engine::RefObject* sender);      // tag: price in coins
+    void BuySkillTime(engine::RefObject* sender);  // tag: price in keys
+    void BuyInvest(engine::RefObject* sender);     // tag: price in coins
+
+    // ---- Skill command pad and cast (no flow reaches them) ----
+    void CheckSkill(float dt);
+    void StopSkillIncrease();
+    void AfterSkill();
+    void AfterSkill2();
+    void ShowCommandWindow();
+    void TouchCmdBtn(engine::RefObject* sender);  // tags 1-4 arrows, 7 Do
+    void TouchCloseBtn2(engine::RefObject* sender);
+    void ObjctMoveFinished2(engine::Node* node);
+    void RefreshSkillBall(bool burst);
+    void TryRunSkill(engine::RefObject* sender);
+    void RunSkillAni();
+    void RunSkillReal(float dt);
+
+    // ---- Mine, shop, rewarded video and links ----
+    void TouchInvestBtn(engine::RefObject* sender);     // mine panel builder
+    void TouchTreasureBtn(engine::RefObject* sender);   // shop panel builder
+    void TouchNudgeStore(engine::RefObject* sender);    // store-nudge "shop" button
+    void GoBramblot(engine::RefObject* sender);         // promotion link
+    void GetGold(engine::RefObject* sender);
+    void UpgradeMaxMineBtn(engine::RefObject* sender);
+    void UpgradeMineBtn(engine::RefObject* sender);
+    void UpgradeDworfDoubleBtn(engine::RefObject* sender);
+    void UpgradeChestBox(engine::RefObject* sender);
+    void UpdateMineGold();
+    void GetEventDay7(engine::RefObject* sender);
+    void TouchShareBtn2(engine::RefObject* sender);     // share without a screenshot; sender may be null
+    void ShowRewardVideo(engine::RefObject* sender);
+    // One second of the reward-video countdown (the top bar's tick).
+    void UpdateTimerForReward();
     // Rewarded video watched to the end: the current step's gems are paid,
     // the ladder moves on and the shop is shown again.
     void RefreshRewardVideo();
     // Rewarded video closed without the reward: the layer is free again.
     void CloseRewardVideo();
 
-    bool bPanelOpen = false;      // a button panel is open (child tag 10)
-    bool bBuyBusy = false;        // a purchase, grant, video start or story is under way
+    // ---- Fields ----
+    bool bPanelOpen = false;      // a button panel (or the pad) is open (child tag 10)
+    engine::Node* pSkillGauge = nullptr;   // skill gauge bar; set by nothing
+    engine::Menu* pChestMenu = nullptr;    // mine panel chest-open menu
+    engine::Node* pChestCover = nullptr;   // cover over the chest button
+    engine::LabelTTF* pRefillLabel = nullptr;
+    engine::LabelTTF* pMineGoldLabel = nullptr;
+    engine::LabelTTF* pDeckGoldLabel = nullptr;
+    engine::MenuItem* pWeaponBtn = nullptr;
+    engine::MenuItem* pSkillBtn = nullptr;  // built, never placed
+    engine::MenuItem* pMineBtn = nullptr;
+    engine::MenuItem* pShopBtn = nullptr;
+    engine::Node* pSkillBallBtn = nullptr;  // skill-ball holder; set by nothing
+    bool bWeaponBadge = false;
+    bool bMineBadge = false;
+    engine::MenuItem* pWizardBtn = nullptr;
+    bool bWizardBadge = false;
+    engine::MenuItem* pKnightBtn = nullptr;
+    bool bKnightBadge = false;
+    engine::MenuItem* pMiniGameBtn = nullptr;  // null below its floor
+    bool bPromptChest = false;   // pending prompt flags
+    bool bPromptSkill = false;
+    bool bPromptInvest = false;
     int nClickCount = 0;          // raised by every panel opening
-    bool bMinePanelOpen = false;
     bool bChestOpened = false;
-    bool bMaxGoldGuideShown = false;
+    bool bMinePanelOpen = false;
+    engine::Node* pSoundBtn = nullptr;  // never set
+    int nCastSkill = 0;
     bool bJweryGuideShown = false;
-    bool bShopOpen = false;       // the shop panel is open
+    engine::Node* pGoldBox = nullptr;
+    bool bMaxGoldGuideShown = false;
+    engine::MenuItem* pSpeedNormalBtn = nullptr;
+    engine::MenuItem* pSpeedDoubleBtn = nullptr;
+    engine::Menu* pTopMenu = nullptr;
     bool bRewardLabelOn = false;  // the shop's countdown label exists
     engine::LabelTTF* pRewardTimeLabel = nullptr;
-    engine::Node* pGoldBox = nullptr;
-    engine::LabelTTF* pMineGoldLabel = nullptr;
-    engine::Menu* pChestMenu = nullptr;
-    engine::Node* pChestCover = nullptr;
-    engine::LabelTTF* pRefillLabel = nullptr;
-    engine::Node* pSoundBtn = nullptr;  // never set
+    bool bShopOpen = false;       // the shop panel is open
+    bool bBuyBusy = false;        // a purchase, grant, video start or story is under way
 
     const char* kindName() const override { return "MainBtnLayer"; }
 

@@ -1,0 +1,165 @@
+// Seam bodies of the main button layer: replaced one by one as the panels land.
+
+#include "progression/MainBtnLayer.h"
+
+// CreateMainBtnDeck: not built yet.
+void MainBtnLayer::CreateMainBtnDeck() { }
+
+// MainMineUpdate: not built yet.
+void MainBtnLayer::MainMineUpdate(float) { }
+
+// CheckTimer: not built yet.
+void MainBtnLayer::CheckTimer(float) { }
+
+// CheckAlert: not built yet.
+void MainBtnLayer::CheckAlert(float) { }
+
+// GoPause: not built yet.
+void MainBtnLayer::GoPause(engine::RefObject*) { }
+
+// TouchRankBtn: not built yet.
+void MainBtnLayer::TouchRankBtn(engine::RefObject*) { }
+
+// TouchCloudBtn: not built yet.
+void MainBtnLayer::TouchCloudBtn(engine::RefObject*) { }
+
+// TouchQuestBtn: not built yet.
+void MainBtnLayer::TouchQuestBtn(engine::RefObject*) { }
+
+// ShowOfferWall: not built yet.
+void MainBtnLayer::ShowOfferWall(engine::RefObject*) { }
+
+// RewardList: not built yet.
+void MainBtnLayer::RewardList(engine::RefObject*) { }
+
+// TouchCloseBtn: not built yet.
+void MainBtnLayer::TouchCloseBtn(engine::RefObject*) { }
+
+// TouchCloseBtnShop: not built yet.
+void MainBtnLayer::TouchCloseBtnShop(engine::RefObject*) { }
+
+// ShowAdSet: not built yet.
+void MainBtnLayer::ShowAdSet(engine::Node*) { }
+
+// ObjctMoveFinished: not built yet.
+void MainBtnLayer::ObjctMoveFinished(engine::Node*) { }
+
+// UpgradeMPBtn: not built yet.
+void MainBtnLayer::UpgradeMPBtn(engine::RefObject*) { }
+
+// UpgradeDoubleBtn: not built yet.
+void MainBtnLayer::UpgradeDoubleBtn(engine::RefObject*) { }
+
+// BuyPet: not built yet.
+void MainBtnLayer::BuyPet(engine::RefObject*) { }
+
+// UpgradeFireSwordBtn: not built yet.
+void MainBtnLayer::UpgradeFireSwordBtn(engine::RefObject*) { }
+
+// UpgradeIceAngelBtn: not built yet.
+void MainBtnLayer::UpgradeIceAngelBtn(engine::RefObject*) { }
+
+// TouchSpeedBtn: not built yet.
+void MainBtnLayer::TouchSpeedBtn(engine::RefObject*) { }
+
+// RefreshButton: not built yet.
+void MainBtnLayer::RefreshButton() { }
+
+// OpenTreasure: not built yet.
+void MainBtnLayer::OpenTreasure(engine::RefObject*) { }
+
+// TouchShareBtn: not built yet.
+void MainBtnLayer::TouchShareBtn(engine::RefObject*) { }
+
+// TouchWeaPonBtn: not built yet.
+void MainBtnLayer::TouchWeaPonBtn(engine::RefObject*) { }
+
+// UpgradeHero: not built yet.
+void MainBtnLayer::UpgradeHero(engine::RefObject*) { }
+
+// UpgradeBuffBtn: not built yet.
+void MainBtnLayer::UpgradeBuffBtn(engine::RefObject*) { }
+
+// UpgradeFireLoadBtn: not built yet.
+void MainBtnLayer::UpgradeFireLoadBtn(engine::RefObject*) { }
+
+// TouchManBtn: not built yet.
+void MainBtnLayer::TouchManBtn(engine::RefObject*) { }
+
+// SetSelectKnight: not built yet.
+void MainBtnLayer::SetSelectKnight(engine::RefObject*) { }
+
+// BuyItemKnightDirect: not built yet.
+void MainBtnLayer::BuyItemKnightDirect(engine::RefObject*) { }
+
+// BuyItemKnightAll: not built yet.
+void MainBtnLayer::BuyItemKnightAll(engine::RefObject*) { }
+
+// TouchWomenBtn: not built yet.
+void MainBtnLayer::TouchWomenBtn(engine::RefObject*) { }
+
+// SetSelectWizard: not built yet.
+void MainBtnLayer::SetSelectWizard(engine::RefObject*) { }
+
+// BuyItemWizardDirect: not built yet.
+void MainBtnLayer::BuyItemWizardDirect(engine::RefObject*) { }
+
+// BuyItemWizardAll: not built yet.
+void MainBtnLayer::BuyItemWizardAll(engine::RefObject*) { }
+
+// TouchMiniBtn: not built yet.
+void MainBtnLayer::TouchMiniBtn(engine::RefObject*) { }
+
+// StartMiniGameBtn: not built yet.
+void MainBtnLayer::StartMiniGameBtn(engine::RefObject*) { }
+
+// StartWomanMiniGameBtn: not built yet.
+void MainBtnLayer::StartWomanMiniGameBtn(engine::RefObject*) { }
+
+// TouchSkillBtn: not built yet.
+void MainBtnLayer::TouchSkillBtn(engine::RefObject*) { }
+
+// BuySkill: not built yet.
+void MainBtnLayer::BuySkill(engine::RefObject*) { }
+
+// BuySkillTime: not built yet.
+void MainBtnLayer::BuySkillTime(engine::RefObject*) { }
+
+// BuyInvest: not built yet.
+void MainBtnLayer::BuyInvest(engine::RefObject*) { }
+
+// CheckSkill: not built yet.
+void MainBtnLayer::CheckSkill(float) { }
+
+// StopSkillIncrease: not built yet.
+void MainBtnLayer::StopSkillIncrease() { }
+
+// AfterSkill: not built yet.
+void MainBtnLayer::AfterSkill() { }
+
+// AfterSkill2: not built yet.
+void MainBtnLayer::AfterSkill2() { }
+
+// ShowCommandWindow: not built yet.
+void MainBtnLayer::ShowCommandWindow() { }
+
+// TouchCmdBtn: not built yet.
+void MainBtnLayer::TouchCmdBtn(engine::RefObject*) { }
+
+// TouchCloseBtn2: not built yet.
+void MainBtnLayer::TouchCloseBtn2(engine::RefObject*) { }
+
+// ObjctMoveFinished2: not built yet.
+void MainBtnLayer::ObjctMoveFinished2(engine::Node*) { }
+
+// RefreshSkillBall: not built yet.
+void MainBtnLayer::RefreshSkillBall(bool) { }
+
+// TryRunSkill: not built yet.
+void MainBtnLayer::TryRunSkill(engine::RefObject*) { }
+
+// RunSkillAni: not built yet.
+void MainBtnLayer::RunSkillAni() { }
+
+// RunSkillReal: not built yet.
+void MainBtnLayer::RunSkillReal(float) { }
