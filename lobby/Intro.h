@@ -15,6 +15,9 @@ class Sprite;
 }  // namespace engine
 
 class StoryLayer;
+namespace StoryScripts {
+struct Script;
+}
 
 // Node tags of the lobby layer's children (z in the comment).
 enum LobbyNodeTag {
@@ -201,6 +204,19 @@ class Intro : public engine::Layer {
     void RewardPopupClose(engine::RefObject* sender);
     void ShowUpdateShowPopup(const std::string& text);
     void UpdateShowPopupClose(engine::RefObject* sender);
+
+    // --- helpers of the balloons, stories, title and popups ---
+    // A timed balloon of the given image over the sprite (nothing without one).
+    void ShowTimedTalk(const std::string& image, engine::Sprite* sprite, const std::string& text, int fontSize,
+                       float delay);
+    // One tick of a story check; false once the script is done (guide shown,
+    // chatter started).
+    bool RunStoryTick(const StoryScripts::Script& script);
+    void DoStoryActions(int actions);
+    void StoryGirlEnter();
+    void StoryGirlLeave();
+    // The flower burst centred on a node of the layer.
+    void StoryFlowerBurst(engine::Node* around);
 
     // --- fields ---
     unsigned char bPotalPressed = 0;             // the portal was tapped since the floor view was built

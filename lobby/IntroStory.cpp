@@ -78,7 +78,7 @@ bool Intro::RunStoryTick(const StoryScripts::Script& script) {
         return true;
     }
     if (script.mirrorKnightAtEnd) DoStoryActions(StoryScripts::KNIGHT_MIRROR);
-    FieldGuide(false, Commons::GetStringFromKey(script.guideKey, script.guideKey), script.guideSeconds, 0);
+    FieldGuide(false, Commons::GetStringFromKey(script.guideKey, script.guideKey), static_cast<int>(script.guideSeconds), 0);
     schedule(&Intro::Field_ments, 4.4f);
     return false;
 }
@@ -109,29 +109,4 @@ void Intro::Story81Check(float) {
 }
 void Intro::EndingCheck(float) {
     if (!RunStoryTick(StoryScripts::Floor(1001))) unschedule(&Intro::EndingCheck);
-}
-
-bool Intro::StartFloorStory(GameHelperData* helperData, int floor) {
-    if (!helperData) return false;
-    const int talk = helperData->BF_TALK;
-    if (talk != floor) return false;
-    void (Intro::*check)(float) = nullptr;
-    switch (talk) {
-        case 11: check = &Intro::Story11Check; break;
-        case 21: check = &Intro::Story21Check; break;
-        case 31: check = &Intro::Story31Check; break;
-        case 41: check = &Intro::Story41Check; break;
-        case 51: check = &Intro::Story51Check; break;
-        case 61: check = &Intro::Story61Check; break;
-        case 71: check = &Intro::Story71Check; break;
-        case 81: check = &Intro::Story81Check; break;
-        case 1001: check = &Intro::EndingCheck; break;
-        default: return false;
-    }
-    nStoryStep = 0;
-    schedule(check, 0.1f);
-    // The next conversation's floor; the ending stays.
-    if (talk == 81) helperData->BF_TALK = 1001;
-    else if (talk != 1001) helperData->BF_TALK = talk + 10;
-    return true;
 }

@@ -22,7 +22,7 @@ bool SoundOn() {
 
 }  // namespace
 
-void Intro::ShowTimedTalk(const std::string& image, Node* sprite, const std::string& text, int fontSize,
+void Intro::ShowTimedTalk(const std::string& image, Sprite* sprite, const std::string& text, int fontSize,
                           float delay) {
     if (!sprite) return;
     Sprite* balloon = Commons::CreateSprite(image);
@@ -54,11 +54,11 @@ void Intro::ShowTimedTalk(const std::string& image, Node* sprite, const std::str
                                        FadeOut::create(TalkBalloon::kTextFadeOut)}));
 }
 
-void Intro::ShowSmallTalk(Node* sprite, const std::string& text, int fontSize, float delay) {
+void Intro::ShowSmallTalk(Sprite* sprite, const std::string& text, int fontSize, float delay) {
     ShowTimedTalk(TalkBalloon::kSmallImage, sprite, text, fontSize, delay);
 }
 
-void Intro::ShowMiddleTalk(Node* sprite, const std::string& text, int fontSize, float delay) {
+void Intro::ShowMiddleTalk(Sprite* sprite, const std::string& text, int fontSize, float delay) {
     ShowTimedTalk(TalkBalloon::kMiddleImage, sprite, text, fontSize, delay);
 }
 
@@ -113,13 +113,13 @@ void Intro::Field_ments(float /*seconds*/) {
     auto line = [](const std::string& key) { return Commons::GetStringFromKey(key, "!!"); };
     if (r >= 8) {
         const int n = Commons::GetRandom(false, 3);
-        ShowMiddleTalk(getChildByTag(200), line("main_man_talk" + Commons::IntToString(n)), 9, 0);
+        ShowMiddleTalk(getChildByTag<Sprite>(LOBBY_TAG_KNIGHT), line("main_man_talk" + Commons::IntToString(n)), 9, 0);
     } else if (r >= 5) {
         const int n = Commons::GetRandom(false, 3);
-        ShowMiddleTalk(getChildByTag(300), line("main_woman_talk" + Commons::IntToString(n)), 9, 0);
+        ShowMiddleTalk(getChildByTag<Sprite>(LOBBY_TAG_WIZARD), line("main_woman_talk" + Commons::IntToString(n)), 9, 0);
     } else if (r >= 3) {
-        ShowMiddleTalk(getChildByTag(200), line("gloomvt"), 9, 0);
-        ShowMiddleTalk(getChildByTag(300), line("dungeon"), 9, 1);
+        ShowMiddleTalk(getChildByTag<Sprite>(LOBBY_TAG_KNIGHT), line("gloomvt"), 9, 0);
+        ShowMiddleTalk(getChildByTag<Sprite>(LOBBY_TAG_WIZARD), line("dungeon"), 9, 1);
     } else {
         if (!pDwarf) return;
         const int n = Commons::GetRandom(false, 4);
