@@ -1,7 +1,9 @@
 // Seam bodies of the mine, shop, rewarded-video and link operations of the
 // main button layer, until the economy panels land.
 
+#include "lobby/GameHelper.h"
 #include "progression/MainBtnLayer.h"
+#include "state/records/GameHelperData.h"
 
 // TouchInvestBtn: mine panel builder; opens nothing yet.
 void MainBtnLayer::TouchInvestBtn(engine::RefObject*) {}
@@ -42,5 +44,10 @@ void MainBtnLayer::TouchShareBtn2(engine::RefObject*) {}
 // ShowRewardVideo: rewarded video start; does nothing yet.
 void MainBtnLayer::ShowRewardVideo(engine::RefObject*) {}
 
-// UpdateTimerForReward: one second of the reward-video countdown; does nothing yet.
-void MainBtnLayer::UpdateTimerForReward() {}
+// UpdateTimerForReward: counts the second; the shop's label is not built yet.
+void MainBtnLayer::UpdateTimerForReward() {
+    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelperData* data = helper->pGameHelperData;
+    if (!data || !data->bRewardStart) return;
+    if (VideoRewardItem* item = helper->GetNowRewardVideoItem(data->nNowVRID)) item->nPastTime += 1;
+}

@@ -7,7 +7,14 @@
 
 #include "platform/core/Ref.h"
 
+namespace engine {
+class Animation;
+class MenuItem;
+class Sprite;
+}  // namespace engine
+
 class GameHelperData;
+class VideoRewardItem;
 class TopLayer;
 class StoryLayer;
 class MainBtnLayer;
@@ -36,7 +43,7 @@ class GameHelper : public engine::RefObject {
     TopLayer* pTopLayer = nullptr;        // running scene's top bar
     StoryLayer* pStoryLayer = nullptr;    // running scene's overlay layer
     MainBtnLayer* pMainBtnLayer = nullptr;  // running scene's main button layer
-    bool bReviewAllowed = false;   // the review request may be offered
+    bool bReviewAllowed = false;   // the review request may be offered (true after launch)
     bool bReviewShowing = false;   // the review request is showing
     bool bPanelShown = false;      // a list panel of the main buttons is open
     bool bPausePanelOpen = false;  // the pause panel is open
@@ -50,10 +57,46 @@ class GameHelper : public engine::RefObject {
     bool bMiniWoMan = false;       // the next battle is the jump mini-game
     bool bMiniGameEnded = false;   // a mini-game has just ended
     bool bRankGuide = false;       // that mini-game set a new best score
-    bool bServerTimeOk = false;    // the game-server clock is usable
+    bool bServerTimeOk = false;    // the game-server clock is usable (true after launch)
 
+    // Every operation below that reads the record does nothing (or answers its
+    // empty result) while there is none, as before the launch set-up.
+
+    // Rewarded-video cycle: the id of the step after "nNowVRID" (1 after the
+    // last); an unset "nNowVRID" (<= 0) is first stored as 1.
+    int GetNextRewardVideoId();
+    // The item of "arVideoRewardList" with that id, searched from the end;
+    // nullptr when none has it.
+    VideoRewardItem* GetNowRewardVideoItem(int id);
+    // A battle started: "nGameCount" and nRunPlayCount go up by one; returns
+    // the new "nGameCount".
+    int IncreaseGamePlayCount();
     // Advances the day counter when the date has changed.
     void SetDailyGiftFlag();
+    // Hands the host "strUserId" when "bIdFix" is set, else "strTempUserId".
+    void SetUserIdForPushAnalysis();
+    // Hands the host the data-consent answer "bData_Ok" as "1" or "0".
+    void SetDataOk();
+    // Adds the selected wizard form's four walk frames to the animation.
+    void WizardAniWalk(engine::Animation* animation);
+    // The battle's hero frames (defined with the battle heroes).
+    void KnightAniShortAtk(engine::Animation* animation);
+    void WizardAniHeal(engine::Animation* animation);
+
+    // Popup panels (GameHelperPopups.cpp). Each lays the given icon, title,
+    // body text and buttons out on a new panel sprite (anchor and position
+    // (0, 0)); the caller places, tags and adds it and sets bPopupOpen.
+    // One button: "PopupBg.png".
+    engine::Sprite* GetPopUp1BtnSprite(engine::Sprite* icon, const std::string& title, const std::string& text,
+                                       engine::MenuItem* item);
+    // Two buttons side by side (item1 left): "PopupBg.png".
+    engine::Sprite* GetPopUp2BtnSprite2(engine::Sprite* icon, const std::string& title, const std::string& text,
+                                        engine::MenuItem* item1, engine::MenuItem* item2);
+    // Four buttons under a title: a pair, a close button and a sign-in
+    // button: "tilte_Popup_Black.png".
+    engine::Sprite* GetPopUp2BtnSprite(engine::Sprite* icon, const std::string& title, const std::string& text,
+                                       engine::MenuItem* item1, engine::MenuItem* item2, engine::MenuItem* item3,
+                                       engine::MenuItem* item4);
 
     // Game-server client (defined with the online services).
     // Sends the server clock check; the reply is handled on the main thread.

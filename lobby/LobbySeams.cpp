@@ -3,3 +3,48 @@
 
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
+#include "lobby/StoryLayer.h"
+
+// Pause panel: only the mark and the mode.
+void StoryLayer::GoPause(int mode) {
+    GameHelper* helper = GameHelper::CreateInstance();
+    if (helper->bPausePanelOpen) return;
+    helper->bPausePanelOpen = true;
+    nPauseMode = mode;
+}
+
+// Pause panel left button: closes the mark only.
+void StoryLayer::PauseLeft(engine::RefObject*) { GameHelper::CreateInstance()->bPausePanelOpen = false; }
+
+// Pause panel resume: closes the mark only.
+void StoryLayer::PauseRight(engine::RefObject*) { GameHelper::CreateInstance()->bPausePanelOpen = false; }
+
+// Sound switch: nothing yet.
+void StoryLayer::SoundOnOff(engine::RefObject*) {}
+
+// Notification switch: nothing yet.
+void StoryLayer::PushOnOff(engine::RefObject*) {}
+
+// Review button: nothing yet.
+void StoryLayer::GoReview(engine::RefObject*) {}
+
+// More-games button: nothing yet.
+void StoryLayer::GoCrossGame(engine::RefObject*) {}
+
+// Story page: nothing is shown yet.
+void StoryLayer::CreateStory(const std::string&, int) {}
+
+// No story page is ever open yet.
+bool StoryLayer::StoryPopupShow() { return false; }
+
+// No page to close yet.
+void StoryLayer::GameBack() {}
+
+// Story page close: the popup mark only.
+void StoryLayer::PopupClose(engine::RefObject*) { GameHelper::CreateInstance()->bPopupOpen = false; }
+
+// Skill page close: the popup mark only.
+void StoryLayer::ShowCmdPopupClose(engine::RefObject*) { GameHelper::CreateInstance()->bPopupOpen = false; }
+
+// Game-over page close: the popup mark only.
+void StoryLayer::GameOverClose(engine::RefObject*) { GameHelper::CreateInstance()->bPopupOpen = false; }

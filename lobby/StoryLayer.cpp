@@ -1,6 +1,12 @@
+// StoryLayer: the overlay itself (creation, set-up and clean-up). The pause
+// panel and the story pages live in files of their own.
+
 #include "lobby/StoryLayer.h"
 
-#include "lobby/GameHelper.h"
+#include "platform/scene/Director.h"
+#include "platform/visuals/Animation.h"
+#include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
 
 StoryLayer* StoryLayer::create() {
     StoryLayer* layer = engine::autoreleased(new StoryLayer());
@@ -8,14 +14,17 @@ StoryLayer* StoryLayer::create() {
 }
 
 bool StoryLayer::InitLayer() {
+    if (!engine::Layer::init()) return false;
+    nPauseMode = PAUSE_MODE_BATTLE;
     return true;
 }
 
-void StoryLayer::GoPause(int mode) {
-    GameHelper* helper = GameHelper::CreateInstance();
-    if (helper->bPausePanelOpen) return;
-    // Only the mark and the mode: the panel itself, its pause of the director
-    // and its ad calls are not built yet.
-    helper->bPausePanelOpen = true;
-    nPauseMode = mode;
+void StoryLayer::ExitLayer() {
+    removeAllChildrenWithCleanup(true);
+    unregisterWithTouchDispatcher();
+    engine::TextureCache::instance().removeUnusedTextures();
+    engine::SpriteFrameCache::instance().removeUnusedSpriteFrames();
+    engine::SpriteFrameCache::instance().purge();
+    engine::AnimationCache::instance().purge();
+    engine::Layer::onExit();
 }

@@ -55,6 +55,7 @@ class GameAppTest : public GameStateFixture {
     // A battle with its overlay.
     StoryLayer* InBattle() {
         story_ = StoryLayer::create();
+        story_->nPauseMode = -1;  // no panel opened yet
         Helper()->pStoryLayer = story_.get();
         Helper()->nSceneId = SCENE_BATTLE;
         return story_.get();

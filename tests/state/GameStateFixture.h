@@ -9,6 +9,9 @@
 #include "platform/core/Audio.h"
 #include "platform/core/FileUtils.h"
 #include "platform/scene/Director.h"
+#include "platform/visuals/Animation.h"
+#include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
 #include "support/FakeHost.h"
 
 class GameStateFixture : public testsupport::StoreFixture {
@@ -22,6 +25,10 @@ class GameStateFixture : public testsupport::StoreFixture {
     }
     void TearDown() override {
         engine::Director::getInstance()->reset();
+        // Bars and panels load images; the caches must not outlive the test.
+        engine::AnimationCache::instance().purge();
+        engine::SpriteFrameCache::instance().purge();
+        engine::TextureCache::instance().removeAllTextures();
         StoreFixture::TearDown();
     }
 
