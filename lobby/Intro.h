@@ -152,6 +152,8 @@ class Intro : public engine::Layer {
     void Story71Check(float dt);
     void Story81Check(float dt);
     void EndingCheck(float dt);
+    // Opens that story page on the lobby's overlay; nothing without one.
+    void CreateStory(const std::string& type, int page);
 
     // --- notice and offer popups ---
     void ShowPopup(const std::string& text);

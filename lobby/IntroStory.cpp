@@ -4,6 +4,7 @@
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/IntroStoryScripts.h"
+#include "lobby/StoryLayer.h"
 #include "lobby/TalkBalloon.h"
 #include "platform/scene/Action.h"
 #include "platform/visuals/Animation.h"
@@ -15,9 +16,9 @@ using namespace engine;
 
 namespace {
 
-constexpr int kKnightTag = 200;
-constexpr int kWizardTag = 300;
-constexpr int kGirlTag = 400;
+constexpr int kKnightTag = LOBBY_TAG_KNIGHT;
+constexpr int kWizardTag = LOBBY_TAG_WIZARD;
+constexpr int kGirlTag = LOBBY_TAG_STORY_GIRL;
 
 }  // namespace
 
@@ -109,4 +110,8 @@ void Intro::Story81Check(float) {
 }
 void Intro::EndingCheck(float) {
     if (!RunStoryTick(StoryScripts::Floor(1001))) unschedule(&Intro::EndingCheck);
+}
+
+void Intro::CreateStory(const std::string& type, int page) {
+    if (pStoryLayer) pStoryLayer->CreateStory(type, page);
 }

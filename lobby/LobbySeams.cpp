@@ -30,21 +30,3 @@ void StoryLayer::GoReview(engine::RefObject*) {}
 
 // More-games button: nothing yet.
 void StoryLayer::GoCrossGame(engine::RefObject*) {}
-
-// Story page: nothing is shown yet.
-void StoryLayer::CreateStory(const std::string&, int) {}
-
-// No story page is ever open yet.
-bool StoryLayer::StoryPopupShow() { return false; }
-
-// No page to close yet.
-void StoryLayer::GameBack() {}
-
-// Story page close: the popup mark only.
-void StoryLayer::PopupClose(engine::RefObject*) { GameHelper::CreateInstance()->bPopupOpen = false; }
-
-// Skill page close: the popup mark only.
-void StoryLayer::ShowCmdPopupClose(engine::RefObject*) { GameHelper::CreateInstance()->bPopupOpen = false; }
-
-// Game-over page close: the popup mark only.
-void StoryLayer::GameOverClose(engine::RefObject*) { GameHelper::CreateInstance()->bPopupOpen = false; }
