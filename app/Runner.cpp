@@ -62,17 +62,62 @@ double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The game's way to the host's decoding (scripted answers apply).
-std::string HostDecode(const std::string& text) {
+// The game's way to the host's decoding and encoding (scripted answers apply).
+std::string HostCodec(const char* name, const std::string& text) {
     engine::HostMethodInfo getter, method;
     if (!engine::HostBridge::getStaticMethodInfo(getter, engine::kDesktopHostClassPath,
                                                  engine::kDesktopHostGetterName, "()Ljava/lang/Object;"))
         return "";
     engine::HostHandle activity = engine::HostBridge::callStaticObjectMethod(getter);
-    if (!engine::HostBridge::getMethodInfo(method, engine::kDesktopHostClassPath, "Decode_data",
+    if (!engine::HostBridge::getMethodInfo(method, engine::kDesktopHostClassPath, name,
                                            "(Ljava/lang/String;)Ljava/lang/String;"))
         return "";
     return engine::HostBridge::callStringMethod(activity, method, {text}).value_or("");
+}
+
+std::string HostDecode(const std::string& text) { return HostCodec("Decode_data", text); }
+std::string HostEncode(const std::string& text) { return HostCodec("Encode_data", text); }
+
+engine::RefObject* Member(engine::RefObject* root, const std::string& path);
+
+// A script VALUE as a stored value: JSON when it parses, else the text itself.
+engine::RefObject* ValueFromScript(const std::string& value) {
+    if (engine::ObjectDict* d = engine::Json::ParseDict("{\"v\":" + value + "}"))
+        if (engine::RefObject* v = d->objectForKey("v")) return v;
+    return engine::StringObject::create(value);
+}
+
+// Sets the member at a dotted path; the last part may be a new member of a
+// dictionary, an index must exist. False with *why.
+bool SetMember(engine::ObjectDict* root, const std::string& path, engine::RefObject* value, std::string* why) {
+    std::size_t dot = path.rfind('.');
+    engine::RefObject* parent = root;
+    std::string last = path;
+    if (dot != std::string::npos) {
+        parent = Member(root, path.substr(0, dot));
+        last = path.substr(dot + 1);
+    }
+    if (auto* d = dynamic_cast<engine::ObjectDict*>(parent)) {
+        if (last.empty()) {
+            *why = "an empty member name";
+            return false;
+        }
+        d->setObject(value, last);
+        return true;
+    }
+    if (auto* a = dynamic_cast<engine::ObjectArray*>(parent)) {
+        long long i = -1;
+        if (!ParseInt(last, i) || i < 0 || static_cast<std::size_t>(i) >= a->count()) {
+            *why = "no item " + last + " in " + path.substr(0, dot);
+            return false;
+        }
+        engine::RefPtr<engine::RefObject> keep(value);
+        a->removeObjectAtIndex(static_cast<std::size_t>(i));
+        a->insertObject(value, static_cast<std::size_t>(i));
+        return true;
+    }
+    *why = "no member " + path.substr(0, dot == std::string::npos ? 0 : dot);
+    return false;
 }
 
 std::string OneLine(const std::string& s) {
@@ -274,6 +319,7 @@ bool Runner::start() {
     }
 
     started_ = true;
+    ++launches_;
     if (hooks_.launch) hooks_.launch();
     Director* d = Director::getInstance();
     if (window_) d->setFrameSize(static_cast<float>(window_->width()), static_cast<float>(window_->height()));
@@ -367,7 +413,7 @@ std::string Runner::outputPath(const std::string& file) const {
 }
 
 bool Runner::fail(const ScriptCommand& c, const std::string& message) {
-    err_ << scriptName_ << ":" << c.line << ": " << message << "\n";
+    err_ << (c.file.empty() ? scriptName_ : c.file) << ":" << c.line << ": " << message << "\n";
     return false;
 }
 
@@ -497,24 +543,51 @@ bool Runner::execute(const ScriptCommand& c) {
                 return fail(c, "record " + key + " member " + member + " is " + shown + ", expected " + want);
             return true;
         }
+        case Cmd::Record: return record(c);
+        case Cmd::Restart: restart(); return true;
         case Cmd::Quit: quit_ = true; return true;
     }
     return true;
 }
 
+bool Runner::record(const ScriptCommand& c) {
+    const std::string &key = c.args[0], &member = c.args[1];
+    auto& store = engine::SettingsStore::instance();
+    if (!store.hasKey(key)) return fail(c, "record " + key + " is not stored");
+    engine::ObjectDict* dict = engine::Json::ParseDict(HostDecode(store.getStringForKey(key)));
+    if (!dict) return fail(c, "record " + key + " does not decode to a dictionary");
+    std::string why;
+    if (!SetMember(dict, member, ValueFromScript(c.args[2]), &why)) return fail(c, "record " + key + ": " + why);
+    std::string encoded = HostEncode(engine::Json::PrintDictCompact(dict));
+    if (encoded.empty()) return fail(c, "record " + key + ": the host did not encode it");
+    store.setStringForKey(key, encoded);
+    store.flush();
+    return true;
+}
+
+void Runner::restart() {
+    // What a killed process leaves: the settings store as written so far and
+    // the host's own state; no background save, no pending reply.
+    Director* d = Director::getInstance();
+    d->reset();
+    if (engine::HttpClient::hasInstance()) engine::HttpClient::destroyInstance();
+    engine::AutoreleasePool::instance().drain();
+    background_ = false;
+    ++launches_;
+    if (hooks_.launch) hooks_.launch();
+    if (window_) d->setFrameSize(static_cast<float>(window_->width()), static_cast<float>(window_->height()));
+}
+
 int Runner::run() {
     ParsedScript script;
     if (!options_.scriptPath.empty()) {
-        std::ifstream in(options_.scriptPath, std::ios::binary);
-        if (!in) {
+        if (!ParseScriptFile(options_.scriptPath, script)) {
             err_ << "emberfall: cannot read the script " << options_.scriptPath << "\n";
             return 2;
         }
-        std::stringstream ss;
-        ss << in.rdbuf();
-        script = ParseScript(ss.str());
         if (script.error) {
-            err_ << scriptName_ << ":" << script.error->line << ": " << script.error->message << "\n";
+            const std::string& file = script.error->file.empty() ? scriptName_ : script.error->file;
+            err_ << file << ":" << script.error->line << ": " << script.error->message << "\n";
             return 1;
         }
     }

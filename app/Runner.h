@@ -64,6 +64,7 @@ public:
     bool execute(const ScriptCommand& command);  // false: failed (message written)
     void stepFrame();
     void finish();                              // background if needed, save, close
+    unsigned launches() const { return launches_; }
     bool quitting() const { return quit_; }
     bool inBackground() const { return background_; }
     engine::DesktopHost& host() { return *host_; }
@@ -78,6 +79,9 @@ private:
     void handleWindow();
     void background();
     void foreground();
+    bool record(const ScriptCommand& c);
+    // Ends the app as a killed process would and launches it again.
+    void restart();
 
     RunnerOptions options_;
     AppHooks hooks_;
@@ -93,6 +97,7 @@ private:
     bool background_ = false;
     unsigned long frames_ = 0;
     unsigned long shots_ = 0;
+    unsigned launches_ = 0;
     double nextFrameAt_ = 0;  // window pacing, seconds on the steady clock
 };
 

@@ -1,8 +1,12 @@
 #include "app/Script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace runner {
 namespace {
@@ -41,6 +45,7 @@ const std::map<std::string, CommandForm>& Commands() {
         {"clock", {Cmd::ClockSet, CommandForm::Clock, "clock +SECONDS | clock EPOCH"}},
         {"host", {Cmd::Host, CommandForm::HostAnswer, "host METHOD ANSWER"}},
         {"shot", {Cmd::Shot, CommandForm::File, "shot FILE"}},
+        {"restart", {Cmd::Restart, CommandForm::None, "restart"}},
         {"quit", {Cmd::Quit, CommandForm::None, "quit"}},
     };
     return table;
@@ -86,7 +91,7 @@ bool SplitWords(const std::string& text, std::vector<std::string>& words, std::s
 
 std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, ScriptError* error) {
     auto fail = [&](const std::string& message) -> std::optional<ScriptCommand> {
-        if (error) *error = {line, message};
+        if (error) *error = {line, message, ""};
         return std::nullopt;
     };
     std::vector<std::string> w;
@@ -124,6 +129,13 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, 
                 return fail("usage: expect " + w[1] + (w[1].find("text") != std::string::npos ? " TEXT" : " NAME"));
             c.args = {Join(w, 2)};
         }
+        return c;
+    }
+
+    if (verb == "record") {
+        if (w.size() < 4 || w[1].empty() || w[2].empty()) return fail("usage: record KEY MEMBER VALUE");
+        c.cmd = Cmd::Record;
+        c.args = {w[1], w[2], Join(w, 3)};
         return c;
     }
 
@@ -175,25 +187,125 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, 
     return c;
 }
 
-ParsedScript ParseScript(const std::string& text) {
-    ParsedScript out;
+namespace {
+
+constexpr int kMaxIncludeDepth = 16;
+
+bool ReadFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+// The include line's file name, or "" when the line is no include.
+bool IncludeTarget(const std::string& text, std::string& target, std::string* error) {
+    std::vector<std::string> w;
+    if (!SplitWords(text, w, nullptr) || w.empty() || w[0] != "include") return false;
+    if (w.size() != 2 || w[1].empty()) {
+        *error = "usage: include FILE";
+    } else {
+        target = w[1];
+    }
+    return true;
+}
+
+// Whether name matches a pattern whose only wildcard is '*'.
+bool Matches(const std::string& pattern, const std::string& name) {
+    std::size_t star = pattern.find('*');
+    if (star == std::string::npos) return pattern == name;
+    const std::string head = pattern.substr(0, star), rest = pattern.substr(star + 1);
+    if (name.compare(0, head.size(), head) != 0) return false;
+    for (std::size_t i = head.size(); i <= name.size(); ++i)
+        if (Matches(rest, name.substr(i))) return true;
+    return false;
+}
+
+// The files an include names: the path itself, or with a '*' in its last
+// part every matching file of that folder in name order; false when a
+// pattern matches nothing.
+bool ExpandInclude(const std::filesystem::path& p, std::vector<std::string>& out) {
+    const std::string pattern = p.filename().string();
+    if (pattern.find('*') == std::string::npos) {
+        out.push_back(p.string());
+        return true;
+    }
+    std::error_code ec;
+    const std::filesystem::path dir = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file(ec) && Matches(pattern, name)) out.push_back((dir / name).string());
+    }
+    std::sort(out.begin(), out.end());
+    return !out.empty();
+}
+
+void ParseInto(const std::string& text, const std::string& file, std::vector<std::string>& stack,
+               ParsedScript& out) {
     std::size_t start = 0;
     int line = 0;
-    while (start <= text.size()) {
+    while (start <= text.size() && !out.error) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         ++line;
+        const std::string lineText = text.substr(start, end - start);
+        start = end + 1;
+
+        std::string target, includeError;
+        if (IncludeTarget(lineText, target, &includeError)) {
+            auto fail = [&](const std::string& m) { out.error = ScriptError{line, m, file}; };
+            if (!includeError.empty()) return fail(includeError);
+            std::filesystem::path p(target);
+            if (p.is_relative() && !file.empty()) p = std::filesystem::path(file).parent_path() / p;
+            std::vector<std::string> paths;
+            if (!ExpandInclude(p.lexically_normal(), paths)) return fail("no script matches " + p.string());
+            for (const std::string& path : paths) {
+                if (static_cast<int>(stack.size()) >= kMaxIncludeDepth) return fail("includes nested too deep");
+                std::error_code ec;
+                for (const std::string& open : stack)
+                    if (std::filesystem::equivalent(open, path, ec)) return fail("include cycle: " + path);
+                std::string included;
+                if (!ReadFile(path, included)) return fail("cannot read the included script " + path);
+                stack.push_back(path);
+                ParseInto(included, path, stack, out);
+                stack.pop_back();
+                if (out.error) return;
+            }
+            continue;
+        }
+
         ScriptError error;
         error.line = 0;
-        auto cmd = ParseScriptLine(text.substr(start, end - start), line, &error);
+        auto cmd = ParseScriptLine(lineText, line, &error);
         if (error.line) {
+            error.file = file;
             out.error = error;
-            return out;
+            return;
         }
-        if (cmd) out.commands.push_back(*cmd);
-        start = end + 1;
+        if (cmd) {
+            cmd->file = file;
+            out.commands.push_back(*cmd);
+        }
     }
+}
+
+}  // namespace
+
+ParsedScript ParseScript(const std::string& text, const std::string& file) {
+    ParsedScript out;
+    std::vector<std::string> stack;
+    if (!file.empty()) stack.push_back(file);
+    ParseInto(text, file, stack, out);
     return out;
+}
+
+bool ParseScriptFile(const std::string& path, ParsedScript& out) {
+    std::string text;
+    if (!ReadFile(path, text)) return false;
+    out = ParseScript(text, path);
+    return true;
 }
 
 }  // namespace runner

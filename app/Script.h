@@ -20,6 +20,14 @@
 //   dump tree|records|host [FILE]
 //   expect image NAME | noimage NAME | text TEXT | notext TEXT
 //   expect record KEY MEMBER VALUE   (MEMBER may be a path: a.b, list.0.c)
+//   record KEY MEMBER VALUE      change one member of a stored record (VALUE is
+//                                JSON; text that is not JSON is taken as a text)
+//   restart                      end the app as a killed process would (no
+//                                background save), then launch it again
+//   include FILE                 the commands of another script, FILE relative
+//                                to the including script (resolved when parsed);
+//                                a '*' in the file name includes every match in
+//                                name order (include demo/*.script)
 //   quit
 
 #include <optional>
@@ -51,6 +59,8 @@ enum class Cmd {
     ExpectText,
     ExpectNoText,
     ExpectRecord,
+    Record,
+    Restart,
     Quit,
 };
 
@@ -58,6 +68,7 @@ struct ScriptCommand {
     Cmd cmd = Cmd::Quit;
     int line = 0;          // 1-based
     std::string source;    // the line as written
+    std::string file;      // the script the line is in ("" = the text given to ParseScript)
     double number = 0;     // wait seconds, clock seconds or epoch
     float x = 0, y = 0;    // touches
     std::vector<std::string> args;  // names, texts, files, KEY MEMBER VALUE, METHOD ANSWER
@@ -66,6 +77,7 @@ struct ScriptCommand {
 struct ScriptError {
     int line = 0;
     std::string message;
+    std::string file;  // the script holding the line ("" = the text given to ParseScript)
 };
 
 // Parses one line. Returns nullopt for a blank or comment-only line; sets
@@ -76,7 +88,13 @@ struct ParsedScript {
     std::vector<ScriptCommand> commands;
     std::optional<ScriptError> error;  // the first malformed line
 };
-ParsedScript ParseScript(const std::string& text);
+// Parses a whole script. `include FILE` lines are replaced by the commands of
+// FILE, read relative to the folder of `file` (the current folder when it is
+// empty); an unreadable file, an include cycle or more than 16 nested
+// includes is an error of the including line.
+ParsedScript ParseScript(const std::string& text, const std::string& file = "");
+// Reads and parses a script file; false (nothing parsed) when it cannot be read.
+bool ParseScriptFile(const std::string& path, ParsedScript& out);
 
 // The words of a line (quotes removed), without its comment; false with a
 // message for an unterminated quote.

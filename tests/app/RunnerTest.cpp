@@ -202,6 +202,64 @@ TEST_F(RunnerCommands, ExpectationsPassAndFail) {
     EXPECT_NE(out_.str().find("Knight (not stored)"), std::string::npos);
 }
 
+TEST_F(RunnerCommands, RecordChangesOneStoredMember) {
+    auto& store = engine::SettingsStore::instance();
+    store.setStringForKey("Money", engine::SaveCodec::Encode(R"({"nCoin":5,"nCash":25,"ar":[{"id":3},{"id":4}]})"));
+    store.setStringForKey("Hero", "damaged");
+    struct Case {
+        const char* line;
+        bool ok;
+        const char* after;  // the decoded record afterwards ("" = not checked)
+    };
+    const Case cases[] = {
+        {"record Money nCash 40", true, R"({"nCoin":5,"nCash":40,"ar":[{"id":3},{"id":4}]})"},
+        {"record Money nCoin 123456.5", true, R"({"nCoin":123456.5,"nCash":40,"ar":[{"id":3},{"id":4}]})"},
+        {"record Money ar.1.id 9", true, R"({"nCoin":123456.5,"nCash":40,"ar":[{"id":3},{"id":9}]})"},
+        {"record Money bNew true", true, ""},
+        {"record Money str {\"a\": [1, 2]}", true, ""},
+        {"record Money name \"\\\"x y\\\"\"", true, ""},
+        {"record Money plain not json", true, ""},
+        {"record Money ar.2.id 1", false, ""},
+        {"record Money ar.2 1", false, ""},
+        {"record Money nope.id 1", false, ""},
+        {"record Stage nNowB 40", false, ""},
+        {"record Hero nLevel 1", false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.line), c.ok) << c.line;
+        if (*c.after) {
+            EXPECT_EQ(engine::SaveCodec::Decode(store.getStringForKey("Money")), c.after) << c.line;
+        }
+    }
+    for (const char* line : {"expect record Money bNew true", "expect record Money str.a.1 2",
+                             "expect record Money name x y", "expect record Money plain not json"})
+        EXPECT_TRUE(run(line)) << line << err_.str();
+    EXPECT_NE(err_.str().find("record Stage is not stored"), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find("no member ar.2"), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find("no item 2 in ar"), std::string::npos) << err_.str();
+}
+
+TEST_F(RunnerCommands, RestartLaunchesAgainWithoutABackgroundSave) {
+    ASSERT_TRUE(run("wait 1"));
+    ASSERT_TRUE(run("background"));
+    ASSERT_TRUE(run("clock +50"));
+    const std::int64_t now = engine::WallClock::now();
+    engine::Scene* before = Director::getInstance()->getRunningScene();
+    ASSERT_TRUE(run("restart"));
+    EXPECT_EQ(counts_.launch, 2);
+    EXPECT_EQ(counts_.background, 1) << "a killed app is not sent to the background";
+    EXPECT_EQ(runner_->launches(), 2u);
+    EXPECT_FALSE(runner_->inBackground());
+    EXPECT_EQ(engine::WallClock::now(), now) << "the clock goes on";
+    Director::getInstance()->step(0);
+    EXPECT_NE(Director::getInstance()->getRunningScene(), before);
+    // The new scene takes touches; the frame loop runs.
+    ASSERT_TRUE(run("tap 10 20"));
+    ASSERT_EQ(probe_->began.size(), 1u);
+    ASSERT_TRUE(run("wait 1"));
+    EXPECT_EQ(engine::WallClock::now(), now + 1);
+}
+
 TEST_F(RunnerCommands, TimeClockHostLifecycleAndFiles) {
     unsigned long frames = Director::getInstance()->frameCount();
     ASSERT_TRUE(run("wait 2"));

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "app/Script.h"
 
 using namespace runner;
@@ -46,6 +51,11 @@ TEST(ScriptParser, GoodLines) {
         {"expect notext \"a \\\"q\\\" b\"", Cmd::ExpectNoText, 0, 0, 0, {"a \"q\" b"}},
         {"expect record Money nCash 25", Cmd::ExpectRecord, 0, 0, 0, {"Money", "nCash", "25"}},
         {"expect record GameHelper strUserId desk 1", Cmd::ExpectRecord, 0, 0, 0, {"GameHelper", "strUserId", "desk 1"}},
+        {"record Stage nNowB 40", Cmd::Record, 0, 0, 0, {"Stage", "nNowB", "40"}},
+        {"record GameHelper strUserId \"\\\"desk 1\\\"\"", Cmd::Record, 0, 0, 0,
+         {"GameHelper", "strUserId", "\"desk 1\""}},
+        {"record Hero arHeroList.0.Level 3", Cmd::Record, 0, 0, 0, {"Hero", "arHeroList.0.Level", "3"}},
+        {"restart", Cmd::Restart, 0, 0, 0, {}},
         {"quit", Cmd::Quit, 0, 0, 0, {}},
     };
     for (const auto& c : cases) {
@@ -98,6 +108,9 @@ TEST(ScriptParser, BadLinesNameTheProblem) {
         {"taptext \"open", "unterminated quote"},
         {"taptext \"a\"b", "a blank must follow a closing quote"},
         {"quit now", "usage: quit"},
+        {"record Money nCash", "usage: record KEY MEMBER VALUE"},
+        {"restart now", "usage: restart"},
+        {"include", "unknown command"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -123,6 +136,58 @@ TEST(ScriptParser, WholeScriptSkipsCommentsAndStopsAtTheFirstBadLine) {
 
     EXPECT_TRUE(ParseScript("").commands.empty());
     EXPECT_FALSE(ParseScript("").error);
+}
+
+TEST(ScriptParser, IncludesResolveAgainstTheIncludingScript) {
+    namespace fs = std::filesystem;
+    std::string t = "/tmp/ef_include_XXXXXX";
+    std::vector<char> buf(t.begin(), t.end());
+    buf.push_back('\0');
+    const fs::path dir = mkdtemp(buf.data());
+    fs::create_directories(dir / "demo");
+    auto write = [&](const fs::path& p, const std::string& text) { std::ofstream(p) << text; };
+    write(dir / "main.script", "wait 1\ninclude demo/*.script # every screen\nquit\n");
+    write(dir / "demo" / "b-lobby.script", "tap 1 2\ninclude ../shared/back.script\n");
+    write(dir / "demo" / "a-launch.script", "shot a.png\n");
+    write(dir / "demo" / "notes.txt", "fly\n");
+    fs::create_directories(dir / "shared");
+    write(dir / "shared" / "back.script", "\nback\n");
+
+    ParsedScript script;
+    ASSERT_TRUE(ParseScriptFile((dir / "main.script").string(), script));
+    ASSERT_FALSE(script.error) << script.error->message;
+    std::vector<std::string> seen;
+    for (const auto& c : script.commands)
+        seen.push_back(fs::path(c.file).filename().string() + ":" + std::to_string(c.line) + " " + c.source);
+    EXPECT_EQ(seen, (std::vector<std::string>{"main.script:1 wait 1", "a-launch.script:1 shot a.png",
+                                              "b-lobby.script:1 tap 1 2", "back.script:2 back",
+                                              "main.script:3 quit"}));
+
+    // Errors name the file and line that hold them.
+    struct Case {
+        const char* text;
+        const char* file;
+        int line;
+        const char* message;
+    };
+    write(dir / "bad.script", "wait 1\nfly\n");
+    write(dir / "self.script", "include self.script\n");
+    const Case cases[] = {
+        {"wait 1\ninclude bad.script\n", "bad.script", 2, "unknown command"},
+        {"include missing.script\n", "top.script", 1, "cannot read the included script"},
+        {"include none/*.script\n", "top.script", 1, "no script matches"},
+        {"include self.script\n", "self.script", 1, "include cycle"},
+        {"include a.script b.script\n", "top.script", 1, "usage: include FILE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto parsed = ParseScript(c.text, (dir / "top.script").string());
+        ASSERT_TRUE(parsed.error);
+        EXPECT_EQ(fs::path(parsed.error->file).filename(), c.file);
+        EXPECT_EQ(parsed.error->line, c.line);
+        EXPECT_NE(parsed.error->message.find(c.message), std::string::npos) << parsed.error->message;
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
