@@ -167,6 +167,13 @@ class Intro : public engine::Layer {
     void VideoMPPopup();
     void SetVideoMP(engine::RefObject* sender);
     void VideoMPClose(engine::RefObject* sender);
+    // A two-button popup (tag 30) sliding up from y -580; pauses the lobby.
+    // Declared with the PopupCloser type below.
+    void ShowChoicePopup(const std::string& title, const std::string& body, const std::string& confirmLabel,
+                         void (Intro::*confirm)(engine::RefObject*), const std::string& cancelLabel,
+                         void (Intro::*cancel)(engine::RefObject*), int z);
+    // Removes the tag-30 popup, clears its marks and clicks.
+    void CloseChoicePopup();
 
     // --- title screen, intro crawl and notices ---
     void CreateNotice(float dt);
@@ -200,12 +207,22 @@ class Intro : public engine::Layer {
     void HideScreenForGoogle();
     void CheckGoogleLoginDoingStatus(float dt);
     void CheckGoogleLoginStatus(float dt);
+    // The game-services (false) or cloud (true) menu popup.
+    void ShowMenuPopup(bool cloud);
+    // The sign-in cover's time-out: cover and poll go as after a failed
+    // sign-in.
+    void SignInCoverTimeOut(float dt);
 
     // --- reward list and update popups ---
     void ShowRewardPopup();
     void RewardPopupClose(engine::RefObject* sender);
     void ShowUpdateShowPopup(const std::string& text);
     void UpdateShowPopupClose(engine::RefObject* sender);
+    // The floor build's one-time change notice: "CHG", the refund of the
+    // retired unlocks, and their saves.
+    void CheckChangeNotice();
+    // "1st :", "2nd :", "3rd :", then "Nth :".
+    static std::string RewardStepText(int n);
 
     // --- helpers of the balloons, stories, title and popups ---
     // A timed balloon of the given image over the sprite (nothing without one).

@@ -16,6 +16,7 @@ std::string URL_PRIVACY_APPLOVIN() { return Get(kPrivacyApplovinKey, kDefaultPri
 std::string URL_PRIVACY_MOBVISTA() { return Get(kPrivacyMobvistaKey, kDefaultPrivacyMobvista); }
 std::string URL_PRIVACY_UNITY() { return Get(kPrivacyUnityKey, kDefaultPrivacyUnity); }
 std::string URL_PRIVACY_GOOGLE() { return Get(kPrivacyGoogleKey, kDefaultPrivacyGoogle); }
+std::string STORE_LINK() { return Get(kStoreLinkKey, kDefaultStoreLink); }
 
 float SignInTimeout() {
     const std::string text = engine::SettingsStore::instance().getStringForKey(kSignInTimeoutKey, "");
