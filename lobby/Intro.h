@@ -123,6 +123,9 @@ class Intro : public engine::Layer {
     void SetHero();
     void RefreshHero();
     static std::string WizardWalkFrameName();
+    // The build of a return from a battle: floor view, after-battle guides,
+    // ad cadence, the mini-game panel again.
+    void AfterBattleBuild();
     // The ad and review turn of a return from a battle.
     void LobbyAdCadence();
 
@@ -217,10 +220,9 @@ class Intro : public engine::Layer {
     void ShowRewardPopup();
     void RewardPopupClose(engine::RefObject* sender);
     void ShowUpdateShowPopup(const std::string& text);
+    // The floor build's one-time change notice ("CHG") with its gem refund.
+    void ChangeNotice();
     void UpdateShowPopupClose(engine::RefObject* sender);
-    // The floor build's one-time change notice: "CHG", the refund of the
-    // retired unlocks, and their saves.
-    void CheckChangeNotice();
     // "1st :", "2nd :", "3rd :", then "Nth :".
     static std::string RewardStepText(int n);
 

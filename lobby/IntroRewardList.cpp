@@ -125,7 +125,7 @@ void Intro::RewardPopupClose(RefObject* /*sender*/) {
     removeChildByTag(LOBBY_TAG_REWARD_DIM, true);
 }
 
-void Intro::CheckChangeNotice() {
+void Intro::ChangeNotice() {
     GameHelper* helper = GameHelper::CreateInstance();
     GameHelperData* data = helper->pGameHelperData;
     EnergyData* energy = EnergyManager::CreateInstance()->pEnergyData;

@@ -10,6 +10,9 @@
 // Every handler takes the tapped node as sender (null to rebuild or close
 // without the lobby's clean-up); a button's tag carries its argument.
 
+#include <vector>
+
+#include "platform/core/Ref.h"
 #include "platform/scene/Layer.h"
 
 namespace engine {
@@ -189,4 +192,10 @@ class MainBtnLayer : public engine::Layer {
 
   protected:
     MainBtnLayer() = default;
+
+  private:
+    // Deck items built but never put on screen, kept while the layer lives.
+    std::vector<engine::RefPtr<engine::Node>> heldNodes_;
+    // The speed toggles for the current "bIsDouble", replacing the old ones.
+    void MakeSpeedToggles(bool blossom);
 };

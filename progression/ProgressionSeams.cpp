@@ -2,86 +2,11 @@
 
 #include "progression/MainBtnLayer.h"
 
-// CreateMainBtnDeck: not built yet.
-void MainBtnLayer::CreateMainBtnDeck() { }
-
-// MainMineUpdate: not built yet.
-void MainBtnLayer::MainMineUpdate(float) { }
-
-// CheckTimer: not built yet.
-void MainBtnLayer::CheckTimer(float) { }
-
-// CheckAlert: not built yet.
-void MainBtnLayer::CheckAlert(float) { }
-
-// GoPause: not built yet.
-void MainBtnLayer::GoPause(engine::RefObject*) { }
-
-// TouchRankBtn: not built yet.
-void MainBtnLayer::TouchRankBtn(engine::RefObject*) { }
-
-// TouchCloudBtn: not built yet.
-void MainBtnLayer::TouchCloudBtn(engine::RefObject*) { }
-
-// TouchQuestBtn: not built yet.
-void MainBtnLayer::TouchQuestBtn(engine::RefObject*) { }
-
-// ShowOfferWall: not built yet.
-void MainBtnLayer::ShowOfferWall(engine::RefObject*) { }
-
-// RewardList: not built yet.
-void MainBtnLayer::RewardList(engine::RefObject*) { }
-
-// TouchCloseBtn: not built yet.
-void MainBtnLayer::TouchCloseBtn(engine::RefObject*) { }
-
-// TouchCloseBtnShop: not built yet.
-void MainBtnLayer::TouchCloseBtnShop(engine::RefObject*) { }
-
-// ShowAdSet: not built yet.
-void MainBtnLayer::ShowAdSet(engine::Node*) { }
-
-// ObjctMoveFinished: not built yet.
-void MainBtnLayer::ObjctMoveFinished(engine::Node*) { }
-
-// UpgradeMPBtn: not built yet.
-void MainBtnLayer::UpgradeMPBtn(engine::RefObject*) { }
-
-// UpgradeDoubleBtn: not built yet.
-void MainBtnLayer::UpgradeDoubleBtn(engine::RefObject*) { }
-
-// BuyPet: not built yet.
-void MainBtnLayer::BuyPet(engine::RefObject*) { }
-
-// UpgradeFireSwordBtn: not built yet.
-void MainBtnLayer::UpgradeFireSwordBtn(engine::RefObject*) { }
-
-// UpgradeIceAngelBtn: not built yet.
-void MainBtnLayer::UpgradeIceAngelBtn(engine::RefObject*) { }
-
-// TouchSpeedBtn: not built yet.
-void MainBtnLayer::TouchSpeedBtn(engine::RefObject*) { }
-
-// RefreshButton: not built yet.
-void MainBtnLayer::RefreshButton() { }
-
 // OpenTreasure: not built yet.
 void MainBtnLayer::OpenTreasure(engine::RefObject*) { }
 
 // TouchShareBtn: not built yet.
 void MainBtnLayer::TouchShareBtn(engine::RefObject*) { }
-
-// TouchWeaPonBtn: not built yet.
-void MainBtnLayer::TouchWeaPonBtn(engine::RefObject*) { }
-
-// UpgradeHero: not built yet.
-void MainBtnLayer::UpgradeHero(engine::RefObject*) { }
-
-// UpgradeBuffBtn: not built yet.
-void MainBtnLayer::UpgradeBuffBtn(engine::RefObject*) { }
-
-// UpgradeFireLoadBtn: not built yet.
-void MainBtnLayer::UpgradeFireLoadBtn(engine::RefObject*) { }
 
 // TouchManBtn: not built yet.
 void MainBtnLayer::TouchManBtn(engine::RefObject*) { }

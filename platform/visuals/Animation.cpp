@@ -34,6 +34,8 @@ void Animation::addSpriteFrame(SpriteFrame* frame) {
 
 // --- cache ---
 
+AnimationCache::~AnimationCache() { purge(); }
+
 AnimationCache& AnimationCache::instance() {
     static AnimationCache cache;
     return cache;

@@ -61,6 +61,8 @@ private:
 class AnimationCache {
 public:
     static AnimationCache& instance();
+    // Releases what it still holds (at program end).
+    ~AnimationCache();
     void addAnimation(Animation* a, const std::string& name);
     Animation* animationByName(const std::string& name) const;
     void removeAnimationByName(const std::string& name);

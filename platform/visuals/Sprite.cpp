@@ -28,6 +28,8 @@ SpriteFrame::~SpriteFrame() {
 
 // --- SpriteFrameCache ---
 
+SpriteFrameCache::~SpriteFrameCache() { purge(); }
+
 SpriteFrameCache& SpriteFrameCache::instance() {
     static SpriteFrameCache cache;
     return cache;

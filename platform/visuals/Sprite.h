@@ -31,6 +31,8 @@ private:
 class SpriteFrameCache {
 public:
     static SpriteFrameCache& instance();
+    // Releases what it still holds (at program end).
+    ~SpriteFrameCache();
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     // A cached frame, or a frame made from the image file of that name
     // (cached then); nullptr when the image is missing.

@@ -30,6 +30,8 @@ Texture2D* Texture2D::create(int width, int height, std::vector<std::uint8_t> rg
 
 Size Texture2D::getContentSize() const { return Size(width_ / scale_, height_ / scale_); }
 
+TextureCache::~TextureCache() { removeAllTextures(); }
+
 TextureCache& TextureCache::instance() {
     static TextureCache cache;
     return cache;

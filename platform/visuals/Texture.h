@@ -45,6 +45,8 @@ private:
 class TextureCache {
 public:
     static TextureCache& instance();
+    // Releases what it still holds (at program end).
+    ~TextureCache();
     // Loads (once) the image (PNG or JPEG) found under the search paths;
     // nullptr when it is missing or unreadable. The cache keeps one reference.
     Texture2D* addImage(const std::string& file);

@@ -397,11 +397,11 @@ TEST_F(IntroPopupsTest, ChangeNoticeWaitsForAnOpenPopup) {
     Energy()->bFL = true;
     Helper()->bPopupOpen = true;
     const int cash = Money()->nCash;
-    lobby()->CheckChangeNotice();
+    lobby()->ChangeNotice();
     EXPECT_FALSE(HelperData()->CHG);
     EXPECT_EQ(Money()->nCash, cash);
     Helper()->bPopupOpen = false;
-    lobby()->CheckChangeNotice();
+    lobby()->ChangeNotice();
     EXPECT_TRUE(HelperData()->CHG);
     EXPECT_EQ(Money()->nCash, cash + 500);
 }

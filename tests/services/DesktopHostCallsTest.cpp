@@ -82,7 +82,7 @@ TEST_F(DesktopCallsTest, EveryWrapperReachesARegisteredMethodWithItsArguments) {
         {"cloud upload", [s] { s->SaveDataForCloud(); }, {"SaveDataForCloud"}, {}},
         {"cloud download", [s] { s->LoadDataForCloud(); }, {"LoadDataForCloud"}, {}},
         {"cloud poll", [s] { s->CheckLoadDataForCloud(); }, {"CheckLoadDataForCloud", "LoadDataSuccess"}, {}},
-        {"ad set-up", [a] { a->InitAd(); }, {"isPackageExisted", "InitAd"}, {}},
+        {"ad set-up", [a] { a->bAdInited = false; a->InitAd(); }, {"isPackageExisted", "InitAd"}, {}},
         {"video set-up", [a] { a->InitVideoAd(); }, {"InitVideoAd"}, {}},
         {"banner", [a] { a->ShowAd(); }, {"GetPreferredLanguage", "ShowBannerAd"}, {}},
         {"banner hidden", [a] { a->HideAd(); }, {"HideBannerAd", "HideBannerAd"}, {"1", "0"}},

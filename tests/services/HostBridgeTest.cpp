@@ -293,7 +293,12 @@ TEST_F(ServicesTest, InvitesHandTheirTextToTheBridgeCountAndLog) {
         (Helper()->*row.handler)(nullptr);
         EXPECT_EQ(HelperData()->nSocialCount, count + 1);
         EXPECT_TRUE(Ads()->bFullAdAfterShop);
-        EXPECT_EQ(ArgsOf("LogEvent"), (std::vector<std::vector<std::string>>{{row.event, "-"}}));
+        // Facebook (last) opens a fresh lobby, which logs its own event first.
+        bool fresh = row.handler == &GameHelper::FaceBookInvite;
+        std::vector<std::vector<std::string>> events;
+        if (fresh) events.push_back({"INTRO_SCENE", "-"});
+        events.push_back({row.event, "-"});
+        EXPECT_EQ(ArgsOf("LogEvent"), events);
         EXPECT_EQ(host().callsTo("showLoading").size(), row.busyShown ? 1u : 0u);
         // Facebook (last) without a log-in hides the indicator again and opens a fresh lobby.
         bool facebook = row.handler == &GameHelper::FaceBookInvite;

@@ -350,7 +350,7 @@ TEST_F(GameAppTest, ForegroundReopensTheBattlePausePanel) {
         app.OnEnterForeground();
 
         EXPECT_TRUE(d->isAnimating());
-        EXPECT_FALSE(d->isPaused());
+        EXPECT_EQ(d->isPaused(), c.reopened) << "a reopened pause panel pauses the director";
         EXPECT_EQ(story->nPauseMode, c.reopened ? PAUSE_MODE_BATTLE : -1);
         EXPECT_EQ(Helper()->bPausePanelOpen, c.markAfter);
         EXPECT_EQ(Helper()->bServicesOpen, c.servicesAfter);

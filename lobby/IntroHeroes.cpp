@@ -1,0 +1,273 @@
+// Intro: the heroes, dwarfs and pet on the floor, their walk out of the
+// portal, the floor story or chatter, and the build after a battle with its
+// guides and ad cadence.
+
+#include "battle/GameLogicManager.h"
+#include "lobby/Intro.h"
+#include "lobby/IntroRecords.h"
+#include "platform/scene/Action.h"
+#include "platform/visuals/Animation.h"
+#include "platform/visuals/Menu.h"
+#include "platform/visuals/Particles.h"
+#include "platform/visuals/Sprite.h"
+#include "progression/MainBtnLayer.h"
+#include "services/SocialManager.h"
+#include "state/Commons.h"
+
+namespace {
+
+std::string Text(const std::string& key) { return Commons::GetStringFromKey(key, key); }
+
+int KnightCostume() {
+    KnightData* knight = lobby::Knight();
+    const int k = knight ? knight->nSelectKnight : 1;
+    return k >= 1 && k <= 8 ? k : 1;
+}
+
+std::string KnightFrame(int n) {
+    return "F" + Commons::IntToString(KnightCostume()) + "_man_walk_" + Commons::IntToString(n) + ".png";
+}
+
+engine::Action* WalkForever(engine::Animation* animation, float delay) {
+    animation->setDelayPerUnit(delay);
+    return engine::RepeatForever::create(engine::Animate::create(animation));
+}
+
+engine::Action* FramesForever(const std::vector<std::string>& frames, float delay) {
+    return WalkForever(engine::Animation::createWithFileNames(frames, delay), delay);
+}
+
+engine::Sprite* AddFigure(Intro* layer, const std::string& image, float x, float y, int tag) {
+    engine::Sprite* s = Commons::CreateSprite(image);
+    s->setAnchorPoint({0, 0});
+    s->setPosition(x, y);
+    if (tag == engine::kInvalidTag)
+        layer->addChild(s, 5);
+    else
+        layer->addChild(s, 5, tag);
+    return s;
+}
+
+engine::Sprite* MakeKnight(Intro* layer) {
+    engine::Sprite* knight = AddFigure(layer, KnightFrame(1), 194, 230, LOBBY_TAG_KNIGHT);
+    knight->setFlipX(true);
+    knight->runAction(FramesForever({KnightFrame(1), KnightFrame(2), KnightFrame(3), KnightFrame(2)}, 0.2f));
+    return knight;
+}
+
+engine::Sprite* MakeWizard(Intro* layer) {
+    engine::Sprite* wizard = AddFigure(layer, Intro::WizardWalkFrameName(), 0, 230, LOBBY_TAG_WIZARD);
+    wizard->setPositionX(wizard->getContentSize().width + 204);
+    wizard->setFlipX(true);
+    engine::Animation* walk = engine::Animation::create();
+    GameHelper::CreateInstance()->WizardAniWalk(walk);
+    wizard->runAction(WalkForever(walk, 0.2f));
+    return wizard;
+}
+
+engine::Sprite* MakePet(Intro* layer) {
+    engine::Sprite* pet = AddFigure(layer, "Pet1.png", 305, 345, LOBBY_TAG_PET);
+    pet->setFlipX(true);
+    pet->runAction(FramesForever({"Pet1.png", "Pet2.png"}, 0.3f));
+    pet->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        {engine::MoveBy::create(0.5f, {0, -7}), engine::MoveBy::create(0.5f, {0, 7})})));
+    return pet;
+}
+
+bool HasPet() {
+    EnergyData* energy = lobby::Energy();
+    return energy && energy->bHasP;
+}
+
+}  // namespace
+
+std::string Intro::WizardWalkFrameName() {
+    WizardData* wizard = lobby::Wizard();
+    return "F" + Commons::IntToString(wizard ? wizard->nSelectMagic : 1) + "_woman_walk_1" + ".png";
+}
+
+void Intro::SetHero() {
+    engine::Sprite* knight = MakeKnight(this);
+    engine::Sprite* wizard = MakeWizard(this);
+
+    EnergyData* energy = lobby::Energy();
+    const std::string dwarfPrefix = energy && energy->bDDworf ? "G_WWorker_1_" : "WWorker_1_";
+    float x = wizard->getContentSize().width + 204;
+    for (int i = 0; i < 2; ++i) {
+        engine::Sprite* dwarf = AddFigure(this, dwarfPrefix + "1.png", x, 230, engine::kInvalidTag);
+        x += dwarf->getContentSize().width - 10;
+        dwarf->setPositionX(x);
+        dwarf->runAction(FramesForever(
+            {dwarfPrefix + "1.png", dwarfPrefix + "2.png", dwarfPrefix + "3.png", dwarfPrefix + "2.png"}, 0.2f));
+        if (i == 0) pDwarf = dwarf;
+    }
+
+    engine::Sprite* pet = HasPet() ? MakePet(this) : nullptr;
+
+    GameHelper* helper = lobby::Helper();
+    if (helper->bLobbyVisited && pPortalItem) {
+        const engine::Vec2 p = pPortalItem->getPosition();
+        const engine::Size portal = pPortalItem->getContentSize();
+        const float mid = p.x + portal.width / 2;
+        if (pet) pet->setPosition(mid - pet->getContentSize().width / 2, p.y);
+        const engine::Vec2 start(mid - knight->getContentSize().width / 2, p.y);
+        knight->setPosition(start);
+        wizard->setPosition(start);
+
+        if (engine::ParticleSystem* burst = engine::ParticleSystem::create("Flower.plist")) {
+            burst->setAnchorPoint({0, 0});
+            burst->setScale(1.5f);
+            const engine::Size bs = burst->getContentSize();
+            burst->setPosition(mid - bs.width * 1.5f / 2, p.y + portal.height / 2 - bs.height * 1.5f / 2);
+            burst->setDuration(1);
+            burst->setLife(1);
+            addChild(burst, 4);
+        }
+
+        knight->setFlipX(false);
+        knight->runAction(engine::Sequence::create({engine::MoveTo::create(0.5f, {194, 230}),
+                                                    engine::DelayTime::create(0.2f), engine::FlipX::create(true)}));
+        wizard->setFlipX(false);
+        wizard->runAction(engine::Sequence::create(
+            {engine::MoveTo::create(0.5f, {wizard->getContentSize().width + 204, 230}), engine::FlipX::create(true)}));
+        if (pet) {
+            pet->setFlipX(false);
+            pet->runAction(engine::Sequence::create({engine::MoveTo::create(0.5f, {305, 345}),
+                                                     engine::DelayTime::create(0.2f), engine::FlipX::create(true)}));
+        }
+    }
+
+    if (energy && energy->version != 6) {
+        energy->version = 6;
+        FieldGuide(false, Text("new_dungeon"), 4, 0);
+        helper->bNewDungeon = true;
+    }
+
+    GameHelperData* data = helper->pGameHelperData;
+    const int floor = lobby::Floor();
+    if (data && data->BF_TALK == floor) {
+        using Check = void (Intro::*)(float);
+        Check check = nullptr;
+        switch (data->BF_TALK) {
+            case 11: check = &Intro::Story11Check; break;
+            case 21: check = &Intro::Story21Check; break;
+            case 31: check = &Intro::Story31Check; break;
+            case 41: check = &Intro::Story41Check; break;
+            case 51: check = &Intro::Story51Check; break;
+            case 61: check = &Intro::Story61Check; break;
+            case 71: check = &Intro::Story71Check; break;
+            case 81: check = &Intro::Story81Check; break;
+            case 1001: check = &Intro::EndingCheck; break;
+            default: break;
+        }
+        if (check) {
+            nStoryStep = 0;
+            schedule(check, 0.1f);
+            if (data->BF_TALK == 81)
+                data->BF_TALK = 1001;
+            else if (data->BF_TALK != 1001)
+                data->BF_TALK += 10;
+            return;  // the story starts the chatter when it ends
+        }
+    }
+
+    if (!helper->bPopupOpen && data) {
+        if (data->nSF <= 0) data->nSF = floor < 10 ? 10 : (floor / 10 + 1) * 10;
+        if (data->nSF == floor) {
+            GoShowOff();
+            data->nSF += 10;
+        }
+    }
+    schedule(&Intro::Field_ments, 4.4f);
+}
+
+void Intro::RefreshHero() {
+    removeChildByTag(LOBBY_TAG_KNIGHT, true);
+    removeChildByTag(LOBBY_TAG_WIZARD, true);
+    const bool pet = HasPet();
+    if (pet) removeChildByTag(LOBBY_TAG_PET, true);
+    MakeKnight(this);
+    MakeWizard(this);
+    if (pet) MakePet(this);
+}
+
+void Intro::AfterBattleBuild() {
+    MakeDungeonReal();
+
+    GameHelper* helper = lobby::Helper();
+    GameHelperData* data = helper->pGameHelperData;
+    const int floor = lobby::Floor();
+    bool guideShown = false;
+    if (!helper->bMiniGameEnded && data) {
+        if (data->UPGRADE_G < 2) {
+            data->UPGRADE_G += 1;
+            FieldGuide(false, Text("upgrade_g"), 3, 0);
+            guideShown = true;
+        }
+        if (data->CLEAR_G) {
+            if (!data->BATTLE_E_G) {
+                data->BATTLE_E_G = true;
+                FieldGuide(false, Text("check_dworf"), 3, 0);
+                SocialManager::CreateInstance()->AchievementsClear("22");
+                guideShown = true;
+            } else if (GameLogicManager::CreateInstance()->bNewWorker) {
+                const std::string text = Commons::FormatText(Text("new_dworf"), floor - 1);
+                if (floor == 100) {
+                    FieldGuide(false, text, 1, 0);
+                    scheduleOnce(&Intro::Open_Game_Guide, 1.0f);
+                    guideShown = true;
+                } else if (floor >= 3) {
+                    FieldGuide(false, text, 3, 2);
+                } else {
+                    FieldGuide(false, text, 2, 0);
+                    guideShown = true;
+                }
+            }
+        }
+    }
+
+    if (guideShown || (data && data->nGameCount % 2 != 0))
+        AdManager::CreateInstance()->InitFullAd();
+    else
+        LobbyAdCadence();
+
+    if (helper->bMiniGameEnded) {
+        helper->bMiniGameEnded = false;
+        if (auto* buttons = getChildByTag<MainBtnLayer>(LOBBY_TAG_MAIN_BTN)) buttons->TouchMiniBtn(nullptr);
+        if (helper->bRankGuide) {
+            helper->bRankGuide = false;
+            FieldGuide(false, Text("game_rank_guide"), 3, 0);
+        }
+    }
+}
+
+void Intro::LobbyAdCadence() {
+    AdData* ad = lobby::Ad();
+    if (!ad) return;
+    ad->nAdCnt = ad->nAdCnt < 0 ? 1 : ad->nAdCnt + 1;
+
+    GameHelper* helper = lobby::Helper();
+    GameHelperData* data = helper->pGameHelperData;
+    AdManager* ads = AdManager::CreateInstance();
+    const int floor = lobby::Floor();
+    switch (ad->nAdCnt % 4) {
+        case 1:
+            break;
+        case 2:
+            ads->ShowFullAd(2, 0);
+            break;
+        case 3:
+            if (floor >= 4 && !helper->bReviewShowing && data && !data->bReview && helper->bReviewAllowed &&
+                !helper->bMiniGameEnded) {
+                ReviewPopup();
+                helper->bReviewShowing = true;
+            } else {
+                ads->ShowFullAd(1, 0);
+            }
+            break;
+        default:
+            if (floor < 5 && data && data->nGameCount < 2) break;
+            ads->ShowFullAd(2, 0);
+            break;
+    }
+}

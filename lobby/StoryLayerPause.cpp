@@ -1,0 +1,260 @@
+// StoryLayer: the pause and settings panel (tag 100) in its three modes,
+// opened over a paused director; only its own buttons resume it.
+
+#include <cmath>
+
+#include "battle/Game.h"
+#include "lobby/Intro.h"
+#include "lobby/IntroRecords.h"
+#include "lobby/StoryLayer.h"
+#include "platform/core/Audio.h"
+#include "platform/core/Settings.h"
+#include "platform/scene/Director.h"
+#include "platform/visuals/Label.h"
+#include "platform/visuals/Menu.h"
+#include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
+#include "state/Commons.h"
+
+namespace {
+
+constexpr int kPanelTag = 100;
+constexpr int kOffMarkerTag = 40;
+
+// Store links, settings of the profile.
+constexpr char kStoreLinkKey[] = "links.store";
+constexpr char kStoreLinkDefault[] = "https://emberfall.example/store";
+constexpr char kMoreGamesLinkKey[] = "links.more_games";
+constexpr char kMoreGamesLinkDefault[] = "https://emberfall.example/more-games";
+
+std::string Setting(const char* key, const char* fallback) {
+    std::string value = engine::SettingsStore::instance().getStringForKey(key, fallback);
+    return value.empty() ? fallback : value;
+}
+
+std::string FontName() { return Commons::GetStringFromKey("font_name", "Thonburi"); }
+
+engine::LabelTTF* BlackLabel(const std::string& text, float size) {
+    engine::LabelTTF* label = Commons::CreateTextLabel(text, FontName(), size);
+    label->setAnchorPoint({0, 0});
+    label->setColor({0, 0, 0});
+    return label;
+}
+
+engine::MenuItemImage* Button(const std::string& normal, const std::string& pressed, StoryLayer* target,
+                              void (StoryLayer::*fn)(engine::RefObject*)) {
+    engine::MenuItemImage* item = Commons::CreateImageMenuItem(normal, pressed, target, fn);
+    item->setAnchorPoint({0, 0});
+    return item;
+}
+
+void AddLabelOn(engine::MenuItemImage* button, const std::string& text) {
+    engine::LabelTTF* label = BlackLabel(text, 15);
+    const engine::Size b = button->getContentSize();
+    const engine::Size l = label->getContentSize();
+    label->setPosition((b.width - l.width) / 2, (b.height - l.height) / 2 + 2);
+    button->addChild(label);
+}
+
+void AddOffMarker(engine::Node* button) {
+    if (!button || button->getChildByTag(kOffMarkerTag)) return;
+    engine::Sprite* marker = Commons::CreateSprite("Sound_Bt_t.png");
+    marker->setAnchorPoint({0, 0});
+    const engine::Size b = button->getContentSize();
+    const engine::Size m = marker->getContentSize();
+    marker->setPosition((b.width - m.width) / 2, (b.height - m.height) / 2);
+    button->addChild(marker, 0, kOffMarkerTag);
+}
+
+void RemoveOffMarker(engine::Node* button) {
+    if (button) button->removeChildByTag(kOffMarkerTag, true);
+}
+
+void Click() {
+    if (lobby::SoundOn()) {
+        engine::AudioEngine::instance().setEffectsVolume(1.0f);
+        engine::AudioEngine::instance().playEffect("btn1.wav");
+    }
+}
+
+}  // namespace
+
+void StoryLayer::GoPause(int mode) {
+    GameHelper* helper = lobby::Helper();
+    if (helper->bPausePanelOpen) return;
+    GameHelperData* data = helper->pGameHelperData;
+    if (data && !data->bIdFix) helper->GetUserIdFromOS();
+
+    const bool inBattle = helper->nSceneId == SCENE_BATTLE;
+    if (inBattle) engine::TextureCache::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA8888);
+
+    removeChildByTag(kPanelTag, true);
+    nPauseMode = mode;
+    const bool settings = mode == PAUSE_MODE_SETTINGS;
+
+    engine::Sprite* bg = Commons::CreateSprite("tilte_Popup_Black2.png");
+    bg->setAnchorPoint({0, 0});
+    bg->setPosition(0, 0);
+    addChild(bg, 0, kPanelTag);
+    const float W = bg->getContentSize().width;
+
+    engine::Sprite* icon = Commons::CreateSprite("blank.png");
+    icon->setScale(0.5f);
+    icon->setAnchorPoint({0, 0});
+    const float b = icon->getContentSize().width;
+    std::string titleText;
+    float titleSize = 19;
+    if (mode == PAUSE_MODE_BATTLE) {
+        titleText = Commons::GetStringFromKey("pause", "pause");
+        titleSize = 20;
+    } else if (settings) {
+        titleText = "Setting";
+    } else {
+        titleText = Commons::GetStringFromKey("confirm_finish", "confirm_finish");
+    }
+    engine::LabelTTF* title = BlackLabel(titleText, titleSize);
+    const float x0 = std::trunc(W / 2 - (b / 2 + 2 + title->getContentSize().width) / 2);
+    icon->setPosition(x0, 469);
+    title->setPosition(x0 + b / 2 - 2, 473);
+    bg->addChild(icon);
+    bg->addChild(title);
+
+    const std::string id = data ? (data->bIdFix ? data->strUserId : data->strTempUserId) : "";
+    engine::LabelTTF* idLine = BlackLabel("ID < " + id + " >", 7);
+    idLine->setPosition(W / 2 - idLine->getContentSize().width / 2, 461);
+    bg->addChild(idLine);
+
+    engine::MenuItemImage* sound = Button("Sound_Bt.png", "Sound_Bt.png", this, &StoryLayer::SoundOnOff);
+    if (settings && data && !data->bSound) AddOffMarker(sound);
+    engine::MenuItemImage* review = Button("Review_Bt.png", "Review_Bt_t.png", this, &StoryLayer::GoReview);
+    engine::MenuItemImage* third =
+        settings ? Button("Push_Bt.png", "Push_Bt.png", this, &StoryLayer::PushOnOff)
+                 : Button("Moregame_Bt.png", "Moregame_Bt_t.png", this, &StoryLayer::GoCrossGame);
+    if (settings && data && data->PushNo) AddOffMarker(third);
+
+    const float s = sound->getContentSize().width;
+    const float r = review->getContentSize().width;
+    const float p = third->getContentSize().width;
+    const float x1 = W / 2 - (s + 6 + r + 6 + p) / 2;
+    engine::Sprite* gameIcon = Commons::CreateSprite("gloom140.png");
+    gameIcon->setAnchorPoint({0, 0});
+    if (settings) {
+        sound->setPosition(x1, 391);
+        gameIcon->setPosition(x1 + s + 6, 391);
+        third->setPosition(x1 + s + r + 12, 391);
+    } else {
+        review->setPosition(x1, 391);
+        gameIcon->setPosition(x1 + r + 6, 391);
+        third->setPosition(x1 + 2 * (r + 6), 391);
+    }
+    bg->addChild(gameIcon);
+
+    engine::MenuItemImage* left = Button("Pu_Green_Bt.png", "Pu_Green_Bt_t.png", this, &StoryLayer::PauseLeft);
+    AddLabelOn(left, Commons::GetStringFromKey(mode == PAUSE_MODE_BATTLE ? "gomain" : "gamefinsh",
+                                               mode == PAUSE_MODE_BATTLE ? "gomain" : "gamefinsh"));
+    engine::MenuItemImage* resume = Button("Pu_Green_Bt.png", "Pu_Green_Bt_t.png", this, &StoryLayer::PauseRight);
+    AddLabelOn(resume, Commons::GetStringFromKey("resume", "resume"));
+    const float l = left->getContentSize().width;
+    const float g = resume->getContentSize().width;
+    const float x2 = W / 2 - (l + 37 + g) / 2;
+    left->setPosition(x2, 343);
+    resume->setPosition(x2 + l + 37, 343);
+
+    engine::Menu* menu = settings ? engine::Menu::create({sound, third, left, resume})
+                                  : engine::Menu::create({review, third, left, resume});
+    menu->setAnchorPoint({0, 0});
+    menu->setPosition(0, 0);
+    bg->addChild(menu);
+    // A switch that is not on the panel is not kept.
+    pSoundBtn = settings ? sound : nullptr;
+    pPushBtn = third;
+
+    if (inBattle) {
+        engine::TextureCache::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA4444);
+        if (mode == PAUSE_MODE_BATTLE && data && !data->bLDP) {
+            data->bLDP = true;
+            if (auto* game = dynamic_cast<Game*>(getParent()))
+                game->ShowPopup(Commons::GetStringFromKey("main_lost_dia", "main_lost_dia"));
+        }
+    }
+
+    helper->bPausePanelOpen = true;
+    engine::Director::getInstance()->pause();
+}
+
+void StoryLayer::PauseLeft(engine::RefObject*) {
+    Click();
+    removeChildByTag(kPanelTag, true);
+    pSoundBtn = nullptr;
+    pPushBtn = nullptr;
+    lobby::Helper()->bPausePanelOpen = false;
+    engine::Director* director = engine::Director::getInstance();
+    director->startAnimation();
+    director->resume();
+
+    if (nPauseMode == PAUSE_MODE_BATTLE) {
+        if (auto* game = dynamic_cast<Game*>(getParent())) {
+            game->bBattleOver = true;
+            game->bRetreat = true;
+            game->BackBack(true);
+        }
+    } else if (auto* lobbyLayer = dynamic_cast<Intro*>(getParent())) {
+        lobbyLayer->GoFinishClose(nullptr);
+    }
+}
+
+void StoryLayer::PauseRight(engine::RefObject* sender) {
+    if (sender) Click();
+    removeChildByTag(kPanelTag, true);
+    pSoundBtn = nullptr;
+    pPushBtn = nullptr;
+    lobby::Helper()->bPausePanelOpen = false;
+    engine::Director* director = engine::Director::getInstance();
+    director->startAnimation();
+    director->resume();
+}
+
+void StoryLayer::SoundOnOff(engine::RefObject*) {
+    engine::AudioEngine& audio = engine::AudioEngine::instance();
+    audio.setEffectsVolume(1.0f);
+    audio.playEffect("btn1.wav");
+    GameHelperData* data = lobby::HelperData();
+    if (!data) return;
+    if (!data->bSound) {
+        data->bSound = true;
+        RemoveOffMarker(pSoundBtn);
+        audio.playBackgroundMusic("main.mp3", true);
+        audio.setEffectsVolume(1.0f);
+    } else {
+        data->bSound = false;
+        AddOffMarker(pSoundBtn);
+        audio.setEffectsVolume(0.0f);
+        audio.stopAllEffects();
+        audio.stopBackgroundMusic(false);
+    }
+}
+
+void StoryLayer::PushOnOff(engine::RefObject*) {
+    Click();
+    GameHelperData* data = lobby::HelperData();
+    if (!data) return;
+    if (!data->PushNo) {
+        data->PushNo = true;
+        Commons::RemoveLocalPush();
+        AddOffMarker(pPushBtn);
+    } else {
+        data->PushNo = false;
+        RemoveOffMarker(pPushBtn);
+    }
+}
+
+void StoryLayer::GoReview(engine::RefObject*) {
+    Click();
+    Commons::OpenURL(Setting(kStoreLinkKey, kStoreLinkDefault));
+    if (GameHelperData* data = lobby::HelperData()) data->bReview = true;
+}
+
+void StoryLayer::GoCrossGame(engine::RefObject*) {
+    Click();
+    Commons::OpenURL(Setting(kMoreGamesLinkKey, kMoreGamesLinkDefault));
+}

@@ -1,0 +1,109 @@
+#include "progression/PanelSupport.h"
+
+#include <cstdio>
+
+#include "economy/MineRules.h"
+#include "lobby/GameHelper.h"
+#include "lobby/Intro.h"
+#include "lobby/TopLayer.h"
+#include "platform/core/Audio.h"
+#include "progression/MainBtnLayer.h"
+#include "progression/PanelBattle.h"
+#include "state/Commons.h"
+#include "state/records/GameHelperData.h"
+#include "state/rules/EnergyManager.h"
+#include "state/rules/HeroManager.h"
+#include "state/rules/HeroSkillManager.h"
+#include "state/rules/InvestManager.h"
+#include "state/rules/KnightManager.h"
+#include "state/rules/MoneyManager.h"
+#include "state/rules/StageManager.h"
+#include "state/rules/WizardManager.h"
+
+namespace panel {
+
+Records Records::Get() {
+    Records r;
+    if (auto* m = MoneyManager::pMoneyManagerInstance_) r.money = m->pMoneyData;
+    if (auto* m = StageManager::pStageManagerInstance_) r.stage = m->pStageData;
+    if (auto* m = EnergyManager::pEnergyManagerInstance_) r.energy = m->pEnergyData;
+    r.helper = Helper().pGameHelperData;
+    if (auto* m = KnightManager::pKnightManagerInstance_) r.knight = m->pKnightData;
+    if (auto* m = WizardManager::pWizardManagerInstance_) r.wizard = m->pWizardData;
+    if (auto* m = HeroManager::pHeroManagerInstance_; m && m->pHeroData) r.heroes = m;
+    if (auto* m = HeroSkillManager::pHeroSkillManagerInstance_; m && m->pHeroSkillData) r.skills = m;
+    if (auto* m = InvestManager::pInvestManagerInstance_) r.invest = m->pInvestData;
+    return r;
+}
+
+GameHelper& Helper() { return *GameHelper::CreateInstance(); }
+
+bool InLobby() { return Helper().nSceneId == SCENE_LOBBY; }
+
+bool SoundOn() {
+    GameHelperData* data = Helper().pGameHelperData;
+    return data && data->bSound;
+}
+
+void Sound(const char* file) {
+    if (SoundOn()) engine::AudioEngine::instance().playEffect(file);
+}
+
+void SoundAlways(const char* file) { engine::AudioEngine::instance().playEffect(file); }
+
+std::string Text(const std::string& key) { return Commons::GetStringFromKey(key, key); }
+std::string Font() { return Commons::GetStringFromKey("font_name", "Thonburi"); }
+std::string Font2() { return Commons::GetStringFromKey("font_name2", "Thonburi"); }
+
+std::string Commas(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0lf", value);
+    std::string digits(buf);
+    if (!digits.empty() && digits[0] == '-') return "-" + InsertThousandsCommas(digits.substr(1));
+    return InsertThousandsCommas(digits);
+}
+
+Intro* Lobby(const MainBtnLayer* layer) {
+    return layer ? dynamic_cast<Intro*>(layer->getParent()) : nullptr;
+}
+
+void PauseScene(const MainBtnLayer* layer) {
+    if (InLobby()) {
+        if (Intro* lobby = Lobby(layer)) lobby->GamePauseAll();
+    } else {
+        battle::PauseAll(layer);
+    }
+}
+
+void ResumeScene(const MainBtnLayer* layer) {
+    if (InLobby()) {
+        if (Intro* lobby = Lobby(layer)) lobby->GameResumeAll();
+    } else {
+        battle::ResumeAll(layer);
+    }
+}
+
+void Notice(const MainBtnLayer* layer, const std::string& text) {
+    if (InLobby()) {
+        if (Intro* lobby = Lobby(layer)) lobby->ShowPopup(text);
+    } else {
+        battle::ShowPopup(layer, text);
+    }
+}
+
+void NeedGems(const MainBtnLayer* layer) {
+    Intro* lobby = InLobby() ? Lobby(layer) : nullptr;
+    if (!lobby) return;
+    lobby->NeedDiaPopup();
+    lobby->NeedJweryGuide();
+}
+
+void RefreshCash() {
+    if (TopLayer* top = Helper().pTopLayer) top->UpdateCash();
+}
+
+void RefreshCoin() {
+    if (TopLayer* top = Helper().pTopLayer) top->UpdateCoin();
+}
+
+}  // namespace panel

@@ -1,0 +1,70 @@
+#pragma once
+// What the main button layer's panels share: the records they read and pay
+// from, the sounds, the host texts and fonts, and the calls into the scene
+// that holds the layer (the lobby or the battle).
+
+#include <string>
+
+class EnergyData;
+class GameHelper;
+class GameHelperData;
+class HeroManager;
+class HeroSkillManager;
+class InvestData;
+class Intro;
+class KnightData;
+class MainBtnLayer;
+class MoneyData;
+class StageData;
+class WizardData;
+
+namespace panel {
+
+// The records in use; every pointer is null before the launch set-up.
+struct Records {
+    MoneyData* money = nullptr;
+    StageData* stage = nullptr;
+    EnergyData* energy = nullptr;
+    GameHelperData* helper = nullptr;
+    KnightData* knight = nullptr;
+    WizardData* wizard = nullptr;
+    HeroManager* heroes = nullptr;
+    HeroSkillManager* skills = nullptr;
+    InvestData* invest = nullptr;
+    // Money, floor, energy and the helper record are there.
+    bool ok() const { return money && stage && energy && helper; }
+    static Records Get();
+};
+
+GameHelper& Helper();
+bool InLobby();
+
+// GameHelperData "bSound".
+bool SoundOn();
+// Plays the effect when "bSound" is set.
+void Sound(const char* file);
+// Plays the effect whatever "bSound" says.
+void SoundAlways(const char* file);
+
+// Host text of the key, the key as its default.
+std::string Text(const std::string& key);
+std::string Font();   // "font_name"
+std::string Font2();  // "font_name2"
+
+// "%.0lf" with a comma before every group of three digits.
+std::string Commas(double value);
+
+// The scene holding the layer.
+Intro* Lobby(const MainBtnLayer* layer);
+
+// Scene calls, each to the lobby or the battle by GameHelper::nSceneId.
+void PauseScene(const MainBtnLayer* layer);
+void ResumeScene(const MainBtnLayer* layer);
+void Notice(const MainBtnLayer* layer, const std::string& text);
+// Short of gems: the not-enough-gems popup, then the jewel guide (lobby).
+void NeedGems(const MainBtnLayer* layer);
+// The top bar's counters.
+void RefreshCash();
+void RefreshCoin();
+
+}  // namespace panel

@@ -1,0 +1,126 @@
+#pragma once
+// The game launched on an in-memory store with the fake host, the build's
+// placeholder art and the level table: the lobby runs in the director, time
+// moves only by frame steps, taps go through the touch dispatcher and the
+// back key through the director.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lobby/GameHelper.h"
+#include "lobby/Intro.h"
+#include "lobby/IntroRecords.h"
+#include "lobby/StoryLayer.h"
+#include "platform/core/Audio.h"
+#include "platform/core/FileUtils.h"
+#include "platform/desktop/SceneProbe.h"
+#include "platform/scene/Director.h"
+#include "platform/scene/Touch.h"
+#include "platform/visuals/Animation.h"
+#include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
+#include "state/GameApp.h"
+#include "support/FakeHost.h"
+
+class IntroTest : public testsupport::StoreFixture {
+  protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
+        engine::FileUtils::instance().setSearchPaths({"hd", "data"});
+        engine::Director::getInstance()->reset();
+        engine::AudioEngine::instance().clearCalls();
+        host().setAnswer("getDayMMdd", "1225");
+        for (const char* m : {"LogEvent", "RecordScore", "getStringFromKey", "InitAd", "ShowBannerAd",
+                              "ShowFullAd", "InitFullAd", "AchievementsClear", "RemoveLocalPush", "OpenURL",
+                              "GoFinishClose"})
+            host().setAnswer(m, std::nullopt);
+        GameApp::InitMangerAll();
+        Data().bSound = true;
+        lobby::Energy()->bIapDouble = false;
+    }
+    void TearDown() override {
+        engine::Director::getInstance()->reset();
+        GameHelper* h = GameHelper::CreateInstance();
+        h->pTopLayer = nullptr;
+        h->pStoryLayer = nullptr;
+        h->pMainBtnLayer = nullptr;
+        engine::AnimationCache::instance().purge();
+        engine::SpriteFrameCache::instance().purge();
+        engine::TextureCache::instance().removeAllTextures();
+        engine::AutoreleasePool::instance().drain();
+        StoreFixture::TearDown();
+    }
+
+    static GameHelper* Helper() { return GameHelper::CreateInstance(); }
+    static GameHelperData& Data() { return *lobby::HelperData(); }
+    static engine::Director* D() { return engine::Director::getInstance(); }
+
+    // A lobby entered back from a battle (floor view at once).
+    Intro* Return(int floor) {
+        lobby::Stage()->nNowB = floor;
+        Data().INTRO_G = true;
+        Helper()->bLobbyVisited = true;
+        return Run();
+    }
+    // The first lobby of a run.
+    Intro* FirstEntry() {
+        Helper()->bLobbyVisited = false;
+        return Run();
+    }
+    Intro* Run() {
+        engine::Scene* scene = Intro::CreateScene();
+        if (D()->getRunningScene())
+            D()->replaceScene(scene);
+        else
+            D()->runWithScene(scene);
+        Step(1.0f / 60);
+        return Lobby();
+    }
+    static Intro* Lobby() {
+        engine::Scene* s = D()->getRunningScene();
+        if (!s) return nullptr;
+        for (engine::Node* c : s->getChildren())
+            if (auto* i = dynamic_cast<Intro*>(c)) return i;
+        return nullptr;
+    }
+    // Runs the game that long, 60 frames a second.
+    static void Step(float seconds) {
+        const int frames = static_cast<int>(seconds * 60 + 0.5f);
+        for (int i = 0; i < frames; ++i) D()->step(1.0f / 60);
+    }
+    static void TapAt(const engine::Vec2& p) {
+        engine::TouchDispatcher* t = D()->getTouchDispatcher();
+        t->touchBegan(1, p);
+        t->touchEnded(1, p);
+    }
+    // Taps the topmost visible node showing the image; false when none.
+    static bool TapImage(const std::string& image) {
+        engine::Node* n = engine::SceneProbe::FindImage(D()->getRunningScene(), image);
+        if (!n) return false;
+        TapAt(engine::SceneProbe::WorldCentre(n));
+        return true;
+    }
+    static bool TapText(const std::string& text) {
+        engine::Node* n = engine::SceneProbe::FindText(D()->getRunningScene(), text);
+        if (!n) return false;
+        TapAt(engine::SceneProbe::WorldCentre(n));
+        return true;
+    }
+    static bool Shows(const std::string& image) {
+        return engine::SceneProbe::FindImage(D()->getRunningScene(), image) != nullptr;
+    }
+    static bool ShowsText(const std::string& text) {
+        return engine::SceneProbe::FindText(D()->getRunningScene(), text) != nullptr;
+    }
+    static void Back() { D()->dispatchBackKey(); }
+
+    int Count(const std::string& method) { return static_cast<int>(host().callsTo(method).size()); }
+    static int AudioCount(const std::string& call) {
+        int n = 0;
+        for (const auto& c : engine::AudioEngine::instance().calls()) n += c == call ? 1 : 0;
+        return n;
+    }
+};

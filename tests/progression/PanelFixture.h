@@ -1,0 +1,198 @@
+#pragma once
+// Fixture of the main button layer's tests: the game state set up on the
+// in-memory store with the fake host, a running lobby scene holding a main
+// button layer, frame steps, taps through the touch dispatcher, and lookups
+// in the node tree.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lobby/GameHelper.h"
+#include "lobby/Intro.h"
+#include "platform/core/Audio.h"
+#include "platform/core/FileUtils.h"
+#include "platform/scene/Director.h"
+#include "platform/scene/Layer.h"
+#include "platform/scene/Touch.h"
+#include "platform/visuals/Label.h"
+#include "platform/visuals/Menu.h"
+#include "platform/visuals/Texture.h"
+#include "progression/MainBtnLayer.h"
+#include "state/Commons.h"
+#include "state/GameApp.h"
+#include "state/records/EnergyData.h"
+#include "state/records/GameHelperData.h"
+#include "state/records/HeroData.h"
+#include "state/records/KnightData.h"
+#include "state/records/MoneyData.h"
+#include "state/records/StageData.h"
+#include "state/records/WizardData.h"
+#include "state/rules/EnergyManager.h"
+#include "state/rules/HeroManager.h"
+#include "state/rules/KnightManager.h"
+#include "state/rules/MoneyManager.h"
+#include "state/rules/StageManager.h"
+#include "state/rules/WizardManager.h"
+#include "support/FakeHost.h"
+
+class PanelFixture : public testsupport::StoreFixture {
+  protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
+        engine::FileUtils::instance().setSearchPaths({"hd", "data"});
+        Director()->reset();
+        Director()->setContentScaleFactor(2);
+        for (const char* m : {"LogEvent", "localpush", "RecordScore"}) host().setAnswer(m, std::nullopt);
+        host().setAnswer("getDayMMdd", "1225");
+        ResetHelper();
+        GameApp::InitMangerAll();
+        Helper().pGameHelperData->INTRO_G = true;
+        Helper().pGameHelperData->bSound = true;
+        engine::AudioEngine::instance().clearCalls();
+    }
+    void TearDown() override {
+        Director()->reset();
+        ResetHelper();
+        StoreFixture::TearDown();
+    }
+
+    static void ResetHelper() {
+        GameHelper& h = Helper();
+        h.pTopLayer = nullptr;
+        h.pStoryLayer = nullptr;
+        h.pMainBtnLayer = nullptr;
+        h.bPopupOpen = h.bPanelShown = h.bMiniMan = h.bMiniWoMan = h.bServicesOpen = false;
+        h.nSceneId = SCENE_LOBBY;
+    }
+
+    static engine::Director* Director() { return engine::Director::getInstance(); }
+    static GameHelper& Helper() { return *GameHelper::CreateInstance(); }
+    static GameHelperData& HelperData() { return *Helper().pGameHelperData; }
+    static MoneyData& Money() { return *MoneyManager::CreateInstance()->pMoneyData; }
+    static StageData& Stage() { return *StageManager::CreateInstance()->pStageData; }
+    static EnergyData& Energy() { return *EnergyManager::CreateInstance()->pEnergyData; }
+    static KnightData& Knights() { return *KnightManager::CreateInstance()->pKnightData; }
+    static WizardData& Wizards() { return *WizardManager::CreateInstance()->pWizardData; }
+    static HeroManager& Heroes() { return *HeroManager::CreateInstance(); }
+
+    // The lobby scene with its main button layer (the lobby's own when it
+    // builds one, else one added as child tag 20).
+    MainBtnLayer* OpenLobby() {
+        Director()->setContentScaleFactor(2);
+        Helper().nSceneId = SCENE_LOBBY;
+        engine::Scene* scene = engine::Scene::create();
+        lobby = Intro::create();
+        scene->addChild(lobby);
+        Director()->runWithScene(scene);
+        layer = lobby->getChildByTag<MainBtnLayer>(MainBtnLayerTag::kLayer);
+        if (!layer) {
+            layer = MainBtnLayer::create();
+            layer->InitLayer();
+            lobby->addChild(layer, 10, MainBtnLayerTag::kLayer);
+        }
+        Helper().pMainBtnLayer = layer;
+        Step();
+        return layer;
+    }
+
+    // A fresh main button layer in place of the lobby's, built from the
+    // records as they are now.
+    MainBtnLayer* NewLayer() {
+        if (!lobby) OpenLobby();
+        lobby->removeChildByTag(MainBtnLayerTag::kLayer, true);
+        layer = MainBtnLayer::create();
+        layer->InitLayer();
+        lobby->addChild(layer, 10, MainBtnLayerTag::kLayer);
+        Helper().pMainBtnLayer = layer;
+        Step();
+        return layer;
+    }
+
+    static void Step(int frames = 1, float dt = 1.0f / 60) {
+        for (int i = 0; i < frames; ++i) Director()->step(dt);
+    }
+    // Seconds of frames.
+    static void Run(float seconds) { Step(static_cast<int>(seconds * 60 + 0.5f)); }
+
+    // A tap in the middle of the node, then one frame.
+    static void Tap(const engine::Node* n) {
+        ASSERT_NE(n, nullptr);
+        const engine::Size s = n->getContentSize();
+        const engine::Vec2 p = n->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
+        Director()->getTouchDispatcher()->tap(p);
+        Step();
+    }
+
+    // Every node under root (root included) that satisfies the test.
+    static void Collect(engine::Node* root, const std::function<bool(engine::Node*)>& test,
+                        std::vector<engine::Node*>& out) {
+        if (!root) return;
+        if (test(root)) out.push_back(root);
+        for (engine::Node* c : root->getChildren()) Collect(c, test, out);
+    }
+    static engine::Node* Find(engine::Node* root, const std::function<bool(engine::Node*)>& test) {
+        std::vector<engine::Node*> out;
+        Collect(root, test, out);
+        return out.empty() ? nullptr : out.front();
+    }
+    // A node showing the image or text (its describeContent).
+    static engine::Node* FindContent(engine::Node* root, const std::string& content) {
+        return Find(root, [&](engine::Node* n) { return n->describeContent() == content; });
+    }
+    static int CountContent(engine::Node* root, const std::string& content) {
+        std::vector<engine::Node*> out;
+        Collect(root, [&](engine::Node* n) { return n->describeContent() == content; }, out);
+        return static_cast<int>(out.size());
+    }
+    // A button (menu item or row button) with the image, optionally with a tag.
+    static engine::MenuItem* FindButton(engine::Node* root, const std::string& image, int tag = engine::kInvalidTag) {
+        return dynamic_cast<engine::MenuItem*>(Find(root, [&](engine::Node* n) {
+            return dynamic_cast<engine::MenuItem*>(n) && n->describeContent() == image &&
+                   (tag == engine::kInvalidTag || n->getTag() == tag);
+        }));
+    }
+    engine::Node* Panel() const { return layer ? layer->getChildByTag(MainBtnLayerTag::kPanel) : nullptr; }
+
+    // Sound effects played since the last clear, by file name.
+    static std::vector<std::string> Sounds() {
+        std::vector<std::string> out;
+        for (const auto& c : engine::AudioEngine::instance().calls())
+            if (c.rfind("playEffect ", 0) == 0) out.push_back(c.substr(11));
+        return out;
+    }
+    static void ClearSounds() { engine::AudioEngine::instance().clearCalls(); }
+
+    // The stored record's member (read back from the store).
+    static double StoredNumber(const std::string& key, const std::string& member) {
+        return Commons::GetDoubleFromDictionary(member, StoredDict(key));
+    }
+    static bool StoredBool(const std::string& key, const std::string& member) {
+        return Commons::GetBoolFromDictionary(member, StoredDict(key));
+    }
+
+    // The records saved since the last clear of the host's calls, in order
+    // (told apart by a member only that record has).
+    std::vector<std::string> Saves() {
+        static const std::vector<std::pair<const char*, const char*>> kMarks = {
+            {"\"nCash\"", "Money"},       {"\"arHeroList\"", "Hero"},   {"\"bHasDouble\"", "Energy"},
+            {"\"nBuffB\"", "Stage"},      {"\"arKnightList\"", "Knight"}, {"\"arMagicList\"", "Wizard"},
+            {"\"INTRO_G\"", "GameHelper"}, {"\"nNowSkill\"", "HeroSkill"}};
+        std::vector<std::string> out;
+        for (const auto& c : host().calls()) {
+            if (c.name != "Encode_data" || c.args.empty()) continue;
+            for (const auto& m : kMarks)
+                if (c.args[0].find(m.first) != std::string::npos) {
+                    out.push_back(m.second);
+                    break;
+                }
+        }
+        return out;
+    }
+
+    Intro* lobby = nullptr;
+    MainBtnLayer* layer = nullptr;
+};
