@@ -140,7 +140,7 @@ TEST_F(IntroPopupsTest, ShowOffOnItsFloorAndTheShareRewardOnTheLayersClock) {
     const Case cases[] = {{"plain", 0, 0, false, 10}, {"paused", 5, 3, false, 13}, {"left", 0, 0, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HelperData()->nSF = 0;
+        HelperData()->nSF = 40;
         OpenFloor(40);
         EXPECT_EQ(HelperData()->nSF, 50);
         ASSERT_NE(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
@@ -231,6 +231,7 @@ TEST_F(IntroPopupsTest, ASilentHostKeepsTheCoverOnlyUntilTheTimeOut) {
         SCOPED_TRACE(row.second);
         engine::SettingsStore::instance().setStringForKey(IntroSettings::kSignInTimeoutKey, row.first);
         ASSERT_TRUE(desktop().scriptAnswer("isLoginCallDone", "0"));
+        ASSERT_TRUE(desktop().scriptAnswer("isSignInPlus", "0"));
         OpenFloor(5);
         lobby()->GoGoogleLogInOut(nullptr);
         Wait(row.second - 0.1);
@@ -376,12 +377,12 @@ TEST_F(IntroPopupsTest, ChangeNoticeRefundsOnceOverTheFlagCombinations) {
             // Paid and marked in the store at the grant, "CHG" first.
             EXPECT_TRUE(StoredChg());
             EXPECT_EQ(StoredCash(), cash + c.refund);
-            TapText("get_refund");
+            TapText("Refund!");
             EXPECT_FALSE(Helper()->bPopupOpen);
             EXPECT_EQ(StoredCash(), cash + c.refund);
         }
         // A restart: the notice never comes back, nothing is paid again.
-        engine::Director::getInstance()->reset();
+        ResetDirector();
         GameApp::InitMangerAll();
         ResetMarks();
         OpenFloor(5);

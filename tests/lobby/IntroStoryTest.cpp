@@ -13,6 +13,7 @@ class IntroStoryTest : public LobbyStoryTest {
   protected:
     Intro* OpenStoryFloor(int floor, int talk) {
         HelperData()->BF_TALK = talk;
+        HelperData()->STEvent = true;  // no event popup over the story
         Intro* intro = OpenLobbyOnFloor(floor);
         EXPECT_NE(intro, nullptr);
         return intro;
@@ -54,10 +55,10 @@ TEST_F(IntroStoryTest, FloorElevenPlaysToItsEndByTaps) {
     EXPECT_TRUE(BigPortrait("Girl_Front.png"));
     ASSERT_NE(Knight(), nullptr);
     ASSERT_NE(Wizard(), nullptr);
-    EXPECT_TRUE(Knight()->isFlipX());
 
     // The check never moves on by itself while a balloon is open.
     Wait(2);
+    EXPECT_TRUE(Knight()->isFlipX());  // back from the portal, facing the others
     EXPECT_EQ(BigText(), "talk01_1");
     EXPECT_EQ(lobby()->nStoryStep, 0);
 

@@ -13,6 +13,8 @@ class IntroTalkTest : public LobbyStoryTest {
     // A lobby on a floor without a story, with the knight and the wizard
     // standing (placed here when the floor build has none).
     Intro* OpenFloor() {
+        KeysAsTexts({"main_man_talk1", "main_man_talk2", "main_man_talk3", "main_woman_talk1", "main_woman_talk2",
+                     "main_woman_talk3", "gloomvt", "dungeon"});
         Intro* intro = OpenLobbyOnFloor(5);
         EXPECT_NE(intro, nullptr);
         for (int tag : {LOBBY_TAG_KNIGHT, LOBBY_TAG_WIZARD}) {

@@ -75,7 +75,7 @@ TEST_F(IntroTitleTest, ThirdDayNoticeLeadsOnAfterItsDelay) {
         Wait(0.3);
         EXPECT_EQ(ConsentShown(), c.consent);
         EXPECT_EQ(TitleShown(), !c.consent);
-        engine::Director::getInstance()->reset();
+        ResetDirector();
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(IntroTitleTest, ConsentIsAskedInTheConsentCountriesOnly) {
         EXPECT_EQ(TitleShown(), !c.asked);
         EXPECT_EQ(lobby()->bLobbyPopupOpen != 0, c.asked);
         EXPECT_FALSE(Helper()->bPopupOpen);
-        engine::Director::getInstance()->reset();
+        ResetDirector();
         desktop().scriptAnswer("GetISOCountry", "default");
     }
 }
@@ -202,7 +202,7 @@ TEST_F(IntroTitleTest, BothAnswersReachTheHostAndOpenTheTitle) {
         EXPECT_FALSE(ConsentShown());
         EXPECT_TRUE(TitleShown());
         EXPECT_FALSE(lobby()->bLobbyPopupOpen);
-        engine::Director::getInstance()->reset();
+        ResetDirector();
     }
 }
 

@@ -19,7 +19,9 @@
 #include "platform/desktop/SceneProbe.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Touch.h"
+#include "platform/visuals/Animation.h"
 #include "platform/visuals/Label.h"
+#include "platform/visuals/Texture.h"
 #include "platform/visuals/Sprite.h"
 #include "state/GameApp.h"
 #include "state/records/Records.h"
@@ -38,7 +40,7 @@ class LobbyStoryTest : public testsupport::StoreFixture {
         StoreFixture::SetUp();
         engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
         engine::FileUtils::instance().setSearchPaths({"hd", "data"});
-        engine::Director::getInstance()->reset();
+        ResetDirector();
         engine::DesktopHostOptions options;
         options.profileDir = dir_.path() + "/profile";
         desktop_ = std::make_unique<engine::DesktopHost>(options);
@@ -52,9 +54,22 @@ class LobbyStoryTest : public testsupport::StoreFixture {
     void TearDown() override {
         engine::Director::getInstance()->reset();
         ResetMarks();
+        // Textures were measured at this fixture's content scale.
+        engine::AnimationCache::instance().purge();
+        engine::SpriteFrameCache::instance().purge();
+        engine::TextureCache::instance().removeAllTextures();
+        engine::AutoreleasePool::instance().drain();
         engine::HostBridge::setBackend(nullptr);
         desktop_.reset();
         StoreFixture::TearDown();
+    }
+
+    // A clean director set up as at launch: "hd" art at twice the points,
+    // the 394 x 700 design.
+    static void ResetDirector() {
+        engine::Director::getInstance()->reset();
+        engine::Director::getInstance()->setContentScaleFactor(2.0f);
+        engine::Director::getInstance()->setDesignResolutionSize(394, 700, engine::ResolutionPolicy::ExactFit);
     }
 
     static void ResetMarks() {
@@ -69,6 +84,11 @@ class LobbyStoryTest : public testsupport::StoreFixture {
     }
 
     engine::DesktopHost& desktop() { return *desktop_; }
+    // The host answers these keys with the key itself (keys whose caller
+    // passes another default).
+    void KeysAsTexts(const std::vector<std::string>& keys) {
+        for (const auto& k : keys) desktop_->setText(k, k);
+    }
     static GameHelper* Helper() { return GameHelper::CreateInstance(); }
     static GameHelperData* HelperData() { return Helper()->pGameHelperData; }
     static StageData* Stage() { return StageManager::CreateInstance()->pStageData; }
@@ -79,7 +99,11 @@ class LobbyStoryTest : public testsupport::StoreFixture {
     // Runs a new lobby scene and steps one frame; the lobby layer.
     Intro* OpenLobby() {
         engine::Scene* scene = Intro::CreateScene();
-        engine::Director::getInstance()->runWithScene(scene);
+        engine::Director* director = engine::Director::getInstance();
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
         Step(1);
         lobby_ = nullptr;
         for (engine::Node* child : scene->getChildren()) {
