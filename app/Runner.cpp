@@ -529,6 +529,14 @@ bool Runner::execute(const ScriptCommand& c) {
             if (engine::SceneProbe::FindText(scene, c.args[0]))
                 return fail(c, "expected no visible text \"" + c.args[0] + "\"");
             return true;
+        case Cmd::ExpectMessage: {
+            for (const auto& box : engine::MessageBoxLog())
+                if (box.text == c.args[0]) return true;
+            std::string shown;
+            for (const auto& box : engine::MessageBoxLog()) shown += (shown.empty() ? "" : ", ") + ("\"" + box.text + "\"");
+            return fail(c, "expected a message box \"" + c.args[0] + "\"" +
+                               (shown.empty() ? " (none was shown)" : " (shown: " + shown + ")"));
+        }
         case Cmd::ExpectRecord: {
             const std::string &key = c.args[0], &member = c.args[1], &want = c.args[2];
             auto& store = engine::SettingsStore::instance();

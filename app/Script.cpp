@@ -117,16 +117,18 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, 
                                                          {"noimage", Cmd::ExpectNoImage},
                                                          {"text", Cmd::ExpectText},
                                                          {"notext", Cmd::ExpectNoText},
-                                                         {"record", Cmd::ExpectRecord}};
+                                                         {"record", Cmd::ExpectRecord},
+                                                         {"message", Cmd::ExpectMessage}};
         if (w.size() < 2 || !kinds.count(w[1]))
-            return fail("usage: expect image|noimage|text|notext ... or expect record KEY MEMBER VALUE");
+            return fail("usage: expect image|noimage|text|notext|message ... or expect record KEY MEMBER VALUE");
         c.cmd = kinds.at(w[1]);
         if (c.cmd == Cmd::ExpectRecord) {
             if (w.size() < 5) return fail("usage: expect record KEY MEMBER VALUE");
             c.args = {w[2], w[3], Join(w, 4)};
         } else {
             if (w.size() < 3)
-                return fail("usage: expect " + w[1] + (w[1].find("text") != std::string::npos ? " TEXT" : " NAME"));
+                return fail("usage: expect " + w[1] +
+                            (w[1].find("text") != std::string::npos || w[1] == "message" ? " TEXT" : " NAME"));
             c.args = {Join(w, 2)};
         }
         return c;

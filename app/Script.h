@@ -19,6 +19,7 @@
 //   shot FILE                    screenshot (PNG)
 //   dump tree|records|host [FILE]
 //   expect image NAME | noimage NAME | text TEXT | notext TEXT
+//   expect message TEXT          a message box with exactly that text was shown in this run
 //   expect record KEY MEMBER VALUE   (MEMBER may be a path: a.b, list.0.c)
 //   record KEY MEMBER VALUE      change one member of a stored record (VALUE is
 //                                JSON; text that is not JSON is taken as a text)
@@ -59,6 +60,7 @@ enum class Cmd {
     ExpectText,
     ExpectNoText,
     ExpectRecord,
+    ExpectMessage,
     Record,
     Restart,
     Quit,

@@ -6,58 +6,14 @@
 
 #include "battle/Game.h"
 #include "battle/GameLogicManager.h"
+#include "lobby/GameHelper.h"
+#include "platform/visuals/Animation.h"
+#include "state/records/WizardData.h"
+#include "state/rules/WizardManager.h"
 #include "platform/scene/Touch.h"
 
 // Seam: OnBackKey, not built yet.
 void Game::OnBackKey() {}
-
-// Seam: SetScheduler, not built yet.
-void Game::SetScheduler() {}
-
-// Seam: FirstStart, not built yet.
-void Game::FirstStart() {}
-
-// Seam: GetStartGameFlag, not built yet.
-bool Game::GetStartGameFlag() { return false; }
-
-// Seam: CreateTopLayer, not built yet.
-void Game::CreateTopLayer() {}
-
-// Seam: CreateStoryLayer, not built yet.
-void Game::CreateStoryLayer() {}
-
-// Seam: CreateMainBtnLayer, not built yet.
-void Game::CreateMainBtnLayer() {}
-
-// Seam: CreateStory, not built yet.
-void Game::CreateStory(const std::string&, int) {}
-
-// Seam: CloseMainBtn, not built yet.
-void Game::CloseMainBtn() {}
-
-// Seam: ReleseBuyBusy, not built yet.
-void Game::ReleseBuyBusy() {}
-
-// Seam: ShowCommandWindow, not built yet.
-void Game::ShowCommandWindow() {}
-
-// Seam: ShowSkill, not built yet.
-void Game::ShowSkill() {}
-
-// Seam: IsZmobieHere, not built yet.
-bool Game::IsZmobieHere() { return false; }
-
-// Seam: UpdateCounter, not built yet.
-void Game::UpdateCounter() {}
-
-// Seam: MUpdateDia, not built yet.
-void Game::MUpdateDia(float) {}
-
-// Seam: GodAttack, not built yet.
-void Game::GodAttack() {}
-
-// Seam: ObjctMoveFinished, not built yet.
-void Game::ObjctMoveFinished(engine::Node*) {}
 
 // Seam: GameClear, not built yet.
 void Game::GameClear() {}
@@ -254,207 +210,6 @@ void Game::KeyGuideReal() {}
 // Seam: ClearMemory, not built yet.
 void Game::ClearMemory() {}
 
-// Seam: updateGame, not built yet.
-void Game::updateGame(float) {}
-
-// Seam: UndeadEnble, not built yet.
-void Game::UndeadEnble(engine::Node*) {}
-
-// Seam: UndeadFireDone, not built yet.
-void Game::UndeadFireDone(engine::Node*) {}
-
-// Seam: UndeadFinished, not built yet.
-void Game::UndeadFinished(engine::Node*) {}
-
-// Seam: UndeadFinished2, not built yet.
-void Game::UndeadFinished2(engine::Node*) {}
-
-// Seam: ObjctDieMoveFinished, not built yet.
-void Game::ObjctDieMoveFinished(engine::Node*) {}
-
-// Seam: RealBossFinished, not built yet.
-void Game::RealBossFinished(engine::Node*) {}
-
-// Seam: LahelMoveFinished, not built yet.
-void Game::LahelMoveFinished(engine::Node*) {}
-
-// Seam: ShotBowDone, not built yet.
-void Game::ShotBowDone(engine::Node*) {}
-
-// Seam: CreateBg, not built yet.
-void Game::CreateBg() {}
-
-// Seam: StartBg, not built yet.
-void Game::StartBg(engine::Node*) {}
-
-// Seam: StopBg, not built yet.
-void Game::StopBg(engine::Node*) {}
-
-// Seam: BossRun, not built yet.
-void Game::BossRun(float) {}
-
-// Seam: GameControll, not built yet.
-void Game::GameControll(float) {}
-
-// Seam: MakeUndead, not built yet.
-void Game::MakeUndead(float) {}
-
-// Seam: MakePrevUndead, not built yet.
-void Game::MakePrevUndead(float) {}
-
-// Seam: MakeBigUndead, not built yet.
-void Game::MakeBigUndead(float) {}
-
-// Seam: MakeBigUndeadReal, not built yet.
-void Game::MakeBigUndeadReal(float) {}
-
-// Seam: MakeBoss, not built yet.
-void Game::MakeBoss() {}
-
-// Seam: BossBattle, not built yet.
-void Game::BossBattle(engine::Node*) {}
-
-// Seam: CreateBoss, not built yet.
-void Game::CreateBoss() {}
-
-// Seam: MatchBoss, not built yet.
-void Game::MatchBoss() {}
-
-// Seam: StartPetAttack, not built yet.
-void Game::StartPetAttack() {}
-
-// Seam: PetAttack, not built yet.
-void Game::PetAttack() {}
-
-// Seam: HeroBow, not built yet.
-void Game::HeroBow() {}
-
-// Seam: HeroJump, not built yet.
-void Game::HeroJump() {}
-
-// Seam: ShotBow, not built yet.
-void Game::ShotBow(engine::Node*) {}
-
-// Seam: AfterShotBow, not built yet.
-void Game::AfterShotBow(engine::Node*) {}
-
-// Seam: MakeBShow, not built yet.
-void Game::MakeBShow() {}
-
-// Seam: ShowBossGuide, not built yet.
-void Game::ShowBossGuide() {}
-
-// Seam: MakeClearGuide, not built yet.
-void Game::MakeClearGuide() {}
-
-// Seam: MakeHero, not built yet.
-void Game::MakeHero() {}
-
-// Seam: MakeMiniManHero, not built yet.
-void Game::MakeMiniManHero() {}
-
-// Seam: MakeMiniWoManHero, not built yet.
-void Game::MakeMiniWoManHero() {}
-
-// Seam: HeroSetDefaultLocation, not built yet.
-void Game::HeroSetDefaultLocation() {}
-
-// Seam: HeroWalk, not built yet.
-void Game::HeroWalk() {}
-
-// Seam: HeroinWalk, not built yet.
-void Game::HeroinWalk() {}
-
-// Seam: HealAction, not built yet.
-void Game::HealAction() {}
-
-// Seam: God_Skill_Zombie_Stop, not built yet.
-void Game::God_Skill_Zombie_Stop() {}
-
-// Seam: God_Skill_Zombie_Release, not built yet.
-void Game::God_Skill_Zombie_Release() {}
-
-// Seam: TouchDelay, not built yet.
-void Game::TouchDelay(float) {}
-
-// Seam: StartAdventure, not built yet.
-void Game::StartAdventure(float) {}
-
-// Seam: MakeHPMP, not built yet.
-void Game::MakeHPMP() {}
-
-// Seam: UpdateHP, not built yet.
-void Game::UpdateHP() {}
-
-// Seam: UpdateMP, not built yet.
-void Game::UpdateMP() {}
-
-// Seam: ChargeMP, not built yet.
-void Game::ChargeMP(float) {}
-
-// Seam: ManaRecoverCallBack, not built yet.
-void Game::ManaRecoverCallBack(engine::RefObject*) {}
-
-// Seam: UseMP, not built yet.
-void Game::UseMP(bool) {}
-
-// Seam: ChargeHP, not built yet.
-void Game::ChargeHP(int) {}
-
-// Seam: UseHP, not built yet.
-void Game::UseHP(int) {}
-
-// Seam: HealMagicReal, not built yet.
-void Game::HealMagicReal(engine::Node*) {}
-
-// Seam: MMPCrash, not built yet.
-void Game::MMPCrash(float) {}
-
-// Seam: MKnightHPCrash, not built yet.
-void Game::MKnightHPCrash(float) {}
-
-// Seam: ShowWarningNeedMP, not built yet.
-void Game::ShowWarningNeedMP() {}
-
-// Seam: SetUseMPLabel, not built yet.
-void Game::SetUseMPLabel(engine::MenuItem*) {}
-
-// Seam: CreateBattleBtn, not built yet.
-void Game::CreateBattleBtn() {}
-
-// Seam: EnableBtn, not built yet.
-void Game::EnableBtn(float) {}
-
-// Seam: MakeCoolTimeCover, not built yet.
-void Game::MakeCoolTimeCover(engine::MenuItem*, float) {}
-
-// Seam: ShortATKCallBack, not built yet.
-void Game::ShortATKCallBack(engine::RefObject*) {}
-
-// Seam: LongATKCallBack, not built yet.
-void Game::LongATKCallBack(engine::RefObject*) {}
-
-// Seam: HealCallBack, not built yet.
-void Game::HealCallBack(engine::RefObject*) {}
-
-// Seam: AttackCallBack, not built yet.
-void Game::AttackCallBack(engine::RefObject*) {}
-
-// Seam: ShortATKDone, not built yet.
-void Game::ShortATKDone(float) {}
-
-// Seam: LongATKDone, not built yet.
-void Game::LongATKDone(float) {}
-
-// Seam: HealDone, not built yet.
-void Game::HealDone(float) {}
-
-// Seam: AttackDone, not built yet.
-void Game::AttackDone(float) {}
-
-// Seam: firstBtnGuide, not built yet.
-void Game::firstBtnGuide(float) {}
-
 // Seam: MakeMPotal, not built yet.
 void Game::MakeMPotal(const engine::Vec2&, const engine::Size&) {}
 
@@ -505,3 +260,16 @@ void Game::MakeUndeadW(float) {}
 
 // Seam: Start_mini_game_flag, not built yet.
 void Game::Start_mini_game_flag(float) {}
+
+// Seam: GameHelper::KnightAniShortAtk, the knight's frame table is not built yet.
+void GameHelper::KnightAniShortAtk(engine::Animation*) {}
+
+// Seam: GameHelper::WizardAniHeal, the two heal frames of the selected form.
+void GameHelper::WizardAniHeal(engine::Animation* animation) {
+    if (!animation) return;
+    WizardManager* wizards = WizardManager::pWizardManagerInstance_;
+    const int form = wizards && wizards->pWizardData ? wizards->pWizardData->nSelectMagic : 1;
+    const std::string base = "F" + std::to_string(form) + "_woman_heal_";
+    animation->addSpriteFrameWithFileName(base + "1.png");
+    animation->addSpriteFrameWithFileName(base + "2.png");
+}

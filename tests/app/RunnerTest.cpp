@@ -12,6 +12,7 @@
 #include "app/Runner.h"
 #include "platform/core/Clock.h"
 #include "platform/core/HostBridge.h"
+#include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/SaveCodec.h"
@@ -179,6 +180,14 @@ TEST_F(RunnerCommands, ExpectationsPassAndFail) {
         {"expect image Start", false},       {"expect text portal.png", false},
     };
     for (const auto& c : cases) EXPECT_EQ(run(c.line), c.ok) << c.line;
+
+    engine::MessageBoxLog().clear();
+    EXPECT_FALSE(run("expect message You got 15 gems!"));
+    engine::MessageBox("You got 15 gems!", "Notice");
+    EXPECT_TRUE(run("expect message You got 15 gems!"));
+    EXPECT_FALSE(run("expect message You got 16 gems!"));
+    EXPECT_NE(err_.str().find("(shown: \"You got 15 gems!\")"), std::string::npos) << err_.str();
+    engine::MessageBoxLog().clear();
 
     auto& store = engine::SettingsStore::instance();
     store.setStringForKey("Money", engine::SaveCodec::Encode(

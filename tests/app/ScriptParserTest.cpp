@@ -51,6 +51,7 @@ TEST(ScriptParser, GoodLines) {
         {"expect notext \"a \\\"q\\\" b\"", Cmd::ExpectNoText, 0, 0, 0, {"a \"q\" b"}},
         {"expect record Money nCash 25", Cmd::ExpectRecord, 0, 0, 0, {"Money", "nCash", "25"}},
         {"expect record GameHelper strUserId desk 1", Cmd::ExpectRecord, 0, 0, 0, {"GameHelper", "strUserId", "desk 1"}},
+        {"expect message You got 15 gems!", Cmd::ExpectMessage, 0, 0, 0, {"You got 15 gems!"}},
         {"record Stage nNowB 40", Cmd::Record, 0, 0, 0, {"Stage", "nNowB", "40"}},
         {"record GameHelper strUserId \"\\\"desk 1\\\"\"", Cmd::Record, 0, 0, 0,
          {"GameHelper", "strUserId", "\"desk 1\""}},

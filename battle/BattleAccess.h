@@ -1,0 +1,72 @@
+#pragma once
+// The records and managers the battle reads, each made on first use so that
+// a battle opened before the launch set-up still finds a record.
+
+#include <string>
+
+#include "lobby/GameHelper.h"
+#include "state/records/EnergyData.h"
+#include "state/records/GameHelperData.h"
+#include "state/records/MoneyData.h"
+#include "state/records/StageData.h"
+#include "state/rules/EnergyManager.h"
+#include "state/rules/HeroManager.h"
+#include "state/rules/MoneyManager.h"
+#include "state/rules/StageManager.h"
+
+namespace battle {
+
+inline StageManager* Stages() {
+    StageManager* m = StageManager::CreateInstance();
+    if (!m->pStageData) m->BindData(nullptr);
+    return m;
+}
+inline StageData* Stage() { return Stages()->pStageData; }
+inline EnergyData* Energy() {
+    EnergyManager* m = EnergyManager::CreateInstance();
+    if (!m->pEnergyData) m->BindData(nullptr);
+    return m->pEnergyData;
+}
+inline MoneyData* Money() {
+    MoneyManager* m = MoneyManager::CreateInstance();
+    if (!m->pMoneyData) m->BindData(nullptr);
+    return m->pMoneyData;
+}
+inline GameHelper* Helper() { return GameHelper::CreateInstance(); }
+inline GameHelperData* HelperData() {
+    GameHelper* h = Helper();
+    if (!h->pGameHelperData) {
+        h->pGameHelperData = new GameHelperData(DATA_KEY_GAME_HELPER);
+        h->pGameHelperData->LoadData();
+    }
+    return h->pGameHelperData;
+}
+inline HeroManager* Heroes() {
+    HeroManager* m = HeroManager::CreateInstance();
+    if (!m->pHeroData) m->BindData(nullptr);
+    return m;
+}
+inline int HeroStat(HERO_DATA_TYPE type) { return Heroes()->GetHeroData(type); }
+
+// Current floor ("nNowB").
+inline int Floor() { return Stage()->nNowB; }
+// The floor's last digit, 10 for a floor ending in 0.
+inline int LastDigit(int floor) { return floor % 10 == 0 ? 10 : floor % 10; }
+// World number 1 to 11 of a floor.
+inline int World(int floor) {
+    const int w = ((floor - 1) / 10 + 1) % 11;
+    return w == 0 ? 11 : w;
+}
+inline bool SoundOn() { return HelperData()->bSound; }
+inline bool FastMode() { return Energy()->bIsDouble; }
+
+}  // namespace battle
+
+#include "state/Commons.h"
+
+namespace battle {
+
+inline std::string FontName() { return Commons::GetStringFromKey("font_name", "Thonburi"); }
+inline std::string FontName2() { return Commons::GetStringFromKey("font_name2", "Thonburi"); }
+
+}  // namespace battle

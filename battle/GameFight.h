@@ -1,0 +1,68 @@
+#pragma once
+// Helpers shared by the battle's fight code (heroes, HP and MP, buttons, the
+// frame step): saved values read in battle, sounds, random draws and the
+// floating labels.
+
+#include <functional>
+#include <string>
+
+#include "platform/scene/Geometry.h"
+
+class GameHelperData;
+class EnergyData;
+class MoneyData;
+class StageData;
+namespace engine {
+class Node;
+class LabelTTF;
+class ParticleSystem;
+}  // namespace engine
+
+namespace fight {
+
+// The saved records (nullptr when a manager has no record yet).
+GameHelperData* HelperData();
+EnergyData* Energy();
+MoneyData* Money();
+StageData* Stage();
+
+// KnightData "nSelectKnight" as stored, and as a form 1..8 (1 outside).
+int KnightFormStored();
+int KnightForm();
+// WizardData "nSelectMagic" as stored (no fallback).
+int WizardForm();
+// StageData "nNowB", 1 without a record.
+int Floor();
+
+bool SoundOn();
+// Plays the effect while GameHelperData "bSound" is set.
+void PlaySound(const std::string& file);
+// The same after setting the effects volume to 1.0.
+void PlaySoundFull(const std::string& file);
+
+// R0(n): 0..n-1, R1(n): 1..n; a range below 1 gives the low end without a
+// draw. Draws go to Commons::GetRandom unless a source is set.
+int R0(int n);
+int R1(int n);
+// Tests script the draws: the source gets (zeroBased, n) for n >= 1 and its
+// answer is clamped into the range. An empty function restores the default.
+using RandomSource = std::function<int(bool zeroBased, int n)>;
+void SetRandomSource(RandomSource source);
+
+// Host text of key with the key itself as the default.
+std::string Text(const std::string& key);
+std::string Text(const std::string& key, const std::string& fallback);
+// Font of host text "font_name2" / "font_name" (default "Thonburi").
+std::string NumberFont();
+std::string GuideFont();
+
+// A particle burst with anchor (0, 0), the given life and emission
+// duration (0: the file's own), removed when it finishes; nullptr when the file is missing.
+engine::ParticleSystem* Burst(const std::string& plist, float life, float duration);
+// Places a burst (or any node, anchor (0, 0)) so that its box is centred on p.
+void CentreOn(engine::Node* node, const engine::Vec2& p, float scale = 1.0f);
+
+// Centre of a node with a bottom-left anchor (position + half its size).
+engine::Vec2 Centre(const engine::Node* node);
+
+}  // namespace fight

@@ -1,0 +1,135 @@
+#pragma once
+// Fixture of the battle tests: the shared store fixture (fake host,
+// in-memory settings store, fixed clock), the build's resources, every
+// manager set up as at launch and a seeded random source. OpenBattle puts a
+// battle scene on floor N on the director; Step and StepSeconds advance it
+// frame by frame; Tap sends a whole tap through the touch dispatcher.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/Game.h"
+#include "battle/GameLogicManager.h"
+#include "battle/UndeadItem.h"
+#include "lobby/GameHelper.h"
+#include "platform/core/Audio.h"
+#include "platform/core/Clock.h"
+#include "platform/core/FileUtils.h"
+#include "platform/core/Log.h"
+#include "platform/core/Values.h"
+#include "platform/scene/Director.h"
+#include "platform/scene/Touch.h"
+#include "platform/visuals/Animation.h"
+#include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
+#include "state/GameApp.h"
+#include "state/records/Records.h"
+#include "state/rules/EnergyManager.h"
+#include "state/rules/HeroSkillManager.h"
+#include "state/rules/MoneyManager.h"
+#include "state/rules/StageManager.h"
+#include "support/FakeHost.h"
+
+namespace battletest {
+
+class BattleFixture : public testsupport::StoreFixture {
+  public:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+  protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
+        engine::FileUtils::instance().setSearchPaths({"hd", "data"});
+        engine::Director::getInstance()->reset();
+        engine::Random::seed(12345);
+        GameApp::InitMangerAll();
+        GameHelper* helper = GameHelper::CreateInstance();
+        helper->bMiniMan = helper->bMiniWoMan = false;
+        helper->pTopLayer = nullptr;
+        helper->pStoryLayer = nullptr;
+        helper->pMainBtnLayer = nullptr;
+        // Every story step done: the battle starts its timers at once.
+        HelperData()->BATTLE_S_G = true;
+        engine::AudioEngine::instance().clearCalls();
+        engine::LogCapture::instance().clear();
+        host().clearCalls();
+    }
+
+    void TearDown() override {
+        engine::Director::getInstance()->reset();
+        engine::AnimationCache::instance().purge();
+        engine::SpriteFrameCache::instance().purge();
+        engine::TextureCache::instance().removeAllTextures();
+        StoreFixture::TearDown();
+    }
+
+    static StageData* Stage() { return StageManager::CreateInstance()->pStageData; }
+    static EnergyData* Energy() { return EnergyManager::CreateInstance()->pEnergyData; }
+    static MoneyData* Money() { return MoneyManager::CreateInstance()->pMoneyData; }
+    static GameHelper* Helper() { return GameHelper::CreateInstance(); }
+    static GameHelperData* HelperData() { return GameHelper::CreateInstance()->pGameHelperData; }
+    static GameLogicManager* Logic() { return GameLogicManager::CreateInstance(); }
+
+    // Runs a new battle scene on the floor; the game layer, or nullptr when
+    // the scene has none.
+    Game* OpenBattle(int floor) {
+        Stage()->nNowB = floor;
+        engine::Scene* scene = Game::CreateScene();
+        if (!scene) return nullptr;
+        engine::Director* director = engine::Director::getInstance();
+        if (director->getRunningScene()) director->replaceScene(scene);
+        else director->runWithScene(scene);
+        director->step(0);
+        return RunningGame();
+    }
+
+    // The battle layer of the running scene, if any.
+    static Game* RunningGame() {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        if (!scene) return nullptr;
+        for (engine::Node* child : scene->getChildren()) {
+            if (auto* game = dynamic_cast<Game*>(child)) return game;
+        }
+        return nullptr;
+    }
+
+    static void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) engine::Director::getInstance()->step(kFrame);
+    }
+    static void StepSeconds(double seconds) { Step(static_cast<int>(seconds * 60.0 + 0.5)); }
+
+    static void Tap(float x, float y) { engine::Director::getInstance()->getTouchDispatcher()->tap(engine::Vec2(x, y)); }
+
+    // Name and arguments of every host call to these methods, in order.
+    std::vector<std::string> CallsTo(const std::vector<std::string>& names) {
+        std::vector<std::string> out;
+        for (const auto& c : host().calls()) {
+            bool wanted = false;
+            for (const auto& n : names) wanted = wanted || c.name == n;
+            if (!wanted) continue;
+            std::string line = c.name;
+            for (const auto& a : c.args) line += " " + a;
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    // The enemy records of the battle, in list order.
+    static std::vector<UndeadItem*> Enemies(Game* game) {
+        std::vector<UndeadItem*> out;
+        if (!game || !game->arUndead) return out;
+        for (std::size_t i = 0; i < game->arUndead->count(); ++i) {
+            if (auto* item = game->arUndead->at<UndeadItem>(i)) out.push_back(item);
+        }
+        return out;
+    }
+    // The sprite of an enemy record.
+    static engine::Node* SpriteOf(Game* game, const UndeadItem* item) {
+        return game->getChildByTag(item->nID + kTagUndeadBase);
+    }
+};
+
+}  // namespace battletest
