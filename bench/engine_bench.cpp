@@ -1,17 +1,24 @@
 // Cost of one 1/60 s frame step of the engine core: 1,000 nodes each running
 // RepeatForever(Sequence(MoveBy, FadeOut, CallFuncN)) plus 100 repeating
 // timers. Target: under 0.25 ms per frame in a Release build.
+// Then the bulk paths that must stay linear (or n log n): removing all or
+// many children, adding after a reorder, a scene switch with many timers,
+// many timer keys on one node, many touch layers.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/scene/Action.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
 #include "platform/scene/Node.h"
+#include "platform/scene/Touch.h"
 
 namespace {
 
@@ -74,5 +81,162 @@ void BM_FrameStep(benchmark::State& state) {
     d->reset();
 }
 BENCHMARK(BM_FrameStep)->Unit(benchmark::kMicrosecond);
+
+// Milliseconds of the last run of each bulk case, printed once at exit.
+struct BulkFigures {
+    std::map<std::string, double> ms;
+    ~BulkFigures() {
+        for (const auto& kv : ms) std::printf("%s: %.3f ms\n", kv.first.c_str(), kv.second);
+    }
+} g_bulk;
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+Scene* FreshScene() {
+    LogCapture::instance().setEcho(false);
+    Director* d = Director::getInstance();
+    d->reset();
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    return scene;
+}
+
+Node* Parent(Scene* scene, int n) {
+    Node* p = Node::create();
+    scene->addChild(p);
+    for (int i = 0; i < n; ++i) p->addChild(Node::create(), i % 5, i);
+    return p;
+}
+
+void BM_RemoveAllChildren(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Node* p = Parent(FreshScene(), n);
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        p->removeAllChildren();
+        ms = Ms(t0);
+    }
+    g_bulk.ms["removeAllChildren " + std::to_string(n)] = ms;
+    Director::getInstance()->reset();
+}
+BENCHMARK(BM_RemoveAllChildren)->Arg(10000)->Arg(40000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_RemoveChildrenOneByOne(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Node* p = Parent(FreshScene(), n);
+        std::vector<Node*> kids = p->getChildren();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        for (Node* c : kids) c->removeFromParent();
+        ms = Ms(t0);
+    }
+    g_bulk.ms["removeFromParent each of " + std::to_string(n)] = ms;
+    Director::getInstance()->reset();
+}
+BENCHMARK(BM_RemoveChildrenOneByOne)->Arg(10000)->Arg(40000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_AddAfterReorder(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Node* p = Parent(FreshScene(), 100);
+        Node* first = p->getChildren().front();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        for (int i = 0; i < n; ++i) {
+            p->reorderChild(first, i % 7);
+            p->addChild(Node::create(), i % 3);
+        }
+        benchmark::DoNotOptimize(p->getChildren().size());
+        ms = Ms(t0);
+    }
+    g_bulk.ms["reorder then addChild x" + std::to_string(n)] = ms;
+    Director::getInstance()->reset();
+}
+BENCHMARK(BM_AddAfterReorder)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_SceneSwitchWithTimers(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene* scene = FreshScene();
+        for (int i = 0; i < n; ++i) {
+            Node* host = Node::create();
+            scene->addChild(host);
+            host->schedule("t", [](float) {}, 1.0f);
+        }
+        Director* d = Director::getInstance();
+        d->replaceScene(Scene::create());
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        d->step(1.0f / 60);
+        ms = Ms(t0);
+    }
+    g_bulk.ms["scene switch with " + std::to_string(n) + " timers"] = ms;
+    Director::getInstance()->reset();
+}
+BENCHMARK(BM_SceneSwitchWithTimers)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_TimerKeysOnOneNode(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::string> keys;
+    for (int i = 0; i < n; ++i) keys.push_back("key" + std::to_string(i));
+    double ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene* scene = FreshScene();
+        Node* host = Node::create();
+        scene->addChild(host);
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        for (const std::string& k : keys) host->schedule(k, [](float) {}, 1.0f);
+        for (const std::string& k : keys) benchmark::DoNotOptimize(host->isScheduled(k));
+        for (const std::string& k : keys) host->unschedule(k);
+        ms = Ms(t0);
+    }
+    g_bulk.ms["schedule, find, unschedule " + std::to_string(n) + " keys on one node"] = ms;
+    Director::getInstance()->reset();
+}
+BENCHMARK(BM_TimerKeysOnOneNode)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+class BenchTouchLayer : public Layer {
+public:
+    static BenchTouchLayer* create() {
+        auto* l = autoreleased(new BenchTouchLayer());
+        l->setTouchMode(TouchMode::OneByOne);
+        l->setTouchEnabled(true);
+        return l;
+    }
+    bool onTouchBegan(Touch*) override { return false; }
+};
+
+void BM_TouchLayers(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene* scene = FreshScene();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        for (int i = 0; i < n; ++i) scene->addChild(BenchTouchLayer::create());
+        Director::getInstance()->getTouchDispatcher()->tap(Vec2(1, 1));
+        scene->removeAllChildren();
+        ms = Ms(t0);
+    }
+    g_bulk.ms["add, tap and remove " + std::to_string(n) + " touch layers"] = ms;
+    Director::getInstance()->reset();
+}
+BENCHMARK(BM_TouchLayers)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,30 +8,6 @@ void MainBtnLayer::OpenTreasure(engine::RefObject*) { }
 // TouchShareBtn: not built yet.
 void MainBtnLayer::TouchShareBtn(engine::RefObject*) { }
 
-// TouchManBtn: not built yet.
-void MainBtnLayer::TouchManBtn(engine::RefObject*) { }
-
-// SetSelectKnight: not built yet.
-void MainBtnLayer::SetSelectKnight(engine::RefObject*) { }
-
-// BuyItemKnightDirect: not built yet.
-void MainBtnLayer::BuyItemKnightDirect(engine::RefObject*) { }
-
-// BuyItemKnightAll: not built yet.
-void MainBtnLayer::BuyItemKnightAll(engine::RefObject*) { }
-
-// TouchWomenBtn: not built yet.
-void MainBtnLayer::TouchWomenBtn(engine::RefObject*) { }
-
-// SetSelectWizard: not built yet.
-void MainBtnLayer::SetSelectWizard(engine::RefObject*) { }
-
-// BuyItemWizardDirect: not built yet.
-void MainBtnLayer::BuyItemWizardDirect(engine::RefObject*) { }
-
-// BuyItemWizardAll: not built yet.
-void MainBtnLayer::BuyItemWizardAll(engine::RefObject*) { }
-
 // TouchMiniBtn: not built yet.
 void MainBtnLayer::TouchMiniBtn(engine::RefObject*) { }
 

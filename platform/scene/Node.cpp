@@ -54,6 +54,7 @@ Node::Node() = default;
 
 Node::~Node() {
     for (Node* c : children_) {
+        if (!c) continue;
         c->parent_ = nullptr;
         c->release();
     }
@@ -88,11 +89,20 @@ void Node::addChild(Node* child, int z, int tag) {
     child->z_ = z;
     child->tag_ = tag;
     child->arrival_ = ++g_arrival;
-    sortChildrenIfNeeded();
-    auto pos = std::upper_bound(children_.begin(), children_.end(), child, [](const Node* a, const Node* b) {
-        return ChildBefore(a, b, a->arrival_, b->arrival_);
-    });
-    children_.insert(pos, child);
+    if (holes_ * 2 > children_.size()) sortChildrenIfNeeded();
+    if (childrenDirty_ || holes_) {
+        // Sorted on the next read; the newest arrival goes last among its z.
+        child->index_ = children_.size();
+        children_.push_back(child);
+        childrenDirty_ = true;
+    } else {
+        auto pos = std::upper_bound(children_.begin(), children_.end(), child,
+                                    [](const Node* a, const Node* b) {
+                                        return ChildBefore(a, b, a->arrival_, b->arrival_);
+                                    });
+        pos = children_.insert(pos, child);
+        for (auto it = pos; it != children_.end(); ++it) (*it)->index_ = static_cast<std::size_t>(it - children_.begin());
+    }
     child->parent_ = this;
     if (running_) child->onEnter();
 }
@@ -100,7 +110,7 @@ void Node::addChild(Node* child, int z, int tag) {
 Node* Node::getChildByTag(int tag) const {
     Node* best = nullptr;
     for (Node* c : children_)
-        if (c->tag_ == tag && (!best || c->arrival_ < best->arrival_)) best = c;
+        if (c && c->tag_ == tag && (!best || c->arrival_ < best->arrival_)) best = c;
     return best;
 }
 
@@ -110,18 +120,32 @@ const std::vector<Node*>& Node::getChildren() const {
 }
 
 void Node::sortChildrenIfNeeded() const {
-    if (!childrenDirty_) return;
-    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
-        return ChildBefore(a, b, a->arrival_, b->arrival_);
-    });
-    childrenDirty_ = false;
+    if (!childrenDirty_ && !holes_) return;
+    if (holes_) {
+        children_.erase(std::remove(children_.begin(), children_.end(), nullptr), children_.end());
+        holes_ = 0;
+    }
+    if (childrenDirty_) {
+        std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+            return ChildBefore(a, b, a->arrival_, b->arrival_);
+        });
+        childrenDirty_ = false;
+    }
+    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->index_ = i;
+}
+
+std::size_t Node::slotOf(const Node* child) const {
+    std::size_t i = child->index_;
+    if (i < children_.size() && children_[i] == child) return i;
+    auto it = std::find(children_.begin(), children_.end(), child);
+    return it == children_.end() ? children_.size() : static_cast<std::size_t>(it - children_.begin());
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
     if (!child || child->parent_ != this) return;
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
-    detachChild(child, static_cast<std::size_t>(it - children_.begin()), cleanup);
+    std::size_t i = slotOf(child);
+    if (i == children_.size()) return;
+    detachChild(child, i, cleanup);
 }
 
 void Node::detachChild(Node* child, std::size_t, bool cleanup) {
@@ -130,9 +154,16 @@ void Node::detachChild(Node* child, std::size_t, bool cleanup) {
     if (cleanup) child->cleanup();
     // The hooks above may already have moved the child.
     if (child->parent_ != this) return;
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
-    children_.erase(it);
+    std::size_t i = slotOf(child);
+    if (i == children_.size()) return;
+    // Removing slot by slot stays linear: the slot is left empty and the list
+    // is compacted on the next read.
+    if (i + 1 == children_.size())
+        children_.pop_back();
+    else {
+        children_[i] = nullptr;
+        ++holes_;
+    }
     child->parent_ = nullptr;
     child->release();
 }
@@ -143,7 +174,7 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     RefPtr<Node> keepSelf(this);
-    std::vector<RefPtr<Node>> snapshot(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> snapshot = liveChildren();
     for (const RefPtr<Node>& c : snapshot)
         if (c->parent_ == this) removeChild(c.get(), cleanup);
 }
@@ -163,6 +194,14 @@ void Node::setZOrder(int z) {
         parent_->reorderChild(this, z);
     else
         z_ = z;
+}
+
+std::vector<RefPtr<Node>> Node::liveChildren() const {
+    std::vector<RefPtr<Node>> out;
+    out.reserve(children_.size() - holes_);
+    for (Node* c : children_)
+        if (c) out.emplace_back(c);
+    return out;
 }
 
 Scene* Node::getScene() const {
@@ -246,14 +285,14 @@ void Node::onEnter() {
         Sched().resumeTarget(this);
         Actions().resumeTarget(this);
     }
-    std::vector<RefPtr<Node>> snapshot(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> snapshot = liveChildren();
     for (const RefPtr<Node>& c : snapshot)
         if (c->parent_ == this && !c->running_ && running_) c->onEnter();
 }
 
 void Node::onExit() {
     RefPtr<Node> keepSelf(this);
-    std::vector<RefPtr<Node>> snapshot(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> snapshot = liveChildren();
     for (const RefPtr<Node>& c : snapshot)
         if (c->parent_ == this && c->running_) c->onExit();
     Sched().pauseTarget(this);
@@ -265,7 +304,7 @@ void Node::cleanup() {
     RefPtr<Node> keepSelf(this);
     stopAllActions();
     unscheduleAllSelectors();
-    std::vector<RefPtr<Node>> snapshot(children_.begin(), children_.end());
+    std::vector<RefPtr<Node>> snapshot = liveChildren();
     for (const RefPtr<Node>& c : snapshot)
         if (c->parent_ == this) c->cleanup();
 }

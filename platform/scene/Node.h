@@ -53,9 +53,10 @@ public:
     Node* getChildByTag(int tag) const;
     template <class T>
     T* getChildByTag(int tag) const { return dynamic_cast<T*>(getChildByTag(tag)); }
-    // Children sorted by z, then order of arrival.
+    // Children sorted by z, then order of arrival. A child removed while the
+    // caller walks this list leaves a null in its place until the next call.
     const std::vector<Node*>& getChildren() const;
-    std::size_t getChildrenCount() const { return children_.size(); }
+    std::size_t getChildrenCount() const { return children_.size() - holes_; }
     Node* getParent() const { return parent_; }
     virtual void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
@@ -200,12 +201,17 @@ protected:
     Node();
     void setParent(Node* p) { parent_ = p; }
     void detachChild(Node* child, std::size_t index, bool cleanup);
+    // Compacts removed slots and re-sorts after a reorder.
     void sortChildrenIfNeeded() const;
+    std::size_t slotOf(const Node* child) const;
+    std::vector<RefPtr<Node>> liveChildren() const;
 
 private:
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
     mutable bool childrenDirty_ = false;
+    mutable std::size_t holes_ = 0;  // removed children not yet compacted away
+    std::size_t index_ = 0;          // slot in the parent's children_
     std::uint64_t arrival_ = 0;
     Vec2 position_;
     Vec2 anchor_;

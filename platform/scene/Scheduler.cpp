@@ -36,7 +36,7 @@ struct Scheduler::Impl {
     };
     struct Target {
         bool paused = false;
-        std::vector<Timer*> timers;  // live ones
+        std::unordered_map<std::string, Timer*> timers;  // live ones, by key
         Update* update = nullptr;
     };
 
@@ -44,6 +44,7 @@ struct Scheduler::Impl {
     std::vector<Update*> updates;  // priority, then registration
     std::vector<Update*> pendingUpdates;
     std::unordered_map<const void*, Target> targets;
+    std::size_t deadTimers = 0, deadUpdates = 0;  // waiting for compaction
     std::uint64_t seq = 0;
     bool updating = false;
     double now = 0;
@@ -70,40 +71,36 @@ struct Scheduler::Impl {
     Timer* findTimer(const void* target, const std::string& key) const {
         auto it = targets.find(target);
         if (it == targets.end()) return nullptr;
-        for (Timer* t : it->second.timers)
-            if (t->key == key) return t;
-        return nullptr;
+        auto t = it->second.timers.find(key);
+        return t == it->second.timers.end() ? nullptr : t->second;
     }
 
     void killTimer(Timer* t) {
         if (t->dead) return;
         t->dead = true;
+        ++deadTimers;
         auto it = targets.find(t->target);
         if (it != targets.end()) {
-            auto& v = it->second.timers;
-            v.erase(std::remove(v.begin(), v.end(), t), v.end());
+            auto k = it->second.timers.find(t->key);
+            if (k != it->second.timers.end() && k->second == t) it->second.timers.erase(k);
         }
-        if (!updating) {
-            const void* target = t->target;
-            timers.erase(std::remove(timers.begin(), timers.end(), t), timers.end());
-            delete t;
-            eraseIfEmpty(target);
-        }
+        // The slot in the schedule-order list is reclaimed in bulk, so that
+        // unscheduling many timers stays linear; what the callback holds goes
+        // now (unless it is the one running).
+        if (!updating) t->fn = nullptr;
+        eraseIfEmpty(t->target);
+        compactIfSparse();
     }
 
     void killUpdate(Update* u) {
         if (u->dead) return;
         u->dead = true;
+        ++deadUpdates;
         auto it = targets.find(u->target);
         if (it != targets.end() && it->second.update == u) it->second.update = nullptr;
-        if (!updating) {
-            updates.erase(std::remove(updates.begin(), updates.end(), u), updates.end());
-            pendingUpdates.erase(std::remove(pendingUpdates.begin(), pendingUpdates.end(), u),
-                                 pendingUpdates.end());
-            const void* target = u->target;
-            delete u;
-            eraseIfEmpty(target);
-        }
+        if (!updating) u->fn = nullptr;
+        eraseIfEmpty(u->target);
+        compactIfSparse();
     }
 
     void eraseIfEmpty(const void* target) {
@@ -117,6 +114,12 @@ struct Scheduler::Impl {
             return a->priority != b->priority ? a->priority < b->priority : a->seq < b->seq;
         });
         updates.insert(pos, u);
+    }
+
+    void compactIfSparse() {
+        if (updating) return;
+        if (deadTimers * 2 > timers.size() + 16 || deadUpdates * 2 > updates.size() + pendingUpdates.size() + 16)
+            compact();
     }
 
     void compact() {
@@ -139,6 +142,7 @@ struct Scheduler::Impl {
                              pendingUpdates.end());
         for (Update* u : pendingUpdates) insertUpdate(u);
         pendingUpdates.clear();
+        deadTimers = deadUpdates = 0;
         for (const void* t : touched) eraseIfEmpty(t);
     }
 };
@@ -160,7 +164,7 @@ void Scheduler::schedule(const void* target, const std::string& key, Callback fn
     t->remaining = d > 0 ? d : t->interval;
     t->firstGap = t->remaining;
     t->slack = Slack(t->interval, d);
-    m.targetFor(target, paused).timers.push_back(t);
+    m.targetFor(target, paused).timers[key] = t;
     m.timers.push_back(t);
 }
 
@@ -176,7 +180,9 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
     Impl& m = *impl_;
     auto it = m.targets.find(target);
     if (it == m.targets.end()) return;
-    std::vector<Impl::Timer*> timers = it->second.timers;
+    std::vector<Impl::Timer*> timers;
+    timers.reserve(it->second.timers.size());
+    for (auto& kv : it->second.timers) timers.push_back(kv.second);
     Impl::Update* u = it->second.update;
     for (Impl::Timer* t : timers) m.killTimer(t);
     if (u) m.killUpdate(u);
@@ -228,10 +234,7 @@ bool Scheduler::isTargetPaused(const void* target) const {
 }
 
 std::size_t Scheduler::timerCount() const {
-    std::size_t n = 0;
-    for (const Impl::Timer* t : impl_->timers)
-        if (!t->dead) ++n;
-    return n;
+    return impl_->timers.size() - impl_->deadTimers;
 }
 
 double Scheduler::elapsedTime() const {
@@ -244,6 +247,9 @@ void Scheduler::update(float frameDt) {
     double dt = std::max(0.0, static_cast<double>(frameDt) * timeScale_);
     m.updating = true;
     m.now += dt;
+    // Timers added from here on (an update, an action callback, a timer) sit
+    // past `count` and first run in the next step, whatever the phase.
+    const std::size_t count = m.timers.size();
 
     // Per-frame updates (new ones wait in pendingUpdates).
     for (std::size_t i = 0; i < m.updates.size(); ++i) {
@@ -252,9 +258,7 @@ void Scheduler::update(float frameDt) {
         u->fn(static_cast<float>(dt));
     }
 
-    // Timers in schedule order; each fires as often as it is due. Timers
-    // added during this loop sit past `count` and wait for the next step.
-    const std::size_t count = m.timers.size();
+    // Timers in schedule order; each fires as often as it is due.
     for (std::size_t i = 0; i < count; ++i) {
         Impl::Timer* t = m.timers[i];
         if (t->dead || m.isPaused(t->target)) continue;

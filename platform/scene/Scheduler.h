@@ -9,7 +9,8 @@
 // - Scheduling a key that is already scheduled for the target replaces its
 //   interval, repeat and delay (and restarts its count-down).
 // - A paused target keeps its remaining time.
-// - Timers and update callbacks added during update() first run in the next
+// - Timers and update callbacks added during update() (from a per-frame
+//   update, an action callback or a timer alike) first run in the next
 //   update(). dt given to a timer is the time since its previous call (the
 //   nominal interval when a large step catches up, the step for interval 0).
 // - Times within a millionth (relative) of a due time count as due, so that

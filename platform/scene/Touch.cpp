@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
+
+#include "platform/scene/Director.h"
+#include "platform/scene/Layer.h"
+#include "platform/scene/Node.h"
 
 namespace engine {
 namespace {
@@ -36,6 +41,9 @@ struct TouchDispatcher::Impl {
     std::vector<Standard*> standard;
     std::vector<Targeted*> pendingTargeted;
     std::vector<Standard*> pendingStandard;
+    std::unordered_map<const TargetedTouchDelegate*, Targeted*> liveTargeted;
+    std::unordered_map<const StandardTouchDelegate*, Standard*> liveStandard;
+    std::size_t removedCount = 0;  // removed handles still in the lists
     std::map<int, Touch*> touches;
     int depth = 0;
     bool resort = false;
@@ -57,40 +65,68 @@ struct TouchDispatcher::Impl {
     }
 
     template <class H>
-    static void Flush(std::vector<H*>& live, std::vector<H*>& pending) {
-        auto dead = [](H* h) {
-            if (!h->removed) return false;
-            delete h;
-            return true;
-        };
-        live.erase(std::remove_if(live.begin(), live.end(), dead), live.end());
-        pending.erase(std::remove_if(pending.begin(), pending.end(), dead), pending.end());
-        live.insert(live.end(), pending.begin(), pending.end());
+    static void Compact(std::vector<H*>& v) {
+        v.erase(std::remove_if(v.begin(), v.end(),
+                               [](H* h) {
+                                   if (!h->removed) return false;
+                                   delete h;
+                                   return true;
+                               }),
+                v.end());
+    }
+
+    // New handles go in at their place (at the end for the usual equal or
+    // rising priorities); removed ones are swept in bulk, so registering or
+    // removing many delegates stays linear.
+    template <class H>
+    static void Merge(std::vector<H*>& live, std::vector<H*>& pending, bool resort) {
+        for (H* h : pending) {
+            if (h->removed) {
+                delete h;
+                continue;
+            }
+            if (resort) {
+                live.push_back(h);
+                continue;
+            }
+            auto pos = std::upper_bound(live.begin(), live.end(), h, [](const H* a, const H* b) {
+                return a->priority != b->priority ? a->priority < b->priority : a->seq < b->seq;
+            });
+            live.insert(pos, h);
+        }
         pending.clear();
-        Sort(live);
+        if (resort) Sort(live);
     }
 
     void flushIfIdle() {
         if (depth > 0) return;
-        Flush(targeted, pendingTargeted);
-        Flush(standard, pendingStandard);
+        if (removedCount * 2 > targeted.size() + standard.size() + 16 || resort) {
+            Compact(targeted);
+            Compact(standard);
+            removedCount = 0;
+        }
+        Merge(targeted, pendingTargeted, resort);
+        Merge(standard, pendingStandard, resort);
         resort = false;
     }
 
     Targeted* findTargeted(const TargetedTouchDelegate* d) const {
-        for (Targeted* t : targeted)
-            if (t->d == d && !t->removed) return t;
-        for (Targeted* t : pendingTargeted)
-            if (t->d == d && !t->removed) return t;
-        return nullptr;
+        auto it = liveTargeted.find(d);
+        return it == liveTargeted.end() ? nullptr : it->second;
     }
 
     Standard* findStandard(const StandardTouchDelegate* d) const {
-        for (Standard* s : standard)
-            if (s->d == d && !s->removed) return s;
-        for (Standard* s : pendingStandard)
-            if (s->d == d && !s->removed) return s;
-        return nullptr;
+        auto it = liveStandard.find(d);
+        return it == liveStandard.end() ? nullptr : it->second;
+    }
+
+    // While a scene switch is pending, the outgoing scene gets no touch but
+    // the cancel of one it already holds.
+    static bool Outgoing(const void* delegate, Phase phase, const Scene* outgoing, bool isTargeted) {
+        if (!outgoing || phase == Phase::Cancelled) return false;
+        const Node* n = isTargeted ? dynamic_cast<const Node*>(static_cast<const TargetedTouchDelegate*>(delegate))
+                                   : dynamic_cast<const Node*>(static_cast<const StandardTouchDelegate*>(delegate));
+        return n && n->getScene() == outgoing;
     }
 
     void dispatch(Phase phase, Touch* touch) {
@@ -98,10 +134,13 @@ struct TouchDispatcher::Impl {
         ++depth;
         const int id = touch->getID();
         bool swallowed = false;
+        Director* dir = Director::getInstance();
+        const Scene* outgoing =
+            dir->getNextScene() && dir->getNextScene() != dir->getRunningScene() ? dir->getRunningScene() : nullptr;
         const std::size_t n = targeted.size();
         for (std::size_t i = 0; i < n && !swallowed; ++i) {
             Targeted* h = targeted[i];
-            if (h->removed) continue;
+            if (h->removed || Outgoing(h->d, phase, outgoing, true)) continue;
             RefPtr<RefObject> keep = KeepAlive(h->d);
             bool claimed = false;
             if (phase == Phase::Began) {
@@ -121,7 +160,7 @@ struct TouchDispatcher::Impl {
             const std::size_t m = standard.size();
             for (std::size_t i = 0; i < m; ++i) {
                 Standard* h = standard[i];
-                if (h->removed) continue;
+                if (h->removed || Outgoing(h->d, phase, outgoing, false)) continue;
                 RefPtr<RefObject> keep = KeepAlive(h->d);
                 switch (phase) {
                     case Phase::Began:
@@ -151,6 +190,7 @@ void TouchDispatcher::addTargetedDelegate(TargetedTouchDelegate* d, int priority
     if (!d || impl_->findTargeted(d)) return;
     auto* h = new Impl::Targeted{d, priority, swallows, ++impl_->seq, false, {}};
     impl_->pendingTargeted.push_back(h);
+    impl_->liveTargeted[d] = h;
     impl_->flushIfIdle();
 }
 
@@ -158,6 +198,7 @@ void TouchDispatcher::addStandardDelegate(StandardTouchDelegate* d, int priority
     if (!d || impl_->findStandard(d)) return;
     auto* h = new Impl::Standard{d, priority, ++impl_->seq, false};
     impl_->pendingStandard.push_back(h);
+    impl_->liveStandard[d] = h;
     impl_->flushIfIdle();
 }
 
@@ -165,12 +206,18 @@ void TouchDispatcher::removeDelegate(TargetedTouchDelegate* d) {
     if (Impl::Targeted* h = impl_->findTargeted(d)) {
         h->removed = true;
         h->claimed.clear();
+        impl_->liveTargeted.erase(d);
+        ++impl_->removedCount;
     }
     impl_->flushIfIdle();
 }
 
 void TouchDispatcher::removeDelegate(StandardTouchDelegate* d) {
-    if (Impl::Standard* h = impl_->findStandard(d)) h->removed = true;
+    if (Impl::Standard* h = impl_->findStandard(d)) {
+        h->removed = true;
+        impl_->liveStandard.erase(d);
+        ++impl_->removedCount;
+    }
     impl_->flushIfIdle();
 }
 
@@ -179,6 +226,9 @@ void TouchDispatcher::removeAllDelegates() {
     for (auto* h : impl_->pendingTargeted) h->removed = true;
     for (auto* h : impl_->standard) h->removed = true;
     for (auto* h : impl_->pendingStandard) h->removed = true;
+    impl_->liveTargeted.clear();
+    impl_->liveStandard.clear();
+    impl_->removedCount += impl_->targeted.size() + impl_->standard.size();
     impl_->flushIfIdle();
     if (impl_->depth == 0) {
         for (auto& t : impl_->touches) t.second->release();

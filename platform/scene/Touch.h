@@ -11,6 +11,8 @@
 // director is paused. A delegate that is a RefObject (a layer) is kept alive
 // while it is called, so it may remove itself from inside its own handler.
 // Registering a delegate that is already registered does nothing.
+// Once a scene switch is asked for, the outgoing scene's delegates get no
+// touch until the switch (only the cancel of a touch they hold).
 //
 // Priorities in use: menus kMenuTouchPriority (-128), scroll panels 0 and 1,
 // layers 0 by default.

@@ -105,6 +105,14 @@ void MenuItemImage::setEnabled(bool e) {
     updateImages();
 }
 
+void MenuItemImage::removeChild(Node* child, bool cleanup) {
+    if (child && child->getParent() == this) {
+        for (Sprite** slot : {&normal_, &selectedImg_, &disabled_})
+            if (*slot == child) *slot = nullptr;
+    }
+    MenuItem::removeChild(child, cleanup);
+}
+
 void MenuItemImage::updateImages() {
     Sprite* shown = normal_;
     if (!isEnabled() && disabled_) shown = disabled_;

@@ -79,6 +79,8 @@ public:
     void setNormalImage(Sprite* s);
     void setSelectedImage(Sprite* s);
     void setDisabledImage(Sprite* s);
+    // An image leaving the item clears its slot.
+    void removeChild(Node* child, bool cleanup = true) override;
     const char* kindName() const override { return "MenuItemImage"; }
     std::string describeContent() const override;
 
@@ -90,7 +92,7 @@ protected:
                        MenuCallback cb);
     void updateImages();
     void replaceImage(Sprite*& slot, Sprite* s);
-    Sprite* normal_ = nullptr;  // children of the item
+    Sprite* normal_ = nullptr;  // children of the item; cleared when they leave
     Sprite* selectedImg_ = nullptr;
     Sprite* disabled_ = nullptr;
 };

@@ -155,6 +155,15 @@ void ScrollView::onTouchEnded(Touch* touch) {
 
 void ScrollView::onTouchCancelled(Touch* touch) { onTouchEnded(touch); }
 
+void ScrollView::removeChild(Node* child, bool cleanup) {
+    if (child && child == container_ && child->getParent() == this) {
+        container_ = nullptr;
+        dragging_ = false;
+        touchId_ = -1;
+    }
+    Layer::removeChild(child, cleanup);
+}
+
 void ScrollView::onExit() {
     dragging_ = false;
     touchId_ = -1;

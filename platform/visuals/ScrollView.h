@@ -77,6 +77,9 @@ public:
     void onTouchEnded(Touch* touch) override;
     void onTouchCancelled(Touch* touch) override;
     void onExit() override;
+    // The container leaving the view (removed, or every child removed)
+    // leaves the view without one.
+    void removeChild(Node* child, bool cleanup = true) override;
 
     bool clipsChildren() const override { return clipping_; }
     Rect clipRect() const override { return Rect(0, 0, viewSize_.width, viewSize_.height); }
@@ -90,7 +93,7 @@ private:
     void stepAnimation(float dt);
 
     Size viewSize_;
-    Node* container_ = nullptr;  // child of the view
+    Node* container_ = nullptr;  // child of the view; cleared when it leaves
     ScrollDirection direction_ = ScrollDirection::Both;
     ScrollViewDelegate* delegate_ = nullptr;
     bool clipping_ = true;

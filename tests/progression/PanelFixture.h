@@ -22,6 +22,7 @@
 #include "platform/visuals/Texture.h"
 #include "progression/MainBtnLayer.h"
 #include "state/Commons.h"
+#include "state/Constants.h"
 #include "state/GameApp.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
@@ -59,6 +60,20 @@ class PanelFixture : public testsupport::StoreFixture {
         ResetHelper();
         StoreFixture::TearDown();
     }
+
+    // The thirteen stored records, kept and put back (the managers then load
+    // them again), so that table cases start alike.
+    void Snapshot() {
+        snapshot_.clear();
+        for (const char* key : DATA_KEYS_LAUNCH_ORDER) snapshot_.emplace_back(key, Raw(key));
+    }
+    void Restore() {
+        for (const auto& [key, raw] : snapshot_) PutRaw(key, raw);
+        GameApp::InitMangerAll();
+        HelperData().INTRO_G = true;
+        HelperData().bSound = true;
+    }
+    std::vector<std::pair<std::string, std::string>> snapshot_;
 
     static void ResetHelper() {
         GameHelper& h = Helper();

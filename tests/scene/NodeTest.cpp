@@ -365,3 +365,62 @@ TEST_F(NodeTest, AddChildRefusesASecondParentAndCycles) {
 
 }  // namespace
 }  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// Removal leaves slots that the next read compacts; reorders and additions
+// in between keep z-then-arrival order, tag lookup and the count right.
+TEST_F(NodeTest, RemovalsReordersAndAdditionsInAnyMixKeepTheOrder) {
+    Node* p = addNode();
+    std::vector<Node*> kids;
+    for (int i = 0; i < 10; ++i) {
+        kids.push_back(Node::create());
+        p->addChild(kids.back(), 0, i);
+    }
+    kids[2]->removeFromParent();
+    kids[5]->removeFromParent();
+    EXPECT_EQ(p->getChildrenCount(), 8u);
+    EXPECT_EQ(p->getChildByTag(5), nullptr);
+    p->reorderChild(kids[0], 3);  // now last
+    p->addChild(Node::create(), 1, 10);
+    kids[9]->removeFromParent();
+    p->addChild(Node::create(), -1, 11);
+    kids[7]->setZOrder(1);  // before tag 10, which arrived later
+    EXPECT_EQ(Tags(p), (std::vector<int>{11, 1, 3, 4, 6, 8, 7, 10, 0}));
+    p->removeChildByTag(4);
+    kids[6]->removeFromParent();
+    EXPECT_EQ(Tags(p), (std::vector<int>{11, 1, 3, 8, 7, 10, 0}));
+    EXPECT_EQ(p->getChildrenCount(), 7u);
+    p->removeAllChildren();
+    EXPECT_EQ(p->getChildrenCount(), 0u);
+    EXPECT_TRUE(p->getChildren().empty());
+}
+
+// Walking a copy of the children and removing each (and, from a hook, a
+// later sibling) stays safe; the removed ones stop.
+TEST_F(NodeTest, RemovingChildrenOneByOneFromACopyAndFromHooks) {
+    std::vector<std::string> log;
+    Node* p = addNode();
+    HookNode* a = HookNode::create("a", &log);
+    HookNode* b = HookNode::create("b", &log);
+    HookNode* c = HookNode::create("c", &log);
+    p->addChild(a);
+    p->addChild(b);
+    p->addChild(c);
+    int fired = 0;
+    c->schedule("t", [&](float) { ++fired; }, 0);
+    a->runAction(CallFunc::create([&] { c->removeFromParent(); }));
+    step();  // the action removes c
+    EXPECT_EQ(fired, 0);
+    std::vector<Node*> copy = p->getChildren();
+    ASSERT_EQ(copy.size(), 2u);
+    for (Node* n : copy) n->removeFromParent();
+    EXPECT_EQ(p->getChildrenCount(), 0u);
+    step();
+    EXPECT_EQ(log, (std::vector<std::string>{"enter a", "enter b", "enter c", "exit c", "delete c", "exit a",
+                                             "delete a", "exit b", "delete b"}));
+}
+
+}  // namespace
+}  // namespace enginetest

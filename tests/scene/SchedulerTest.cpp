@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "SceneFixture.h"
 
 namespace enginetest {
@@ -209,6 +211,86 @@ TEST_F(SchedulerTest, TimerCallbackKeepsNodeAliveAndSceneTimersStopAfterLeaving)
     EXPECT_TRUE(sawAlive);
     EXPECT_FALSE(alive);  // released once the callback returned
     EXPECT_EQ(director()->getScheduler()->timerCount(), 0u);
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// Runs a hook from its per-frame update, once.
+class UpdateHook : public Node {
+  public:
+    static UpdateHook* create() { return autoreleased(new UpdateHook()); }
+    void update(float) override {
+        if (!hook) return;
+        auto f = std::move(hook);
+        hook = nullptr;
+        f();
+    }
+    std::function<void()> hook;
+};
+
+// One rule whatever the phase a timer is scheduled in: it first counts down
+// in the next step (a 0.1 s delay fires 6 steps of 1/60 s later, a zero delay
+// in the step after).
+TEST_F(SchedulerTest, TimerScheduledInAnyPhaseJoinsTheNextStep) {
+    enum class Phase { BetweenSteps, Update, ActionCallback, Timer };
+    for (Phase phase : {Phase::BetweenSteps, Phase::Update, Phase::ActionCallback, Phase::Timer}) {
+        for (float delay : {0.1f, 0.0f}) {
+            SCOPED_TRACE(testing::Message() << "phase " << static_cast<int>(phase) << " delay " << delay);
+            UpdateHook* host = UpdateHook::create();
+            scene->addChild(host);
+            int stepNo = 0, armedAt = -1, firedAt = -1;
+            auto arm = [&] {
+                armedAt = stepNo;
+                host->scheduleOnce("t", [&](float) { firedAt = stepNo; }, delay);
+            };
+            stepNo = 1;  // the step about to run
+            switch (phase) {
+                case Phase::BetweenSteps:
+                    stepNo = 0;
+                    arm();
+                    stepNo = 1;
+                    break;
+                case Phase::Update:
+                    host->hook = arm;
+                    host->scheduleUpdate();
+                    break;
+                case Phase::ActionCallback:
+                    host->runAction(CallFunc::create(arm));
+                    break;
+                case Phase::Timer:
+                    host->scheduleOnce("arm", [&](float) { arm(); }, 0);
+                    break;
+            }
+            for (; stepNo <= 10 && firedAt < 0; ++stepNo) step();
+            ASSERT_GE(armedAt, 0);
+            EXPECT_EQ(firedAt - armedAt, delay > 0 ? 6 : 1);
+            host->removeFromParent();
+        }
+    }
+}
+
+// Unscheduling and rescheduling timers in bulk: counts and keys stay right
+// while the schedule-order list is swept lazily.
+TEST_F(SchedulerTest, ManyTimersOnOneNodeByKeyAndBulkUnschedule) {
+    Node* n = addNode();
+    int calls = 0;
+    for (int i = 0; i < 500; ++i) n->schedule("k" + std::to_string(i), [&](float) { ++calls; }, 0);
+    Scheduler* s = director()->getScheduler();
+    std::size_t base = s->timerCount();
+    for (int i = 0; i < 500; i += 2) n->unschedule("k" + std::to_string(i));
+    EXPECT_EQ(s->timerCount(), base - 250);
+    EXPECT_TRUE(n->isScheduled("k1"));
+    EXPECT_FALSE(n->isScheduled("k2"));
+    step();
+    EXPECT_EQ(calls, 250);
+    n->removeFromParent();  // cleanup ends the rest
+    EXPECT_EQ(s->timerCount(), base - 500);
+    step();
+    EXPECT_EQ(calls, 250);
 }
 
 }  // namespace

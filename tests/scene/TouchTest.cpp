@@ -1,4 +1,5 @@
 #include <functional>
+#include <memory>
 
 #include "SceneFixture.h"
 
@@ -204,6 +205,60 @@ TEST_F(TouchTest, DisabledDispatchIgnoresInput) {
     touch()->setDispatchEvents(true);
     touch()->tap(Vec2(0, 0));
     EXPECT_EQ(events.size(), 2u);
+    touch()->removeAllDelegates();
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// A tap that asks for a scene switch: a second tap before the step must not
+// reach the outgoing scene; the incoming scene's layers get touches after it.
+TEST_F(TouchTest, NoTouchReachesTheOutgoingSceneOnceASwitchIsAsked) {
+    TouchLayer* oldLayer = TouchLayer::create(&events, 0);
+    scene->addChild(oldLayer);
+    Scene* next = Scene::create();
+    std::vector<std::string> nextEvents;
+    next->addChild(TouchLayer::create(&nextEvents, 0));
+    Rec outside("loose", &events, false);  // not a node: not tied to a scene
+    touch()->addTargetedDelegate(&outside, 10, false);
+
+    oldLayer->leave = false;
+    touch()->touchBegan(0, Vec2(5, 5));
+    director()->replaceScene(next);  // asked while the old layer holds the touch
+    touch()->touchEnded(0, Vec2(5, 5));
+    touch()->tap(Vec2(5, 5));
+    EXPECT_EQ(events, (std::vector<std::string>{"layer began", "loose began"}));
+
+    step();
+    EXPECT_EQ(director()->getRunningScene(), next);
+    touch()->tap(Vec2(5, 5));
+    EXPECT_EQ(nextEvents, (std::vector<std::string>{"layer began", "layer ended"}));
+    touch()->removeDelegate(&outside);
+}
+
+// Registering and removing thousands of delegates keeps priority-then-
+// registration order (they are merged in place and swept in bulk).
+TEST_F(TouchTest, ManyDelegatesKeepTheirOrderThroughBulkRemoval) {
+    std::vector<std::unique_ptr<Rec>> recs;
+    for (int i = 0; i < 2000; ++i) {
+        recs.push_back(std::make_unique<Rec>(std::to_string(i), &events, false));
+        touch()->addTargetedDelegate(recs.back().get(), i % 3 == 0 ? -1 : 0, false);
+    }
+    for (int i = 0; i < 2000; ++i)
+        if (i % 10 != 0) touch()->removeDelegate(recs[static_cast<std::size_t>(i)].get());
+    EXPECT_FALSE(touch()->hasDelegate(recs[1].get()));
+    touch()->addTargetedDelegate(recs[1].get(), -1, false);  // again, now last of -1
+    touch()->tap(Vec2(1, 1));
+    std::vector<std::string> want;
+    for (int i = 0; i < 2000; i += 10)
+        if (i % 3 == 0) want.push_back(std::to_string(i) + " began");
+    want.push_back("1 began");
+    for (int i = 0; i < 2000; i += 10)
+        if (i % 3 != 0) want.push_back(std::to_string(i) + " began");
+    EXPECT_EQ(events, want);
     touch()->removeAllDelegates();
 }
 

@@ -319,3 +319,65 @@ TEST_F(TouchTest, AnimatedOffsetMovesOnTheFrameStep) {
 }
 
 }  // namespace visualstest
+
+namespace visualstest {
+
+// A widget never reads a child that has left it: the scroll view's container
+// or the item's images removed (one by one or all at once), a step to drain
+// the pool, then the widget used again.
+TEST_F(TouchTest, WidgetsForgetChildrenThatLeaveThem) {
+    struct Case {
+        const char* name;
+        std::function<void(ScrollView*, MenuItemImage*)> remove;
+    };
+    const Case cases[] = {
+        {"all children", [](ScrollView* v, MenuItemImage* i) { v->removeAllChildren(); i->removeAllChildren(); }},
+        {"one by one",
+         [](ScrollView* v, MenuItemImage* i) {
+             v->getContainer()->removeFromParent();
+             i->getSelectedImage()->removeFromParent();
+             i->removeChild(i->getNormalImage());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        director()->reset();
+        director()->setContentScaleFactor(2.0f);
+        director()->runWithScene(Scene::create());
+        Scene* s = director()->getRunningScene();
+        Node* list = Node::create();
+        list->setContentSize(Size(100, 300));
+        ScrollView* view = ScrollView::create(Size(100, 100), list);
+        view->setPosition(Vec2(200, 200));
+        s->addChild(view);
+        int fires = 0;
+        MenuItemImage* item = MenuItemImage::create("btn.png", "btn_t.png", [&](RefObject*) { ++fires; });
+        item->setAnchorPoint(Vec2(0, 0));
+        item->setPosition(Vec2(10, 10));
+        s->addChild(Menu::create({item}));
+        step();
+
+        c.remove(view, item);
+        step();  // the removed nodes are gone now
+        EXPECT_EQ(view->getContainer(), nullptr);
+        EXPECT_EQ(view->getContentOffset(), Vec2());
+        view->setContentOffset(Vec2(0, -50));
+        Play({{Kind::Began, 250, 250}, {Kind::Moved, 250, 280}, {Kind::Ended, 250, 280}});
+        EXPECT_EQ(item->getNormalImage(), nullptr);
+        EXPECT_EQ(item->getSelectedImage(), nullptr);
+        Play(Tap(20, 20));
+        EXPECT_EQ(fires, 1);  // the item keeps its box and still fires
+
+        // A new container and image work as before.
+        Node* again = Node::create();
+        again->setContentSize(Size(100, 300));
+        view->setContainer(again);
+        view->setContentOffset(Vec2(0, -200));
+        Play({{Kind::Began, 250, 250}, {Kind::Moved, 250, 280}, {Kind::Ended, 250, 280}});
+        EXPECT_EQ(view->getContentOffset().y, -170);
+        item->setNormalImage(Sprite::create("btn.png"));
+        EXPECT_NE(item->getNormalImage(), nullptr);
+    }
+}
+
+}  // namespace visualstest
