@@ -260,16 +260,3 @@ void Game::MakeUndeadW(float) {}
 
 // Seam: Start_mini_game_flag, not built yet.
 void Game::Start_mini_game_flag(float) {}
-
-// Seam: GameHelper::KnightAniShortAtk, the knight's frame table is not built yet.
-void GameHelper::KnightAniShortAtk(engine::Animation*) {}
-
-// Seam: GameHelper::WizardAniHeal, the two heal frames of the selected form.
-void GameHelper::WizardAniHeal(engine::Animation* animation) {
-    if (!animation) return;
-    WizardManager* wizards = WizardManager::pWizardManagerInstance_;
-    const int form = wizards && wizards->pWizardData ? wizards->pWizardData->nSelectMagic : 1;
-    const std::string base = "F" + std::to_string(form) + "_woman_heal_";
-    animation->addSpriteFrameWithFileName(base + "1.png");
-    animation->addSpriteFrameWithFileName(base + "2.png");
-}

@@ -10,6 +10,7 @@
 #include "platform/core/Audio.h"
 #include "platform/core/Settings.h"
 #include "platform/scene/Director.h"
+#include "platform/scene/Touch.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
@@ -69,6 +70,22 @@ void AddOffMarker(engine::Node* button) {
 void RemoveOffMarker(engine::Node* button) {
     if (button) button->removeChildByTag(kOffMarkerTag, true);
 }
+
+// Takes every touch that the panel's own menu leaves, so nothing under the
+// panel (the portal, the deck, the battle buttons) reacts while it is open.
+class PanelTouchBlocker : public engine::Layer {
+  public:
+    static PanelTouchBlocker* create() {
+        auto* layer = engine::autoreleased(new PanelTouchBlocker());
+        layer->setTouchMode(engine::TouchMode::OneByOne);
+        layer->setTouchPriority(engine::kMenuTouchPriority - 1);
+        layer->setSwallowsTouches(true);
+        layer->setTouchEnabled(true);
+        return layer;
+    }
+    bool onTouchBegan(engine::Touch*) override { return true; }
+    const char* kindName() const override { return "PanelTouchBlocker"; }
+};
 
 void Click() {
     if (lobby::SoundOn()) {
@@ -164,6 +181,8 @@ void StoryLayer::GoPause(int mode) {
                                   : engine::Menu::create({review, third, left, resume});
     menu->setAnchorPoint({0, 0});
     menu->setPosition(0, 0);
+    menu->setTouchPriority(engine::kMenuTouchPriority - 2);  // ahead of the scene's own menus
+    bg->addChild(PanelTouchBlocker::create());
     bg->addChild(menu);
     // A switch that is not on the panel is not kept.
     pSoundBtn = settings ? sound : nullptr;
