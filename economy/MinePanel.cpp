@@ -330,7 +330,10 @@ void MainBtnLayer::TouchInvestBtn(engine::RefObject*) {
         pChestCover = cover;
         std::string remain = EnergyManager::CreateInstance()->GetRemainTime();
         pRefillLabel = CentredLabel(cover, remain, font, 14);
-        if (remain == "MAX") {
+        // Full at or above the maximum, as the chest timer counts it: an
+        // over-full "+N" record never keeps the chest covered.
+        EnergyData* e = r.energy;
+        if (e->nNowEnergy >= e->nEnergyMAX) {
             cover->setVisible(false);
             menu->setVisible(true);
             menu->setEnabled(true);

@@ -155,7 +155,7 @@ void MainBtnLayer::TouchTreasureBtn(engine::RefObject*) {
         if (r.helper->nNowVRID < 1) r.helper->nNowVRID = 1;
         VideoRewardItem* step = helper.GetNowRewardVideoItem(r.helper->nNowVRID);
         const int gems = step ? static_cast<int>(step->nVal) : 0;
-        engine::LabelTTF* desc = AddLabel(row, Commons::FormatText(panel::Text("iap_money"), gems), font, 13,
+        engine::LabelTTF* desc = AddLabel(row, Commons::FormatText(panel::Text("iap_money"), std::to_string(gems)), font, 13,
                                           icon->getPositionX() + icon->getContentSize().width + 4, 0);
         desc->setColor({0, 0, 0});
         desc->setPositionY(Mid(row, desc));

@@ -8,15 +8,6 @@ void MainBtnLayer::OpenTreasure(engine::RefObject*) { }
 // TouchShareBtn: not built yet.
 void MainBtnLayer::TouchShareBtn(engine::RefObject*) { }
 
-// TouchMiniBtn: not built yet.
-void MainBtnLayer::TouchMiniBtn(engine::RefObject*) { }
-
-// StartMiniGameBtn: not built yet.
-void MainBtnLayer::StartMiniGameBtn(engine::RefObject*) { }
-
-// StartWomanMiniGameBtn: not built yet.
-void MainBtnLayer::StartWomanMiniGameBtn(engine::RefObject*) { }
-
 // TouchSkillBtn: not built yet.
 void MainBtnLayer::TouchSkillBtn(engine::RefObject*) { }
 

@@ -20,6 +20,7 @@
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Texture.h"
+#include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "state/Commons.h"
 #include "state/Constants.h"
@@ -49,6 +50,11 @@ class PanelFixture : public testsupport::StoreFixture {
         Director()->setContentScaleFactor(2);
         for (const char* m : {"LogEvent", "localpush", "RecordScore"}) host().setAnswer(m, std::nullopt);
         host().setAnswer("getDayMMdd", "1225");
+        // Host texts answer their defaults (the keys).
+        host().registerMethod("getStringFromKey", engine::HostSig::kSigText2,
+                              [](const std::vector<std::string>& a) -> std::optional<std::string> {
+                                  return a.size() > 1 ? a[1] : std::string();
+                              });
         ResetHelper();
         GameApp::InitMangerAll();
         Helper().pGameHelperData->INTRO_G = true;
