@@ -1,4 +1,5 @@
-// Launch to the first lobby frame with a full profile, and the save of all
+// Launch to the first lobby frame with a full profile (the real lobby's first
+// entry: logo screen, top bar, overlay, timers), and the save of all
 // thirteen records with every record full, on a file-backed settings store
 // (every save flushes) behind the desktop host's save encoding.
 // The save-all is timed in both forms: thirteen single-record commits (each
