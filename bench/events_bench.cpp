@@ -103,9 +103,20 @@ void BM_MassEventFrame(benchmark::State& state) {
     g->resumeSchedulerAndActions();
     g->arUndead->removeAllObjects();
     int id = 500;
-    for (int i = 0; i < 9; ++i) AddEnemy(g, id++, UNDEAD_BIG, 120 + 28.0f * i);
-    AddEnemy(g, id++, UNDEAD_BLACK_GIRL, 330);
-    for (int i = 0; i < 8; ++i) AddEnemy(g, id++, 1 + i % 3, 140 + 30.0f * i);
+    // The full wave: nine big, the dark girl, eight small; those the events
+    // take away come back at every renewal.
+    auto topUp = [&] {
+        int big = 0, small = 0, girl = 0;
+        for (engine::RefObject* o : g->arUndead->items())
+            if (auto* u = dynamic_cast<UndeadItem*>(o)) {
+                u->bActive = u->bObjectReady = true;
+                (u->nType == UNDEAD_BIG ? big : u->nType == UNDEAD_BLACK_GIRL ? girl : small)++;
+            }
+        for (; big < 9; ++big) AddEnemy(g, id++, UNDEAD_BIG, 120 + 28.0f * static_cast<float>(big));
+        if (!girl) AddEnemy(g, id++, UNDEAD_BLACK_GIRL, 330);
+        for (; small < 8; ++small) AddEnemy(g, id++, 1 + small % 3, 140 + 30.0f * static_cast<float>(small));
+    };
+    topUp();
     d->step(1.0f / 60);
 
     double seconds = 0;
@@ -117,8 +128,7 @@ void BM_MassEventFrame(benchmark::State& state) {
             g->MBlackHole();
             g->MGod();
             g->MakeMagic();
-            for (engine::RefObject* o : g->arUndead->items())
-                if (auto* u = dynamic_cast<UndeadItem*>(o)) u->bActive = u->bObjectReady = true;
+            topUp();
         }
         auto t0 = std::chrono::steady_clock::now();
         d->step(1.0f / 60);
@@ -126,6 +136,8 @@ void BM_MassEventFrame(benchmark::State& state) {
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++frames;
     }
+    state.counters["enemies"] = static_cast<double>(g->arUndead->count());
+    state.counters["objects"] = static_cast<double>(g->arAttack->count());
     state.counters["frame_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
     if (state.iterations() > 0) g_figure.ms = seconds * 1000 / static_cast<double>(state.iterations());
     d->reset();

@@ -19,6 +19,12 @@ class MagicTest : public FightFixture {
             game->updateGame(1.0f / 60.0f);
         }
     }
+    std::vector<UndeadItem*> Enemies() const {
+        std::vector<UndeadItem*> out;
+        for (engine::RefObject* o : game->arUndead->items())
+            if (auto* u = dynamic_cast<UndeadItem*>(o)) out.push_back(u);
+        return out;
+    }
     int CountTag(int tag) const {
         int n = 0;
         for (engine::Node* c : game->getChildren()) n += c->getTag() == tag ? 1 : 0;
@@ -120,4 +126,42 @@ TEST_F(MagicTest, ThunderSendsOneBoltPerEnemyOnScreen) {
     for (int i = 0; i < 4; ++i) AddEnemy(UNDEAD_SMALL1, 1000, 1, 200 + 30.0f * i);
     game->MakeMagic();
     EXPECT_EQ(game->arAttack->count(), 5u);
+}
+
+// Every event the portal can draw, on a fresh battle, leaves nothing behind
+// once its time is over: no attack object, no event node, no pending timer,
+// the speed, size and shield states back to normal.
+class PortalEventsEndTest : public MagicTest {};
+
+TEST_F(PortalEventsEndTest, EveryDrawableEventEndsCleanly) {
+    for (int index = 0; index <= 26; ++index) {
+        StartBattle();
+        AddEnemy(UNDEAD_SMALL1, 1000000, 1, 250);
+        AddEnemy(UNDEAD_BIG, 1000000, 1, 300);
+        AddEnemy(UNDEAD_LARGE, 1000000, 1, 340);
+        game->StartPortalEvent(index, engine::Vec2(150, 330), engine::Size(80, 100));
+        Fight(14.0f);
+        EXPECT_EQ(game->arAttack->count(), 0u) << "index " << index;
+        for (engine::Node* c : game->getChildren()) {
+            EXPECT_FALSE(c->getTag() >= kAttackMagic && c->getTag() <= kAttackHelperCreature) << "index " << index;
+            EXPECT_NE(c->getTag(), events::kEventGemTag) << "index " << index;
+        }
+        // The figures that are not attack objects are gone too; only the rain's weather stays.
+        for (engine::Node* c : game->getChildren()) {
+            const std::string shown = c->describeContent();
+            for (const char* prefix : {"Stopwatch", "UFO", "God", "Ninja", "Dog0", "Diamond", "ice_", "dragon"})
+                EXPECT_NE(shown.rfind(prefix, 0), 0u) << "index " << index << " left " << shown;
+        }
+        const std::size_t weather = game->getChildByTag(events::kTagWeather) ? 1 : 0;
+        EXPECT_EQ(weather, index == 19 ? 1u : 0u) << "index " << index;
+        EXPECT_FLOAT_EQ(Logic()->fSpeed, 1.0f) << "index " << index;
+        EXPECT_FALSE(game->bUFOMode) << "index " << index;
+        EXPECT_FALSE(game->bPuppyShield) << "index " << index;
+        EXPECT_FALSE(game->isScheduled(&Game::Release_MPuppy) || game->isScheduled(&Game::Release_MWatch) ||
+                     game->isScheduled(&Game::Release_MUFO) || game->isScheduled(&Game::MGodChange) ||
+                     game->isScheduled(&Game::MAllDie) || game->isScheduled(&Game::MAssDie) ||
+                     game->isScheduled(&Game::MAllDie_PreAction) || game->isScheduled(&Game::MUpdateDia))
+            << "index " << index;
+        for (UndeadItem* u : Enemies()) EXPECT_FLOAT_EQ(SpriteOf(u)->getScale(), 1.0f) << "index " << index;
+    }
 }
