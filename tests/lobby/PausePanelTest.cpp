@@ -255,3 +255,21 @@ TEST_F(PausePanelTest, NothingUnderThePanelTakesTaps) {
     TapAt(portal);
     EXPECT_TRUE(intro_->Is_potal_pressed()) << "free again once the panel is gone";
 }
+
+TEST_F(PausePanelTest, APopupDrawnAboveThePanelStillTakesItsTaps) {
+    // As the battle's notice over its pause panel: added to the scene's layer
+    // after the overlay, at the overlay's z.
+    intro_->PauseDoing();
+    bool tapped = false;
+    engine::MenuItemImage* ok =
+        Commons::CreateImageMenuItem("Pink_Btn.png", "Pink_Btn_t.png", [&](engine::RefObject*) { tapped = true; });
+    ok->setAnchorPoint({0, 0});
+    ok->setPosition(intro_->pPortalItem->getPosition());
+    engine::Menu* menu = engine::Menu::create({ok});
+    menu->setPosition(0, 0);
+    intro_->addChild(menu, 11);
+    TapAt(engine::SceneProbe::WorldCentre(ok));
+    EXPECT_TRUE(tapped);
+    EXPECT_FALSE(intro_->Is_potal_pressed());
+    EXPECT_NE(Panel(), nullptr);
+}
