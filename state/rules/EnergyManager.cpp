@@ -21,12 +21,7 @@ EnergyManager::~EnergyManager() {
 }
 
 void EnergyManager::BindData(EnergyData* data) {
-    if (!data) data = new EnergyData();
-    if (data != pEnergyData) {
-        delete pEnergyData;
-        pEnergyData = data;
-    }
-    if (!pEnergyData->IsLoaded()) pEnergyData->LoadData();
+    BindRecord(pEnergyData, data);
     bCounted = false;  // a new record counts from its save stamp
 }
 

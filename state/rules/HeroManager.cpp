@@ -18,12 +18,7 @@ HeroManager::~HeroManager() {
 }
 
 void HeroManager::BindData(HeroData* data) {
-    if (!data) data = new HeroData();
-    if (data != pHeroData) {
-        delete pHeroData;
-        pHeroData = data;
-    }
-    if (!pHeroData->IsLoaded()) pHeroData->LoadData();
+    BindRecord(pHeroData, data);
 }
 
 namespace {
