@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "app/KillLoop.h"
+#include "app/Monkey.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileUtils.h"
 #include "platform/core/HostBridge.h"
@@ -193,7 +195,8 @@ std::string DefaultProfileDir() {
 std::string RunnerUsage() {
     return "usage: emberfall [--profile DIR] [--script FILE] [--headless] [--seed N] [--time EPOCH]\n"
            "                 [--shots DIR] [--frames N] [--video-seconds S] [--server URL]\n"
-           "                 [--assets DIR]... [--quiet]\n";
+           "                 [--assets DIR]... [--quiet]\n"
+           "                 [--monkey STEPS [--monkey-script FILE] [--save-marks]] [--kill-loop KILLS]\n";
 }
 
 bool ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& out, std::string* error) {
@@ -238,6 +241,16 @@ bool ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& out, s
         } else if (a == "--frames") {
             if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--frames needs a whole number");
             out.frames = static_cast<long>(n);
+        } else if (a == "--monkey") {
+            if (!value(v) || !ParseInt(v, n) || n <= 0) return fail("--monkey needs a number of steps");
+            out.monkeySteps = static_cast<long>(n);
+        } else if (a == "--monkey-script") {
+            if (!value(out.monkeyScript) || out.monkeyScript.empty()) return fail("--monkey-script needs a file");
+        } else if (a == "--save-marks") {
+            out.saveMarks = true;
+        } else if (a == "--kill-loop") {
+            if (!value(v) || !ParseInt(v, n) || n <= 0) return fail("--kill-loop needs a number of kills");
+            out.killLoop = static_cast<long>(n);
         } else if (a == "--video-seconds") {
             if (!value(v) || !ParseDouble(v, d) || d < 0) return fail("--video-seconds needs seconds");
             out.videoSeconds = d;
@@ -252,7 +265,8 @@ bool ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& out, s
 
 Runner::Runner(RunnerOptions options, AppHooks hooks, std::ostream& out, std::ostream& err)
     : options_(std::move(options)), hooks_(std::move(hooks)), out_(out), err_(err) {
-    if (options_.profileDir.empty()) options_.profileDir = DefaultProfileDir();
+    // The kill loop makes a scratch profile of its own unless given one.
+    if (options_.profileDir.empty() && options_.killLoop == 0) options_.profileDir = DefaultProfileDir();
     scriptName_ = options_.scriptPath.empty() ? "script" : options_.scriptPath;
 }
 
@@ -581,12 +595,14 @@ void Runner::restart() {
     if (engine::HttpClient::hasInstance()) engine::HttpClient::destroyInstance();
     engine::AutoreleasePool::instance().drain();
     background_ = false;
+    quit_ = false;
     ++launches_;
     if (hooks_.launch) hooks_.launch();
     if (window_) d->setFrameSize(static_cast<float>(window_->width()), static_cast<float>(window_->height()));
 }
 
 int Runner::run() {
+    if (options_.killLoop > 0) return RunKillLoop(options_, out_, err_);
     ParsedScript script;
     if (!options_.scriptPath.empty()) {
         if (!ParseScriptFile(options_.scriptPath, script)) {
@@ -602,7 +618,14 @@ int Runner::run() {
     if (!start()) return 2;
 
     int status = 0;
-    if (!options_.scriptPath.empty()) {
+    if (options_.monkeySteps > 0) {
+        MonkeyOptions mo;
+        mo.seed = options_.seed ? *options_.seed : static_cast<std::uint64_t>(engine::WallClock::now());
+        mo.steps = options_.monkeySteps;
+        mo.scriptPath = options_.monkeyScript;
+        mo.saveMarks = options_.saveMarks;
+        status = Monkey(*this, mo, out_, err_).run();
+    } else if (!options_.scriptPath.empty()) {
         for (const auto& c : script.commands) {
             if (quit_) break;
             if (!execute(c)) {

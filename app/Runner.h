@@ -41,6 +41,10 @@ struct RunnerOptions {
     std::vector<std::string> assetRoots;
     bool quiet = false;
     bool help = false;
+    long monkeySteps = 0;     // > 0: the seeded monkey plays that many steps (Monkey.h)
+    std::string monkeyScript; // where the monkey writes its steps ("" = nowhere)
+    bool saveMarks = false;   // the monkey prints a mark after each completed save-all
+    long killLoop = 0;        // > 0: the kill loop (KillLoop.h) with that many kills
 };
 
 // Parses the arguments after the program name; false with *error.
@@ -80,7 +84,8 @@ private:
     void background();
     void foreground();
     bool record(const ScriptCommand& c);
-    // Ends the app as a killed process would and launches it again.
+    // Ends the app as a killed process would and launches it again (also
+    // after the app closed itself).
     void restart();
 
     RunnerOptions options_;

@@ -265,7 +265,7 @@ class Game : public engine::Layer {
     void ChangeGameSpeed();
     void MCurseMP();
     void MCurseHP();
-    void MGetDia();
+    void MGetDia(const engine::Vec2& point, const engine::Size& size);
     bool IsUFO_Mode();
     void ChangeEnemySize(float factor);
     void CreateMiniManBattleBtn();
@@ -276,6 +276,99 @@ class Game : public engine::Layer {
     void MakeUndeadM(float dt);
     void MakeUndeadW(float dt);
     void Start_mini_game_flag(float dt);
+    // Portal (events/MysteryPortal.cpp).
+    void MPotalDone(engine::Node* node);
+    void StartPortalEvent(int index, const engine::Vec2& point, const engine::Size& size);
+    // Confused enemy, crossing helpers and curses (events/PortalEvents.cpp).
+    void MCallUndead(bool big);
+    void MSoccer();
+    void MPlain();
+    void MSpear();
+    // Diamonds, bubbles, guard dog, eggs (events/GiftEvents.cpp).
+    void MBubble();
+    void MPuppy();
+    void Release_MPuppy(float dt);
+    void MRice(const engine::Vec2& point, const engine::Size& size);
+    // Wizard magic and weather (events/GameMagic.cpp).
+    void IceEnable(engine::Node* node);
+    void IceMagicDone(engine::Node* node);
+    void IceFreeze();
+    void IceOverlays();
+    void SnowEffect();
+    void RainEffect();
+    void FlowerEffect();
+    void HealEffectGo(float dt);
+    void GoIceAngel(engine::RefObject* sender);
+    void IceAngelDone(engine::Node* node);
+    // Mass-effect events (events/MassEvents.cpp).
+    void MDeath();
+    void MAllDie_PreAction(float dt);
+    void MAllDie(float dt);
+    void MBlackHole();
+    void MWatch();
+    void Release_MWatch(float dt);
+    void MUFO(const engine::Vec2& point, const engine::Size& size);
+    void Release_MUFO(float dt);
+    void MAssassin();
+    void MAssDie(float dt);
+    void MGod();
+    void MGodChange(float dt);
+    void MRain();
+    // Helper-figure events (events/HelperEvents.cpp).
+    void MTaekwondo();
+    void MCatDog();
+    void MBlackAngel();
+    void MZombie();
+    void MMurder();
+    void MHero();
+    void MDino();
+    void MRobot();
+    void MLupper();
+    // Partner cameos (events/CameoEvents.cpp).
+    void MMordwell();
+    void MQuimbey();
+    void MSnellow();
+    void MVorpley();
+    void MTibbler();
+    void MPlenwick();
+    void MChevrib();
+    void MGrantlow();
+    void MSorvelt();
+    void MCorrimay();
+    void MGlobbern();
+    void MFrellick();
+    void MYorrowin();
+    void MWembrow();
+    void MScubbly(const engine::Vec2& point, const engine::Size& size);
+    void MPockridge();
+    void MKesselby();
+    void MRudleck();
+    void MOxbarrow();
+    void MTrondle();
+    void MQuaddle();
+    void MVintrel();
+    void MPlovett();
+    void MHabberly();
+    void MNimbrose();
+    void MWobbet();
+    void MJenkever();
+    // Kick mini-game (events/KickGame.cpp).
+    void LeftKick(engine::RefObject* sender);
+    void RightKick(engine::RefObject* sender);
+    void ReleaseLeftKick(float dt);
+    void ReleaseRightKick(float dt);
+    void NoLeftKick(float dt);
+    void NoRightKick(float dt);
+    void NoReleaseLeftKick(float dt);
+    void NoReleaseRightKick(float dt);
+    void MakeManMiniUndead(int side, int targetX);
+    void LeftCheck();
+    void RightCheck();
+    void PuckSound(float dt);
+    void ShowMiniManGameResult();
+    // Jump mini-game (events/JumpGame.cpp).
+    void JumpJump(engine::RefObject* sender);
+    void JumpDone(engine::Node* node);
 
     // --- fields, in declaration order ---
     StoryLayer* pStoryLayer = nullptr;

@@ -1,10 +1,12 @@
 #include "battle/GameFight.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
 #include "platform/scene/Node.h"
+#include "platform/visuals/Label.h"
 #include "platform/visuals/Particles.h"
 #include "state/Commons.h"
 #include "state/records/EnergyData.h"
@@ -101,6 +103,53 @@ void CentreOn(engine::Node* node, const engine::Vec2& p, float scale) {
     if (!node) return;
     const engine::Size& s = node->getContentSize();
     node->setPosition(p.x - scale * s.width / 2, p.y - scale * s.height / 2);
+}
+
+namespace {
+struct PooledLabel {
+    std::string key;
+    engine::RefPtr<engine::LabelTTF> label;
+};
+constexpr std::size_t kLabelPoolSize = 128;
+// Kept for the whole run (never destroyed, so no label outlives the engine).
+std::vector<PooledLabel>& LabelPool() {
+    static auto* pool = new std::vector<PooledLabel>();
+    return *pool;
+}
+}  // namespace
+
+engine::LabelTTF* StrokedLabel(const std::string& text, const std::string& font, float size,
+                               const engine::Color3B& stroke, float width) {
+    const std::string key = text + '\n' + font + '\n' + std::to_string(size) + '\n' + std::to_string(stroke.r) + ',' +
+                            std::to_string(stroke.g) + ',' + std::to_string(stroke.b) + ',' + std::to_string(width);
+    std::vector<PooledLabel>& pool = LabelPool();
+    for (PooledLabel& p : pool) {
+        engine::LabelTTF* l = p.label.get();
+        if (l->getParent() || l->getReferenceCount() > 1 || p.key != key) continue;
+        l->setVisible(true);
+        l->setOpacity(255);
+        l->setColor(engine::Color3B(255, 255, 255));
+        l->setScale(1.0f);
+        l->setRotation(0);
+        l->setTag(engine::kInvalidTag);
+        return l;
+    }
+    engine::LabelTTF* label = Commons::CreateTextLabel("", font, size);
+    label->enableStroke(stroke, width);
+    label->setString(text);
+    if (pool.size() < kLabelPoolSize) {
+        pool.push_back({key, label});
+    } else {
+        // Make room: drop the first free label.
+        for (auto it = pool.begin(); it != pool.end(); ++it) {
+            if (!it->label->getParent() && it->label->getReferenceCount() == 1) {
+                pool.erase(it);
+                pool.push_back({key, label});
+                break;
+            }
+        }
+    }
+    return label;
 }
 
 engine::Vec2 Centre(const engine::Node* node) {

@@ -62,6 +62,13 @@ engine::ParticleSystem* Burst(const std::string& plist, float life, float durati
 // Places a burst (or any node, anchor (0, 0)) so that its box is centred on p.
 void CentreOn(engine::Node* node, const engine::Vec2& p, float scale = 1.0f);
 
+// A label of Commons::CreateTextLabel with a stroke, laid out once (the
+// stroke is set before the text). Labels are reused: one whose motion has
+// ended (it has left its parent) and that shows the same text in the same
+// style comes back with its look reset (visible, opaque, white, unscaled).
+engine::LabelTTF* StrokedLabel(const std::string& text, const std::string& font, float size,
+                               const engine::Color3B& stroke, float width);
+
 // Centre of a node with a bottom-left anchor (position + half its size).
 engine::Vec2 Centre(const engine::Node* node);
 

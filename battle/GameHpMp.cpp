@@ -62,9 +62,9 @@ void BuildBar(Game* layer, const char* bar, const char* fill, int tag, float x, 
     f->setPosition(26, group->getContentSize().height / 2 - f->getContentSize().height / 2);
     group->addChild(f, 0, kTagBarFill);
 
-    engine::LabelTTF* label = Commons::CreateTextLabel(BarText(value, max), fight::NumberFont(), 10);
+    engine::LabelTTF* label =
+        fight::StrokedLabel(BarText(value, max), fight::NumberFont(), 10, engine::Color3B(255, 255, 255), 0.5f);
     label->setAnchorPoint(engine::Vec2(0, 0));
-    label->enableStroke(engine::Color3B(255, 255, 255), 0.5f);
     label->setColor(colour);
     CentreLabel(group, label);
     group->addChild(label, 0, kTagBarLabel);
@@ -92,10 +92,9 @@ void RefreshBar(engine::Node* group, float value, int max, bool warn, const engi
 static void FloatNumber(Game* layer, engine::Node* hero, const std::string& text, const engine::Color3B& colour,
                         const engine::Color3B& stroke, bool heal, float seconds) {
     if (!hero) return;
-    engine::LabelTTF* label = Commons::CreateTextLabel(text, fight::NumberFont(), 12);
+    engine::LabelTTF* label = fight::StrokedLabel(text, fight::NumberFont(), 12, stroke, 0.5f);
     label->setAnchorPoint(engine::Vec2(0, 0));
     label->setColor(colour);
-    label->enableStroke(stroke, 0.5f);
     const engine::Size& h = hero->getContentSize();
     const engine::Size& l = label->getContentSize();
     engine::ActionInterval* motion;

@@ -154,9 +154,9 @@ enum class NumberStyle { Knight, Melee, ObjectHit };
 void DamageNumber(Game* g, engine::Node* target, int value, NumberStyle style, float hold = 0) {
     if (!target) return;
     const float size = value <= 1000 ? 12.0f : value <= 100000 ? 10.0f : 8.0f;
-    engine::LabelTTF* label = Commons::CreateTextLabel(Commons::IntToString(value), fight::NumberFont(), size);
+    engine::LabelTTF* label = fight::StrokedLabel(Commons::IntToString(value), fight::NumberFont(), size,
+                                                  engine::Color3B(250, 0, 0), 0.5f);
     label->setAnchorPoint(Vec2(0, 0));
-    label->enableStroke(engine::Color3B(250, 0, 0), 0.5f);
     const engine::Size& t = target->getContentSize();
     const engine::Size& l = label->getContentSize();
     std::vector<FiniteTimeAction*> parts;

@@ -1,6 +1,9 @@
-// Launch to the first lobby frame with a full profile, and the save of all
+// Launch to the first lobby frame with a full profile (the real lobby's first
+// entry: logo screen, top bar, overlay, timers), and the save of all
 // thirteen records with every record full, on a file-backed settings store
 // (every save flushes) behind the desktop host's save encoding.
+// The save-all is timed in both forms: thirteen single-record commits (each
+// SaveData on its own) and the game's one transaction.
 // Targets: launch under 50 ms, save-all under 20 ms.
 
 #include <benchmark/benchmark.h>
@@ -23,6 +26,7 @@
 #include "platform/scene/Director.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
+#include "services/AdManager.h"
 #include "services/CrossPromoteManager.h"
 #include "services/SocialManager.h"
 #include "state/rules/EnergyManager.h"
@@ -30,7 +34,9 @@
 #include "state/records/GameHelperData.h"
 #include "state/rules/HeroManager.h"
 #include "state/rules/HeroSkillManager.h"
+#include "state/rules/InvestManager.h"
 #include "state/rules/KnightManager.h"
+#include "state/rules/LevelManager.h"
 #include "state/rules/MoneyManager.h"
 #include "state/rules/StageManager.h"
 #include "state/rules/WizardManager.h"
@@ -40,11 +46,15 @@ namespace {
 struct Figures {
     double launchMs = -1;
     double saveMs = -1;
+    double saveEachMs = -1;
     ~Figures() {
         if (launchMs >= 0)
             std::printf("launch to the first lobby frame (full profile): %.3f ms (target < 50 ms)\n",
                         launchMs);
-        if (saveMs >= 0) std::printf("SaveDataAll, every record full: %.3f ms (target < 20 ms)\n", saveMs);
+        if (saveEachMs >= 0)
+            std::printf("save of all thirteen records, one commit each: %.3f ms\n", saveEachMs);
+        if (saveMs >= 0)
+            std::printf("SaveDataAll, every record full, one commit: %.3f ms (target < 20 ms)\n", saveMs);
     }
 } g_figures;
 
@@ -158,6 +168,43 @@ void BM_LaunchToFirstLobbyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LaunchToFirstLobbyFrame)->Unit(benchmark::kMillisecond);
 
+// The thirteen SaveData calls of SaveDataAll without its transaction.
+void SaveEachRecord() {
+    EnergyManager::CreateInstance()->pEnergyData->SaveData();
+    MoneyManager::CreateInstance()->pMoneyData->SaveData();
+    SocialManager::CreateInstance()->pSocialData->SaveData();
+    LevelManager::CreateInstance()->pLevelData->SaveData();
+    GameHelper::CreateInstance()->pGameHelperData->SaveData();
+    AdManager::CreateInstance()->pAdData->SaveData();
+    CrossPromoteManager::CreateInstance()->pCrossPromoteData->SaveData();
+    HeroManager::CreateInstance()->pHeroData->SaveData();
+    HeroSkillManager::CreateInstance()->pHeroSkillData->SaveData();
+    InvestManager::CreateInstance()->pInvestData->SaveData();
+    StageManager::CreateInstance()->pStageData->SaveData();
+    WizardManager::CreateInstance()->pWizardData->SaveData();
+    KnightManager::CreateInstance()->pKnightData->SaveData();
+}
+
+void BM_SaveEachRecordCommitted(benchmark::State& state) {
+    SharedProfile();
+    GameApp::InitMangerAll();
+    double seconds = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        SaveEachRecord();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        engine::AutoreleasePool::instance().drain();
+        engine::LogCapture::instance().clear();
+        // A new stamp, so every record really changes (an identical row is not rewritten).
+        engine::WallClock::advance(1);
+        state.ResumeTiming();
+    }
+    if (state.iterations() > 0) g_figures.saveEachMs = seconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["save_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_SaveEachRecordCommitted)->Unit(benchmark::kMillisecond);
+
 void BM_SaveDataAll(benchmark::State& state) {
     SharedProfile();
     GameApp::InitMangerAll();
@@ -169,6 +216,8 @@ void BM_SaveDataAll(benchmark::State& state) {
         state.PauseTiming();
         engine::AutoreleasePool::instance().drain();
         engine::LogCapture::instance().clear();
+        // A new stamp, so every record really changes (an identical row is not rewritten).
+        engine::WallClock::advance(1);
         state.ResumeTiming();
     }
     if (state.iterations() > 0) g_figures.saveMs = seconds * 1000 / static_cast<double>(state.iterations());

@@ -114,6 +114,9 @@ bool Intro::InitLayer() {
     helper->nSceneId = SCENE_LOBBY;
     helper->bVideoBoost = false;
     helper->bPopupOpen = false;
+    // The main button layer of the scene before is gone; ours comes with the
+    // floor view. Until then the top bar's tick must not reach the old one.
+    helper->pMainBtnLayer = nullptr;
 
     const int floor = lobby::Floor();
     if (WizardData* wizard = lobby::Wizard(); wizard && wizard->arMagicList) {

@@ -74,7 +74,8 @@ void Intro::NeedJweryGuide() {
 }
 
 void Intro::NeedKey() {
-    const std::string joined = Text("need_key") + "\n" + Text("get_key");
+    const std::string first = Text("need_key");
+    const std::string joined = first + "\n" + Text("get_key");
     FieldGuide(false, Commons::GetStringFromKey(joined, joined), 3, 0);
 }
 

@@ -86,7 +86,7 @@ void Intro::GoRealGameStart() {
 
 void Intro::GoGameSceneReal(engine::Node*) {
     lobby::Helper()->bPopupOpen = false;
-    engine::Director::getInstance()->replaceScene(Game::CreateScene());
+    if (engine::Scene* battle = Game::CreateScene()) engine::Director::getInstance()->replaceScene(battle);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/core/Ref.h"
 #include "platform/scene/Action.h"
 #include "platform/scene/Layer.h"
+#include "platform/visuals/Animation.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/ScrollView.h"
@@ -194,6 +195,35 @@ engine::Sprite* ButtonPanel::NudgeRow(MainBtnLayer* layer, float iconX) {
                          Centre(b.height, caption->getContentSize().height));
     AttachRight(block, btn);
     return block;
+}
+
+void ButtonPanel::PetRow(MainBtnLayer* layer, PanelList& list, int tag, bool lineByNameHeight) {
+    using namespace panelui;
+    engine::Sprite* row = list.AddRow("block_adfree.png");
+    const float H = row->getContentSize().height;
+    engine::Sprite* pet = AddSprite(row, "Pet1.png", 4, 0);
+    pet->setScale(0.8f);
+    pet->setColor({0, 0, 0});
+    pet->setPositionY(Centre(H, ScaledH(pet)));
+    pet->runAction(engine::RepeatForever::create(
+        engine::Animate::create(engine::Animation::createWithFileNames({"Pet1.png", "Pet2.png"}, 0.3f))));
+    const float petW = pet->getContentSize().width;
+    engine::LabelTTF* name = AddLabel(row, panel::Text("pet_name"), panel::Font(), 12, 4 + petW + 2, 0);
+    name->setColor({0, 0, 0});
+    name->setPositionY(Centre(H, name->getContentSize().height) + 10);
+    engine::LabelTTF* func = AddLabel(row, panel::Text("pet_func"), panel::Font(), 10, 4 + petW + 5, 0);
+    func->setColor({0, 0, 0});
+    const float lineH = lineByNameHeight ? name->getContentSize().height : func->getContentSize().height;
+    func->setPositionY(Centre(H, lineH) - 10);
+    engine::MenuItemImage* btn = RowButton("block_ad_Bt.png", "block_ad_Bt_t.png", "block_ad_Bt.png", layer,
+                                           &MainBtnLayer::BuyPet, tag);
+    if (!btn) return;
+    const engine::Size b = btn->getContentSize();
+    engine::LabelTTF* caption = AddLabel(btn, panel::Text("special_price"), panel::Font(), 12, 0, 0);
+    caption->setPosition(b.width / 2 - caption->getContentSize().width / 2,
+                         Centre(b.height, caption->getContentSize().height) + 10);
+    PriceGroup(btn, "Diamond.png", 0.65f, "1500", panel::Font2(), 12, -10);
+    AttachRight(row, btn);
 }
 
 // ---- List ----

@@ -51,6 +51,10 @@ class ButtonPanel {
     static void AttachRowButton(engine::Node* row, engine::MenuItemImage* button, float x, float y);
     // The same at the row's right edge (row width - button width - 2, centred).
     static void AttachRight(engine::Node* row, engine::MenuItemImage* button);
+    // The pet offer row (1500 gems, MainBtnLayer::BuyPet with the tag of the
+    // panel to rebuild); the function line is placed by the name's height
+    // when asked.
+    static void PetRow(MainBtnLayer* layer, class PanelList& list, int tag, bool lineByNameHeight);
     // The store-nudge row at the bottom of a list; the icon at iconX.
     static engine::Sprite* NudgeRow(MainBtnLayer* layer, float iconX);
 };

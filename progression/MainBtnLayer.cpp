@@ -18,19 +18,6 @@
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
 
-namespace {
-
-VideoRewardItem* StepById(GameHelperData* data, int id) {
-    if (!data || !data->arVideoRewardList) return nullptr;
-    const auto& items = data->arVideoRewardList->items();
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        auto* item = dynamic_cast<VideoRewardItem*>(*it);
-        if (item && item->nVReward_id == id) return item;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 MainBtnLayer* MainBtnLayer::create() {
     auto* layer = new MainBtnLayer();
@@ -79,36 +66,4 @@ void MainBtnLayer::ExitLayer() {
     engine::SpriteFrameCache::instance().purge();
     engine::AnimationCache::instance().purge();
     engine::Layer::onExit();
-}
-
-void MainBtnLayer::RefreshRewardVideo() {
-    bBuyBusy = false;
-    GameHelperData* data = ServiceAccess::HelperData();
-    MoneyData* money = ServiceAccess::Money();
-    if (!data || !money) return;
-    if (data->nNowVRID < 1) data->nNowVRID = 1;
-    VideoRewardItem* step = StepById(data, data->nNowVRID);
-    if (!step) return;
-    int gems = static_cast<int>(step->nVal);
-    money->nCash += gems;
-    if (ServiceAccess::SoundOn()) engine::AudioEngine::instance().playEffect("area_pass.mp3");
-    ServiceAccess::RefreshGemCounter();
-
-    int count = data->arVideoRewardList ? static_cast<int>(data->arVideoRewardList->count()) : 0;
-    int next = data->nNowVRID + 1 > count ? 1 : data->nNowVRID + 1;
-    if (VideoRewardItem* nextStep = StepById(data, next)) nextStep->nPastTime = 0;
-    data->nNowVRID = next;
-    data->bRewardStart = true;
-
-    engine::MessageBox(Commons::FormatText(ServiceText::HostText("get_metaps", "get_metaps"), gems),
-                       ServiceText::HostText("notice", "notice"));
-    // The shop panel is closed and opened again here once it exists.
-    bPanelOpen = false;
-    ServiceAccess::Helper()->bPopupOpen = false;
-}
-
-void MainBtnLayer::CloseRewardVideo() {
-    bBuyBusy = false;
-    bPanelOpen = false;
-    ServiceAccess::Helper()->bPopupOpen = false;
 }

@@ -148,6 +148,55 @@ class MainBtnLayer : public engine::Layer {
     void RefreshRewardVideo();
     // Rewarded video closed without the reward: the layer is free again.
     void CloseRewardVideo();
+    // Mid-rise call-back of a mine dwarf's coin: the gold label catches up.
+    void GetMindGold(engine::Node* node);
+    // Shop extras with no button wired to them.
+    void GetFreeDia(engine::RefObject* sender);
+    void ToggleHardCore(engine::RefObject* sender);
+    void TouchJweryBtn(engine::RefObject* sender);  // tag: price step
+    // Share and sound buttons (only TouchShareBtn2 is reached).
+    void TouchKaKaoBtn2(engine::RefObject* sender);
+    void TouchKaKaoBtn(engine::RefObject* sender);
+    void TouchMysteryBtn(engine::RefObject* sender);
+    void SoundOnOff(engine::RefObject* sender);
+    // Store links (StoreLinks.h holds the table); only GoQix and GoBramblot
+    // are wired to buttons.
+    void GoQix(engine::RefObject* sender);
+    void GoPellarin(engine::RefObject* sender);
+    void GoZipline(engine::RefObject* sender);
+    void GoReview(engine::RefObject* sender);
+    void GoCrossGame(engine::RefObject* sender);
+    void GoTovrask(engine::RefObject* sender);
+    void GoMordwell(engine::RefObject* sender);
+    void GoQuimbey(engine::RefObject* sender);
+    void GoSorvelt(engine::RefObject* sender);
+    void GoPlenwick(engine::RefObject* sender);
+    void GoCorrimay(engine::RefObject* sender);
+    void GoGlobbern(engine::RefObject* sender);
+    void GoFrellick(engine::RefObject* sender);
+    void GoYorrowin(engine::RefObject* sender);
+    void GoScubbly(engine::RefObject* sender);
+    void GoWembrow(engine::RefObject* sender);
+    void GoGrantlow(engine::RefObject* sender);
+    void GoChevrib(engine::RefObject* sender);
+    void GoTibbler(engine::RefObject* sender);
+    void GoPockridge(engine::RefObject* sender);
+    void GoSnellow(engine::RefObject* sender);
+    void GoVorpley(engine::RefObject* sender);
+    void GoKesselby(engine::RefObject* sender);
+    void GoRudleck(engine::RefObject* sender);
+    void GoOxbarrow(engine::RefObject* sender);
+    void GoNimbrose(engine::RefObject* sender);
+    void GoWobbet(engine::RefObject* sender);
+    void GoJenkever(engine::RefObject* sender);
+    void GoTrondle(engine::RefObject* sender);
+    void GoHabberly(engine::RefObject* sender);
+    void GoQuaddle(engine::RefObject* sender);
+    void GoVintrel(engine::RefObject* sender);
+    void GoPlovett(engine::RefObject* sender);
+    void GoPub(engine::RefObject* sender);           // native-ad click
+    void BramblotBible(engine::RefObject* sender);   // does nothing
+    void GetLunarGem(engine::RefObject* sender);     // one-time new-year gift
 
     // ---- Fields ----
     bool bPanelOpen = false;      // a button panel (or the pad) is open (child tag 10)

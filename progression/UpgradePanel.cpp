@@ -87,29 +87,6 @@ void BuildUnlockRow(MainBtnLayer* layer, PanelList& list, const UnlockRow& u, in
     ButtonPanel::AttachRight(row, btn);
 }
 
-void BuildPetRow(MainBtnLayer* layer, PanelList& list) {
-    engine::Sprite* row = list.AddRow("block_adfree.png");
-    engine::Sprite* pet = AddSprite(row, "Pet1.png", 4, 0);
-    pet->setScale(0.8f);
-    pet->setColor({0, 0, 0});
-    pet->setPositionY(Centre(H(row), ScaledH(pet)));
-    pet->runAction(engine::RepeatForever::create(
-        engine::Animate::create(engine::Animation::createWithFileNames({"Pet1.png", "Pet2.png"}, 0.3f))));
-    engine::LabelTTF* name =
-        Colored(AddLabel(row, panel::Text("pet_name"), panel::Font(), 12, 4 + W(pet) + 2, 0), {0, 0, 0});
-    name->setPositionY(Centre(H(row), H(name)) + 10);
-    engine::LabelTTF* func =
-        Colored(AddLabel(row, panel::Text("pet_func"), panel::Font(), 10, 4 + W(pet) + 5, 0), {0, 0, 0});
-    func->setPositionY(Centre(H(row), H(func)) - 10);
-    engine::MenuItemImage* btn = ButtonPanel::RowButton("block_ad_Bt.png", "block_ad_Bt_t.png", "block_ad_Bt.png",
-                                                        layer, &MainBtnLayer::BuyPet, 1);
-    if (!btn) return;
-    engine::LabelTTF* caption = AddLabel(btn, panel::Text("special_price"), panel::Font(), 12, 0, 0);
-    caption->setPosition(W(btn) / 2 - W(caption) / 2, Centre(H(btn), H(caption)) + 10);
-    PriceGroup(btn, "Diamond.png", 0.65f, "1500", panel::Font2(), 12, -10);
-    ButtonPanel::AttachRight(row, btn);
-}
-
 void BuildPromotionRow(MainBtnLayer* layer, PanelList& list) {
     engine::Sprite* row = list.AddRow("block.png");
     engine::Sprite* icon = AddSprite(row, "glov2.png", 5, 0);
@@ -253,7 +230,7 @@ void MainBtnLayer::TouchWeaPonBtn(engine::RefObject*) {
                    {"Store_MagicDia.png", "magic_double", "magic_double_desc", 200, 500, r.energy->bFL,
                     &MainBtnLayer::UpgradeFireLoadBtn},
                    floor, gems);
-    if (petFree && evenGames) BuildPetRow(this, list);
+    if (petFree && evenGames) ButtonPanel::PetRow(this, list, 1, false);
 
     engine::TextureCache::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA4444);
     if (engine::ObjectArray* heroes = r.heroes->GetHeroDataList()) {
@@ -262,7 +239,7 @@ void MainBtnLayer::TouchWeaPonBtn(engine::RefObject*) {
             if (auto* item = dynamic_cast<HeroItem*>(*it)) BuildStatRow(this, list, r, *item);
     }
     if (UpgradePanel::BuffRowShown(floor, r.stage->bBuffB, r.helper->MX)) BuildBuffRow(this, list, r);
-    if (petFree && !evenGames) BuildPetRow(this, list);
+    if (petFree && !evenGames) ButtonPanel::PetRow(this, list, 1, false);
     engine::TextureCache::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA8888);
 
     list.Finish(bg);

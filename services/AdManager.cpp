@@ -5,6 +5,7 @@
 #include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
 #include "platform/core/HostBridge.h"
+#include "platform/core/Log.h"
 #include "progression/MainBtnLayer.h"
 #include "services/ServiceAccess.h"
 #include "services/ServiceSettings.h"
@@ -137,6 +138,7 @@ void AdManager::ShowVideoReward() {
     bVideoRunning = true;
     bVideoEarned = false;
     bVideoFinished = false;
+    nVideoPolls = 0;
     bool equal = pAdData && pAdData->bEqualReq;
     Commons::CallHostVoid("ShowVideoReward", kSigVoid1, {equal ? "1" : "0"});
 }
@@ -145,6 +147,12 @@ void AdManager::CheckVideoReward() {
     if (!bVideoRunning) return;
     bVideoEarned = Commons::CallHostText("GetVideoRewardCallBackStatus", kSigText0, {}, "0") == "1";
     bVideoFinished = Commons::CallHostText("FinishRewardVideo", kSigText0, {}, "0") == "1";
+    if (!bVideoFinished && ++nVideoPolls >= ServiceSettings::VideoTimeoutSeconds()) {
+        // A host that never reports the close must not keep the shop busy.
+        engine::Log("rewarded video: no close after %lld s; ended without reward", nVideoPolls);
+        bVideoFinished = true;
+        bVideoEarned = false;
+    }
     if (!bVideoFinished) return;
     GameHelper* helper = ServiceAccess::Helper();
     MainBtnLayer* layer = helper->pMainBtnLayer;

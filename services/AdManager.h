@@ -74,6 +74,7 @@ class AdManager : public engine::RefObject {
     bool bVideoEarned = false;
     bool bVideoFinished = false;
     bool bVideoRunning = false;
+    long long nVideoPolls = 0;  // polls since the video started
     int nUnusedA = 0;
     bool bAdInited = false;
     bool bVideoAdInited = false;

@@ -28,6 +28,7 @@ long long GiftCapCoins() { return GetCap(kGiftCapCoinsKey, kDefaultGiftCapCoins)
 std::string AdAppToken() { return Get(kAdAppTokenKey, ""); }
 std::string AdBundleId() { return Get(kAdBundleIdKey, ""); }
 std::string PromoPackageId() { return Get(kPromoPackageIdKey, kDefaultPromoPackageId); }
+long long VideoTimeoutSeconds() { return GetCap(kVideoTimeoutKey, kDefaultVideoTimeoutSeconds); }
 
 bool ParseWholeAmount(const std::string& text, long long cap, long long* out) {
     if (text.empty() || cap <= 0) return false;

@@ -34,6 +34,9 @@ inline constexpr const char* DATA_KEYS_LAUNCH_ORDER[] = {
     DATA_KEY_AD,     DATA_KEY_CROSS_PROMOTE, DATA_KEY_HERO,   DATA_KEY_HERO_SKILL, DATA_KEY_INVEST,
     DATA_KEY_STAGE,  DATA_KEY_WIZARD,        DATA_KEY_KNIGHT};
 
+// Appended to every share text.
+inline constexpr char SHARE_HASHTAG[] = "#Gloom_Vault";
+
 // The download link that share texts end with (a setting).
 inline constexpr char DOWN_LINK[] = "https://emberfall.example/get";
 

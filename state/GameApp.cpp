@@ -6,6 +6,7 @@
 #include "platform/core/Audio.h"
 #include "platform/core/FileUtils.h"
 #include "platform/core/Log.h"
+#include "platform/core/Settings.h"
 #include "platform/scene/Director.h"
 #include "services/AdManager.h"
 #include "services/CrossPromoteManager.h"
@@ -137,6 +138,8 @@ void GameApp::DailySocialReset() {
 }
 
 void GameApp::SaveDataAll() {
+    // One commit for all thirteen: a kill leaves them all as before or all as after.
+    engine::SettingsStore::Batch batch;
     if (auto* m = EnergyManager::pEnergyManagerInstance_) Save(m->pEnergyData);
     if (auto* m = MoneyManager::pMoneyManagerInstance_) Save(m->pMoneyData);
     if (auto* m = SocialManager::pSocialManagerInstance_) Save(m->pSocialData);

@@ -27,7 +27,8 @@ class GameApp {
     // Stage, Wizard, Knight, with the steps around each load. Also run by the
     // cloud restore.
     static void InitMangerAll();
-    // SaveData of the thirteen records in the same order.
+    // SaveData of the thirteen records in the same order, in one transaction
+    // of the settings store.
     static void SaveDataAll();
     // The analytics count events: day, play and share counts, each with its
     // bucket event.

@@ -36,7 +36,9 @@ SettingsStore& SettingsStore::instance() {
 SettingsStore::~SettingsStore() { close(); }
 
 void SettingsStore::close() {
+    // An open Batch ends here uncommitted, as a killed process would leave it.
     if (db_) sqlite3_close(db_);
+    inTransaction_ = false;
     db_ = nullptr;
     path_.clear();
 }
@@ -144,7 +146,35 @@ std::vector<std::string> SettingsStore::allKeys() const {
 }
 
 void SettingsStore::flush() {
+    if (inTransaction_) {
+        flushPending_ = true;  // after the commit
+        return;
+    }
     if (db_ && !path_.empty()) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+void SettingsStore::beginBatch() {
+    if (batchDepth_++ > 0 || !db_) return;
+    inTransaction_ = Exec(db_, "BEGIN IMMEDIATE;");
+    // Without the transaction every set still commits on its own.
+    if (!inTransaction_) Log("settings store: batch not started (%s)", sqlite3_errmsg(db_));
+}
+
+void SettingsStore::endBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    if (!inTransaction_ || !db_) {
+        inTransaction_ = false;
+        return;
+    }
+    inTransaction_ = false;
+    if (!Exec(db_, "COMMIT;")) {
+        Log("settings store: batch commit failed (%s); its writes are lost", sqlite3_errmsg(db_));
+        Exec(db_, "ROLLBACK;");
+    }
+    if (flushPending_) {
+        flushPending_ = false;
+        flush();
+    }
 }
 
 }  // namespace engine

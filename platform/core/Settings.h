@@ -4,6 +4,9 @@
 // Every set is written in its own transaction, so a process killed at any
 // point leaves each entry either as before or as after. flush() is a
 // durability barrier (nothing is pending after a set; it checkpoints).
+// A Batch scope gathers every write made while it lives into one transaction
+// committed (one sync) when the outermost scope ends: a kill leaves all of
+// them as before or all as after. Scopes nest; an inner one joins the outer.
 // A file that cannot be opened or is corrupt is renamed aside
 // (<file>.corrupt-<epoch>) with a log line and a fresh store is started;
 // nothing is deleted. A file locked by another process is left alone and the
@@ -37,6 +40,19 @@ public:
     std::vector<std::string> allKeys() const;
     void flush();
 
+    class Batch {
+    public:
+        explicit Batch(SettingsStore& store = SettingsStore::instance()) : store_(store) { store_.beginBatch(); }
+        ~Batch() { store_.endBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        SettingsStore& store_;
+    };
+    // Open Batch scopes (0 outside any).
+    int batchDepth() const { return batchDepth_; }
+
     SettingsStore() = default;
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -44,7 +60,12 @@ public:
 
 private:
     bool openDb(const std::string& path, bool* busy = nullptr);
+    void beginBatch();
+    void endBatch();
     sqlite3* db_ = nullptr;
+    int batchDepth_ = 0;
+    bool inTransaction_ = false;  // the outermost Batch's BEGIN succeeded
+    bool flushPending_ = false;   // a flush asked for inside a Batch
     std::string path_;
 };
 

@@ -73,6 +73,7 @@ TEST_F(ButtonsTest, ShortAttackRunsOneSecondThenGuidesOnce) {
     EXPECT_FALSE(Logic()->bShortAtk);
     EXPECT_TRUE(game->pShortAtkBtn->isEnabled());
     EXPECT_EQ(game->pKnight->getChildByTag(100), nullptr);
+    EXPECT_FALSE(HasCover(game->pShortAtkBtn));
     EXPECT_TRUE(Helper()->S_ATK_G);
     EXPECT_TRUE(Helper()->MX);
     EXPECT_EQ(Helper()->nBattleBtnGuideNum, 1);

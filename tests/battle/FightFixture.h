@@ -61,6 +61,7 @@ class FightFixture : public testsupport::StoreFixture {
         Stage()->bBuffB = false;
         GameHelper::CreateInstance()->bVideoBoost = false;
         Helper()->BATTLE_S_G = true;
+        GameHelper::CreateInstance()->bMiniMan = GameHelper::CreateInstance()->bMiniWoMan = false;
         Helper()->bSound = true;
         Stage()->nNowB = 12;
         Knight()->nSelectKnight = 1;
@@ -99,7 +100,7 @@ class FightFixture : public testsupport::StoreFixture {
             Logic()->fMP = 100;
             game->MakeHPMP();
         }
-        if (!game->pKnight) game->MakeHero();
+        if (!game->pKnight && !game->pWizard) game->MakeHero();
         if (quiet) {
             game->unscheduleAllSelectors();
             game->bPause = false;
@@ -113,14 +114,21 @@ class FightFixture : public testsupport::StoreFixture {
             l->bShortAtk = l->bLongAtk = l->bHealing = l->bMagicAtk = false;
             l->fSpeed = 1.0f;
             l->nKill = 0;
+            l->nMiniScore = 0;
+            l->bLeftKick = l->bRightKick = l->bLeftHit = l->bRightHit = false;
             game->arUndead->removeAllObjects();
             game->arAttack->removeAllObjects();
             // Heroes stand still at their places.
-            game->pKnight->stopAllActions();
-            game->pKnight->setPosition(90, 328);
-            game->pKnight->setOpacity(255);
-            game->pWizard->stopAllActions();
-            game->pWizard->setPosition(15, 328);
+            if (game->pKnight) {
+                game->pKnight->stopAllActions();
+                game->pKnight->setPosition(90, 328);
+                game->pKnight->setOpacity(255);
+            }
+            if (game->pWizard) {
+                game->pWizard->stopAllActions();
+                game->pWizard->setPosition(15, 328);
+                game->pWizard->setOpacity(255);
+            }
         }
         return game;
     }

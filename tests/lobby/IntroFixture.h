@@ -13,12 +13,17 @@
 #include "lobby/Intro.h"
 #include "lobby/IntroRecords.h"
 #include "lobby/StoryLayer.h"
+#include "lobby/TopLayer.h"
 #include "platform/core/Audio.h"
 #include "platform/core/FileUtils.h"
+#include "platform/core/Settings.h"
 #include "platform/desktop/SceneProbe.h"
+#include "platform/net/FakeHttpTransport.h"
+#include "platform/net/HttpClient.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Touch.h"
 #include "platform/visuals/Animation.h"
+#include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
 #include "state/GameApp.h"
@@ -33,7 +38,17 @@ class IntroTest : public testsupport::StoreFixture {
         engine::Director::getInstance()->reset();
         engine::AudioEngine::instance().clearCalls();
         host().setAnswer("getDayMMdd", "1225");
-        for (const char* m : {"LogEvent", "RecordScore", "getStringFromKey", "InitAd", "ShowBannerAd",
+        auto fake = std::make_unique<engine::FakeHttpTransport>();
+        http_ = fake.get();
+        engine::HttpClient::getInstance()->setTransport(std::move(fake));
+        engine::SettingsStore::instance().setStringForKey("net.server_root", "http://127.0.0.1:9/");
+        host().setAnswer("GetGoogleIdFromJava", "nothing_data");
+        // The host's text table knows no key: every text is its default.
+        host().registerMethod("getStringFromKey", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
+                              [](const std::vector<std::string>& args) -> std::optional<std::string> {
+                                  return args.size() > 1 ? args[1] : std::string();
+                              });
+        for (const char* m : {"LogEvent", "RecordScore", "InitAd", "ShowBannerAd",
                               "ShowFullAd", "InitFullAd", "AchievementsClear", "RemoveLocalPush", "OpenURL",
                               "GoFinishClose"})
             host().setAnswer(m, std::nullopt);
@@ -43,6 +58,7 @@ class IntroTest : public testsupport::StoreFixture {
     }
     void TearDown() override {
         engine::Director::getInstance()->reset();
+        engine::HttpClient::destroyInstance();
         GameHelper* h = GameHelper::CreateInstance();
         h->pTopLayer = nullptr;
         h->pStoryLayer = nullptr;
@@ -71,6 +87,7 @@ class IntroTest : public testsupport::StoreFixture {
         return Run();
     }
     Intro* Run() {
+        D()->setContentScaleFactor(2.0f);  // as at launch: "hd" art of 2N pixels is N points
         engine::Scene* scene = Intro::CreateScene();
         if (D()->getRunningScene())
             D()->replaceScene(scene);
@@ -116,6 +133,14 @@ class IntroTest : public testsupport::StoreFixture {
         return engine::SceneProbe::FindText(D()->getRunningScene(), text) != nullptr;
     }
     static void Back() { D()->dispatchBackKey(); }
+
+    // Requests sent to the game server whose URL holds the fragment.
+    int Requests(const std::string& fragment) const {
+        int n = 0;
+        for (const auto& t : http_->transfers()) n += t.url.find(fragment) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    engine::FakeHttpTransport* http_ = nullptr;
 
     int Count(const std::string& method) { return static_cast<int>(host().callsTo(method).size()); }
     static int AudioCount(const std::string& call) {

@@ -20,8 +20,10 @@
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Texture.h"
+#include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "state/Commons.h"
+#include "state/Constants.h"
 #include "state/GameApp.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
@@ -48,6 +50,11 @@ class PanelFixture : public testsupport::StoreFixture {
         Director()->setContentScaleFactor(2);
         for (const char* m : {"LogEvent", "localpush", "RecordScore"}) host().setAnswer(m, std::nullopt);
         host().setAnswer("getDayMMdd", "1225");
+        // Host texts answer their defaults (the keys).
+        host().registerMethod("getStringFromKey", engine::HostSig::kSigText2,
+                              [](const std::vector<std::string>& a) -> std::optional<std::string> {
+                                  return a.size() > 1 ? a[1] : std::string();
+                              });
         ResetHelper();
         GameApp::InitMangerAll();
         Helper().pGameHelperData->INTRO_G = true;
@@ -59,6 +66,20 @@ class PanelFixture : public testsupport::StoreFixture {
         ResetHelper();
         StoreFixture::TearDown();
     }
+
+    // The thirteen stored records, kept and put back (the managers then load
+    // them again), so that table cases start alike.
+    void Snapshot() {
+        snapshot_.clear();
+        for (const char* key : DATA_KEYS_LAUNCH_ORDER) snapshot_.emplace_back(key, Raw(key));
+    }
+    void Restore() {
+        for (const auto& [key, raw] : snapshot_) PutRaw(key, raw);
+        GameApp::InitMangerAll();
+        HelperData().INTRO_G = true;
+        HelperData().bSound = true;
+    }
+    std::vector<std::pair<std::string, std::string>> snapshot_;
 
     static void ResetHelper() {
         GameHelper& h = Helper();

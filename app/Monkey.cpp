@@ -1,0 +1,378 @@
+#include "app/Monkey.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/Runner.h"
+#include "app/Script.h"
+#include "battle/Game.h"
+#include "lobby/Intro.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Json.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Values.h"
+#include "platform/desktop/SaveCodec.h"
+#include "platform/desktop/SceneProbe.h"
+#include "platform/scene/Director.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Scheduler.h"
+#include "platform/visuals/Menu.h"
+#include "platform/visuals/Texture.h"
+#include "state/Constants.h"
+#include "state/records/MoneyData.h"
+#include "state/rules/MoneyManager.h"
+
+namespace runner {
+namespace {
+
+constexpr float kDesignW = 394, kDesignH = 700;
+constexpr double kStillLimit = 60;  // seconds of game time without a change of state
+constexpr std::size_t kRecent = 25;
+
+std::uint64_t Fnv(const std::string& s, std::uint64_t h = 1469598103934665603ull) {
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+std::string Fixed(double v, int decimals) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+double Mb(std::size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+// A text safe to put in a script comment.
+std::string CommentSafe(const std::string& s) {
+    std::string out;
+    for (char c : s.substr(0, 40)) out += (c >= 32 && c < 127 && c != '"' && c != '\\') ? c : '_';
+    return out;
+}
+
+bool Negative(double v) { return !std::isfinite(v) || v < 0; }
+
+}  // namespace
+
+StoredRecord ReadStoredRecord(engine::SettingsStore& store, const std::string& key) {
+    StoredRecord r;
+    r.key = key;
+    r.stored = store.hasKey(key);
+    if (!r.stored) return r;
+    std::string raw = store.getStringForKey(key);
+    r.digest = Fnv(raw);
+    r.text = engine::SaveCodec::Decode(raw);
+    r.dict = engine::Json::ParseDict(r.text);
+    if (r.dict)
+        if (auto* n = r.dict->get<engine::NumberObject>(TIME_FLAG_KEY)) r.stamp = n->getDoubleValue();
+    return r;
+}
+
+std::string SaveMark() {
+    std::string line = "monkey-save " + std::to_string(engine::WallClock::now());
+    for (const char* key : DATA_KEYS_LAUNCH_ORDER) {
+        StoredRecord r = ReadStoredRecord(engine::SettingsStore::instance(), key);
+        char buf[24];
+        std::snprintf(buf, sizeof buf, " %016llx", static_cast<unsigned long long>(r.digest));
+        line += buf;
+    }
+    return line;
+}
+
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long size = 0, resident = 0;
+    if (!(statm >> size >> resident)) return 0;
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+Monkey::Monkey(Runner& runner, MonkeyOptions options, std::ostream& out, std::ostream& err)
+    : runner_(runner), options_(std::move(options)), out_(out), err_(err), rng_(options_.seed ^ 0x6d6f6e6b6579ull) {
+    if (!options_.scriptPath.empty()) {
+        script_ = std::make_unique<std::ofstream>(options_.scriptPath, std::ios::trunc);
+        if (!*script_) {
+            err_ << "monkey: cannot write " << options_.scriptPath << "\n";
+            script_.reset();
+        }
+    }
+}
+
+Monkey::~Monkey() = default;
+
+double Monkey::uniform(double lo, double hi) {
+    return lo + (hi - lo) * static_cast<double>(rng_() >> 11) * (1.0 / 9007199254740992.0);
+}
+int Monkey::pick(int n) { return n <= 0 ? 0 : static_cast<int>(rng_() % static_cast<std::uint64_t>(n)); }
+bool Monkey::chance(double p) { return uniform(0, 1) < p; }
+
+bool Monkey::exec(const std::string& line) {
+    ScriptError error;
+    std::optional<ScriptCommand> c = ParseScriptLine(line, ++scriptLine_, &error);
+    if (script_) {
+        *script_ << line << "\n";
+        script_->flush();
+    }
+    recent_.push_back(line);
+    if (recent_.size() > kRecent) recent_.erase(recent_.begin());
+    if (!c) {
+        if (error.message.empty()) return true;  // a comment
+        return fail("malformed step \"" + line + "\": " + error.message);
+    }
+    c->file = options_.scriptPath.empty() ? "monkey" : options_.scriptPath;
+    const bool foreground = !runner_.inBackground();
+    if (!runner_.execute(*c)) return fail("the step \"" + line + "\" failed");
+    if (c->cmd == Cmd::Wait && foreground) gameSeconds_ += c->number;
+    if (c->cmd == Cmd::Restart) {
+        lastWhere_ = Where::None;
+        lastChangeAt_ = gameSeconds_;
+    }
+    if (c->cmd == Cmd::Background && options_.saveMarks) {
+        out_ << SaveMark() << "\n";
+        out_.flush();
+    }
+    return true;
+}
+
+std::string Monkey::tapButton() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    std::vector<std::pair<engine::Vec2, std::string>> buttons;
+    for (const auto& e : engine::SceneProbe::Walk(scene)) {
+        auto* item = dynamic_cast<engine::MenuItem*>(e.node);
+        if (!item || !item->isEnabled() || !item->isVisibleInTree()) continue;
+        engine::Rect box = item->worldBox();
+        engine::Vec2 c(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2);
+        if (c.x < 0 || c.y < 0 || c.x > kDesignW || c.y > kDesignH) continue;
+        buttons.emplace_back(c, item->describeContent());
+    }
+    if (buttons.empty()) return "";
+    const auto& b = buttons[static_cast<std::size_t>(pick(static_cast<int>(buttons.size())))];
+    return "tap " + Fixed(b.first.x, 1) + " " + Fixed(b.first.y, 1) + "  # button " + CommentSafe(b.second);
+}
+
+std::string Monkey::randomAction() {
+    double r = uniform(0, 1);
+    auto point = [&] { return Fixed(uniform(0, kDesignW), 1) + " " + Fixed(uniform(0, kDesignH), 1); };
+    if (r < 0.42) {
+        std::string tap = tapButton();
+        if (!tap.empty()) return tap;
+        return "tap " + point();
+    }
+    if (r < 0.58) return "tap " + point();
+    if (r < 0.66) {
+        std::string s = "press " + point();
+        double x = uniform(0, kDesignW), y = uniform(0, kDesignH);
+        for (int i = 0, n = 2 + pick(5); i < n; ++i) {
+            x = std::clamp(x + uniform(-120, 120), 0.0, double(kDesignW));
+            y = std::clamp(y + uniform(-160, 160), 0.0, double(kDesignH));
+            s += "\nwait 0.05\nmove " + Fixed(x, 1) + " " + Fixed(y, 1);
+        }
+        return s + "\nrelease " + Fixed(x, 1) + " " + Fixed(y, 1);
+    }
+    if (r < 0.74) return "back";
+    if (r < (options_.saveMarks ? 0.84 : 0.78)) {
+        // Away a while; the marks need a new second for later saves.
+        std::string away = "clock +" + std::to_string(options_.saveMarks ? 1 + pick(600) : pick(4000));
+        return "background\n" + away + "\nwait 0.5\nforeground";
+    }
+    if (r < 0.85) {
+        static const int kJumps[] = {1, 30, 600, 3600, 4 * 3600, 86400, 3 * 86400};
+        int s = kJumps[pick(7)];
+        if (!options_.saveMarks && chance(0.15)) return "clock -" + std::to_string(std::min(s, 3600));
+        return "clock +" + std::to_string(s);
+    }
+    if (r < 0.86) return "restart";
+    if (r < 0.88) {
+        static const char* const kOutcomes[] = {"earn", "fail", "skip"};
+        return std::string("host ShowVideoReward ") + kOutcomes[pick(3)];
+    }
+    return "wait " + Fixed(uniform(0.5, 4), 2);
+}
+
+Monkey::Where Monkey::where() const {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) return Where::None;
+    for (engine::Node* child : scene->getChildren()) {
+        if (dynamic_cast<Intro*>(child)) return Where::Lobby;
+        if (dynamic_cast<Game*>(child)) return Where::Battle;
+    }
+    return Where::None;
+}
+
+std::size_t Monkey::stateFingerprint() const {
+    // What a player sees change: nodes coming and going, shown or hidden,
+    // texts; not positions or frames of animations.
+    std::uint64_t h = Fnv(std::to_string(static_cast<int>(where())));
+    for (const auto& e : engine::SceneProbe::Walk(engine::Director::getInstance()->getRunningScene())) {
+        engine::Node* n = e.node;
+        std::string part = std::to_string(e.depth) + n->kindName() + std::to_string(n->getTag()) +
+                           (n->isVisible() ? "v" : "h");
+        if (engine::SceneProbe::IsLabel(n)) part += n->describeContent();
+        h = Fnv(part, h);
+    }
+    return static_cast<std::size_t>(h);
+}
+
+Monkey::Counts Monkey::counts() const {
+    Counts c;
+    engine::Director* d = engine::Director::getInstance();
+    c.nodes = engine::SceneProbe::Walk(d->getRunningScene()).size();
+    c.textures = engine::TextureCache::instance().count();
+    c.timers = d->getScheduler()->timerCount();
+    return c;
+}
+
+bool Monkey::fail(const std::string& what) {
+    err_ << "monkey: step " << stepNo_ << ": " << what << "\n";
+    err_ << "monkey: the last steps:\n";
+    for (const auto& l : recent_) err_ << "    " << l << "\n";
+    err_ << "monkey: failing seed " << options_.seed << " (" << options_.steps << " steps)";
+    if (script_) err_ << "; every step is in " << options_.scriptPath;
+    err_ << "\n";
+    return false;
+}
+
+bool Monkey::check() {
+    // Money, in memory and stored.
+    if (MoneyManager* m = MoneyManager::pMoneyManagerInstance_; m && m->pMoneyData) {
+        const MoneyData* d = m->pMoneyData;
+        if (Negative(d->nCoin) || d->nCash < 0 || d->nKey < 0)
+            return fail("money in memory: coins " + Fixed(d->nCoin, 0) + ", gems " + std::to_string(d->nCash) +
+                        ", keys " + std::to_string(d->nKey));
+    }
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    for (const char* key : DATA_KEYS_LAUNCH_ORDER) {
+        StoredRecord r = ReadStoredRecord(store, key);
+        if (!r.stored) return fail(std::string("record ") + key + " is not stored");
+        if (!r.dict) return fail(std::string("record ") + key + " does not decode to a JSON object: \"" +
+                                 CommentSafe(r.text) + "\"");
+        if (std::string(key) == DATA_KEY_MONEY) {
+            for (const char* member : {"nCoin", "nCash", "nKey"}) {
+                auto* n = r.dict->get<engine::NumberObject>(member);
+                if (n && Negative(n->getDoubleValue()))
+                    return fail(std::string("stored money ") + member + " is " + Fixed(n->getDoubleValue(), 2));
+            }
+        }
+    }
+
+    Where w = where();
+    if (w == Where::None)
+        return fail("the running scene is neither the lobby nor a battle:\n" +
+                    engine::SceneProbe::DumpTree(engine::Director::getInstance()->getRunningScene()).substr(0, 2000));
+
+    if (lastWhere_ == Where::Lobby && w == Where::Battle) ++battles_;
+    if (w == Where::Battle) battleSeen_ = true;
+    else if (battleSeen_ && !rssAfterFirstBattle_) rssAfterFirstBattle_ = ResidentBytes();
+    if (lastWhere_ == Where::Battle && w == Where::Lobby) {
+        ++roundTrips_;
+        Counts c = counts();
+        arrivals_.push_back(c);
+        if (arrivals_.size() > 3) {
+            Counts base;
+            for (std::size_t i = 0; i < 3; ++i) {
+                base.nodes = std::max(base.nodes, arrivals_[i].nodes);
+                base.textures = std::max(base.textures, arrivals_[i].textures);
+                base.timers = std::max(base.timers, arrivals_[i].timers);
+            }
+            if (c.nodes > 2 * base.nodes + 200 || c.textures > 2 * base.textures + 200 ||
+                c.timers > 2 * base.timers + 100)
+                return fail("back in the lobby after " + std::to_string(roundTrips_) + " battles: " +
+                            std::to_string(c.nodes) + " nodes, " + std::to_string(c.textures) + " textures, " +
+                            std::to_string(c.timers) + " timers; the first returns had at most " +
+                            std::to_string(base.nodes) + ", " + std::to_string(base.textures) + ", " +
+                            std::to_string(base.timers));
+        }
+    }
+    lastWhere_ = w;
+
+    std::size_t fp = stateFingerprint();
+    if (fp != lastPrint_) {
+        lastPrint_ = fp;
+        lastChangeAt_ = gameSeconds_;
+    } else if (gameSeconds_ - lastChangeAt_ > kStillLimit) {
+        if (!exec("back  # still for a minute") || !exec("wait 1")) return false;
+        if (stateFingerprint() == fp)
+            return fail("stuck: nothing changed for " + Fixed(gameSeconds_ - lastChangeAt_, 0) +
+                        " s of game time and the back key did not move it");
+        lastPrint_ = stateFingerprint();
+        lastChangeAt_ = gameSeconds_;
+    }
+    rssMax_ = std::max(rssMax_, ResidentBytes());
+    return true;
+}
+
+bool Monkey::step() {
+    std::string action = randomAction();
+    std::istringstream lines(action);
+    for (std::string line; std::getline(lines, line);)
+        if (!exec(line)) return false;
+    if (!exec("wait " + Fixed(uniform(0.1, 1.0), 2))) return false;
+    if (runner_.quitting()) {
+        // The app closed itself: launched again, as a player would.
+        ++relaunches_;
+        if (!exec("# the app closed; launched again") || !exec("background") || !exec("restart")) return false;
+    }
+    if (action == "restart") ++restarts_;
+    return check();
+}
+
+int Monkey::run() {
+    out_ << "monkey: seed " << options_.seed << ", " << options_.steps << " steps\n";
+    out_.flush();
+    if (script_)
+        *script_ << "# monkey seed " << options_.seed << ": emberfall --headless --seed " << options_.seed
+                 << " --time " << engine::WallClock::now() << " --script THIS on a fresh profile replays it\n";
+    if (!exec("wait 1")) return 1;
+    if (options_.seed % 2 == 0) {
+        // Half the runs start past the first-run guides, so battles come early.
+        for (const char* line : {"# past the first-run guides", "record GameHelper INTRO_G true",
+                                 "record GameHelper BATTLE_S_G true", "restart", "wait 1"})
+            if (!exec(line)) return 1;
+    }
+    if (!check()) return 1;
+    for (stepNo_ = 1; stepNo_ <= options_.steps; ++stepNo_) {
+        if (!step()) return 1;
+        if (stepNo_ % 1000 == 0) {
+            out_ << "monkey: step " << stepNo_ << ": resident " << Fixed(Mb(ResidentBytes()), 1) << " MB\n";
+            out_.flush();
+        }
+    }
+    stepNo_ = options_.steps;
+
+    std::size_t rssEnd = ResidentBytes();
+    out_ << "monkey: " << options_.steps << " steps held; " << Fixed(gameSeconds_ / 60, 1) << " min of game time, "
+         << battles_ << " battles, " << roundTrips_ << " returns to the lobby, " << restarts_ << " restarts, "
+         << relaunches_ << " relaunches after the app closed\n";
+    if (!arrivals_.empty()) {
+        auto range = [&](std::size_t Counts::*m) {
+            std::size_t lo = arrivals_[0].*m, hi = lo;
+            for (const auto& a : arrivals_) lo = std::min(lo, a.*m), hi = std::max(hi, a.*m);
+            return std::to_string(lo) + ".." + std::to_string(hi) + " (last " + std::to_string(arrivals_.back().*m) +
+                   ")";
+        };
+        out_ << "monkey: back in the lobby: nodes " << range(&Counts::nodes) << ", textures "
+             << range(&Counts::textures) << ", timers " << range(&Counts::timers) << "\n";
+    }
+    out_ << "monkey: memory: resident " << Fixed(Mb(rssEnd), 1) << " MB at the end, " << Fixed(Mb(rssMax_), 1)
+         << " MB at most";
+    if (rssAfterFirstBattle_)
+        out_ << ", " << Fixed(Mb(rssAfterFirstBattle_), 1) << " MB after the first battle (growth "
+             << Fixed(Mb(rssEnd) - Mb(rssAfterFirstBattle_), 1) << " MB)";
+    out_ << "\n";
+#if !defined(__SANITIZE_ADDRESS__)
+    // Without the sanitizer's quarantine the figure must stay flat.
+    if (rssAfterFirstBattle_ && rssEnd > rssAfterFirstBattle_ + std::max<std::size_t>(32u << 20, rssAfterFirstBattle_ / 4)) {
+        fail("resident size grew from " + Fixed(Mb(rssAfterFirstBattle_), 1) + " MB after the first battle to " +
+             Fixed(Mb(rssEnd), 1) + " MB");
+        return 1;
+    }
+#endif
+    out_.flush();
+    return 0;
+}
+
+}  // namespace runner

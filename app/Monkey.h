@@ -1,0 +1,103 @@
+#pragma once
+// The seeded monkey: random steps over the whole game through a started
+// runner, each one a script command (written to a script file as it goes),
+// with the game's invariants checked after every step:
+// - coins, gems and keys (in memory and stored) never negative or NaN;
+// - every stored record decodes to a JSON object;
+// - the running scene is the lobby or a battle;
+// - the scene never stays still for 60 s of game time unless the back key
+//   moves it;
+// - node, texture and timer counts at each return to the lobby stay within
+//   bounds of the first returns.
+// The same seed plays the same run. The summary gives the resident size
+// after the first battle and at the end.
+
+#include <cstdint>
+#include <fstream>
+#include <iosfwd>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace engine {
+class ObjectDict;
+class SettingsStore;
+}  // namespace engine
+
+namespace runner {
+
+class Runner;
+
+// One of the thirteen records as stored, decoded with the desktop host's codec.
+struct StoredRecord {
+    std::string key;
+    bool stored = false;
+    std::string text;                  // decoded ("" when it does not decode)
+    engine::ObjectDict* dict = nullptr;  // autoreleased; nullptr: not a JSON object
+    double stamp = -1;                 // its "TIME_FLAG"
+    std::uint64_t digest = 0;          // of the stored text
+};
+StoredRecord ReadStoredRecord(engine::SettingsStore& store, const std::string& key);
+// "monkey-save NOW D1 .. D13": the clock and the digests of the thirteen
+// stored records in launch order, printed after each completed save-all.
+std::string SaveMark();
+// Resident size of this process in bytes (0 when unknown).
+std::size_t ResidentBytes();
+
+struct MonkeyOptions {
+    std::uint64_t seed = 1;
+    long steps = 1000;
+    std::string scriptPath;   // "" = no script file
+    bool saveMarks = false;   // print "monkey-save T H1..H13" after each completed save-all
+};
+
+class Monkey {
+public:
+    Monkey(Runner& runner, MonkeyOptions options, std::ostream& out, std::ostream& err);
+    ~Monkey();
+    // 0 when every step held, 1 at the first failed invariant (reported).
+    int run();
+
+private:
+    struct Counts {
+        std::size_t nodes = 0, textures = 0, timers = 0;
+    };
+    enum class Where { None, Lobby, Battle };
+
+    bool step();
+    // Runs one script line; false when it is malformed or fails (reported).
+    bool exec(const std::string& line);
+    void wait(double seconds);
+    std::string randomAction();
+    std::string tapButton();
+    bool check();
+    bool fail(const std::string& what);
+    Where where() const;
+    std::size_t stateFingerprint() const;
+    Counts counts() const;
+    double uniform(double lo, double hi);
+    int pick(int n);
+    bool chance(double p);
+
+    Runner& runner_;
+    MonkeyOptions options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::mt19937_64 rng_;
+    std::unique_ptr<std::ofstream> script_;
+    long stepNo_ = 0;
+    int scriptLine_ = 0;
+    std::vector<std::string> recent_;  // the last steps' lines
+
+    double gameSeconds_ = 0;  // foreground game time
+    std::size_t lastPrint_ = 0;
+    double lastChangeAt_ = 0;
+    Where lastWhere_ = Where::None;
+    long battles_ = 0, roundTrips_ = 0, restarts_ = 0, relaunches_ = 0;
+    std::vector<Counts> arrivals_;  // at each return to the lobby from a battle
+    bool battleSeen_ = false;
+    std::size_t rssAfterFirstBattle_ = 0, rssMax_ = 0;  // after leaving the first battle, at most
+};
+
+}  // namespace runner

@@ -1,0 +1,147 @@
+// The busiest battle frame with a mass event running: a full tenth-floor wave
+// (nine big enemies, the dark girl and small undead) under the black hole and
+// the god's waves, with the wizard's comets in flight. Target: under 0.17 ms
+// a frame step in a Release build.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "battle/Game.h"
+#include "battle/GameLogicManager.h"
+#include "battle/UndeadItem.h"
+#include "platform/core/Clock.h"
+#include "platform/core/FileUtils.h"
+#include "platform/core/HostBridge.h"
+#include "platform/core/Log.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Values.h"
+#include "platform/desktop/DesktopHost.h"
+#include "platform/scene/Director.h"
+#include "platform/visuals/Sprite.h"
+#include "state/Commons.h"
+#include "state/GameApp.h"
+#include "state/records/StageData.h"
+#include "state/records/WizardData.h"
+#include "state/rules/StageManager.h"
+#include "state/rules/WizardManager.h"
+
+namespace {
+
+struct Figure {
+    double ms = -1;
+    ~Figure() {
+        if (ms >= 0)
+            std::printf("battle frame with a mass event: %.4f ms per 1/60 s frame step (target < 0.17 ms)\n", ms);
+    }
+} g_figure;
+
+class Profile {
+  public:
+    Profile() {
+        dir_ = (std::filesystem::temp_directory_path() / ("ef_events_bench_" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        engine::LogCapture::instance().setEcho(false);
+        engine::WallClock::set(1700000000);
+        engine::Random::seed(7);
+        engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
+        engine::FileUtils::instance().setSearchPaths({"hd", "data"});
+        engine::DesktopHostOptions options;
+        options.profileDir = dir_;
+        host_ = std::make_unique<engine::DesktopHost>(options);
+        engine::HostBridge::setBackend(host_.get());
+        engine::SettingsStore::instance().open(dir_ + "/settings.db");
+        GameApp::InitMangerAll();
+        StageManager::CreateInstance()->pStageData->nNowB = 10;
+        WizardManager::CreateInstance()->pWizardData->nSelectMagic = 6;
+    }
+    ~Profile() {
+        engine::Director::getInstance()->reset();
+        engine::SettingsStore::instance().close();
+        engine::HostBridge::setBackend(nullptr);
+        host_.reset();
+        engine::AutoreleasePool::instance().drain();
+        std::filesystem::remove_all(dir_);
+    }
+
+  private:
+    std::string dir_;
+    std::unique_ptr<engine::DesktopHost> host_;
+};
+
+void AddEnemy(Game* g, int id, int kind, float x) {
+    auto* u = new UndeadItem();
+    u->nID = id;
+    u->nType = kind;
+    u->nMaxHP = u->nHP = 1000000000;
+    u->strName = kind == UNDEAD_BLACK_GIRL ? "BlackGirl" : kind >= UNDEAD_BIG ? "Big_Undead1_1_1" : "Undead1_1_1";
+    g->arUndead->addObject(u);
+    u->release();
+    engine::Sprite* s = Commons::CreateSprite(u->strName + "_01.png");
+    s->setAnchorPoint(engine::Vec2(0, 0));
+    s->setPosition(engine::Vec2(x, 328));
+    g->addChild(s, 4, id + kTagUndeadBase);
+}
+
+void BM_MassEventFrame(benchmark::State& state) {
+    Profile profile;
+    engine::Director* d = engine::Director::getInstance();
+    d->reset();
+    engine::Scene* scene = Game::CreateScene();
+    d->runWithScene(scene);
+    Game* g = dynamic_cast<Game*>(scene->getChildren().front());
+    g->unscheduleAllSelectors();
+    g->bPause = false;
+    g->resumeSchedulerAndActions();
+    g->arUndead->removeAllObjects();
+    int id = 500;
+    // The full wave: nine big, the dark girl, eight small; those the events
+    // take away come back at every renewal.
+    auto topUp = [&] {
+        int big = 0, small = 0, girl = 0;
+        for (engine::RefObject* o : g->arUndead->items())
+            if (auto* u = dynamic_cast<UndeadItem*>(o)) {
+                u->bActive = u->bObjectReady = true;
+                (u->nType == UNDEAD_BIG ? big : u->nType == UNDEAD_BLACK_GIRL ? girl : small)++;
+            }
+        for (; big < 9; ++big) AddEnemy(g, id++, UNDEAD_BIG, 120 + 28.0f * static_cast<float>(big));
+        if (!girl) AddEnemy(g, id++, UNDEAD_BLACK_GIRL, 330);
+        for (; small < 8; ++small) AddEnemy(g, id++, 1 + small % 3, 140 + 30.0f * static_cast<float>(small));
+    };
+    topUp();
+    d->step(1.0f / 60);
+
+    double seconds = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        // Keep a mass event and the comets going for the whole run.
+        if (frames % 240 == 0) {
+            g->bUsedBlackHole = g->bUsedGod = false;
+            g->MBlackHole();
+            g->MGod();
+            g->MakeMagic();
+            topUp();
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        d->step(1.0f / 60);
+        g->updateGame(1.0f / 60);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++frames;
+    }
+    state.counters["enemies"] = static_cast<double>(g->arUndead->count());
+    state.counters["objects"] = static_cast<double>(g->arAttack->count());
+    state.counters["frame_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
+    if (state.iterations() > 0) g_figure.ms = seconds * 1000 / static_cast<double>(state.iterations());
+    d->reset();
+}
+BENCHMARK(BM_MassEventFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

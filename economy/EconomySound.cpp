@@ -1,0 +1,24 @@
+#include "economy/EconomySound.h"
+
+#include "lobby/GameHelper.h"
+#include "platform/core/Audio.h"
+#include "state/records/GameHelperData.h"
+
+namespace economy {
+
+bool SoundOn() {
+    GameHelperData* data = GameHelper::CreateInstance()->pGameHelperData;
+    return data && data->bSound;
+}
+
+void PlaySound(const char* file) {
+    if (SoundOn()) PlaySoundAlways(file);
+}
+
+void PlaySoundAlways(const char* file) {
+    auto& audio = engine::AudioEngine::instance();
+    audio.setEffectsVolume(1.0f);
+    audio.playEffect(file);
+}
+
+}  // namespace economy

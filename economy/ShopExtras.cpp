@@ -1,0 +1,159 @@
+// Small handlers of the shop: the seven-day gift, the store nudge of the
+// other panels, and three operations that no button reaches (the free gems,
+// the hard-core notice and the jewel purchase).
+
+#include <cstdio>
+
+#include "battle/Game.h"
+#include "economy/EconomySound.h"
+#include "lobby/GameHelper.h"
+#include "lobby/Intro.h"
+#include "lobby/StoryLayer.h"
+#include "lobby/TopLayer.h"
+#include "platform/visuals/Menu.h"
+#include "progression/MainBtnLayer.h"
+#include "services/SocialManager.h"
+#include "state/Commons.h"
+#include "state/records/EnergyData.h"
+#include "state/records/GameHelperData.h"
+#include "state/records/MoneyData.h"
+#include "state/records/SocialData.h"
+#include "state/rules/EnergyManager.h"
+#include "state/rules/MoneyManager.h"
+
+namespace {
+
+MoneyData* Money() { return MoneyManager::CreateInstance()->pMoneyData; }
+
+void RefreshCash() {
+    if (TopLayer* top = GameHelper::CreateInstance()->pTopLayer) top->UpdateCash();
+}
+
+// The running scene's one-button notice.
+void SceneNotice(MainBtnLayer* layer, const std::string& text) {
+    if (auto* lobby = dynamic_cast<Intro*>(layer->getParent())) lobby->ShowPopup(text);
+    else if (auto* game = dynamic_cast<Game*>(layer->getParent())) game->ShowPopup(text);
+}
+
+int AddGems(int have, int gems) {
+    long long sum = static_cast<long long>(have) + gems;
+    return sum > INT32_MAX ? INT32_MAX : static_cast<int>(sum);
+}
+
+}  // namespace
+
+void MainBtnLayer::GetEventDay7(engine::RefObject*) {
+    GameHelper* helper = GameHelper::CreateInstance();
+    if (helper->bPopupOpen) return;
+    economy::PlaySound("change_flight.wav");
+    if (bBuyBusy) return;
+    bBuyBusy = true;
+    MoneyData* money = Money();
+    GameHelperData* data = helper->pGameHelperData;
+    if (!money || !data) {
+        bBuyBusy = false;
+        return;
+    }
+    money->nCash = AddGems(money->nCash, 300);
+    money->SaveData();
+    data->b7E = true;
+    data->SaveData();
+    RefreshCash();
+    removeChildByTag(MainBtnLayerTag::kPanel, true);
+    bPanelOpen = false;
+    TouchTreasureBtn(nullptr);
+    if (auto* lobby = dynamic_cast<Intro*>(getParent()))
+        lobby->ShowPopup(Commons::GetStringFromKey("iap_sucess", "iap_sucess"));
+}
+
+void MainBtnLayer::TouchNudgeStore(engine::RefObject* sender) {
+    if (bBuyBusy) return;
+    GameHelper* helper = GameHelper::CreateInstance();
+    bMinePanelOpen = false;
+    removeChildByTag(MainBtnLayerTag::kPanel, true);
+    bPanelOpen = false;
+    if (auto* menu = getChildByTag<engine::Menu>(MainBtnLayerTag::kMainMenu)) menu->setEnabled(true);
+    bChestOpened = false;
+    helper->bPanelShown = false;
+    if (sender) {
+        if (helper->nSceneId == SCENE_LOBBY) {
+            if (auto* lobby = dynamic_cast<Intro*>(getParent())) {
+                lobby->GameResumeAll();
+                lobby->ClearMemory();
+            }
+        } else if (auto* game = dynamic_cast<Game*>(getParent())) {
+            game->GameResumeAll();
+        }
+    }
+    TouchTreasureBtn(nullptr);
+}
+
+void MainBtnLayer::GetFreeDia(engine::RefObject*) {
+    if (bBuyBusy) return;
+    economy::PlaySound("btn1.wav");
+    SocialData* social = SocialManager::CreateInstance()->pSocialData;
+    MoneyData* money = Money();
+    if (!social || !money || social->nEmailInvite > 19) return;
+    social->nEmailInvite = 20;
+    // The mark is saved before the gems: the gift is paid once.
+    social->SaveData();
+    money->nCash = AddGems(money->nCash, 7);
+    money->SaveData();
+    RefreshCash();
+    economy::PlaySound("change_flight.wav");
+    removeChildByTag(MainBtnLayerTag::kPanel, true);
+    bPanelOpen = false;
+    TouchTreasureBtn(nullptr);
+}
+
+void MainBtnLayer::ToggleHardCore(engine::RefObject*) {
+    if (bBuyBusy) return;
+    economy::PlaySoundAlways("btn1.wav");
+    if (auto* lobby = dynamic_cast<Intro*>(getParent())) {
+        lobby->ShowPopup(Commons::GetStringFromKey("set_hardcore", "set_hardcore"));
+        removeChildByTag(MainBtnLayerTag::kPanel, true);
+        bPanelOpen = false;
+        TouchTreasureBtn(nullptr);
+    } else if (auto* game = dynamic_cast<Game*>(getParent())) {
+        game->ShowPopup(Commons::GetStringFromKey("no_change_mode", "no_change_mode"));
+    }
+}
+
+void MainBtnLayer::TouchJweryBtn(engine::RefObject* sender) {
+    if (bBuyBusy) return;
+    economy::PlaySoundAlways("btn1.wav");
+    MoneyData* money = Money();
+    EnergyData* energy = EnergyManager::CreateInstance()->pEnergyData;
+    if (!money || !energy) return;
+    auto* node = dynamic_cast<engine::Node*>(sender);
+    int tag = node ? node->getTag() : 0;
+    double price = tag == 2 ? 9e8 : tag == 3 ? 9e9 : tag == 4 ? 9e11 : 9e7;
+    if (!(money->nCoin > price)) {
+        SceneNotice(this, Commons::GetStringFromKey("need_coin_title", "need_coin_title"));
+        return;
+    }
+    char coins[64];
+    std::snprintf(coins, sizeof coins, "%.0f", money->nCoin);
+    SocialManager::CreateInstance()->RecordScore(coins, "G");
+    money->nCoin -= price;
+    SceneNotice(this, Commons::GetStringFromKey("set_hardcore", "set_hardcore"));
+    if (tag == 4) {
+        SocialManager::CreateInstance()->AchievementsClear("26");
+        if (dynamic_cast<Intro*>(getParent())) {
+            if (StoryLayer* story = GameHelper::CreateInstance()->pStoryLayer) story->CreateStory("end", 1);
+        } else if (auto* game = dynamic_cast<Game*>(getParent())) {
+            game->UpdateCounter();
+            game->CreateStory("end", 1);
+        }
+    }
+    if (tag == 1) energy->bRich1 = true;
+    else if (tag == 2) energy->bRich2 = true;
+    else energy->bRich3 = true;
+    // Paid coins are saved with the mark they bought (the item first, money last).
+    energy->SaveData();
+    money->SaveData();
+    removeChildByTag(MainBtnLayerTag::kPanel, true);
+    bPanelOpen = false;
+    TouchTreasureBtn(nullptr);
+    // The rebuild ends the purchase: the layer is not left busy for good.
+}

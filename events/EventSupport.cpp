@@ -1,0 +1,118 @@
+#include "events/EventSupport.h"
+
+#include "battle/Game.h"
+#include "battle/UndeadItem.h"
+#include "lobby/GameHelper.h"
+#include "platform/core/Audio.h"
+#include "platform/core/Values.h"
+#include "platform/visuals/Particles.h"
+#include "platform/visuals/Sprite.h"
+#include "state/Commons.h"
+#include "state/records/EnergyData.h"
+#include "state/records/GameHelperData.h"
+#include "state/records/KnightData.h"
+#include "state/records/MoneyData.h"
+#include "state/records/StageData.h"
+#include "state/records/WizardData.h"
+#include "state/rules/EnergyManager.h"
+#include "state/rules/KnightManager.h"
+#include "state/rules/MoneyManager.h"
+#include "state/rules/StageManager.h"
+#include "state/rules/WizardManager.h"
+
+using namespace engine;
+
+namespace events {
+
+GameHelperData* HelperData() { return GameHelper::CreateInstance()->pGameHelperData; }
+EnergyData* Energy() { return EnergyManager::CreateInstance()->pEnergyData; }
+MoneyData* Money() { return MoneyManager::CreateInstance()->pMoneyData; }
+
+int Floor() {
+    StageData* d = StageManager::CreateInstance()->pStageData;
+    return d ? d->nNowB : 1;
+}
+
+int SelectedMagic() {
+    WizardData* d = WizardManager::CreateInstance()->pWizardData;
+    return d ? d->nSelectMagic : 1;
+}
+
+int SelectedKnight() {
+    KnightData* d = KnightManager::CreateInstance()->pKnightData;
+    return d ? d->nSelectKnight : 1;
+}
+
+bool FastMode() { return Energy() && Energy()->bIsDouble; }
+
+bool SoundOn() { return HelperData() && HelperData()->bSound; }
+
+void PlayEffect(const std::string& file, bool volumeOne) {
+    if (!SoundOn()) return;
+    if (volumeOne) AudioEngine::instance().setEffectsVolume(1.0f);
+    AudioEngine::instance().playEffect(file);
+}
+
+Sprite* EnemySprite(Game* game, UndeadItem* undead) {
+    if (!undead) return nullptr;
+    return dynamic_cast<Sprite*>(game->getChildByTag(undead->nID + kTagUndeadBase));
+}
+
+std::vector<UndeadItem*> Enemies(Game* game) {
+    std::vector<UndeadItem*> out;
+    if (!game->arUndead) return out;
+    for (RefObject* o : game->arUndead->items())
+        if (auto* u = dynamic_cast<UndeadItem*>(o)) out.push_back(u);
+    return out;
+}
+
+Vec2 CentreOf(Node* node) {
+    const Rect r = node->boundingBox();
+    return Vec2(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);
+}
+
+ParticleSystem* Puff(Node* parent, const Vec2& centre, float life, int z, const std::string& file, float scale) {
+    ParticleSystem* p = ParticleSystem::create(file);
+    if (!p) return nullptr;
+    p->setAnchorPoint(Vec2(0, 0));
+    p->setScale(scale);
+    if (life > 0) {
+        p->setLife(life);
+        p->setDuration(life);
+    }
+    p->setAutoRemoveOnFinish(true);
+    const Size s = p->getContentSize();
+    p->setPosition(Vec2(centre.x - s.width * scale / 2, centre.y - s.height * scale / 2));
+    parent->addChild(p, z);
+    return p;
+}
+
+std::string KeyText(const std::string& key) { return Commons::GetStringFromKey(key, key); }
+
+void ShowEventGuide(Game* game, const std::string& text) { game->FieldGuide(true, false, text, 1); }
+
+Sprite* MakeHelperSprite(Game* game, const HelperFigure& spec) {
+    Sprite* s = Commons::CreateSprite(spec.image);
+    s->setAnchorPoint(Vec2(0, 0));
+    s->setPosition(spec.start);
+    if (spec.transparent) s->setOpacity(0);
+    if (spec.flipped) s->setFlipX(true);
+    game->addChild(s, spec.z, spec.tag);
+    if (spec.puff) Puff(game, CentreOf(s), 0.8f, 7);
+    if (!spec.frames.empty()) {
+        Action* frames = FramesForever(spec.frames, spec.frameDelay);
+        if (spec.frameTag >= 0) frames->setTag(spec.frameTag);
+        s->runAction(frames);
+    }
+    if (spec.bob > 0) s->runAction(spec.bobUpTwice ? BobUpTwice(spec.bob, spec.bobTime) : Bob(spec.bob, spec.bobTime));
+    return s;
+}
+
+void StartHelperPath(Game* game, Sprite* figure, FiniteTimeAction* path) {
+    figure->runAction(Sequence::create({path, CallFuncN::create([game](Node* n) { game->ObjctMoveFinished(n); })}));
+    game->arAttack->addObject(figure);
+}
+
+float PathSeconds(FiniteTimeAction* path) { return path ? path->getDuration() : 0.0f; }
+
+}  // namespace events
