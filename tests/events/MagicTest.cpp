@@ -202,7 +202,6 @@ TEST_F(PortalClockTest, ThreePortalsAtTheQuarterMarksThenNoMore) {
 }
 
 TEST_F(PortalClockTest, ADueMarkMeetingAPortalOnScreenComesBackAtALaterKill) {
-    StartBattle();
     Helper()->MPotal = 20;
     game->MakeMPotal(engine::Vec2(200, 328), engine::Size(50, 64));
     ASSERT_TRUE(game->bPortalOn);
@@ -213,8 +212,8 @@ TEST_F(PortalClockTest, ADueMarkMeetingAPortalOnScreenComesBackAtALaterKill) {
     EXPECT_FALSE(game->bPortalDue) << "consumed";
     EXPECT_EQ(game->nPortalCount, 2) << "no second portal";
     game->MPotalDone(nullptr);
-    // The clock marks it again while the count allows it.
-    Logic()->nTick = 1000;
+    // The clock marks it again at its next tick while the count allows it.
+    Logic()->nTick = 25;
     game->GameControll(1);
     EXPECT_TRUE(game->bPortalDue);
 }
