@@ -82,10 +82,11 @@ TEST_F(PausePanelTest, ModesShowTheirButtonsTitleMarkersAndIdLine) {
         SCOPED_TRACE(row.title + std::string(" sound ") + std::to_string(row.sound));
         Data().bSound = row.sound;
         Data().PushNo = row.pushOff;
+        // The player's ways in: the deck's settings button, the back key.
         if (row.mode == PAUSE_MODE_SETTINGS)
-            intro_->PauseDoing();
+            ASSERT_TRUE(TapImage("setting_bt.png"));
         else
-            intro_->PauseDoingFinish();
+            Back();
         engine::Node* panel = Panel();
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(Helper()->bPausePanelOpen);
@@ -133,7 +134,7 @@ TEST_F(PausePanelTest, LayoutFollowsTheRowsAndTheTitleRule) {
 }
 
 TEST_F(PausePanelTest, SwitchesWorkByTapWhileTheDirectorIsPausedAndChangeTheRecordInMemory) {
-    intro_->PauseDoing();
+    ASSERT_TRUE(TapImage("setting_bt.png"));
     ASSERT_TRUE(D()->isPaused());
     engine::AudioEngine::instance().clearCalls();
     const std::string storedBefore = StoredText("GameHelper");
