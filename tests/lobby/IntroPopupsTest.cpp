@@ -6,6 +6,7 @@
 #include "lobby/IntroSettings.h"
 #include "platform/core/Settings.h"
 #include "platform/visuals/Menu.h"
+#include "progression/MainBtnLayer.h"
 #include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
@@ -148,7 +149,9 @@ TEST_F(IntroPopupsTest, ShowOffOnItsFloorAndTheShareRewardOnTheLayersClock) {
         EXPECT_TRUE(Helper()->bPopupOpen);
         Wait(0.35);
         const int cash = Money()->nCash;
+        desktop().clearCallLog();
         TapText("share");
+        EXPECT_EQ(CallsTo("ShareSNS").size(), 1u);
         EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
         EXPECT_FALSE(Helper()->bPopupOpen);
         EXPECT_FALSE(lobby()->bLobbyPopupOpen);
@@ -405,6 +408,53 @@ TEST_F(IntroPopupsTest, ChangeNoticeWaitsForAnOpenPopup) {
     lobby()->ChangeNotice();
     EXPECT_TRUE(HelperData()->CHG);
     EXPECT_EQ(Money()->nCash, cash + 500);
+}
+
+TEST_F(IntroPopupsTest, NotEnoughGemsOverAPanelClosesToThePanelOrLeadsToTheShop) {
+    OpenFloor(5);
+    MainBtnLayer* deck = Helper()->pMainBtnLayer;
+    ASSERT_NE(deck, nullptr);
+    deck->TouchWeaPonBtn(nullptr);
+    ASSERT_TRUE(Helper()->bPanelShown);
+    ASSERT_TRUE(lobby()->bLobbyPopupOpen);
+
+    lobby()->NeedDiaPopup();
+    engine::Node* panel = Tagged(LOBBY_TAG_CHOICE_POPUP);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getZOrder(), 10);
+    Wait(0.35);
+    TapText("Close");
+    EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
+    EXPECT_FALSE(Helper()->bPopupOpen);
+    EXPECT_TRUE(Helper()->bPanelShown);  // the panel stays open
+    EXPECT_TRUE(lobby()->bLobbyPopupOpen);  // and keeps the lobby paused
+
+    lobby()->NeedDiaPopup();
+    Wait(0.35);
+    TapText("Shop");
+    EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
+    EXPECT_FALSE(lobby()->bChoicePopupOpen);
+    EXPECT_TRUE(deck->bShopOpen);
+}
+
+TEST_F(IntroPopupsTest, StartEventPopupResumesTheLobbyOrOpensTheShop) {
+    for (bool shop : {false, true}) {
+        SCOPED_TRACE(shop);
+        HelperData()->CHG = true;
+        HelperData()->STEvent = false;
+        HelperData()->bShopF = true;
+        OpenFloor(45);
+        EXPECT_TRUE(HelperData()->STEvent);
+        ASSERT_NE(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
+        EXPECT_NE(Text("start_event_title"), nullptr);
+        EXPECT_TRUE(lobby()->bLobbyPopupOpen);
+        Wait(0.35);
+        TapText(shop ? "Shop" : "Close");
+        EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
+        EXPECT_FALSE(Helper()->bPopupOpen);
+        EXPECT_EQ(Helper()->pMainBtnLayer->bShopOpen, shop);
+        if (!shop) EXPECT_FALSE(lobby()->bLobbyPopupOpen);
+    }
 }
 
 }  // namespace
