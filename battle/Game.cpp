@@ -75,6 +75,8 @@ bool Game::SetUpBattle() {
     pBgBase = nullptr;
     bPause = false;
     bTimerStarted = false;
+    bExitStarted = false;
+    bGuidePaused = false;
 
     HeroSkillManager* skills = HeroSkillManager::CreateInstance();
     skills->bSkillRunning = false;

@@ -431,6 +431,10 @@ class Game : public engine::Layer {
     engine::MenuItem* pHealBtn = nullptr;
     engine::MenuItem* pMagicBtn = nullptr;
     engine::LabelTTF* pClearLabel = nullptr;
+    // The retreat exit (BackBack's leaving portal) has started this battle.
+    bool bExitStarted = false;
+    // The guide banner on screen froze the battle itself (its close resumes it).
+    bool bGuidePaused = false;
 
   protected:
     Game() = default;

@@ -15,6 +15,9 @@ class Sprite;
 }  // namespace engine
 
 class StoryLayer;
+namespace StoryScripts {
+struct Script;
+}
 
 // Node tags of the lobby layer's children (z in the comment).
 enum LobbyNodeTag {
@@ -152,6 +155,8 @@ class Intro : public engine::Layer {
     void Story71Check(float dt);
     void Story81Check(float dt);
     void EndingCheck(float dt);
+    // Opens that story page on the lobby's overlay; nothing without one.
+    void CreateStory(const std::string& type, int page);
 
     // --- notice and offer popups ---
     void ShowPopup(const std::string& text);
@@ -165,6 +170,13 @@ class Intro : public engine::Layer {
     void VideoMPPopup();
     void SetVideoMP(engine::RefObject* sender);
     void VideoMPClose(engine::RefObject* sender);
+    // A two-button popup (tag 30) sliding up from y -580; pauses the lobby.
+    // Declared with the PopupCloser type below.
+    void ShowChoicePopup(const std::string& title, const std::string& body, const std::string& confirmLabel,
+                         void (Intro::*confirm)(engine::RefObject*), const std::string& cancelLabel,
+                         void (Intro::*cancel)(engine::RefObject*), int z);
+    // Removes the tag-30 popup, clears its marks and clicks.
+    void CloseChoicePopup();
 
     // --- title screen, intro crawl and notices ---
     void CreateNotice(float dt);
@@ -198,6 +210,11 @@ class Intro : public engine::Layer {
     void HideScreenForGoogle();
     void CheckGoogleLoginDoingStatus(float dt);
     void CheckGoogleLoginStatus(float dt);
+    // The game-services (false) or cloud (true) menu popup.
+    void ShowMenuPopup(bool cloud);
+    // The sign-in cover's time-out: cover and poll go as after a failed
+    // sign-in.
+    void SignInCoverTimeOut(float dt);
 
     // --- reward list and update popups ---
     void ShowRewardPopup();
@@ -206,6 +223,21 @@ class Intro : public engine::Layer {
     // The floor build's one-time change notice ("CHG") with its gem refund.
     void ChangeNotice();
     void UpdateShowPopupClose(engine::RefObject* sender);
+    // "1st :", "2nd :", "3rd :", then "Nth :".
+    static std::string RewardStepText(int n);
+
+    // --- helpers of the balloons, stories, title and popups ---
+    // A timed balloon of the given image over the sprite (nothing without one).
+    void ShowTimedTalk(const std::string& image, engine::Sprite* sprite, const std::string& text, int fontSize,
+                       float delay);
+    // One tick of a story check; false once the script is done (guide shown,
+    // chatter started).
+    bool RunStoryTick(const StoryScripts::Script& script);
+    void DoStoryActions(int actions);
+    void StoryGirlEnter();
+    void StoryGirlLeave();
+    // The flower burst centred on a node of the layer.
+    void StoryFlowerBurst(engine::Node* around);
 
     // --- fields ---
     unsigned char bPotalPressed = 0;             // the portal was tapped since the floor view was built

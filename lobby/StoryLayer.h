@@ -20,13 +20,16 @@ constexpr int PAUSE_MODE_QUIT = 2;
 enum StoryLayerTag {
     STORY_TAG_PAUSE_PANEL = 100,  // the pause panel's background, on the overlay
     STORY_TAG_OFF_MARK = 40,      // the "off" marker on a switch button
+    STORY_TAG_STORY_PAGE = 200,   // an open story page, on the overlay
+    STORY_TAG_STORY_DIM = 201,    // its dim backdrop
 };
 
 class StoryLayer : public engine::Layer {
   public:
     // A new overlay after InitLayer; nullptr when the set-up fails.
     static StoryLayer* create();
-    ~StoryLayer() override = default;
+    // Forgets itself in GameHelper::pStoryLayer.
+    ~StoryLayer() override;
 
     // The engine layer's set-up, then nPauseMode 0.
     virtual bool InitLayer();
@@ -66,6 +69,8 @@ class StoryLayer : public engine::Layer {
     engine::MenuItemImage* pSoundBtn = nullptr;  // the shown panel's sound switch (its menu owns it)
     engine::MenuItemImage* pPushBtn = nullptr;   // the third upper-row button (notifications or more games)
     int nPauseMode = PAUSE_MODE_BATTLE;          // mode of the panel built last
+    std::string strStoryType;                    // type of the story page shown last
+    int nStoryPage = 0;                          // its page
 
     const char* kindName() const override { return "StoryLayer"; }
 

@@ -71,20 +71,68 @@ void RemoveOffMarker(engine::Node* button) {
     if (button) button->removeChildByTag(kOffMarkerTag, true);
 }
 
+// The last-drawn visible, enabled menu item of the subtree under the point.
+engine::MenuItem* ItemUnder(engine::Node* node, const engine::Vec2& p) {
+    if (!node->isVisible()) return nullptr;
+    engine::MenuItem* found = nullptr;
+    if (auto* item = dynamic_cast<engine::MenuItem*>(node))
+        if (item->isEnabled() && item->worldBox().containsPoint(p)) found = item;
+    for (engine::Node* child : node->getChildren())
+        if (engine::MenuItem* under = ItemUnder(child, p)) found = under;
+    return found;
+}
+
 // Takes every touch that the panel's own menu leaves, so nothing under the
 // panel (the portal, the deck, the battle buttons) reacts while it is open.
+// A button the scene draws above the overlay (the battle's notice over its
+// pause panel) still works: the blocker plays its menu's part for it.
 class PanelTouchBlocker : public engine::Layer {
   public:
-    static PanelTouchBlocker* create() {
+    static PanelTouchBlocker* create(engine::Node* overlay) {
         auto* layer = engine::autoreleased(new PanelTouchBlocker());
+        layer->overlay_ = overlay;
         layer->setTouchMode(engine::TouchMode::OneByOne);
         layer->setTouchPriority(engine::kMenuTouchPriority - 1);
         layer->setSwallowsTouches(true);
         layer->setTouchEnabled(true);
         return layer;
     }
-    bool onTouchBegan(engine::Touch*) override { return true; }
+    bool onTouchBegan(engine::Touch* touch) override {
+        item_ = AboveOverlay(touch->getLocation());
+        if (item_) item_->selected();
+        return true;
+    }
+    void onTouchEnded(engine::Touch* touch) override {
+        engine::RefPtr<engine::MenuItem> item = item_;
+        item_ = nullptr;
+        if (!item) return;
+        item->unselected();
+        if (item->worldBox().containsPoint(touch->getLocation())) item->activate();
+    }
+    void onTouchCancelled(engine::Touch*) override {
+        if (item_) item_->unselected();
+        item_ = nullptr;
+    }
     const char* kindName() const override { return "PanelTouchBlocker"; }
+
+  private:
+    engine::MenuItem* AboveOverlay(const engine::Vec2& p) const {
+        engine::Node* scene = overlay_ ? overlay_->getParent() : nullptr;
+        if (!scene) return nullptr;
+        engine::MenuItem* found = nullptr;
+        bool above = false;
+        for (engine::Node* child : scene->getChildren()) {
+            if (child == overlay_) {
+                above = true;
+            } else if (above) {
+                if (engine::MenuItem* item = ItemUnder(child, p)) found = item;
+            }
+        }
+        return found;
+    }
+
+    engine::Node* overlay_ = nullptr;  // the overlay holding the panel (an ancestor)
+    engine::RefPtr<engine::MenuItem> item_;
 };
 
 void Click() {
@@ -182,7 +230,7 @@ void StoryLayer::GoPause(int mode) {
     menu->setAnchorPoint({0, 0});
     menu->setPosition(0, 0);
     menu->setTouchPriority(engine::kMenuTouchPriority - 2);  // ahead of the scene's own menus
-    bg->addChild(PanelTouchBlocker::create());
+    bg->addChild(PanelTouchBlocker::create(this));
     bg->addChild(menu);
     // A switch that is not on the panel is not kept.
     pSoundBtn = settings ? sound : nullptr;

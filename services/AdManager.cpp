@@ -30,10 +30,7 @@ AdManager::~AdManager() {
 }
 
 void AdManager::BindData(AdData* data) {
-    if (!data) data = new AdData(DATA_KEY_AD);
-    if (data != pAdData) delete pAdData;
-    pAdData = data;
-    if (!pAdData->IsLoaded()) pAdData->LoadData();
+    BindRecord(pAdData, data);
 }
 
 void AdManager::ResetRunTimeFields() {

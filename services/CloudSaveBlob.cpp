@@ -2,6 +2,8 @@
 
 #include "services/CloudSaveBlob.h"
 
+#include <cmath>
+
 #include "platform/core/Json.h"
 #include "state/Constants.h"
 
@@ -55,7 +57,46 @@ engine::ObjectDict* Parse(const std::string& blob, std::string* why) {
             return nullptr;
         }
     }
+    if (!CheckOwnedCounters(dict, why)) return nullptr;
     return dict;
+}
+
+namespace {
+
+// A counter the player owns: present, a number, finite and not negative.
+bool Counter(const engine::ObjectDict* record, const std::string& name, const std::string& where,
+             std::string* why) {
+    auto* n = record ? record->get<engine::NumberObject>(name) : nullptr;
+    if (n && std::isfinite(n->getDoubleValue()) && n->getDoubleValue() >= 0) return true;
+    if (why) *why = "blob member " + where + " has no valid " + name;
+    return false;
+}
+
+}  // namespace
+
+bool CheckOwnedCounters(const engine::ObjectDict* members, std::string* why) {
+    if (!members) return false;
+    struct Owned {
+        const char* key;
+        const char* name;
+    };
+    static const Owned owned[] = {
+        {DATA_KEY_MONEY, "nCoin"}, {DATA_KEY_MONEY, "nCash"}, {DATA_KEY_MONEY, "nKey"},
+        {DATA_KEY_STAGE, "nNowB"}, {DATA_KEY_LEVEL, "nNowLevel"},
+    };
+    for (const Owned& o : owned)
+        if (!Counter(members->get<engine::ObjectDict>(o.key), o.name, o.key, why)) return false;
+    // Hero levels: the list is there and every entry has its level.
+    auto* hero = members->get<engine::ObjectDict>(DATA_KEY_HERO);
+    auto* list = hero ? hero->get<engine::ObjectArray>("arHeroList") : nullptr;
+    if (!list || list->count() == 0) {
+        if (why) *why = std::string("blob member ") + DATA_KEY_HERO + " has no hero list";
+        return false;
+    }
+    for (std::size_t i = 0; i < list->count(); ++i)
+        if (!Counter(list->at<engine::ObjectDict>(i), "Level", std::string(DATA_KEY_HERO) + " list", why))
+            return false;
+    return true;
 }
 
 }  // namespace CloudSaveBlob

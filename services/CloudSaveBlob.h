@@ -23,7 +23,14 @@ bool Build(const std::function<std::string(const std::string& key)>& storedText,
            std::string* why);
 
 // Parses a downloaded blob: one JSON object holding every key as a JSON
-// object. Returns the parsed dictionary (autoreleased) or nullptr with *why.
+// object, whose owned counters pass CheckOwnedCounters. Returns the parsed
+// dictionary (autoreleased) or nullptr with *why.
 engine::ObjectDict* Parse(const std::string& blob, std::string* why);
+
+// The counters a player owns are present, numbers, finite and not negative:
+// coins, gems and keys (Money), the floor (Stage), the hero level (Level)
+// and each hero's level (Hero's list). Other members may be missing: they
+// take their defaults, as a load does.
+bool CheckOwnedCounters(const engine::ObjectDict* members, std::string* why);
 
 }  // namespace CloudSaveBlob

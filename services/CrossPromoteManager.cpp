@@ -28,10 +28,7 @@ CrossPromoteManager* CrossPromoteManager::CreateInstance() {
 CrossPromoteManager::~CrossPromoteManager() { delete pCrossPromoteData; }
 
 void CrossPromoteManager::BindData(CrossPromoteData* data) {
-    if (!data) data = new CrossPromoteData(DATA_KEY_CROSS_PROMOTE);
-    if (data != pCrossPromoteData) delete pCrossPromoteData;
-    pCrossPromoteData = data;
-    if (!pCrossPromoteData->IsLoaded()) pCrossPromoteData->LoadData();
+    BindRecord(pCrossPromoteData, data);
 }
 
 

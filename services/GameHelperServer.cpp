@@ -10,6 +10,7 @@
 #include "lobby/GameHelper.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/Saturate.h"
 #include "services/ServerControl.h"
 #include "services/ServiceAccess.h"
 #include "services/ServiceSettings.h"
@@ -73,7 +74,8 @@ void GameHelper::InsertUserData() {
 // device's time minus it.
 void GameHelper::SetTimeServerGap(double serverTime) {
     if (!pGameHelperData) return;
-    pGameHelperData->nGap = static_cast<double>(engine::WallClock::now() - static_cast<long long>(serverTime));
+    pGameHelperData->nGap =
+        static_cast<double>(engine::SaturatingSub(engine::WallClock::now(), engine::SaturatingInt64(serverTime)));
 }
 
 std::string GameHelper::GetUserIdFromOS() {

@@ -11,6 +11,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
+#include "platform/core/Saturate.h"
 #include "services/ServiceAccess.h"
 #include "services/ServiceSettings.h"
 #include "services/ServiceText.h"
@@ -144,10 +145,12 @@ void ServerControl::HandleClockReply(const std::string& body) {
             helper->SetTimeServerGap(static_cast<double>(serverTime));
             data->nGapFirst = true;
         } else {
-            long oldGap = static_cast<long>(data->nGap);
+            // A stored gap is saved data: read it saturated.
+            std::int64_t oldGap = engine::SaturatingInt64(data->nGap);
             helper->SetTimeServerGap(static_cast<double>(serverTime));
-            long newGap = static_cast<long>(data->nGap);
-            engine::Log("server-client gap : %ld", std::labs(newGap - oldGap));
+            std::int64_t newGap = engine::SaturatingInt64(data->nGap);
+            std::int64_t moved = engine::SaturatingSub(newGap, oldGap);
+            engine::Log("server-client gap : %lld", static_cast<long long>(moved < 0 ? engine::SaturatingSub(std::int64_t{0}, moved) : moved));
         }
     }
     helper->bServerTimeOk = true;
@@ -186,12 +189,15 @@ void ServerControl::ApplyGift(const std::string& giftText) {
 namespace {
 
 // The "item" elements under greywhisk/items; logs a parse error.
+// A reply that does not parse gives no items at all.
 pugi::xml_node ItemsNode(pugi::xml_document& doc, const std::string& body, bool boxOnError) {
     pugi::xml_parse_result result = doc.load_buffer(body.data(), body.size());
     if (!result) {
         engine::Log("Error description: %s", result.description());
         engine::Log("Error offset: %d", static_cast<int>(result.offset));
         if (boxOnError) engine::MessageBox("Can't load xml data", "Error");
+        doc.reset();
+        return pugi::xml_node();
     }
     return doc.child("greywhisk").child("items");
 }
@@ -201,6 +207,8 @@ pugi::xml_node ItemsNode(pugi::xml_document& doc, const std::string& body, bool 
 void ServerControl::HandleSettingReply(const std::string& body, bool adSettings) {
     pugi::xml_document doc;
     pugi::xml_node items = ItemsNode(doc, body, adSettings);
+    // A reply that does not parse changes nothing, not even its first items.
+    if (!items || doc.empty()) return;
     AdData* ad = ServiceAccess::Ad();
     for (pugi::xml_node item = items.child("item"); item; item = item.next_sibling("item")) {
         if (!adSettings || !ad) continue;

@@ -82,7 +82,14 @@ void OpenFreshLobby() {
 }
 
 void ShowNotice(const std::string& text) {
-    // The lobby's one-button notice takes this over once the lobby offers it.
+    if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) {
+        for (engine::Node* child : scene->getChildren()) {
+            if (auto* lobby = dynamic_cast<Intro*>(child)) {
+                lobby->ShowPopup(text);
+                return;
+            }
+        }
+    }
     engine::MessageBox(text, Commons::GetStringFromKey("notice", "notice"));
 }
 

@@ -27,10 +27,7 @@ SocialManager::~SocialManager() {
 }
 
 void SocialManager::BindData(SocialData* data) {
-    if (!data) data = new SocialData(DATA_KEY_SOCIAL);
-    if (data != pSocialData) delete pSocialData;
-    pSocialData = data;
-    if (!pSocialData->IsLoaded()) pSocialData->LoadData();
+    BindRecord(pSocialData, data);
 }
 
 void SocialManager::ResetRunTimeFields() {

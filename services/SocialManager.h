@@ -125,7 +125,9 @@ class SocialManager : public engine::RefObject {
     std::string strScreenShotPath;
     bool bPostScoreMark = false;
     bool bQuestResultPending = false;  // offer-wall gems wait to be granted
-    bool& bQuestResult = bQuestResultPending;
+    // The same flag under its other name (an accessor, not a second member).
+    bool& bQuestResult() { return bQuestResultPending; }
+    bool bQuestResult() const { return bQuestResultPending; }
     std::string strQuestResult = NOTHING_DATA;
     bool bCloudLoadPending = false;
 

@@ -91,9 +91,7 @@ void GameApp::InitMangerAll() {
     LevelManager::CreateInstance()->BindData(new LevelData(DATA_KEY_LEVEL));
 
     GameHelper* helper = GameHelper::CreateInstance();
-    delete helper->pGameHelperData;
-    helper->pGameHelperData = new GameHelperData(DATA_KEY_GAME_HELPER);
-    helper->pGameHelperData->LoadData();
+    BindRecord(helper->pGameHelperData, new GameHelperData(DATA_KEY_GAME_HELPER));
     if (helper->pGameHelperData->nNowVRID < 1) helper->pGameHelperData->nNowVRID = 1;
     ResetHelperMarks(*helper);
 

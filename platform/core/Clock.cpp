@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/core/Saturate.h"
+
 namespace engine {
 namespace {
 bool g_fixed = false;
@@ -24,7 +26,7 @@ void WallClock::set(std::int64_t epochSeconds) {
 
 void WallClock::advance(std::int64_t seconds) {
     if (!g_fixed) set(now());
-    g_now += seconds;
+    g_now = SaturatingAdd(g_now, seconds);  // holds at the ends of the range
 }
 
 void WallClock::useSystemClock() { g_fixed = false; }

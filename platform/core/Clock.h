@@ -13,6 +13,7 @@ class WallClock {
 public:
     static std::int64_t now();
     static void set(std::int64_t epochSeconds);
+    // Saturates at the ends of the int64 range.
     static void advance(std::int64_t seconds);
     // Back to the system clock.
     static void useSystemClock();

@@ -1,10 +1,14 @@
 #pragma once
-// Converter between JSON text and the engine's value kinds (over cJSON).
+// Converter between JSON text and the engine's value kinds.
 //
 // Numbers give a NumberObject whose double is the number as written and whose
-// int is its integer part (truncated, saturated). true/false give BoolObject,
-// strings StringObject, arrays ObjectArray, objects ObjectDict; null members
-// are dropped.
+// int is its integer part (truncated, saturated); a number beyond the double
+// range reads as the largest finite double of its sign. true/false give
+// BoolObject, strings StringObject (any bytes, NUL included: \u0000),
+// arrays ObjectArray, objects ObjectDict; null members are dropped.
+// Printing then parsing gives the same values: numbers print with the fewest
+// digits that read back as the same double (infinities as the largest finite
+// double, NaN as 0), strings and keys escape what JSON needs.
 
 #include <string>
 

@@ -10,6 +10,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/FileUtils.h"
 #include "platform/core/Json.h"
+#include "platform/core/Saturate.h"
 #include "platform/core/Log.h"
 #include "platform/core/Values.h"
 #include "platform/desktop/SaveCodec.h"
@@ -153,7 +154,7 @@ void DesktopHost::load() {
             if (!n) continue;
             Notification note;
             if (auto* due = n->get<NumberObject>("due"))
-                note.due = static_cast<std::int64_t>(due->getDoubleValue());
+                note.due = SaturatingInt64(due->getDoubleValue());
             note.seconds = Str(n, "seconds");
             note.text = Str(n, "text");
             notifications_.push_back(note);
@@ -450,7 +451,7 @@ void DesktopHost::registerAll() {
         Notification n;
         n.seconds = Arg(a, 0);
         n.text = Arg(a, 1);
-        n.due = WallClock::now() + std::strtoll(n.seconds.c_str(), nullptr, 10);
+        n.due = SaturatingAdd(WallClock::now(), static_cast<std::int64_t>(std::strtoll(n.seconds.c_str(), nullptr, 10)));
         notifications_.push_back(n);
         Log("host: notification in %s s: %s", n.seconds.c_str(), n.text.c_str());
         changed();

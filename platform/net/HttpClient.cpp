@@ -56,7 +56,12 @@ double ReadSeconds(const char* key, double fallback) {
 
 double ConnectTimeoutSeconds() { return ReadSeconds(kConnectTimeoutKey, 5); }
 double TotalTimeoutSeconds() { return ReadSeconds(kTotalTimeoutKey, 15); }
-std::string ServerRoot() { return SettingsStore::instance().getStringForKey(kServerRootKey, ""); }
+std::string ServerRoot() {
+    std::string root = SettingsStore::instance().getStringForKey(kServerRootKey, "");
+    // A root given without its trailing slash still names the folder.
+    if (!root.empty() && root.back() != '/') root += '/';
+    return root;
+}
 void SetServerRoot(const std::string& root) { SettingsStore::instance().setStringForKey(kServerRootKey, root); }
 }  // namespace NetSettings
 

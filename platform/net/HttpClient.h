@@ -150,7 +150,8 @@ constexpr const char* kTotalTimeoutKey = "net.total_timeout";
 constexpr const char* kServerRootKey = "net.server_root";
 double ConnectTimeoutSeconds();  // default 5
 double TotalTimeoutSeconds();    // default 15
-// Root of the game server ("" = offline).
+// Root of the game server ("" = offline), always ending in "/" (added when
+// the setting lacks it).
 std::string ServerRoot();
 void SetServerRoot(const std::string& root);
 }  // namespace NetSettings

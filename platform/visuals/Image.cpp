@@ -11,8 +11,21 @@
 #include <jpeglib.h>
 
 #include "platform/core/FileUtils.h"
+#include "platform/core/Settings.h"
 
 namespace engine {
+
+int MaxImageSide() {
+    std::string v = SettingsStore::instance().getStringForKey(kMaxImageSideKey);
+    if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string::npos) return kDefaultMaxImageSide;
+    int n = std::stoi(v);
+    return n >= 1 && n <= kLargestImageSide ? n : kDefaultMaxImageSide;
+}
+
+static bool SizeAllowed(unsigned w, unsigned h) {
+    const unsigned limit = static_cast<unsigned>(MaxImageSide());
+    return w > 0 && h > 0 && w <= limit && h <= limit;
+}
 
 static void SetError(std::string* error, const std::string& text) {
     if (error) *error = text;
@@ -30,7 +43,7 @@ bool DecodePng(const std::string& bytes, Image& out, std::string* error) {
         return false;
     }
     img.format = PNG_FORMAT_RGBA;
-    if (img.width == 0 || img.height == 0 || img.width > 16384 || img.height > 16384) {
+    if (!SizeAllowed(img.width, img.height)) {
         SetError(error, "png: unsupported size");
         png_image_free(&img);
         return false;
@@ -87,7 +100,11 @@ void JpegErrorExit(j_common_ptr cinfo) {
     std::longjmp(err->jump, 1);
 }
 
-void JpegSilence(j_common_ptr, int) {}
+// A warning (data cut off or damaged: libjpeg would fill in grey and go on)
+// fails the decode like an error.
+void JpegWarningFails(j_common_ptr cinfo, int level) {
+    if (level < 0) JpegErrorExit(cinfo);
+}
 }  // namespace
 
 bool DecodeJpeg(const std::string& bytes, Image& out, std::string* error) {
@@ -102,7 +119,7 @@ bool DecodeJpeg(const std::string& bytes, Image& out, std::string* error) {
     std::vector<unsigned char>* volatile rowp = &row;
     cinfo.err = jpeg_std_error(&jerr.mgr);
     jerr.mgr.error_exit = JpegErrorExit;
-    jerr.mgr.emit_message = JpegSilence;
+    jerr.mgr.emit_message = JpegWarningFails;
     if (setjmp(jerr.jump)) {
         jpeg_destroy_decompress(&cinfo);
         SetError(error, std::string("jpeg: ") + jerr.message);
@@ -112,10 +129,15 @@ bool DecodeJpeg(const std::string& bytes, Image& out, std::string* error) {
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
+    // Refused before libjpeg or we allocate for it.
+    if (!SizeAllowed(cinfo.image_width, cinfo.image_height)) {
+        jpeg_destroy_decompress(&cinfo);
+        SetError(error, "jpeg: unsupported size");
+        return false;
+    }
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
-    if (cinfo.output_width == 0 || cinfo.output_height == 0 || cinfo.output_width > 16384 ||
-        cinfo.output_height > 16384 || cinfo.output_components != 3) {
+    if (!SizeAllowed(cinfo.output_width, cinfo.output_height) || cinfo.output_components != 3) {
         jpeg_destroy_decompress(&cinfo);
         SetError(error, "jpeg: unsupported image");
         return false;
@@ -156,7 +178,7 @@ bool EncodeJpeg(const Image& src, int quality, std::string& out, std::string* er
     std::vector<unsigned char>* volatile rowp = &row;
     cinfo.err = jpeg_std_error(&jerr.mgr);
     jerr.mgr.error_exit = JpegErrorExit;
-    jerr.mgr.emit_message = JpegSilence;
+    jerr.mgr.emit_message = JpegWarningFails;
     if (setjmp(jerr.jump)) {
         jpeg_destroy_compress(&cinfo);
         if (*bufp) std::free(*bufp);

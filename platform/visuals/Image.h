@@ -2,6 +2,8 @@
 // RGBA images in memory and their PNG (libpng) and JPEG (libjpeg) codecs.
 // Every codec call reports failure through its result (and an error text);
 // none of them ends the process on bad input.
+// Decoders refuse an image wider or taller than MaxImageSide() before they
+// allocate for it, and report cut-off or damaged data as a failure.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +24,13 @@ struct Image {
         return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;
     }
 };
+
+// Setting "images.max_side": the largest width or height a decoder accepts
+// (a whole number 1..16384; otherwise the default).
+inline constexpr char kMaxImageSideKey[] = "images.max_side";
+constexpr int kDefaultMaxImageSide = 4096;
+constexpr int kLargestImageSide = 16384;
+int MaxImageSide();
 
 enum class ImageFormat { PNG, JPEG };
 

@@ -77,7 +77,7 @@ bool ParsePlist(const std::string& text, PlistValues& out) {
 
 }  // namespace
 
-ParticleSystem::ParticleSystem(unsigned total) : total_(total) {
+ParticleSystem::ParticleSystem(unsigned total) : total_(std::min(total, kMaxParticles)) {
     setAnchorPoint(Vec2(0.5f, 0.5f));
     particles_.reserve(std::min(total, 4096u));
     updateContentSize();
@@ -113,8 +113,16 @@ bool ParticleSystem::loadPlist(const std::string& file) {
     }
     file_ = file;
     setRandomSeed(HashName(file));
-    auto f = [&](const char* k, double def = 0) { return static_cast<float>(v.num(k, def)); };
-    setTotalParticles(static_cast<unsigned>(std::max(0.0, v.num("maxParticles"))));
+    // A value that is not finite takes the default; a finite one is kept
+    // within the float range.
+    auto f = [&](const char* k, double def = 0) {
+        double d = v.num(k, def);
+        if (!std::isfinite(d)) d = def;
+        return static_cast<float>(std::clamp(d, -3.0e38, 3.0e38));
+    };
+    double count = v.num("maxParticles");
+    setTotalParticles(count >= kMaxParticles ? kMaxParticles
+                                             : (count > 0 ? static_cast<unsigned>(count) : 0u));
     duration_ = f("duration", -1);
     life_ = f("particleLifespan", 1);
     lifeVar_ = f("particleLifespanVariance");
@@ -159,7 +167,7 @@ bool ParticleSystem::loadPlist(const std::string& file) {
 }
 
 void ParticleSystem::setTotalParticles(unsigned n) {
-    total_ = n;
+    total_ = std::min(n, kMaxParticles);
     if (particles_.size() > n) particles_.resize(n);
 }
 

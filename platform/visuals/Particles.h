@@ -22,6 +22,8 @@
 //   setTexture; without one, a soft round dot. Additive blending when the
 //   plist's destination blend factor is GL_ONE (1).
 // - The plist's source position is ignored: the node's position places it.
+// - A count above kMaxParticles is held at it; a setting that is not a finite
+//   number takes its default.
 
 #include <cstdint>
 #include <string>
@@ -32,6 +34,10 @@
 #include "platform/visuals/Texture.h"
 
 namespace engine {
+
+// The most particles one system holds (a plist or setter asking for more
+// gets this many; the game's largest asks for a few hundred).
+constexpr unsigned kMaxParticles = 10000;
 
 enum class EmitterMode { Gravity, Radius };
 

@@ -207,8 +207,8 @@ void SoftwareRenderer::visit(Node* node, const AffineTransform& parentToWorld) {
 
 void SoftwareRenderer::pushClip(const AffineTransform& nodeToWorld, const Rect& rect) {
     Rect box = worldToPixel().concat(nodeToWorld).applyToRect(rect);
-    ClipBox c{static_cast<int>(std::lround(box.getMinX())), static_cast<int>(std::lround(box.getMinY())),
-              static_cast<int>(std::lround(box.getMaxX())), static_cast<int>(std::lround(box.getMaxY()))};
+    auto px = [](float v) { return static_cast<int>(std::lround(std::isnan(v) ? 0.0f : std::clamp(v, -1.0e6f, 1.0e6f))); };
+    ClipBox c{px(box.getMinX()), px(box.getMinY()), px(box.getMaxX()), px(box.getMaxY())};
     ClipBox outer = currentClip();
     c.x0 = std::max(c.x0, outer.x0);
     c.y0 = std::max(c.y0, outer.y0);
@@ -237,10 +237,13 @@ void SoftwareRenderer::raster(const AffineTransform& m, float u0, float v0, floa
     if (!std::isfinite(box.getMinX()) || !std::isfinite(box.getMaxX()) || !std::isfinite(box.getMinY()) ||
         !std::isfinite(box.getMaxY()))
         return;
-    int x0 = std::max(c.x0, static_cast<int>(std::floor(std::max(box.getMinX(), -1.0e6f))));
-    int x1 = std::min(c.x1, static_cast<int>(std::ceil(std::min(box.getMaxX(), 1.0e6f))));
-    int y0 = std::max(c.y0, static_cast<int>(std::floor(std::max(box.getMinY(), -1.0e6f))));
-    int y1 = std::min(c.y1, static_cast<int>(std::ceil(std::min(box.getMaxY(), 1.0e6f))));
+    // Clamped on both sides before the cast: a box far off screen either way
+    // stays in the int range.
+    auto bound = [](float v) { return std::clamp(v, -1.0e6f, 1.0e6f); };
+    int x0 = std::max(c.x0, static_cast<int>(std::floor(bound(box.getMinX()))));
+    int x1 = std::min(c.x1, static_cast<int>(std::ceil(bound(box.getMaxX()))));
+    int y0 = std::max(c.y0, static_cast<int>(std::floor(bound(box.getMinY()))));
+    int y1 = std::min(c.y1, static_cast<int>(std::ceil(bound(box.getMaxY()))));
     if (x1 <= x0 || y1 <= y0) return;
     AffineTransform inv = m.inverse();
     const float du = inv.a, dv = inv.b;
@@ -260,8 +263,9 @@ void SoftwareRenderer::raster(const AffineTransform& m, float u0, float v0, floa
             return true;
         };
         if (!limit(us, du, u0, u1) || !limit(vs, dv, v0, v1)) continue;
-        int ks = std::max(0, static_cast<int>(std::ceil(kmin)));
-        int ke = std::min(n, static_cast<int>(std::ceil(kmax)));
+        const float fn = static_cast<float>(n);
+        int ks = static_cast<int>(std::ceil(std::clamp(kmin, 0.0f, fn)));
+        int ke = static_cast<int>(std::ceil(std::clamp(kmax, 0.0f, fn)));
         if (ke <= ks) continue;
         float fk = static_cast<float>(ks);
         span(fb_.pixel(x0 + ks, y), ke - ks, us + du * fk, vs + dv * fk, du, dv);
@@ -270,10 +274,19 @@ void SoftwareRenderer::raster(const AffineTransform& m, float u0, float v0, floa
 
 namespace {
 
-inline std::int32_t Fixed16(float x) {
+// 16.16 fixed point in 64 bits, bounded, so that no step or run overflows.
+inline std::int64_t Fixed16(float x) {
+    constexpr float kBound = 1099511627776.0f;  // 2^40
     float f = x * 65536.0f;
-    return static_cast<std::int32_t>(f >= 0 ? f + 0.5f : f - 0.5f);
+    if (!(f > -kBound)) return -static_cast<std::int64_t>(kBound);  // NaN too
+    if (f > kBound) return static_cast<std::int64_t>(kBound);
+    return static_cast<std::int64_t>(f >= 0 ? f + 0.5f : f - 0.5f);
 }
+
+inline int Texel(std::int64_t f, int lo, int hi) {
+    return static_cast<int>(std::clamp<std::int64_t>(f >> 16, lo, hi));
+}
+inline int Texel(std::int32_t f, int lo, int hi) { return std::clamp(f >> 16, lo, hi); }
 
 // Fixed-point (16.16) walk over a source image along a span; calls
 // pixel(dst, src) for each framebuffer pixel with its nearest source texel.
@@ -283,25 +296,36 @@ struct Sampler {
     int bpp;     // bytes a texel
     int ix0, iy0, ix1, iy1;
 
+    // The run in 32-bit steps when every position along it fits (the usual
+    // case), else in 64-bit ones.
     template <class Pixel>
     void walk(std::uint8_t* d, int n, float u, float v, float du, float dv, Pixel&& pixel) const {
-        std::int32_t fu = Fixed16(u);
-        std::int32_t fv = Fixed16(v);
-        const std::int32_t fdu = Fixed16(du);
-        const std::int32_t fdv = Fixed16(dv);
+        const std::int64_t fu = Fixed16(u), fv = Fixed16(v), fdu = Fixed16(du), fdv = Fixed16(dv);
+        constexpr std::int64_t kFits = std::int64_t{1} << 30;
+        auto fits = [&](std::int64_t a) { return a > -kFits && a < kFits; };
+        const std::int64_t span = n > 0 ? n - 1 : 0;
+        if (fits(fu) && fits(fv) && fits(fdu) && fits(fdv) && fits(fu + fdu * span) && fits(fv + fdv * span))
+            walkIn<std::int32_t>(d, n, static_cast<std::int32_t>(fu), static_cast<std::int32_t>(fv),
+                                 static_cast<std::int32_t>(fdu), static_cast<std::int32_t>(fdv), pixel);
+        else
+            walkIn<std::int64_t>(d, n, fu, fv, fdu, fdv, pixel);
+    }
+
+    template <class I, class Pixel>
+    void walkIn(std::uint8_t* d, int n, I fu, I fv, const I fdu, const I fdv, Pixel& pixel) const {
         if (fdv == 0) {
-            int iv = std::clamp(fv >> 16, iy0, iy1);
+            int iv = Texel(fv, iy0, iy1);
             const std::uint8_t* row = pix + static_cast<std::size_t>(iv) * stride * bpp;
-            int first = fu >> 16, last = (fu + fdu * (n - 1)) >> 16;
+            I first = fu >> 16, last = (fu + fdu * (n - 1)) >> 16;
             if (first >= ix0 && first <= ix1 && last >= ix0 && last <= ix1) {
                 // The whole run stays inside: no clamping needed.
                 for (int i = 0; i < n; ++i, d += 4, fu += fdu) pixel(d, row + (fu >> 16) * bpp);
             } else {
-                for (int i = 0; i < n; ++i, d += 4, fu += fdu) pixel(d, row + std::clamp(fu >> 16, ix0, ix1) * bpp);
+                for (int i = 0; i < n; ++i, d += 4, fu += fdu) pixel(d, row + Texel(fu, ix0, ix1) * bpp);
             }
         } else {
             for (int i = 0; i < n; ++i, d += 4, fu += fdu, fv += fdv) {
-                int iu = std::clamp(fu >> 16, ix0, ix1), iv = std::clamp(fv >> 16, iy0, iy1);
+                int iu = Texel(fu, ix0, ix1), iv = Texel(fv, iy0, iy1);
                 pixel(d, pix + (static_cast<std::size_t>(iv) * stride + iu) * bpp);
             }
         }
@@ -309,14 +333,14 @@ struct Sampler {
 
     // Opaque RGBA copied as it is (no blending needed).
     void copy(std::uint8_t* d, int n, float u, float v, float du, float dv) const {
-        std::int32_t fu = Fixed16(u);
-        std::int32_t fv = Fixed16(v);
-        const std::int32_t fdu = Fixed16(du);
-        const std::int32_t fdv = Fixed16(dv);
+        std::int64_t fu = Fixed16(u);
+        std::int64_t fv = Fixed16(v);
+        const std::int64_t fdu = Fixed16(du);
+        const std::int64_t fdv = Fixed16(dv);
         if (fdv == 0 && (fdu == 65536 || fdu == -65536)) {
-            int iv = std::clamp(fv >> 16, iy0, iy1);
+            int iv = Texel(fv, iy0, iy1);
             const std::uint8_t* row = pix + static_cast<std::size_t>(iv) * stride * 4;
-            int first = fu >> 16, last = (fu + fdu * (n - 1)) >> 16;
+            std::int64_t first = fu >> 16, last = (fu + fdu * (n - 1)) >> 16;
             if (first >= ix0 && first <= ix1 && last >= ix0 && last <= ix1) {
                 if (fdu > 0) {
                     std::memcpy(d, row + first * 4, static_cast<std::size_t>(n) * 4);

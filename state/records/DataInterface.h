@@ -58,3 +58,17 @@ class DataInterface {
     std::string strDataKey;
     engine::ObjectDict* pDataDic = nullptr;  // retained
 };
+
+// A manager's binding of its record: a null record is made with its default
+// key, a different one replaces (and deletes) the record held so far, and the
+// record is loaded when it is not yet. Returns the bound record.
+template <class Record>
+Record* BindRecord(Record*& slot, Record* data) {
+    if (!data) data = new Record();
+    if (data != slot) {
+        delete slot;
+        slot = data;
+    }
+    if (!slot->IsLoaded()) slot->LoadData();
+    return slot;
+}

@@ -6,6 +6,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/Saturate.h"
 #include "state/Commons.h"
 
 EnergyManager* EnergyManager::pEnergyManagerInstance_ = nullptr;
@@ -20,12 +21,7 @@ EnergyManager::~EnergyManager() {
 }
 
 void EnergyManager::BindData(EnergyData* data) {
-    if (!data) data = new EnergyData();
-    if (data != pEnergyData) {
-        delete pEnergyData;
-        pEnergyData = data;
-    }
-    if (!pEnergyData->IsLoaded()) pEnergyData->LoadData();
+    BindRecord(pEnergyData, data);
     bCounted = false;  // a new record counts from its save stamp
 }
 
@@ -41,10 +37,10 @@ void EnergyManager::AdjustEnergy() {
 
     // Counted so far: up to the save stamp (counter at the save), or up to
     // the last catch-up or tick (counter in memory).
-    const std::int64_t from =
-        bCounted ? nCountedUntil : static_cast<std::int64_t>(std::trunc(e.nLastPrevTime));
+    // Saved numbers are read saturated: a far-past stamp fills the chest.
+    const std::int64_t from = bCounted ? nCountedUntil : engine::SaturatingInt64(std::trunc(e.nLastPrevTime));
     int counted = bCounted ? e.nNowTimeSec : e.nLastPrevTimeSec;
-    const std::int64_t elapsed = now - from;
+    const std::int64_t elapsed = engine::SaturatingSub(now, from);
     engine::Log("PrevSec Energy : %ld", static_cast<long>(elapsed));
     engine::Log("this1 %ld", static_cast<long>(elapsed));
     if (elapsed < 0) return;  // the clock went back: change nothing
@@ -58,11 +54,11 @@ void EnergyManager::AdjustEnergy() {
     const int delay = GetDelayTime();
     // A counter at rest on the delay has already earned its point.
     if (counted < 0 || counted >= delay) counted = 0;
-    const std::int64_t total = counted + elapsed;
+    const std::int64_t total = engine::SaturatingAdd(static_cast<std::int64_t>(counted), elapsed);
     const std::int64_t gained = total / delay;
     e.nNowTimeSec = static_cast<int>(total % delay);
     if (gained == 0) return;
-    if (e.nNowEnergy + gained <= e.nEnergyMAX) {
+    if (gained <= static_cast<std::int64_t>(e.nEnergyMAX) - e.nNowEnergy) {
         e.nNowEnergy += static_cast<int>(gained);
     } else {
         e.nNowEnergy = e.nEnergyMAX;
@@ -94,7 +90,7 @@ std::string EnergyManager::GetRemainTime() {
     if (!pEnergyData) return "MAX";
     const EnergyData& e = *pEnergyData;
     if (e.nNowEnergy == e.nEnergyMAX) return "MAX";
-    if (e.nNowEnergy > e.nEnergyMAX) return "+" + Commons::IntToString(e.nNowEnergy - e.nEnergyMAX);
+    if (e.nNowEnergy > e.nEnergyMAX) return "+" + Commons::IntToString(engine::SaturatingSub(e.nNowEnergy, e.nEnergyMAX));
     const int delay = GetDelayTime();
     // A counter at rest on the delay (or beyond it) restarts with the next tick.
     const int remaining = e.nNowTimeSec >= delay ? delay : delay - e.nNowTimeSec;

@@ -1,5 +1,7 @@
 #include "state/rules/HeroManager.h"
 
+#include "platform/core/Saturate.h"
+
 #include "lobby/GameHelper.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/StageManager.h"
@@ -16,12 +18,7 @@ HeroManager::~HeroManager() {
 }
 
 void HeroManager::BindData(HeroData* data) {
-    if (!data) data = new HeroData();
-    if (data != pHeroData) {
-        delete pHeroData;
-        pHeroData = data;
-    }
-    if (!pHeroData->IsLoaded()) pHeroData->LoadData();
+    BindRecord(pHeroData, data);
 }
 
 namespace {
@@ -61,10 +58,14 @@ HeroItem* HeroManager::GetHeroDataItem(HERO_DATA_TYPE type) {
     return nullptr;
 }
 
+namespace {
+int OneAndAHalf(int v) { return engine::SaturatingToInt(static_cast<double>(static_cast<float>(v) * 1.5f)); }
+}  // namespace
+
 int HeroManager::BaseValue(const HeroItem& item) const {
     int v = item.Data;
-    if (item.id == HERO_DATA_MP && IapDouble()) v = static_cast<int>(static_cast<float>(item.Data) * 1.5f);
-    if (item.id == HERO_DATA_MP && VideoBoost()) v *= 2;
+    if (item.id == HERO_DATA_MP && IapDouble()) v = OneAndAHalf(item.Data);
+    if (item.id == HERO_DATA_MP && VideoBoost()) v = engine::SaturatingMul(v, 2);
     return v;
 }
 
@@ -72,17 +73,17 @@ int HeroManager::GetHeroData(HERO_DATA_TYPE type) {
     HeroItem* item = GetHeroDataItem(type);
     if (!item) return 0;
     int v = item->Data;
-    if (type == HERO_DATA_MP && IapDouble()) v = static_cast<int>(static_cast<float>(item->Data) * 1.5f);
+    if (type == HERO_DATA_MP && IapDouble()) v = OneAndAHalf(item->Data);
     if (FloorBuff()) {
         const int c = static_cast<int>(static_cast<float>(v) * 0.3f);
         if (c <= 0)
-            v += 1;
+            v = engine::SaturatingAdd(v, 1);
         else if (c <= 10)
-            v += c + 1;
+            v = engine::SaturatingAdd(v, c + 1);
         else
-            v += c;
+            v = engine::SaturatingAdd(v, c);
     }
-    if (type == HERO_DATA_MP && VideoBoost()) v *= 2;
+    if (type == HERO_DATA_MP && VideoBoost()) v = engine::SaturatingMul(v, 2);
     return v;
 }
 
@@ -93,13 +94,13 @@ int HeroManager::GetHeroDataForAdjust(HERO_DATA_TYPE type) {
 
 bool HeroManager::IsUpgradeJwery(HERO_DATA_TYPE type) {
     HeroItem* item = GetHeroDataItem(type);
-    return item && (item->Level + 1) % 3 == item->kind;
+    return item && (static_cast<long long>(item->Level) + 1) % 3 == item->kind;
 }
 
 double HeroManager::GetUpgradeHeroDataPrice(HERO_DATA_TYPE type) {
     HeroItem* item = GetHeroDataItem(type);
     if (!item) return 0;
-    const int a = item->Level + 1;
+    const long long a = static_cast<long long>(item->Level) + 1;
     if (a % 3 == item->kind) {
         switch (a % 3) {
             case 0:
@@ -110,8 +111,8 @@ double HeroManager::GetUpgradeHeroDataPrice(HERO_DATA_TYPE type) {
                 return 4;
         }
     }
-    const double ratio = a / 6.0;
-    double price = a * 40.0 * (1.0 + ratio * ratio);
+    const double ratio = static_cast<double>(a) / 6.0;
+    double price = static_cast<double>(a) * 40.0 * (1.0 + ratio * ratio);
     if (IsEvenType(type)) price *= static_cast<double>(0.8f);
     return price;
 }
@@ -119,9 +120,12 @@ double HeroManager::GetUpgradeHeroDataPrice(HERO_DATA_TYPE type) {
 void HeroManager::UpgradeHeroData(HERO_DATA_TYPE type) {
     HeroItem* item = GetHeroDataItem(type);
     if (!item) return;
+    // Levels and values from a saved record hold at the int range.
     const int old = item->Level;
-    item->Level = old + 1;
-    item->Data = item->base + item->step * (old + 1) * (old / 6 + 1);
+    item->Level = engine::SaturatingAdd(old, 1);
+    const double next = static_cast<double>(old) + 1;
+    item->Data = engine::SaturatingToInt(static_cast<double>(item->base) +
+                                         static_cast<double>(item->step) * next * (old / 6 + 1));
     pHeroData->SaveData();
 }
 

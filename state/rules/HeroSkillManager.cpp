@@ -16,12 +16,7 @@ HeroSkillManager::~HeroSkillManager() {
 }
 
 void HeroSkillManager::BindData(HeroSkillData* data) {
-    if (!data) data = new HeroSkillData();
-    if (data != pHeroSkillData) {
-        delete pHeroSkillData;
-        pHeroSkillData = data;
-    }
-    if (!pHeroSkillData->IsLoaded()) pHeroSkillData->LoadData();
+    BindRecord(pHeroSkillData, data);
 }
 
 engine::ObjectArray* HeroSkillManager::GetHeroSkillList() {

@@ -12,10 +12,5 @@ InvestManager::~InvestManager() {
 }
 
 void InvestManager::BindData(InvestData* data) {
-    if (!data) data = new InvestData();
-    if (data != pInvestData) {
-        delete pInvestData;
-        pInvestData = data;
-    }
-    if (!pInvestData->IsLoaded()) pInvestData->LoadData();
+    BindRecord(pInvestData, data);
 }

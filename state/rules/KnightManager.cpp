@@ -12,10 +12,5 @@ KnightManager::~KnightManager() {
 }
 
 void KnightManager::BindData(KnightData* data) {
-    if (!data) data = new KnightData();
-    if (data != pKnightData) {
-        delete pKnightData;
-        pKnightData = data;
-    }
-    if (!pKnightData->IsLoaded()) pKnightData->LoadData();
+    BindRecord(pKnightData, data);
 }

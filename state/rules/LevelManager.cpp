@@ -12,10 +12,5 @@ LevelManager::~LevelManager() {
 }
 
 void LevelManager::BindData(LevelData* data) {
-    if (!data) data = new LevelData();
-    if (data != pLevelData) {
-        delete pLevelData;
-        pLevelData = data;
-    }
-    if (!pLevelData->IsLoaded()) pLevelData->LoadData();
+    BindRecord(pLevelData, data);
 }

@@ -12,10 +12,5 @@ MoneyManager::~MoneyManager() {
 }
 
 void MoneyManager::BindData(MoneyData* data) {
-    if (!data) data = new MoneyData();
-    if (data != pMoneyData) {
-        delete pMoneyData;
-        pMoneyData = data;
-    }
-    if (!pMoneyData->IsLoaded()) pMoneyData->LoadData();
+    BindRecord(pMoneyData, data);
 }

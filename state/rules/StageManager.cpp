@@ -12,12 +12,7 @@ StageManager::~StageManager() {
 }
 
 void StageManager::BindData(StageData* data) {
-    if (!data) data = new StageData();
-    if (data != pStageData) {
-        delete pStageData;
-        pStageData = data;
-    }
-    if (!pStageData->IsLoaded()) pStageData->LoadData();
+    BindRecord(pStageData, data);
 }
 
 int StageManager::ClearConditionTime() {

@@ -12,10 +12,5 @@ WizardManager::~WizardManager() {
 }
 
 void WizardManager::BindData(WizardData* data) {
-    if (!data) data = new WizardData();
-    if (data != pWizardData) {
-        delete pWizardData;
-        pWizardData = data;
-    }
-    if (!pWizardData->IsLoaded()) pWizardData->LoadData();
+    BindRecord(pWizardData, data);
 }

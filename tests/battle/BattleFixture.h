@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/core/Audio.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileUtils.h"
+#include "platform/core/HostBridge.h"
 #include "platform/core/Log.h"
 #include "platform/core/Values.h"
 #include "platform/scene/Director.h"
@@ -115,6 +117,37 @@ class BattleFixture : public testsupport::StoreFixture {
             out.push_back(line);
         }
         return out;
+    }
+
+    // The host answers every text request with its default (lines show
+    // their keys) and records void calls to these methods.
+    void EchoTexts(const std::vector<std::string>& voidMethods = {}) {
+        host().registerMethod("getStringFromKey", engine::HostSig::kSigText2,
+                              [](const std::vector<std::string>& args) -> std::optional<std::string> {
+                                  return args.size() > 1 ? args[1] : std::string();
+                              });
+        for (const auto& m : voidMethods) host().setAnswer(m, "");
+    }
+
+    // The running scene holds the lobby layer.
+    static bool LobbyRunning() {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        if (!scene) return false;
+        for (engine::Node* child : scene->getChildren()) {
+            if (std::string(child->kindName()) == "Intro") return true;
+        }
+        return false;
+    }
+
+    // A stage boss record of the kind, with its sprite on the layer at x.
+    static UndeadItem* AddBoss(Game* game, int kind, float x = 250) {
+        UndeadItem* boss = Logic()->GetUndead(kind, true);
+        engine::Sprite* sprite = engine::Sprite::create("blank.png");
+        sprite->setAnchorPoint(engine::Vec2(0, 0));
+        sprite->setPosition(x, 328);
+        game->addChild(sprite, 4, boss->nID + kTagUndeadBase);
+        game->arUndead->addObject(boss);
+        return boss;
     }
 
     // The enemy records of the battle, in list order.

@@ -79,6 +79,10 @@ TEST_F(ButtonsTest, ShortAttackRunsOneSecondThenGuidesOnce) {
     EXPECT_EQ(Helper()->nBattleBtnGuideNum, 1);
     EXPECT_EQ(HostCalls("SubmitEvent", "short"), 1);
 
+    // The first-use guide freezes the battle until its banner has gone.
+    EXPECT_TRUE(game->bPause);
+    Step(2.7f);
+    EXPECT_FALSE(game->bPause);
     Tap(game->pShortAtkBtn);
     Step(1.05f);
     EXPECT_EQ(Helper()->nBattleBtnGuideNum, 1);
@@ -100,6 +104,7 @@ TEST_F(ButtonsTest, HealRestoresTwiceAndMagicHoldsTheWizardTwoSeconds) {
     EXPECT_TRUE(game->pMagicBtn->isEnabled());
     EXPECT_EQ(HostCalls("SubmitEvent", "heal"), 1);
 
+    Step(2.7f);  // the first-use guide's freeze
     Tap(game->pMagicBtn);
     EXPECT_TRUE(Logic()->bMagicAtk);
     Step(1.9f);

@@ -205,6 +205,9 @@ class FightFixture : public testsupport::StoreFixture {
     static std::vector<std::string> Labels(const engine::Node* node) {
         std::vector<std::string> out;
         for (engine::Node* c : node->getChildren()) {
+            // Speech balloons (chatter) are not numbers.
+            const std::string image = c->describeContent();
+            if (image == "Word_middle.png" || image == "Word_Short.png") continue;
             if (auto* l = dynamic_cast<engine::LabelTTF*>(c)) out.push_back(l->getString());
             for (auto& t : Labels(c)) out.push_back(t);
         }

@@ -281,9 +281,11 @@ TEST_F(UpdateTest, DefeatStartsTheRetreat) {
         EXPECT_TRUE(game->arUndead->containsObject(e));  // not paid
         EXPECT_DOUBLE_EQ(Logic()->nKill, 0);
         EXPECT_TRUE(game->bRetreat);
-        EXPECT_EQ(game->bBattleOver, firstDefeat);
+        // A later defeat goes straight to the retreat exit, which ends the battle.
+        EXPECT_TRUE(game->bBattleOver);
         for (engine::MenuItem* b : Buttons()) EXPECT_FALSE(b->isEnabled());
-        EXPECT_EQ(game->pKnight->getNumberOfRunningActions(), 0u);
+        if (firstDefeat) EXPECT_EQ(game->pKnight->getNumberOfRunningActions(), 0u);
+        else EXPECT_TRUE(game->isScheduled(&Game::GoBackFail));
         // The step does nothing more.
         Frame();
         EXPECT_DOUBLE_EQ(Logic()->nKill, 0);

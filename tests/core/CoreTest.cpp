@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -237,6 +238,52 @@ TEST(ClockTest, WallClockAndRandomAreSeams) {
     EXPECT_EQ(Random::next(), a);
     EXPECT_EQ(Random::next(), b);
     EXPECT_GE(a, 0);
+}
+
+}  // namespace
+
+#include <limits>
+
+#include "platform/core/Saturate.h"
+
+namespace {
+
+using namespace engine;
+
+// Conversions and sums of outside numbers hold at the ends of the range; the
+// wall clock moved past them stays there.
+TEST(SaturateTest, ConversionsSumsAndTheClockHoldAtTheEnds) {
+    const std::int64_t max64 = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t min64 = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        double in;
+        std::int64_t as64;
+        int asInt;
+    } cases[] = {
+        {1e300, max64, INT_MAX},      {-1e300, min64, INT_MIN},      {9.3e18, max64, INT_MAX},
+        {-9.3e18, min64, INT_MIN},    {2147483648.0, 2147483648LL, INT_MAX},
+        {-2147483649.0, -2147483649LL, INT_MIN}, {-3.9, -3, -3},     {std::nan(""), 0, 0},
+        {HUGE_VAL, max64, INT_MAX},   {-HUGE_VAL, min64, INT_MIN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SaturatingInt64(c.in), c.as64) << c.in;
+        EXPECT_EQ(SaturatingToInt(c.in), c.asInt) << c.in;
+    }
+    EXPECT_EQ(SaturatingAdd(max64 - 1, std::int64_t{5}), max64);
+    EXPECT_EQ(SaturatingSub(min64 + 1, std::int64_t{5}), min64);
+    EXPECT_EQ(SaturatingSub(std::int64_t{0}, min64), max64);
+    EXPECT_EQ(SaturatingAdd(INT_MAX, 1), INT_MAX);
+    EXPECT_EQ(SaturatingMul(INT_MIN, 2), INT_MIN);
+
+    WallClock::set(1000000000000000);
+    for (int i = 0; i < 9300; ++i) WallClock::advance(1000000000000000);
+    EXPECT_EQ(WallClock::now(), max64);
+    WallClock::advance(-1);
+    EXPECT_EQ(WallClock::now(), max64 - 1);
+    WallClock::set(0);
+    for (int i = 0; i < 9300; ++i) WallClock::advance(-1000000000000000);
+    EXPECT_EQ(WallClock::now(), min64);
+    WallClock::useSystemClock();
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/core/Ref.h"
@@ -152,6 +155,68 @@ TEST_F(JsonTest, LargeInputParses) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->count(), 50000u);
     EXPECT_EQ(d->get<NumberObject>("k49999")->getIntValue(), 49999);
+}
+
+}  // namespace
+
+namespace {
+
+// Print then parse gives the same values back, member by member: numbers in
+// the fewest digits that read back exactly, numbers past the double range,
+// NUL and control characters in keys and strings.
+TEST_F(JsonTest, PrintThenParseKeepsEveryValue) {
+    struct Case {
+        const char* name;
+        std::string text;       // parsed first
+        std::string key;        // the member read back
+        double number;          // when the member is a number
+        std::string str;        // when it is a string
+        std::string printed;    // compact print, when checked
+    };
+    const double big = 9007199254740992.0;  // 2^53
+    const Case cases[] = {
+        {"2^53", "{\"k\":9007199254740992}", "k", big, "", "{\"k\":9007199254740992}"},
+        {"coins past 10^15", "{\"k\":1234567890123456.5}", "k", 1234567890123456.5, "", ""},
+        {"a third", "{\"k\":0.3333333333333333}", "k", 0.3333333333333333, "", ""},
+        {"plain integer keeps its form", "{\"k\":100000}", "k", 100000, "", "{\"k\":100000}"},
+        {"tenth", "{\"k\":0.1}", "k", 0.1, "", "{\"k\":0.1}"},
+        {"past the range", "{\"k\":1e999}", "k", DBL_MAX, "", ""},
+        {"past the range, negative", "{\"k\":-1e999}", "k", -DBL_MAX, "", ""},
+        {"NUL in a key", "{\"k\\u0000z\":\"v\"}", std::string("k\0z", 3), 0, "v", "{\"k\\u0000z\":\"v\"}"},
+        {"NUL in a string", "{\"k\":\"a\\u0000b\"}", "k", 0, std::string("a\0b", 3), "{\"k\":\"a\\u0000b\"}"},
+        {"escapes and UTF-8", "{\"k\":\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u0001\\u00e9\\ud83d\\ude00\"}", "k", 0,
+         "\"\\/\b\f\n\r\t\x01\xc3\xa9\xf0\x9f\x98\x80", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectDict* d = Json::ParseDict(c.text);
+        ASSERT_NE(d, nullptr);
+        for (int round = 0; round < 2; ++round) {
+            if (c.str.empty()) {
+                ASSERT_NE(d->get<NumberObject>(c.key), nullptr);
+                EXPECT_EQ(d->get<NumberObject>(c.key)->getDoubleValue(), c.number);
+            } else {
+                ASSERT_NE(d->get<StringObject>(c.key), nullptr);
+                EXPECT_EQ(d->get<StringObject>(c.key)->getString(), c.str);
+            }
+            if (!c.printed.empty()) EXPECT_EQ(Json::PrintDictCompact(d), c.printed);
+            d = Json::ParseDict(round == 0 ? Json::PrintDict(d) : Json::PrintDictCompact(d));
+            ASSERT_NE(d, nullptr);
+        }
+    }
+
+    // Values set in code that JSON cannot write keep their member.
+    ObjectDict* d = ObjectDict::create();
+    d->setObject(NumberObject::create(std::numeric_limits<double>::infinity()), "inf");
+    d->setObject(NumberObject::create(std::nan("")), "nan");
+    ObjectDict* back = Json::ParseDict(Json::PrintDict(d));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->get<NumberObject>("inf")->getDoubleValue(), DBL_MAX);
+    EXPECT_EQ(back->get<NumberObject>("nan")->getDoubleValue(), 0);
+    // A raw NUL or a lone surrogate is still not JSON.
+    EXPECT_EQ(Json::ParseDict(std::string("{\"k\":\"a\0b\"}", 11)), nullptr);
+    EXPECT_EQ(Json::ParseDict("{\"k\":\"\\udc00\"}"), nullptr);
+    EXPECT_EQ(Json::ParseDict("{\"k\":\"\\ud800x\"}"), nullptr);
 }
 
 }  // namespace

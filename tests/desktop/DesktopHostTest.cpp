@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/core/Clock.h"
@@ -326,6 +327,29 @@ TEST_F(DesktopHostTest, ShippedTextTableLoads) {
     EXPECT_EQ(Call("getStringFromKey", kSigText2, {"font_name", "Thonburi"}), "NotoSans-Bold");
     EXPECT_EQ(Call("getStringFromKey", kSigText2, {"notice", "notice"}), "Notice");
     EXPECT_FALSE(host_->loadTextTable(profile_ + "/missing.json"));
+}
+
+}  // namespace
+
+namespace {
+
+// A hand-edited state file with notification times far out of range loads
+// (held at the ends of the range) and saves again; a notice asked for with
+// a huge delay saturates too.
+TEST_F(DesktopHostTest, OutOfRangeNotificationTimesLoadSaturated) {
+    host_.reset();
+    {
+        std::ofstream out(profile_ + "/host.json", std::ios::binary | std::ios::trunc);
+        out << R"({"notifications":[{"due":1e43,"seconds":"5","text":"a"},{"due":-1e43,"seconds":"5","text":"b"}]})";
+    }
+    host_ = make();
+    ASSERT_EQ(host_->notifications().size(), 2u);
+    EXPECT_EQ(host_->notifications()[0].due, std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(host_->notifications()[1].due, std::numeric_limits<std::int64_t>::min());
+    Call("localpush", kSigVoid2, {"99999999999999999999", "far"});
+    EXPECT_EQ(host_->notifications().back().due, std::numeric_limits<std::int64_t>::max());
+    reopen();
+    EXPECT_EQ(host_->notifications().size(), 3u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Values.h"
 #include "platform/scene/Director.h"
+#include "platform/scene/Touch.h"
 #include "platform/scene/Layer.h"
 #include "platform/visuals/Sprite.h"
 #include "state/GameApp.h"
@@ -49,6 +50,8 @@ class EventFixture : public GameStateFixture {
     // Steps the director in 1/60 s frames for the given seconds.
     void Step(float seconds) {
         auto* d = engine::Director::getInstance();
+        // The player taps a pausing guide banner away at once.
+        if (game && game->getChildByTag(kTagGuideCatcher)) d->getTouchDispatcher()->tap(engine::Vec2(197, 500));
         d->step(0);
         for (float t = 0; t < seconds - 1e-4f; t += 1.0f / 60) d->step(1.0f / 60);
     }

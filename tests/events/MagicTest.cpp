@@ -165,3 +165,55 @@ TEST_F(PortalEventsEndTest, EveryDrawableEventEndsCleanly) {
         for (UndeadItem* u : Enemies()) EXPECT_FLOAT_EQ(SpriteOf(u)->getScale(), 1.0f) << "index " << index;
     }
 }
+
+// The stage clock marks a portal each quarter of the clear time; the next
+// kill spawns it; at most three a battle, a fourth quarter gives none.
+class PortalClockTest : public MagicTest {};
+
+TEST_F(PortalClockTest, ThreePortalsAtTheQuarterMarksThenNoMore) {
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "fast" : "normal");
+        Energy()->bIsDouble = fast;
+        StartBattle();
+        Helper()->MPotal = 20;
+        const int quarter = StageManager::CreateInstance()->ClearConditionTime() / 4;
+        std::vector<int> at;
+        for (int second = 1; second <= 60 && !game->bBossPhase; ++second) {
+            game->GameControll(1);
+            // One kill a second.
+            UndeadItem* e = AddEnemy(UNDEAD_SMALL1, 10, 1, 300);
+            e->nHP = 0;
+            game->updateGame(0);
+            if (game->bPortalOn) {
+                at.push_back(Logic()->nTick);
+                game->MPotalDone(nullptr);
+            }
+            // A second of battle time: the kill's own timers and actions run out.
+            Step(1.0f);
+        }
+        ASSERT_EQ(at.size(), 3u);
+        const int step = fast ? 2 : 1;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(at[static_cast<std::size_t>(k)], (k + 1) * quarter);
+            EXPECT_LT(at[static_cast<std::size_t>(k)], (k + 1) * quarter + step);
+        }
+        EXPECT_EQ(game->nPortalCount, 4);
+    }
+}
+
+TEST_F(PortalClockTest, ADueMarkMeetingAPortalOnScreenComesBackAtALaterKill) {
+    Helper()->MPotal = 20;
+    game->MakeMPotal(engine::Vec2(200, 328), engine::Size(50, 64));
+    ASSERT_TRUE(game->bPortalOn);
+    game->bPortalDue = true;
+    UndeadItem* e = AddEnemy(UNDEAD_SMALL1, 10, 1, 300);
+    e->nHP = 0;
+    game->updateGame(0);
+    EXPECT_FALSE(game->bPortalDue) << "consumed";
+    EXPECT_EQ(game->nPortalCount, 2) << "no second portal";
+    game->MPotalDone(nullptr);
+    // The clock marks it again at its next tick while the count allows it.
+    Logic()->nTick = 25;
+    game->GameControll(1);
+    EXPECT_TRUE(game->bPortalDue);
+}

@@ -47,9 +47,14 @@ TEST_F(IntroTest, FirstEntryOpensTheRightScreenAfterThreeSecondsAndChecksTheCloc
         EXPECT_EQ(intro->isScheduled(&Intro::MakeGDPRPopup), row.next == kConsent);
         EXPECT_EQ(intro->isScheduled(&Intro::CreateNotice), row.next == kNotice);
         Step(0.2f);
-        EXPECT_FALSE(intro->isScheduled(&Intro::CreateMain) || intro->isScheduled(&Intro::MakeGDPRPopup) ||
-                     intro->isScheduled(&Intro::CreateNotice))
-            << "each runs once";
+        if (row.next == kNotice) {
+            // The notice runs once and schedules what follows it itself.
+            EXPECT_FALSE(intro->isScheduled(&Intro::CreateNotice)) << "runs once";
+        } else {
+            EXPECT_FALSE(intro->isScheduled(&Intro::CreateMain) || intro->isScheduled(&Intro::MakeGDPRPopup) ||
+                         intro->isScheduled(&Intro::CreateNotice))
+                << "each runs once";
+        }
     }
 }
 

@@ -82,10 +82,11 @@ TEST_F(PausePanelTest, ModesShowTheirButtonsTitleMarkersAndIdLine) {
         SCOPED_TRACE(row.title + std::string(" sound ") + std::to_string(row.sound));
         Data().bSound = row.sound;
         Data().PushNo = row.pushOff;
+        // The player's ways in: the deck's settings button, the back key.
         if (row.mode == PAUSE_MODE_SETTINGS)
-            intro_->PauseDoing();
+            ASSERT_TRUE(TapImage("setting_bt.png"));
         else
-            intro_->PauseDoingFinish();
+            Back();
         engine::Node* panel = Panel();
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(Helper()->bPausePanelOpen);
@@ -133,7 +134,7 @@ TEST_F(PausePanelTest, LayoutFollowsTheRowsAndTheTitleRule) {
 }
 
 TEST_F(PausePanelTest, SwitchesWorkByTapWhileTheDirectorIsPausedAndChangeTheRecordInMemory) {
-    intro_->PauseDoing();
+    ASSERT_TRUE(TapImage("setting_bt.png"));
     ASSERT_TRUE(D()->isPaused());
     engine::AudioEngine::instance().clearCalls();
     const std::string storedBefore = StoredText("GameHelper");
@@ -254,4 +255,22 @@ TEST_F(PausePanelTest, NothingUnderThePanelTakesTaps) {
     EXPECT_EQ(Panel(), nullptr);
     TapAt(portal);
     EXPECT_TRUE(intro_->Is_potal_pressed()) << "free again once the panel is gone";
+}
+
+TEST_F(PausePanelTest, APopupDrawnAboveThePanelStillTakesItsTaps) {
+    // As the battle's notice over its pause panel: added to the scene's layer
+    // after the overlay, at the overlay's z.
+    intro_->PauseDoing();
+    bool tapped = false;
+    engine::MenuItemImage* ok =
+        Commons::CreateImageMenuItem("Pink_Btn.png", "Pink_Btn_t.png", [&](engine::RefObject*) { tapped = true; });
+    ok->setAnchorPoint({0, 0});
+    ok->setPosition(intro_->pPortalItem->getPosition());
+    engine::Menu* menu = engine::Menu::create({ok});
+    menu->setPosition(0, 0);
+    intro_->addChild(menu, 11);
+    TapAt(engine::SceneProbe::WorldCentre(ok));
+    EXPECT_TRUE(tapped);
+    EXPECT_FALSE(intro_->Is_potal_pressed());
+    EXPECT_NE(Panel(), nullptr);
 }

@@ -202,6 +202,7 @@ TEST_F(BackKeyTest, ClosesWhatIsOnTopInOrder) {
         D()->reset();
         Helper()->bPausePanelOpen = Helper()->bPanelShown = Helper()->bPopupOpen = false;
         Helper()->bReviewShowing = false;
+        Helper()->bReviewAllowed = false;  // no review request on the way in
         Data().bReview = false;
         Intro* intro = Return(21);
         row.open(this, intro);

@@ -135,7 +135,9 @@ TEST(WindowTest, TheWindowShowsWhatTheRunnerShoots) {
     fs::create_directories(work / "shots");
     {
         std::ofstream script(work / "window.script");
-        script << "wait 4\n"
+        script << "wait 3.2\n"
+                  "tapimage block_ad_Bt.png\n"  // the title's start: the first play's crawl, then the floor
+                  "wait 8\n"
                   "tapimage setting_bt.png\n"
                   "wait 0.5\n"
                   "expect text Setting\n"

@@ -242,3 +242,36 @@ TEST_F(DeckTest, CloudButtonOnlyClicksWhileAPopupIsOpen) {
     Tap(FindButton(l->pTopMenu, "Play_Bt.png"));
     EXPECT_EQ(l->nClickCount, 2);
 }
+
+TEST_F(DeckTest, ChestRowIsOpenAtOrAboveFullEnergy) {
+    MainBtnLayer* l = OpenLobby();
+    engine::Menu* chest = engine::Menu::create();
+    engine::Node* cover = engine::Node::create();
+    engine::LabelTTF* refill = engine::LabelTTF::create("", "Thonburi", 12);
+    for (engine::Node* n : {static_cast<engine::Node*>(chest), cover, static_cast<engine::Node*>(refill)})
+        l->addChild(n);
+    l->pChestMenu = chest;
+    l->pChestCover = cover;
+    l->pRefillLabel = refill;
+    struct Case {
+        int energy;
+        bool open;
+    };
+    const int max = Energy().nEnergyMAX;
+    const Case cases[] = {{max - 1, false}, {max, true}, {max + 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.energy);
+        Energy().nNowEnergy = c.energy;
+        // Only while the mine panel is open.
+        l->bMinePanelOpen = false;
+        chest->setVisible(!c.open);
+        l->CheckTimer(1);
+        EXPECT_EQ(chest->isVisible(), !c.open);
+        l->bMinePanelOpen = true;
+        l->CheckTimer(1);
+        EXPECT_EQ(chest->isVisible(), c.open);
+        EXPECT_EQ(chest->isEnabled(), c.open);
+        EXPECT_EQ(cover->isVisible(), !c.open);
+        EXPECT_EQ(refill->getString(), EnergyManager::CreateInstance()->GetRemainTime());
+    }
+}

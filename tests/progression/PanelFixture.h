@@ -148,6 +148,14 @@ class PanelFixture : public testsupport::StoreFixture {
         Step();
     }
 
+    // A tap just below the node's top edge.
+    static void TapTop(const engine::Node* n) {
+        ASSERT_NE(n, nullptr);
+        const engine::Size s = n->getContentSize();
+        Director()->getTouchDispatcher()->tap(n->convertToWorldSpace(engine::Vec2(s.width / 2, s.height - 1)));
+        Step();
+    }
+
     // Every node under root (root included) that satisfies the test.
     static void Collect(engine::Node* root, const std::function<bool(engine::Node*)>& test,
                         std::vector<engine::Node*>& out) {

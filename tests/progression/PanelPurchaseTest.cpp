@@ -145,7 +145,9 @@ TEST_F(PanelPurchaseTest, ShortOrBusyChangesNothing) {
                 EXPECT_TRUE(Sounds().empty());
                 continue;
             }
-            EXPECT_EQ(Sounds(), std::vector<std::string>{"btn1.wav"});
+            // The click; short of gems, the not-enough-gems popup's own sound.
+            const std::vector<std::string> click = {"btn1.wav"}, clickAndPopup = {"btn1.wav", "area_pass.mp3"};
+            EXPECT_EQ(Sounds(), p.gems ? clickAndPopup : click);
             if (p.gems)
                 EXPECT_NE(lobby->getChildByTag(LOBBY_TAG_CHOICE_POPUP), nullptr);  // not-enough-gems popup
             else

@@ -7,6 +7,8 @@
 #include "PanelFixture.h"
 #include "lobby/ScrollLayer.h"
 #include "platform/visuals/ScrollView.h"
+#include "battle/Game.h"
+#include "battle/GameLogicManager.h"
 #include "progression/UpgradePanel.h"
 
 using namespace MainBtnLayerTag;
@@ -266,12 +268,14 @@ TEST_F(UpgradePanelTest, DoubleSpeedBringsTheTogglesAndTheyOnlySwitch) {
     layer->TouchCloseBtn(nullptr);
     Step(2);
 
-    // The toggle of the speed in force only clicks.
+    // The toggle of the speed in force only clicks (the toggles overlap the
+    // weapon button's top edge, so they are tapped above it).
     ClearSounds();
-    Tap(layer->pSpeedDoubleBtn);
+    TapTop(layer->pSpeedDoubleBtn);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"btn1.wav"});
+    EXPECT_EQ(Panel(), nullptr);
     EXPECT_TRUE(Energy().bIsDouble);
-    Tap(layer->pSpeedNormalBtn);
+    TapTop(layer->pSpeedNormalBtn);
     EXPECT_FALSE(Energy().bIsDouble);
     EXPECT_EQ(layer->pSpeedNormalBtn->describeContent(), "ori_btn.png");
     EXPECT_EQ(layer->pSpeedDoubleBtn->describeContent(), "double_btn_t.png");
@@ -280,7 +284,37 @@ TEST_F(UpgradePanelTest, DoubleSpeedBringsTheTogglesAndTheyOnlySwitch) {
     // Nothing at all during a purchase.
     layer->bBuyBusy = true;
     ClearSounds();
-    Tap(layer->pSpeedDoubleBtn);
+    TapTop(layer->pSpeedDoubleBtn);
     EXPECT_TRUE(Sounds().empty());
     EXPECT_FALSE(Energy().bIsDouble);
+}
+
+TEST_F(UpgradePanelTest, SpeedToggleSetsTheNextBattlesPace) {
+    // The stage clock counts 2 a second at double speed, 1 at normal speed.
+    Stage().nNowB = 650;
+    Energy().bHasDouble = true;
+    HelperData().BATTLE_S_G = true;  // no first-battle story
+    for (bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "double" : "normal");
+        Energy().bIsDouble = !fast;
+        NewLayer();
+        // The toggles sit over the weapon button's top edge: tapped above it.
+        TapTop(fast ? layer->pSpeedDoubleBtn : layer->pSpeedNormalBtn);
+        EXPECT_EQ(Energy().bIsDouble, fast);
+        Helper().nSceneId = SCENE_BATTLE;
+        engine::Scene* scene = Game::CreateScene();
+        Director()->replaceScene(scene);
+        Step();
+        Game* game = nullptr;
+        for (engine::Node* c : scene->getChildren())
+            if (auto* g = dynamic_cast<Game*>(c)) game = g;
+        ASSERT_NE(game, nullptr);
+        game->SetScheduler();
+        game->bPause = false;
+        const int before = game->pLogic->nTick;
+        Run(1.02f);
+        EXPECT_EQ(game->pLogic->nTick - before, fast ? 2 : 1);
+        Director()->reset();
+        OpenLobby();
+    }
 }

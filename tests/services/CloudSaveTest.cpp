@@ -197,3 +197,52 @@ TEST_F(CloudTest, PollRestoresOnlyOnExactlyOneAndNothingDataRestoresNothing) {
 
 }  // namespace
 }  // namespace servicestest
+
+namespace servicestest {
+namespace {
+
+// A copy of the right shape is still refused when a counter the player owns
+// is missing, not a number, not finite or negative; other members may be
+// missing and take their defaults.
+TEST_F(CloudTest, CopyCheckedByValueBeforeAnythingIsReplaced) {
+    Social()->SaveDataForCloud();
+    const std::string good = Uploaded();
+    auto with = [&](const std::string& key, const std::string& member) {
+        engine::ObjectDict* d = engine::Json::ParseDict(good);
+        d->setObject(engine::Json::ParseDict("{\"m\":" + member + "}")->objectForKey("m"), key);
+        return engine::Json::PrintDictCompact(d);
+    };
+    const std::vector<std::pair<const char*, std::string>> refused = {
+        {"stage empty", with("Stage", "{}")},
+        {"money empty", with("Money", "{}")},
+        {"gems negative", with("Money", "{\"nCoin\":5,\"nCash\":-1,\"nKey\":3}")},
+        {"coins a text", with("Money", "{\"nCoin\":\"5\",\"nCash\":1,\"nKey\":3}")},
+        {"coins past the range", with("Money", "{\"nCoin\":-1e999,\"nCash\":1,\"nKey\":3}")},
+        {"keys missing", with("Money", "{\"nCoin\":5,\"nCash\":1}")},
+        {"hero level missing", with("Hero", "{\"arHeroList\":[{\"hero_data_id\":1,\"Data\":5}]}")},
+        {"no hero list", with("Hero", "{\"nSelectedHero\":1}")},
+        {"level negative", with("Level", "{\"nNowLevel\":-3}")},
+    };
+    for (const auto& [name, blob] : refused) {
+        SCOPED_TRACE(name);
+        engine::WallClock::advance(5);
+        auto before = Snapshot();
+        engine::MessageBoxLog().clear();
+        engine::LogCapture::instance().clear();
+        Download(blob);
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_TRUE(LogHas("CLOUD_SAVE not restored"));
+        EXPECT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(engine::Director::getInstance()->getNextScene(), nullptr);
+    }
+
+    // Owned counters valid, other members missing: restored with defaults.
+    engine::LogCapture::instance().clear();
+    Download(with("Stage", "{\"nNowB\":7}"));
+    EXPECT_FALSE(LogHas("CLOUD_SAVE not restored"));
+    EXPECT_EQ(ServiceAccess::Stage()->nNowB, 7);
+    EXPECT_FALSE(ServiceAccess::Stage()->bBuffB);
+}
+
+}  // namespace
+}  // namespace servicestest

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "ServicesFixture.h"
@@ -271,6 +272,56 @@ TEST_F(ServerTest, ClockCheckAgainstALoopbackServer) {
     EXPECT_TRUE(Helper()->bServerTimeOk);
     EXPECT_EQ(Money()->nCash, before + 5);
     EXPECT_EQ(HelperData()->nGap, 30.0);
+}
+
+}  // namespace
+}  // namespace servicestest
+
+namespace servicestest {
+namespace {
+
+// A reply that does not parse changes nothing, not even the items before the
+// point where it breaks.
+TEST_F(ServerTest, XmlReplyThatDoesNotParseAppliesNoItem) {
+    engine::HttpRequest* request = engine::HttpRequest::create();
+    request->setTag(SERVER_TAG_SETTING_AD);
+    ServiceAccess::Ad()->bEqualReq = true;
+    const std::string body = "<greywhisk><items><item><video>1</video></item><item><video>0</vid";
+    engine::RefPtr<engine::HttpResponse> response(
+        new engine::HttpResponse(request, true, 200, std::vector<char>(body.begin(), body.end()), ""));
+    response->release();
+    ServerControl::CreateInstance()->onHttpRequestCompleted(nullptr, response.get());
+    EXPECT_TRUE(ServiceAccess::Ad()->bEqualReq) << "the first item must not be applied";
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "Can't load xml data");
+}
+
+// A server root without its trailing slash names the same folder.
+TEST_F(ServerTest, ServerRootWithoutTrailingSlashWorks) {
+    engine::NetSettings::SetServerRoot("https://game.example/api");
+    EXPECT_EQ(ServiceSettings::ServerRoot(), kRoot);
+    Helper()->GetCurrentServerTime();
+    auto sent = http().transfers();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].url, std::string(kRoot) + "GetServerTime.php");
+    engine::NetSettings::SetServerRoot(kRoot);
+    EXPECT_EQ(ServiceSettings::ServerRoot(), kRoot);
+}
+
+// A stored gap far out of any clock's range is read saturated: the next
+// reply replaces it and logs a change, without overflow.
+TEST_F(ServerTest, StoredGapOutOfRangeIsReplacedByTheNextReply) {
+    for (double stored : {1e300, -1e300, std::nan("")}) {
+        SCOPED_TRACE(stored);
+        HelperData()->nGapFirst = true;
+        HelperData()->nGap = stored;
+        engine::LogCapture::instance().clear();
+        http().script("GetServerTime.php", {200, ClockReply("NO"), ""});
+        Helper()->GetCurrentServerTime();
+        PumpAll();
+        EXPECT_EQ(HelperData()->nGap, 30.0);
+        EXPECT_TRUE(LogHas("server-client gap : "));
+    }
 }
 
 }  // namespace

@@ -247,3 +247,53 @@ TEST_F(ParticleTest, FilesBuiltInsAndOverrides) {
 }
 
 }  // namespace visualstest
+
+namespace visualstest {
+
+// Plists with counts or values no system can hold: the count is bounded (at
+// load and when set), one update stays bounded, and values far off screen
+// render without leaving the int range.
+TEST_F(ParticleTest, OutOfRangeCountsAndValuesAreHeld) {
+    struct Case {
+        const char* name;
+        std::string dict;
+        unsigned total;
+    };
+    const Case cases[] = {
+        {"count past 2^32", "<key>maxParticles</key><integer>6449672960</integer>", kMaxParticles},
+        {"count infinite", "<key>maxParticles</key><real>inf</real>", kMaxParticles},
+        {"count negative", "<key>maxParticles</key><integer>-5</integer>", 0},
+        {"count and rate far too high",
+         "<key>maxParticles</key><integer>4000000</integer><key>emissionRate</key><real>1e12</real>"
+         "<key>startParticleSize</key><real>4</real><key>particleLifespan</key><real>2</real>",
+         kMaxParticles},
+        {"gravity far off", "<key>gravityy</key><real>922337203740</real><key>maxParticles</key><integer>20</integer>"
+                            "<key>startParticleSize</key><real>4</real><key>particleLifespan</key><real>2</real>",
+         20},
+        {"values not finite", "<key>maxParticles</key><integer>30</integer><key>particleLifespan</key><real>nan</real>"
+                              "<key>speed</key><real>1e400</real><key>startParticleSize</key><real>-inf</real>",
+         30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("hd/Odd.plist", "<plist><dict>" + c.dict + "</dict></plist>");
+        RefPtr<ParticleSystem> p = ParticleSystem::create("Odd.plist");
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->getTotalParticles(), c.total);
+        p->setPosition(Vec2(100, 100));
+        scene->addChild(p.get());
+        SoftwareRenderer r = SoftwareRenderer::ForDirector();
+        for (int i = 0; i < 3; ++i) {
+            step(0.5f);
+            r.render(scene);
+        }
+        EXPECT_LE(p->getParticleCount(), p->getTotalParticles());
+        p->removeFromParent();
+    }
+    ParticleSystem* q = ParticleSystem::createWithTotalParticles(4000000000u);
+    EXPECT_EQ(q->getTotalParticles(), kMaxParticles);
+    q->setTotalParticles(4000000000u);
+    EXPECT_EQ(q->getTotalParticles(), kMaxParticles);
+}
+
+}  // namespace visualstest

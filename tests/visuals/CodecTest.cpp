@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/core/Settings.h"
 #include "platform/visuals/Image.h"
 
 using namespace engine;
@@ -111,4 +112,97 @@ TEST(ImageCodec, EncodersRefuseMalformedImagesAndWritesFailCleanly) {
     EXPECT_FALSE(std::filesystem::exists(missingDir));
     Image none;
     EXPECT_FALSE(ReadImageFile(TempDir() + "/absent.png", none, &error));
+}
+
+namespace {
+
+std::uint32_t Crc(const std::string& bytes) {
+    std::uint32_t c = 0xffffffffu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+void Put32(std::string& s, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
+}
+
+// A real PNG whose header claims another size (its check fixed up).
+std::string PngClaiming(std::uint32_t w, std::uint32_t h) {
+    std::string png;
+    EncodePng(Pattern(8, 8, true), png);
+    Put32(png, 16, w);  // IHDR data starts after signature (8), length (4), type (4)
+    Put32(png, 20, h);
+    Put32(png, 29, Crc(png.substr(12, 17)));
+    return png;
+}
+
+// A real JPEG whose frame header claims another size.
+std::string JpegClaiming(unsigned w, unsigned h) {
+    std::string jpg;
+    EncodeJpeg(Pattern(16, 16, false), 80, jpg);
+    std::size_t sof = jpg.find("\xff\xc0", 2);
+    if (sof == std::string::npos) return jpg;
+    jpg[sof + 5] = static_cast<char>(h >> 8), jpg[sof + 6] = static_cast<char>(h);
+    jpg[sof + 7] = static_cast<char>(w >> 8), jpg[sof + 8] = static_cast<char>(w);
+    return jpg;
+}
+
+struct MaxSideSetting {
+    explicit MaxSideSetting(const std::string& v) {
+        SettingsStore::instance().openInMemory();
+        if (!v.empty()) SettingsStore::instance().setStringForKey(kMaxImageSideKey, v);
+    }
+    ~MaxSideSetting() { SettingsStore::instance().openInMemory(); }
+};
+
+}  // namespace
+
+// Images beyond the size limit are refused before any pixel memory is taken,
+// and data cut off or damaged inside the scan fails instead of coming back
+// grey.
+TEST(ImageCodec, OversizeAndCutOffImagesFail) {
+    MaxSideSetting defaults("");
+    EXPECT_EQ(MaxImageSide(), kDefaultMaxImageSide);
+    std::string jpg;
+    ASSERT_TRUE(EncodeJpeg(Pattern(64, 64, false), 80, jpg));
+    std::size_t sos = jpg.find("\xff\xda", 2);
+    ASSERT_NE(sos, std::string::npos);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"png 16384 x 16384 in 69 bytes", PngClaiming(16384, 16384), false},
+        {"png one past the limit", PngClaiming(4097, 8), false},
+        {"png at the limit, data too short", PngClaiming(4096, 8), false},
+        {"png as it is", PngClaiming(8, 8), true},
+        {"jpeg patched to 16384 x 16384", JpegClaiming(16384, 16384), false},
+        {"jpeg patched to 4097 wide", JpegClaiming(4097, 16), false},
+        {"jpeg patched larger within the limit", JpegClaiming(64, 64), false},
+        {"jpeg cut 20 bytes into its data", jpg.substr(0, sos + 20 + 14), false},
+        {"jpeg as it is", jpg, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image out;
+        std::string error;
+        EXPECT_EQ(DecodeImage(c.bytes, out, &error), c.ok) << error;
+        EXPECT_EQ(out.empty(), !c.ok);
+    }
+
+    // The limit is a setting; a value that is not a whole number in range
+    // reads as the default.
+    for (const char* bad : {"0", "-5", "abc", "99999", "12.5"}) {
+        MaxSideSetting s(bad);
+        EXPECT_EQ(MaxImageSide(), kDefaultMaxImageSide) << bad;
+    }
+    MaxSideSetting small("32");
+    Image out;
+    EXPECT_FALSE(DecodeImage(jpg, out));
+    EXPECT_FALSE(DecodeImage(PngClaiming(33, 8), out));
+    EXPECT_TRUE(DecodeImage(PngClaiming(8, 8), out));
 }

@@ -1,0 +1,38 @@
+#pragma once
+// Shared by the fuzz entry points: a quiet engine on an in-memory store with
+// the build's resources, and a check that stops the run on a broken promise.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzzsupport {
+
+// Once per process: log echo off, in-memory settings store, resource roots,
+// a clean director. Cheap after the first call.
+void SetUp();
+
+// Per input: drains the autorelease pool and resets the director.
+void Reset();
+
+std::string Text(const std::uint8_t* data, std::size_t size);
+
+// Aborts (a finding) when the condition does not hold.
+void Check(bool ok, const char* what);
+
+}  // namespace fuzzsupport
+
+namespace fuzzsupport {
+
+// The game on a fresh in-memory store with the desktop host (profile in a
+// scratch folder), a fixed clock and a fake HTTP transport; records stored
+// beforehand are what the managers load.
+void GameSetUp();
+// Stores a record's text as the host would have saved it.
+void StoreRecord(const std::string& key, const std::string& json);
+// Loads every manager as at launch.
+void LoadManagers();
+// Scripts a host method's answer.
+void HostAnswer(const std::string& method, const std::string& answer);
+
+}  // namespace fuzzsupport

@@ -1,0 +1,33 @@
+// The desktop host's state file (host.json): loaded by a new host, written
+// back, loaded again.
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "FuzzSupport.h"
+#include "platform/core/Ref.h"
+#include "platform/desktop/DesktopHost.h"
+
+using namespace engine;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzsupport::SetUp();
+    static const std::string dir = "/tmp/ef_fuzz_host_" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir + "/host.json", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    DesktopHostOptions options;
+    options.profileDir = dir;
+    for (int round = 0; round < 2; ++round) {
+        DesktopHost host(options);
+        host.update(1.0);
+        host.save();
+        AutoreleasePool::instance().drain();
+    }
+    fuzzsupport::Reset();
+    return 0;
+}

@@ -1,0 +1,107 @@
+// The event banners hold the battle: the first portal's guide, each event's
+// 1.6 s banner, and the timers an event starts counting battle time.
+#include <gtest/gtest.h>
+
+#include "battle/FightFixture.h"
+#include "events/EventSupport.h"
+#include "platform/visuals/Menu.h"
+
+class BannerPauseTest : public FightFixture {
+  protected:
+    void SetUp() override {
+        FightFixture::SetUp();
+        StartBattle();
+        Helper()->MPotal = 20;
+    }
+    engine::MenuItem* PortalItem() const {
+        engine::Node* menu = game->getChildByTag(kTagMysteryPortal);
+        if (!menu || menu->getChildren().empty()) return nullptr;
+        return dynamic_cast<engine::MenuItem*>(menu->getChildren().front());
+    }
+};
+
+TEST_F(BannerPauseTest, FirstPortalEverFreezesTheBattleForItsGuide) {
+    Helper()->MPotal = 0;
+    game->MakeMPotal(engine::Vec2(200, 328), engine::Size(50, 64));
+    EXPECT_EQ(Helper()->MPotal, 1);
+    EXPECT_TRUE(game->bPause);
+    ASSERT_NE(game->getChildByTag(kTagGuideBanner), nullptr);
+    engine::MenuItem* item = PortalItem();
+    ASSERT_NE(item, nullptr);
+    const float y0 = item->getPositionY();
+    Step(3.5f);
+    EXPECT_TRUE(game->bPause);
+    EXPECT_FLOAT_EQ(item->getPositionY(), y0) << "the portal waits with the battle";
+    Step(0.2f);
+    EXPECT_FALSE(game->bPause);
+    Step(1.0f);
+    EXPECT_NEAR(item->getPositionY(), y0 + 80, 1);
+    // The portal's own 6 s count the battle time only.
+    Step(4.7f);
+    EXPECT_TRUE(game->bPortalOn);
+    Step(0.4f);
+    EXPECT_FALSE(game->bPortalOn);
+    // The next portal shows no guide.
+    game->MakeMPotal(engine::Vec2(200, 328), engine::Size(50, 64));
+    EXPECT_FALSE(game->bPause);
+}
+
+TEST_F(BannerPauseTest, HelperWaitsForItsBannerAndTimersCountFromItsEnd) {
+    game->MSpear();
+    auto* spear = dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(0));
+    ASSERT_NE(spear, nullptr);
+    EXPECT_TRUE(game->bPause);
+    Step(1.5f);
+    EXPECT_FLOAT_EQ(spear->getPositionX(), 40) << "stands still during the banner";
+    Step(0.6f);
+    EXPECT_GT(spear->getPositionX(), 40);
+    EXPECT_FALSE(game->bPause);
+
+    // The guard dog's shield: 5 s from the banner's end.
+    game->MPuppy();
+    Step(1.6f + 4.9f);
+    EXPECT_TRUE(game->bPuppyShield);
+    Step(0.3f);
+    EXPECT_FALSE(game->bPuppyShield);
+}
+
+TEST_F(BannerPauseTest, TappingTheCatcherClosesTheBannerAtOnce) {
+    game->MSpear();
+    engine::Node* catcher = game->getChildByTag(kTagGuideCatcher);
+    ASSERT_NE(catcher, nullptr);
+    Step(0.1f);
+    Tap(catcher);
+    Step(0.1f);
+    EXPECT_FALSE(game->bPause);
+    EXPECT_EQ(game->getChildByTag(kTagGuideBanner), nullptr);
+}
+
+TEST_F(BannerPauseTest, FreeDiamondsRefreshTheCounterAfterTheBanner) {
+    game->MGetDia(engine::Vec2(100, 300), engine::Size(80, 100));
+    EXPECT_TRUE(game->isScheduled(&Game::MUpdateDia));
+    Step(1.6f + 1.5f);
+    EXPECT_TRUE(game->isScheduled(&Game::MUpdateDia));
+    Step(0.4f);
+    EXPECT_FALSE(game->isScheduled(&Game::MUpdateDia));
+}
+
+TEST_F(BannerPauseTest, ThePausePanelOverABannerKeepsTheBattleHeld) {
+    game->MSpear();
+    ASSERT_TRUE(game->bPause);
+    game->OpenPause();
+    ASSERT_TRUE(GameHelper::CreateInstance()->bPausePanelOpen);
+    Step(2.5f);
+    EXPECT_TRUE(game->bPause) << "the pause panel still holds the battle";
+    auto* spear = dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(0));
+    EXPECT_FLOAT_EQ(spear->getPositionX(), 40);
+}
+
+TEST_F(BannerPauseTest, ABannerOverABattleHeldElsewhereDoesNotResumeIt) {
+    game->GamePauseAll();  // a panel or a story page holds the battle
+    game->MSpear();
+    Step(2.0f);
+    EXPECT_EQ(game->getChildByTag(kTagGuideBanner), nullptr) << "the banner ran its course";
+    EXPECT_TRUE(game->bPause);
+    auto* spear = dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(0));
+    EXPECT_FLOAT_EQ(spear->getPositionX(), 40);
+}
