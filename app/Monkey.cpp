@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <tuple>
 
 #include "app/Runner.h"
 #include "app/Script.h"
@@ -24,6 +25,7 @@
 #include "platform/scene/Scheduler.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Texture.h"
+#include "state/Commons.h"
 #include "state/Constants.h"
 #include "state/records/MoneyData.h"
 #include "state/rules/MoneyManager.h"
@@ -313,7 +315,41 @@ bool Monkey::check() {
     return true;
 }
 
+std::string Monkey::tapOn(const std::string& content, bool text) {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    engine::Node* n = text ? engine::SceneProbe::FindText(scene, content) : engine::SceneProbe::FindImage(scene, content);
+    if (!n) return "";
+    engine::Vec2 c = engine::SceneProbe::WorldCentre(n);
+    return "tap " + Fixed(c.x, 1) + " " + Fixed(c.y, 1) + "  # " + CommentSafe(content);
+}
+
+bool Monkey::roundTrip() {
+    // Into a battle through the portal, a little play, out through the
+    // pause panel's lobby button; each part only when the screen offers it.
+    std::string tap = tapOn("portal.png", false);
+    if (tap.empty() && !(tap = tapOn("Start", true)).empty()) {
+        // The title screen first.
+        if (!exec(tap) || !exec("wait 4")) return false;
+        tap = tapOn("portal.png", false);
+    }
+    if (tap.empty()) return true;
+    if (!exec("# a round trip") || !exec(tap) || !exec("wait " + Fixed(uniform(4, 10), 2))) return false;
+    if (where() != Where::Battle) return true;
+    const std::string ok = Commons::GetStringFromKey("ok", "OK"), lobby = Commons::GetStringFromKey("gomain", "gomain");
+    for (const auto& [content, text, seconds] : {std::tuple<std::string, bool, const char*>{"Pause_Bt.png", false, "0.5"},
+                                                 {ok, true, "0.5"},
+                                                 {lobby, true, "3"},
+                                                 {ok, true, "3"}}) {
+        if (!(tap = tapOn(content, text)).empty() && (!exec(tap) || !exec(std::string("wait ") + seconds))) return false;
+    }
+    return true;
+}
+
 bool Monkey::step() {
+    if (where() == Where::Lobby && chance(0.06)) {
+        if (!roundTrip()) return false;
+        return check();
+    }
     std::string action = randomAction();
     std::istringstream lines(action);
     for (std::string line; std::getline(lines, line);)
