@@ -11,6 +11,8 @@
 #include "state/GameApp.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"
+#include "state/rules/HeroSkillManager.h"
+#include "state/rules/StageManager.h"
 
 using namespace engine;
 
@@ -47,6 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         hero->IsUpgradeJwery(type);
     }
     hero->UpgradeHeroData(HERO_DATA_M_ATK);
+    HeroSkillManager* skill = HeroSkillManager::CreateInstance();
+    for (int slot = 1; slot <= 3; ++slot) skill->GetSkillBallImg(slot);
+    if (skill->pHeroSkillData) {
+        HeroSkillManager::GetHeroSkillBookImg(skill->pHeroSkillData->nNowSkill);
+        skill->GetSkillStatus(skill->pHeroSkillData->nSkill1);
+    }
+    skill->IsFullSkill();
+    skill->UseSkill();
+    StageManager::CreateInstance()->ClearConditionTime();
     ClockReply("{\"currentTime\":1700000100,\"gift\":\"Coin_5\"}");
     ClockReply("{\"currentTime\":1600000000}");
     app.OnEnterBackground();
