@@ -286,6 +286,7 @@ inline std::int64_t Fixed16(float x) {
 inline int Texel(std::int64_t f, int lo, int hi) {
     return static_cast<int>(std::clamp<std::int64_t>(f >> 16, lo, hi));
 }
+inline int Texel(std::int32_t f, int lo, int hi) { return std::clamp(f >> 16, lo, hi); }
 
 // Fixed-point (16.16) walk over a source image along a span; calls
 // pixel(dst, src) for each framebuffer pixel with its nearest source texel.
@@ -295,16 +296,27 @@ struct Sampler {
     int bpp;     // bytes a texel
     int ix0, iy0, ix1, iy1;
 
+    // The run in 32-bit steps when every position along it fits (the usual
+    // case), else in 64-bit ones.
     template <class Pixel>
     void walk(std::uint8_t* d, int n, float u, float v, float du, float dv, Pixel&& pixel) const {
-        std::int64_t fu = Fixed16(u);
-        std::int64_t fv = Fixed16(v);
-        const std::int64_t fdu = Fixed16(du);
-        const std::int64_t fdv = Fixed16(dv);
+        const std::int64_t fu = Fixed16(u), fv = Fixed16(v), fdu = Fixed16(du), fdv = Fixed16(dv);
+        constexpr std::int64_t kFits = std::int64_t{1} << 30;
+        auto fits = [&](std::int64_t a) { return a > -kFits && a < kFits; };
+        const std::int64_t span = n > 0 ? n - 1 : 0;
+        if (fits(fu) && fits(fv) && fits(fdu) && fits(fdv) && fits(fu + fdu * span) && fits(fv + fdv * span))
+            walkIn<std::int32_t>(d, n, static_cast<std::int32_t>(fu), static_cast<std::int32_t>(fv),
+                                 static_cast<std::int32_t>(fdu), static_cast<std::int32_t>(fdv), pixel);
+        else
+            walkIn<std::int64_t>(d, n, fu, fv, fdu, fdv, pixel);
+    }
+
+    template <class I, class Pixel>
+    void walkIn(std::uint8_t* d, int n, I fu, I fv, const I fdu, const I fdv, Pixel& pixel) const {
         if (fdv == 0) {
             int iv = Texel(fv, iy0, iy1);
             const std::uint8_t* row = pix + static_cast<std::size_t>(iv) * stride * bpp;
-            std::int64_t first = fu >> 16, last = (fu + fdu * (n - 1)) >> 16;
+            I first = fu >> 16, last = (fu + fdu * (n - 1)) >> 16;
             if (first >= ix0 && first <= ix1 && last >= ix0 && last <= ix1) {
                 // The whole run stays inside: no clamping needed.
                 for (int i = 0; i < n; ++i, d += 4, fu += fdu) pixel(d, row + (fu >> 16) * bpp);
