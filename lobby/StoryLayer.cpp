@@ -3,10 +3,16 @@
 
 #include "lobby/StoryLayer.h"
 
+#include "lobby/GameHelper.h"
 #include "platform/scene/Director.h"
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
+
+StoryLayer::~StoryLayer() {
+    if (GameHelper* helper = GameHelper::pGameHelperInstance_; helper && helper->pStoryLayer == this)
+        helper->pStoryLayer = nullptr;
+}
 
 StoryLayer* StoryLayer::create() {
     StoryLayer* layer = engine::autoreleased(new StoryLayer());

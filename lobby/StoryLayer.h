@@ -28,7 +28,8 @@ class StoryLayer : public engine::Layer {
   public:
     // A new overlay after InitLayer; nullptr when the set-up fails.
     static StoryLayer* create();
-    ~StoryLayer() override = default;
+    // Forgets itself in GameHelper::pStoryLayer.
+    ~StoryLayer() override;
 
     // The engine layer's set-up, then nPauseMode 0.
     virtual bool InitLayer();

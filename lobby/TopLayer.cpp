@@ -48,6 +48,11 @@ void PlaceInBar(engine::Node* label, const engine::Node* bar) {
 
 }  // namespace
 
+TopLayer::~TopLayer() {
+    if (GameHelper* helper = GameHelper::pGameHelperInstance_; helper && helper->pTopLayer == this)
+        helper->pTopLayer = nullptr;
+}
+
 TopLayer* TopLayer::create() {
     TopLayer* layer = engine::autoreleased(new TopLayer());
     return layer->InitLayer() ? layer : nullptr;

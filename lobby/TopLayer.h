@@ -22,7 +22,8 @@ class TopLayer : public engine::Layer {
   public:
     // A new top bar after InitLayer; nullptr when the set-up fails.
     static TopLayer* create();
-    ~TopLayer() override = default;
+    // Forgets itself in GameHelper::pTopLayer.
+    ~TopLayer() override;
 
     // Builds the coin and gem bars and starts controll_time (1 s) and
     // AutoMineGold (every MineTickInterval seconds).

@@ -19,6 +19,11 @@
 #include "state/records/MoneyData.h"
 
 
+MainBtnLayer::~MainBtnLayer() {
+    if (GameHelper* helper = GameHelper::pGameHelperInstance_; helper && helper->pMainBtnLayer == this)
+        helper->pMainBtnLayer = nullptr;
+}
+
 MainBtnLayer* MainBtnLayer::create() {
     auto* layer = new MainBtnLayer();
     layer->init();

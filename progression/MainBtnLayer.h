@@ -43,6 +43,8 @@ constexpr int kShareCommunity = 999; // the community page
 class MainBtnLayer : public engine::Layer {
   public:
     static MainBtnLayer* create();
+    // Forgets itself in GameHelper::pMainBtnLayer.
+    ~MainBtnLayer() override;
 
     // ---- Set-up and clean-up ----
     // Engine layer set-up, the fields cleared, the deck built; false when the

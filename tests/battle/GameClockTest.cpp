@@ -268,5 +268,24 @@ TEST_F(StageClockTest, MiniGamesOnlyCount) {
     EXPECT_TRUE(Enemies(game).empty());
 }
 
+TEST_F(StageClockTest, BigEnemiesTalkInSmallBubblesOnlyInKorean) {
+    for (const char* lang : {"ko", "ko-KR", "en", "de"}) {
+        SCOPED_TRACE(lang);
+        host().setAnswer("GetPreferredLanguage", lang);
+        Game* game = Start(12);
+        ASSERT_NE(game, nullptr);
+        game->unscheduleAllSelectors();
+        game->MakePrevUndead(0);
+        ASSERT_EQ(Enemies(game).size(), 1u);
+        std::vector<std::string> balloons;
+        for (engine::Node* c : SpriteOf(game, Enemies(game).front())->getChildren()) {
+            const std::string image = c->describeContent();
+            if (image.rfind("Word_", 0) == 0) balloons.push_back(image);
+        }
+        const bool korean = std::string(lang).rfind("ko", 0) == 0;
+        EXPECT_EQ(balloons, (std::vector<std::string>{korean ? "Word_Short.png" : "Word_middle.png"}));
+    }
+}
+
 }  // namespace
 }  // namespace battletest

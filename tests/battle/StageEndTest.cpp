@@ -205,6 +205,24 @@ TEST_F(StageEndTest, MiniGameBestScores) {
     }
 }
 
+TEST_F(StageEndTest, LeavingAMiniGameFromThePauseMenuEndsItLikeAHit) {
+    Helper()->bMiniWoMan = true;
+    HelperData()->Ws = 3;
+    Game* game = OpenBattle(1);
+    ASSERT_NE(game, nullptr);
+    Logic()->nMiniScore = 9;
+    game->OpenPause();
+    game->pStoryLayer->PauseLeft(nullptr);
+    EXPECT_EQ(HelperData()->Ws, 9);
+    EXPECT_TRUE(Helper()->bRankGuide);
+    EXPECT_FALSE(HelperData()->bLDF);  // no retreat guide in a mini-game
+    StepSeconds(0.6);
+    EXPECT_EQ(Banner(game), "Score : 9\nBest Score : 9");
+    EXPECT_TRUE(Helper()->bMiniGameEnded);
+    StepSeconds(4.1);
+    EXPECT_TRUE(LobbyRunning());
+}
+
 TEST_F(StageEndTest, DarkGirlAftermathBalancesEnemyHpAndAttack) {
     Stage()->nNowB = 10;
     GameLogicManager* logic = Logic();
