@@ -176,3 +176,30 @@ TEST_F(MassEventsTest, RainReplacesTheWeatherAndHurtsNobody) {
     EXPECT_EQ(game->arAttack->count(), 0u);
     EXPECT_EQ(u->nHP, u->nMaxHP);
 }
+
+TEST_F(MassEventsTest, AssassinsKillOutOfPlayRecordsEvenWithoutTheirSprite) {
+    // No enemy for the ninjas: only the banner. An out-of-play record with no
+    // sprite (an animal running off, say) still dies at 1.3 s; a large one not.
+    auto* gone = new UndeadItem();
+    gone->nID = 900;
+    gone->nType = UNDEAD_SMALL2;
+    gone->nHP = gone->nMaxHP = 50;
+    gone->bActive = false;
+    game->arUndead->addObject(gone);
+    gone->release();
+    UndeadItem* large = AddEnemy(UNDEAD_LARGE, 340);
+    large->bActive = false;
+    game->MAssassin();
+    EXPECT_EQ(CountImage("Ninja_1.png"), 0);
+    Step(1.4f);
+    EXPECT_EQ(gone->nHP, 0);
+    EXPECT_GT(large->nHP, 0);
+}
+
+TEST_F(MassEventsTest, GodLeavesEnemiesAlreadyOutOfPlay) {
+    UndeadItem* out = AddEnemy(UNDEAD_SMALL1, 250);
+    out->bActive = false;
+    game->MGod();
+    Step(1.1f);
+    EXPECT_EQ(SpriteOf(out)->getActionByTag(SpeedActionTag) != nullptr, true) << "its walk goes on, not turned";
+}
