@@ -108,7 +108,7 @@ void MainBtnLayer::GetFreeDia(engine::RefObject*) {
 
 void MainBtnLayer::ToggleHardCore(engine::RefObject*) {
     if (bBuyBusy) return;
-    economy::PlaySoundAlways("btn1.wav");
+    economy::PlaySound("btn1.wav");
     if (auto* lobby = dynamic_cast<Intro*>(getParent())) {
         lobby->ShowPopup(Commons::GetStringFromKey("set_hardcore", "set_hardcore"));
         removeChildByTag(MainBtnLayerTag::kPanel, true);
@@ -121,7 +121,7 @@ void MainBtnLayer::ToggleHardCore(engine::RefObject*) {
 
 void MainBtnLayer::TouchJweryBtn(engine::RefObject* sender) {
     if (bBuyBusy) return;
-    economy::PlaySoundAlways("btn1.wav");
+    economy::PlaySound("btn1.wav");
     MoneyData* money = Money();
     EnergyData* energy = EnergyManager::CreateInstance()->pEnergyData;
     if (!money || !energy) return;

@@ -162,6 +162,40 @@ TEST_F(UpdateTest, KillPayoutTable) {
     }
 }
 
+// Keys come from the stage boss only: from floor 100, or from floor 4 with "bM".
+TEST_F(UpdateTest, StageBossKeyTable) {
+    struct Case {
+        const char* name;
+        int floor;
+        int type;
+        bool boss, bM;
+        int keys;
+    } cases[] = {
+        {"floor 99 boss", 99, UNDEAD_BIG, true, false, 0},
+        {"floor 100 dark girl", 100, UNDEAD_BLACK_GIRL, false, false, 1},
+        {"floor 101 boss", 101, UNDEAD_BIG, true, false, 1},
+        {"floor 101 mid-stage big", 101, UNDEAD_BIG, false, false, 0},
+        {"floor 3 boss with bM", 3, UNDEAD_BIG, true, true, 0},
+        {"floor 4 boss with bM", 4, UNDEAD_BIG, true, true, 1},
+        {"floor 4 boss without bM", 4, UNDEAD_BIG, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage()->nNowB = c.floor;
+        Helper()->bM = c.bM;
+        Money()->nKey = 2;
+        StartBattle();
+        UndeadItem* e = AddEnemy(c.type, 100, 0, 300, c.boss);
+        e->nHP = 0;
+        Frame();
+        Frame();
+        EXPECT_EQ(Money()->nKey, 2 + c.keys);
+        EXPECT_EQ(CountImage(game, "Key_Bubble.png"), c.keys);
+        engine::Director::getInstance()->reset();
+    }
+    Helper()->bM = false;
+}
+
 TEST_F(UpdateTest, MagicHitsOncePerObjectInTheFrameOfContact) {
     StartBattle();
     UndeadItem* e = AddEnemy(UNDEAD_SMALL1, 100, 0, 300);
