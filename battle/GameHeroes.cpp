@@ -166,7 +166,9 @@ void Game::MakeMiniManHero() {
 
     GameHelperData* d = fight::HelperData();
     int best = d ? d->Ms : 0;
-    if (best < 0 || best > 99999) {
+    // A negative best resets; one above the display range is kept (it is a
+    // real score and would be lost with the next save).
+    if (best < 0) {
         best = 0;
         if (d) d->Ms = 0;
     }

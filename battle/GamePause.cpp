@@ -14,6 +14,7 @@
 #include "platform/scene/Director.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
+#include "platform/visuals/Resources.h"
 #include "platform/visuals/Sprite.h"
 #include "progression/MainBtnLayer.h"
 #include "services/SocialManager.h"
@@ -376,9 +377,6 @@ void Game::KeyGuide() { ClearMemory(); }
 void Game::KeyGuideReal() { CreateStory("guide", 3); }
 
 void Game::ClearMemory() {
-    engine::TextureCache::instance().removeUnusedTextures();
-    engine::SpriteFrameCache::instance().removeUnusedSpriteFrames();
-    engine::SpriteFrameCache::instance().purge();
-    engine::AnimationCache::instance().purge();
+    engine::PurgeUnusedCaches();
     GameApp::SaveDataAll();
 }

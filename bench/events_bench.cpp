@@ -91,21 +91,31 @@ void AddEnemy(Game* g, int id, int kind, float x) {
     g->addChild(s, 4, id + kTagUndeadBase);
 }
 
-void BM_MassEventFrame(benchmark::State& state) {
+// The battle, built once for the process: the benchmark library calls the
+// body several times, and each call goes on with the same battle.
+struct Battle {
     Profile profile;
-    engine::Director* d = engine::Director::getInstance();
-    d->reset();
-    engine::Scene* scene = Game::CreateScene();
-    d->runWithScene(scene);
-    Game* g = dynamic_cast<Game*>(scene->getChildren().front());
-    g->unscheduleAllSelectors();
-    g->bPause = false;
-    g->resumeSchedulerAndActions();
-    g->arUndead->removeAllObjects();
+    Game* g = nullptr;
     int id = 500;
+    long frames = 0;
+
+    Battle() {
+        engine::Director* d = engine::Director::getInstance();
+        d->reset();
+        engine::Scene* scene = Game::CreateScene();
+        d->runWithScene(scene);
+        g = dynamic_cast<Game*>(scene->getChildren().front());
+        g->unscheduleAllSelectors();
+        g->bPause = false;
+        g->resumeSchedulerAndActions();
+        g->arUndead->removeAllObjects();
+        TopUp();
+        d->step(1.0f / 60);
+    }
+
     // The full wave: nine big, the dark girl, eight small; those the events
     // take away come back at every renewal.
-    auto topUp = [&] {
+    void TopUp() {
         int big = 0, small = 0, girl = 0;
         for (engine::RefObject* o : g->arUndead->items())
             if (auto* u = dynamic_cast<UndeadItem*>(o)) {
@@ -115,32 +125,39 @@ void BM_MassEventFrame(benchmark::State& state) {
         for (; big < 9; ++big) AddEnemy(g, id++, UNDEAD_BIG, 120 + 28.0f * static_cast<float>(big));
         if (!girl) AddEnemy(g, id++, UNDEAD_BLACK_GIRL, 330);
         for (; small < 8; ++small) AddEnemy(g, id++, 1 + small % 3, 140 + 30.0f * static_cast<float>(small));
-    };
-    topUp();
-    d->step(1.0f / 60);
+    }
 
+    // Keeps a mass event and the comets going.
+    void Renew() {
+        // The heroes stand for the whole run (a defeat would end the battle).
+        g->pLogic->fHP = 1.0e9f;
+        g->bUsedBlackHole = g->bUsedGod = false;
+        g->MBlackHole();
+        g->MGod();
+        g->MakeMagic();
+        TopUp();
+    }
+};
+
+void BM_MassEventFrame(benchmark::State& state) {
+    static Battle* battle = new Battle();  // lives until the process ends
+    engine::Director* d = engine::Director::getInstance();
+    Game* g = battle->g;
     double seconds = 0;
-    long frames = 0;
     for (auto _ : state) {
-        // Keep a mass event and the comets going for the whole run.
-        if (frames % 240 == 0) {
-            g->bUsedBlackHole = g->bUsedGod = false;
-            g->MBlackHole();
-            g->MGod();
-            g->MakeMagic();
-            topUp();
-        }
+        if (battle->frames % 240 == 0) battle->Renew();
+        // Past the banner: the events' figures and timers run.
+        if (battle->frames % 240 == 0) d->step(1.7f);
         auto t0 = std::chrono::steady_clock::now();
         d->step(1.0f / 60);
         g->updateGame(1.0f / 60);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++frames;
+        ++battle->frames;
     }
     state.counters["enemies"] = static_cast<double>(g->arUndead->count());
     state.counters["objects"] = static_cast<double>(g->arAttack->count());
     state.counters["frame_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
     if (state.iterations() > 0) g_figure.ms = seconds * 1000 / static_cast<double>(state.iterations());
-    d->reset();
 }
 BENCHMARK(BM_MassEventFrame)->Unit(benchmark::kMicrosecond);
 

@@ -111,7 +111,7 @@ void MainBtnLayer::TouchMysteryBtn(engine::RefObject* sender) {
 
 void MainBtnLayer::SoundOnOff(engine::RefObject*) {
     auto& audio = engine::AudioEngine::instance();
-    economy::PlaySoundAlways("btn1.wav");
+    economy::PlaySound("btn1.wav");
     GameHelperData* data = GameHelper::CreateInstance()->pGameHelperData;
     if (!data) return;
     if (data->bSound) {

@@ -2,7 +2,6 @@
 // other panels, and three operations that no button reaches (the free gems,
 // the hard-core notice and the jewel purchase).
 
-#include <cstdio>
 
 #include "battle/Game.h"
 #include "economy/EconomySound.h"
@@ -108,7 +107,7 @@ void MainBtnLayer::GetFreeDia(engine::RefObject*) {
 
 void MainBtnLayer::ToggleHardCore(engine::RefObject*) {
     if (bBuyBusy) return;
-    economy::PlaySoundAlways("btn1.wav");
+    economy::PlaySound("btn1.wav");
     if (auto* lobby = dynamic_cast<Intro*>(getParent())) {
         lobby->ShowPopup(Commons::GetStringFromKey("set_hardcore", "set_hardcore"));
         removeChildByTag(MainBtnLayerTag::kPanel, true);
@@ -121,7 +120,7 @@ void MainBtnLayer::ToggleHardCore(engine::RefObject*) {
 
 void MainBtnLayer::TouchJweryBtn(engine::RefObject* sender) {
     if (bBuyBusy) return;
-    economy::PlaySoundAlways("btn1.wav");
+    economy::PlaySound("btn1.wav");
     MoneyData* money = Money();
     EnergyData* energy = EnergyManager::CreateInstance()->pEnergyData;
     if (!money || !energy) return;
@@ -132,9 +131,7 @@ void MainBtnLayer::TouchJweryBtn(engine::RefObject* sender) {
         SceneNotice(this, Commons::GetStringFromKey("need_coin_title", "need_coin_title"));
         return;
     }
-    char coins[64];
-    std::snprintf(coins, sizeof coins, "%.0f", money->nCoin);
-    SocialManager::CreateInstance()->RecordScore(coins, "G");
+    SocialManager::CreateInstance()->RecordScore(Commons::FormatText("%.0f", money->nCoin), "G");
     money->nCoin -= price;
     SceneNotice(this, Commons::GetStringFromKey("set_hardcore", "set_hardcore"));
     if (tag == 4) {

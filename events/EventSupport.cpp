@@ -91,20 +91,20 @@ std::string KeyText(const std::string& key) { return Commons::GetStringFromKey(k
 
 void ShowEventGuide(Game* game, const std::string& text) { game->FieldGuide(true, false, text, 1); }
 
-Sprite* MakeHelperSprite(Game* game, const HelperFigure& spec) {
-    Sprite* s = Commons::CreateSprite(spec.image);
+Sprite* MakeHelperSprite(Game* game, const HelperFigure& fig) {
+    Sprite* s = Commons::CreateSprite(fig.image);
     s->setAnchorPoint(Vec2(0, 0));
-    s->setPosition(spec.start);
-    if (spec.transparent) s->setOpacity(0);
-    if (spec.flipped) s->setFlipX(true);
-    game->addChild(s, spec.z, spec.tag);
-    if (spec.puff) Puff(game, CentreOf(s), 0.8f, 7);
-    if (!spec.frames.empty()) {
-        Action* frames = FramesForever(spec.frames, spec.frameDelay);
-        if (spec.frameTag >= 0) frames->setTag(spec.frameTag);
+    s->setPosition(fig.start);
+    if (fig.transparent) s->setOpacity(0);
+    if (fig.flipped) s->setFlipX(true);
+    game->addChild(s, fig.z, fig.tag);
+    if (fig.puff) Puff(game, CentreOf(s), 0.8f, 7);
+    if (!fig.frames.empty()) {
+        Action* frames = FramesForever(fig.frames, fig.frameDelay);
+        if (fig.frameTag >= 0) frames->setTag(fig.frameTag);
         s->runAction(frames);
     }
-    if (spec.bob > 0) s->runAction(spec.bobUpTwice ? BobUpTwice(spec.bob, spec.bobTime) : Bob(spec.bob, spec.bobTime));
+    if (fig.bob > 0) s->runAction(fig.bobUpTwice ? BobUpTwice(fig.bob, fig.bobTime) : Bob(fig.bob, fig.bobTime));
     return s;
 }
 

@@ -85,13 +85,13 @@ struct HelperFigure {
 // made by makePath (given the new sprite) followed by ObjctMoveFinished, and
 // its place in the attack-object list.
 template <typename MakePath>
-engine::Sprite* AddHelperFigure(Game* game, const HelperFigure& spec, MakePath makePath);
-engine::Sprite* MakeHelperSprite(Game* game, const HelperFigure& spec);
+engine::Sprite* AddHelperFigure(Game* game, const HelperFigure& fig, MakePath makePath);
+engine::Sprite* MakeHelperSprite(Game* game, const HelperFigure& fig);
 void StartHelperPath(Game* game, engine::Sprite* figure, engine::FiniteTimeAction* path);
 
 template <typename MakePath>
-engine::Sprite* AddHelperFigure(Game* game, const HelperFigure& spec, MakePath makePath) {
-    engine::Sprite* s = MakeHelperSprite(game, spec);
+engine::Sprite* AddHelperFigure(Game* game, const HelperFigure& fig, MakePath makePath) {
+    engine::Sprite* s = MakeHelperSprite(game, fig);
     StartHelperPath(game, s, makePath(s));
     return s;
 }

@@ -1,11 +1,11 @@
 // The wizard's magic: the eight kinds played as attack objects, the ice
 // freeze, the weather effects and the wizard effects nothing starts.
+#include <functional>
+
 #include "battle/Game.h"
 #include "battle/GameLogicManager.h"
 #include "battle/UndeadItem.h"
 #include "events/EventSupport.h"
-
-#include <functional>
 #include "platform/core/Audio.h"
 #include "platform/scene/Director.h"
 #include "platform/visuals/Particles.h"

@@ -52,12 +52,12 @@ void Game::MSoccer() {
     if (bUsedSoccer) return MCallUndead(true);
     bUsedSoccer = true;
     const std::string k = Commons::IntToString(Commons::GetRandom(false, 2));
-    HelperFigure spec;
-    spec.image = "defanceman_0" + k + "_1.png";
-    spec.frames = FrameRange("defanceman_0" + k + "_", 1, 5, ".png");
-    spec.start = Vec2(40, 320);
-    spec.frameTag = SpeedActionTag;
-    Sprite* s = MakeHelperSprite(this, spec);
+    HelperFigure fig;
+    fig.image = "defanceman_0" + k + "_1.png";
+    fig.frames = FrameRange("defanceman_0" + k + "_", 1, 5, ".png");
+    fig.start = Vec2(40, 320);
+    fig.frameTag = SpeedActionTag;
+    Sprite* s = MakeHelperSprite(this, fig);
 
     Sprite* ball = Commons::CreateSprite("ball_01.png");
     ball->setAnchorPoint(Vec2(0, 0));
@@ -76,12 +76,12 @@ void Game::MSoccer() {
 void Game::MPlain() {
     if (bUsedPlain) return MSoccer();
     bUsedPlain = true;
-    HelperFigure spec;
-    spec.image = "m_plain_basic.png";
-    spec.start = Vec2(20, 398);
-    spec.transparent = true;
-    spec.puff = false;
-    Sprite* s = MakeHelperSprite(this, spec);
+    HelperFigure fig;
+    fig.image = "m_plain_basic.png";
+    fig.start = Vec2(20, 398);
+    fig.transparent = true;
+    fig.puff = false;
+    Sprite* s = MakeHelperSprite(this, fig);
 
     if (ParticleSystem* glow = ParticleSystem::create("SmallSun.plist")) {
         glow->setAnchorPoint(Vec2(0, 0));
@@ -104,12 +104,12 @@ void Game::MPlain() {
 void Game::MSpear() {
     if (bUsedSpear) return MPlain();
     bUsedSpear = true;
-    HelperFigure spec;
-    spec.image = "spear_man1.png";
-    spec.frames = {"spear_man1.png", "spear_man2.png", "spear_man3.png", "spear_man2.png"};
-    spec.frameDelay = 0.3f;
-    spec.start = Vec2(40, 320);
-    AddHelperFigure(this, spec, [](Sprite*) {
+    HelperFigure fig;
+    fig.image = "spear_man1.png";
+    fig.frames = {"spear_man1.png", "spear_man2.png", "spear_man3.png", "spear_man2.png"};
+    fig.frameDelay = 0.3f;
+    fig.start = Vec2(40, 320);
+    AddHelperFigure(this, fig, [](Sprite*) {
         std::vector<FiniteTimeAction*> steps = {FadeInMoveTo(0.1f, Vec2(50, 320), 0.5f), DelayTime::create(0.2f)};
         for (int i = 0; i < 7; ++i) {
             steps.push_back(NudgeBy::create(0.3f, Vec2(100, 0)));

@@ -119,6 +119,11 @@ void Intro::OnBackKey() {
     }
 
     if (helper->bPopupOpen) {
+        // A story page on the overlay lies above every lobby popup.
+        if (pStoryLayer && pStoryLayer->StoryPopupShow()) {
+            pStoryLayer->GameBack();
+            return;
+        }
         if (bChoicePopupOpen) {
             // Any two-button popup closed this way keeps the review request away.
             helper->bReviewShowing = false;

@@ -20,6 +20,8 @@ NAMED = {
     "Iceangel_blank_btn.png": (40, 120, "clear"),
     "BlankBtn.png": (394, 700, "clear"),
     "Bg_Pu_Dk.png": (394, 700, "dim"),
+    # The battle base picture lies over the scrolling scenery in the node tree.
+    "Bg_common.png": (394, 700, "frame"),
     "bg_white.png": (394, 700, "white"),
     "Title.png": (394, 700, "frame"),
     "BG2_Star1.png": (394, 300, "frame"),

@@ -118,13 +118,15 @@ TEST_F(HeroesTest, KickGameGuideShowsForNewPlayersOnly) {
     struct Case {
         int best;
         bool guide;
-    } cases[] = {{0, true}, {15, true}, {16, false}, {100000, true}, {-3, true}};
+        int stored;  // the best afterwards: above the display range it is kept
+    } cases[] = {{0, true, 0}, {15, true, 15}, {16, false, 16}, {100000, false, 100000}, {-3, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.best);
         Helper()->Ms = c.best;
         StartBattle();
         game->MakeMiniManHero();
         EXPECT_EQ(CountImage(game, "ManGameGuide.png"), c.guide ? 1 : 0);
+        EXPECT_EQ(Helper()->Ms, c.stored);
         ASSERT_NE(game->pStunMark, nullptr);
         EXPECT_FALSE(game->pStunMark->isVisible());
         Step(2.8f);

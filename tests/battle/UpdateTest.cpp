@@ -75,6 +75,27 @@ TEST_F(UpdateTest, MeleeTable) {
     }
 }
 
+// The knight speaks at every k-th blow he takes: k = d + 13 (16 on floor 13),
+// 23 on floors ending in 0; the first blow counts.
+TEST_F(UpdateTest, KnightSpeaksEveryKthBlowTaken) {
+    for (const auto& [floor, k] : {std::pair{13, 16}, std::pair{20, 23}}) {
+        SCOPED_TRACE(floor);
+        Stage()->nNowB = floor;
+        StartBattle();
+        UndeadItem* e = AddEnemy(UNDEAD_SMALL2, 1000000, 1, 100);
+        std::vector<int> spokeAt;
+        for (int blow = 1; blow <= 2 * k + 1; ++blow) {
+            e->bMeleeReady = true;
+            const int before = CountImage(game->pKnight, "Word_middle.png");
+            Frame();
+            if (CountImage(game->pKnight, "Word_middle.png") > before) spokeAt.push_back(blow);
+        }
+        EXPECT_EQ(spokeAt, (std::vector<int>{1, k + 1, 2 * k + 1}));
+        EXPECT_EQ(game->nHeroHitCount, 2 * k + 1);
+        engine::Director::getInstance()->reset();
+    }
+}
+
 TEST_F(UpdateTest, KillGemChances) {
     struct Case {
         const char* name;
@@ -160,6 +181,40 @@ TEST_F(UpdateTest, KillPayoutTable) {
         engine::Director::getInstance()->reset();
         Energy()->bHasP = false;
     }
+}
+
+// Keys come from the stage boss only: from floor 100, or from floor 4 with "bM".
+TEST_F(UpdateTest, StageBossKeyTable) {
+    struct Case {
+        const char* name;
+        int floor;
+        int type;
+        bool boss, bM;
+        int keys;
+    } cases[] = {
+        {"floor 99 boss", 99, UNDEAD_BIG, true, false, 0},
+        {"floor 100 dark girl", 100, UNDEAD_BLACK_GIRL, false, false, 1},
+        {"floor 101 boss", 101, UNDEAD_BIG, true, false, 1},
+        {"floor 101 mid-stage big", 101, UNDEAD_BIG, false, false, 0},
+        {"floor 3 boss with bM", 3, UNDEAD_BIG, true, true, 0},
+        {"floor 4 boss with bM", 4, UNDEAD_BIG, true, true, 1},
+        {"floor 4 boss without bM", 4, UNDEAD_BIG, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage()->nNowB = c.floor;
+        Helper()->bM = c.bM;
+        Money()->nKey = 2;
+        StartBattle();
+        UndeadItem* e = AddEnemy(c.type, 100, 0, 300, c.boss);
+        e->nHP = 0;
+        Frame();
+        Frame();
+        EXPECT_EQ(Money()->nKey, 2 + c.keys);
+        EXPECT_EQ(CountImage(game, "Key_Bubble.png"), c.keys);
+        engine::Director::getInstance()->reset();
+    }
+    Helper()->bM = false;
 }
 
 TEST_F(UpdateTest, MagicHitsOncePerObjectInTheFrameOfContact) {

@@ -107,6 +107,31 @@ TEST_F(LinksAndSharesTest, SoundToggleFlipsAndSaves) {
     layer_->pSoundBtn = nullptr;
 }
 
+// The clicks of the sound toggle, the mode toggle and the jewel purchase
+// follow "bSound" like every other sound.
+TEST_F(LinksAndSharesTest, ClicksFollowTheSoundFlag) {
+    using Handler = void (MainBtnLayer::*)(engine::RefObject*);
+    const std::pair<const char*, Handler> handlers[] = {
+        {"sound toggle", &MainBtnLayer::SoundOnOff},
+        {"mode toggle", &MainBtnLayer::ToggleHardCore},
+        {"jewel purchase", &MainBtnLayer::TouchJweryBtn},
+    };
+    for (const auto& [name, handler] : handlers) {
+        for (bool sound : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (sound ? " with sound" : " without sound"));
+            Helper().bSound = sound;
+            layer_->bBuyBusy = false;
+            Money().nCoin = 0;
+            engine::AudioEngine::instance().clearCalls();
+            (layer_->*handler)(nullptr);
+            if (sound)
+                EXPECT_EQ(Effects(), std::vector<std::string>{"btn1.wav"});
+            else
+                EXPECT_TRUE(Effects().empty());
+        }
+    }
+}
+
 TEST_F(LinksAndSharesTest, UncalledExtrasSaveWhatTheyPay) {
     SocialData* social = SocialManager::CreateInstance()->pSocialData;
     social->nEmailInvite = 0;

@@ -105,3 +105,21 @@ TEST_F(BannerPauseTest, ABannerOverABattleHeldElsewhereDoesNotResumeIt) {
     auto* spear = dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(0));
     EXPECT_FLOAT_EQ(spear->getPositionX(), 40);
 }
+
+TEST_F(BannerPauseTest, NoContactDamageForFiveSecondsOfBattleTimeUnderTheDog) {
+    auto blowAtKnight = [this] {
+        const float before = Logic()->fHP;
+        UndeadItem* e = AddEnemy(UNDEAD_BIG, 100000, 60, game->pKnight->getPositionX() + 10);
+        game->updateGame(0);
+        game->arUndead->removeObject(e);
+        return before - Logic()->fHP;
+    };
+    game->MPuppy();
+    Step(1.6f + 0.1f);  // the banner
+    EXPECT_FALSE(game->bPause);
+    EXPECT_FLOAT_EQ(blowAtKnight(), 0.0f) << "shield up";
+    Step(4.7f);
+    EXPECT_FLOAT_EQ(blowAtKnight(), 0.0f) << "still up at 4.8 s";
+    Step(0.4f);
+    EXPECT_GT(blowAtKnight(), 0.0f) << "down after 5 s";
+}

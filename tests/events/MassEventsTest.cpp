@@ -110,10 +110,9 @@ TEST_F(MassEventsTest, UfoShrinksUnmarkedEnemiesAndNewcomersThenRestores) {
     EXPECT_FLOAT_EQ(SpriteOf(a)->getScale(), 0.6f);
     EXPECT_FLOAT_EQ(SpriteOf(marked)->getScale(), 1.0f);
     UndeadItem* late = AddEnemy(UNDEAD_SMALL2, 320);
-    game->ChangeEnemySize(0.6f);  // the top bar's tick
-    Step(0.2f);
+    Step(1.15f);  // the top bar's one-second tick shrinks the newcomer
     EXPECT_FLOAT_EQ(SpriteOf(late)->getScale(), 0.6f);
-    Step(4.2f);
+    Step(3.25f);
     EXPECT_FALSE(game->IsUFO_Mode());
     Step(0.4f);
     for (UndeadItem* u : {a, marked, late}) {
@@ -175,4 +174,31 @@ TEST_F(MassEventsTest, RainReplacesTheWeatherAndHurtsNobody) {
     EXPECT_STREQ(game->getChildByTag(events::kTagWeather)->kindName(), "ParticleRain");
     EXPECT_EQ(game->arAttack->count(), 0u);
     EXPECT_EQ(u->nHP, u->nMaxHP);
+}
+
+TEST_F(MassEventsTest, AssassinsKillOutOfPlayRecordsEvenWithoutTheirSprite) {
+    // No enemy for the ninjas: only the banner. An out-of-play record with no
+    // sprite (an animal running off, say) still dies at 1.3 s; a large one not.
+    auto* gone = new UndeadItem();
+    gone->nID = 900;
+    gone->nType = UNDEAD_SMALL2;
+    gone->nHP = gone->nMaxHP = 50;
+    gone->bActive = false;
+    game->arUndead->addObject(gone);
+    gone->release();
+    UndeadItem* large = AddEnemy(UNDEAD_LARGE, 340);
+    large->bActive = false;
+    game->MAssassin();
+    EXPECT_EQ(CountImage("Ninja_1.png"), 0);
+    Step(1.4f);
+    EXPECT_EQ(gone->nHP, 0);
+    EXPECT_GT(large->nHP, 0);
+}
+
+TEST_F(MassEventsTest, GodLeavesEnemiesAlreadyOutOfPlay) {
+    UndeadItem* out = AddEnemy(UNDEAD_SMALL1, 250);
+    out->bActive = false;
+    game->MGod();
+    Step(1.1f);
+    EXPECT_EQ(SpriteOf(out)->getActionByTag(SpeedActionTag) != nullptr, true) << "its walk goes on, not turned";
 }

@@ -179,6 +179,15 @@ TEST_F(BackKeyTest, ClosesWhatIsOnTopInOrder) {
              EXPECT_FALSE(intro->bLobbyPopupOpen);
              EXPECT_FALSE(Helper()->bPopupOpen);
          }},
+        {"story page",
+         [](BackKeyTest*, Intro* intro) { intro->CreateStory("skill", 2); },
+         [](BackKeyTest*, Intro* intro) {
+             EXPECT_FALSE(intro->pStoryLayer->StoryPopupShow()) << "its own close takes it away";
+             EXPECT_FALSE(Helper()->bPopupOpen);
+             EXPECT_FALSE(intro->bLobbyPopupOpen);
+             EXPECT_TRUE(intro->pPortalItem->isEnabled());
+             EXPECT_FALSE(Helper()->bPausePanelOpen);
+         }},
         {"nothing open",
          [](BackKeyTest*, Intro*) {},
          [](BackKeyTest*, Intro* intro) {
