@@ -71,6 +71,10 @@ private:
     void wait(double seconds);
     std::string randomAction();
     std::string tapButton();
+    // "tap X Y" on the topmost visible node showing the image or text; "" when none.
+    std::string tapOn(const std::string& content, bool text);
+    // Portal, battle, pause panel, lobby: false when a step failed.
+    bool roundTrip();
     bool check();
     bool fail(const std::string& what);
     Where where() const;
