@@ -5,6 +5,7 @@
 #include "battle/Game.h"
 #include "battle/GameFight.h"
 #include "battle/GameLogicManager.h"
+#include "economy/StoreLinks.h"
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/StoryLayer.h"
@@ -356,8 +357,7 @@ void Game::GoMain(engine::RefObject*) {
 
 void Game::GoReview(engine::RefObject* sender) {
     // The store page: the same setting as the pause panel's review button.
-    std::string link = engine::SettingsStore::instance().getStringForKey("links.store", "");
-    Commons::OpenURL(link.empty() ? "https://emberfall.example/store" : link);
+    Commons::OpenURL(StoreLinks::OwnStorePage());
     GameHelper* helper = battle::Helper();
     helper->bReviewShowing = false;
     battle::HelperData()->bReview = true;
