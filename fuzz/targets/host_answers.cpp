@@ -1,7 +1,9 @@
 // Host answers the game reads: one a line, in this order: every text key
 // (texts used as formats and labels), the language, its detail, the country
 // code, the quest result, the video reward status, the video check, the
-// cloud load result and the pause check. Then the lobby, taps over the
+// cloud load result, the pause check, the install check, the day and the
+// time, the rank, the video end, the cloud load check and the player id
+// ("default" keeps the desktop's answer). Then the lobby, taps over the
 // screen (panels, the shop, the portal into a battle) and a battle.
 
 #include <vector>
@@ -17,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::Random::seed(7);
     static const char* const methods[] = {"getStringFromKey", "GetPreferredLanguage", "GetPreferredLanguageDteail",
                                           "GetISOCountry",    "GetQuestResult",       "GetVideoRewardCallBackStatus",
-                                          "isViedeoAd",       "LoadDataSuccess",      "GoPauseCheck"};
+                                          "isViedeoAd",       "LoadDataSuccess",      "GoPauseCheck",
+                                          "isPackageExisted", "getDayMMdd",           "getTimeHHMM",
+                                          "GetMyRank",        "FinishRewardVideo",    "CheckLoadDataForCloud",
+                                          "GetGoogleIdFromJava"};
     const std::string text = fuzzsupport::Text(data, size);
     std::size_t start = 0;
     for (const char* method : methods) {
