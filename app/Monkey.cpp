@@ -140,20 +140,25 @@ bool Monkey::exec(const std::string& line) {
     return true;
 }
 
-std::string Monkey::tapButton() {
+std::vector<std::string> Monkey::visibleButtons() const {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    std::vector<std::pair<engine::Vec2, std::string>> buttons;
+    std::vector<std::string> taps;
     for (const auto& e : engine::SceneProbe::Walk(scene)) {
         auto* item = dynamic_cast<engine::MenuItem*>(e.node);
         if (!item || !item->isEnabled() || !item->isVisibleInTree()) continue;
         engine::Rect box = item->worldBox();
         engine::Vec2 c(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2);
         if (c.x < 0 || c.y < 0 || c.x > kDesignW || c.y > kDesignH) continue;
-        buttons.emplace_back(c, item->describeContent());
+        taps.push_back("tap " + Fixed(c.x, 1) + " " + Fixed(c.y, 1) + "  # button " +
+                       CommentSafe(item->describeContent()));
     }
-    if (buttons.empty()) return "";
-    const auto& b = buttons[static_cast<std::size_t>(pick(static_cast<int>(buttons.size())))];
-    return "tap " + Fixed(b.first.x, 1) + " " + Fixed(b.first.y, 1) + "  # button " + CommentSafe(b.second);
+    return taps;
+}
+
+std::string Monkey::tapButton() {
+    std::vector<std::string> taps = visibleButtons();
+    if (taps.empty()) return "";
+    return taps[static_cast<std::size_t>(pick(static_cast<int>(taps.size())))];
 }
 
 std::string Monkey::randomAction() {
@@ -304,10 +309,17 @@ bool Monkey::check() {
         lastPrint_ = fp;
         lastChangeAt_ = gameSeconds_;
     } else if (gameSeconds_ - lastChangeAt_ > kStillLimit) {
+        // Still for a minute: the back key, then every visible button in
+        // turn, as a player would; stuck only when none of them moves it.
         if (!exec("back  # still for a minute") || !exec("wait 1")) return false;
-        if (stateFingerprint() == fp)
+        for (std::size_t i = 0; stateFingerprint() == fp && !runner_.quitting(); ++i) {
+            std::vector<std::string> buttons = visibleButtons();
+            if (i >= buttons.size()) break;
+            if (!exec(buttons[i] + " (still)") || !exec("wait 1")) return false;
+        }
+        if (stateFingerprint() == fp && !runner_.quitting())
             return fail("stuck: nothing changed for " + Fixed(gameSeconds_ - lastChangeAt_, 0) +
-                        " s of game time and the back key did not move it");
+                        " s of game time; neither the back key nor a tap on any visible button moved it");
         lastPrint_ = stateFingerprint();
         lastChangeAt_ = gameSeconds_;
     }

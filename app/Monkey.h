@@ -70,6 +70,8 @@ private:
     bool exec(const std::string& line);
     void wait(double seconds);
     std::string randomAction();
+    // "tap X Y  # button NAME" for every visible enabled menu item on the screen.
+    std::vector<std::string> visibleButtons() const;
     std::string tapButton();
     // "tap X Y" on the topmost visible node showing the image or text; "" when none.
     std::string tapOn(const std::string& content, bool text);
