@@ -82,7 +82,9 @@ std::string CheckProfile(const std::string& profile, const Mark& mark, std::int6
             problem = std::string("record ") + key + " does not decode to a JSON object";
         } else {
             *latest = std::max(*latest, static_cast<std::int64_t>(r.stamp));
-            if (mark.seen && r.digest != mark.digests[k] && !(r.stamp > static_cast<double>(mark.time)))
+            // Stamps are whole seconds: a later save in the same second as the
+            // last reported one (its report cut off by the kill) counts as newer.
+            if (mark.seen && r.digest != mark.digests[k] && r.stamp < static_cast<double>(mark.time))
                 problem = std::string("record ") + key + " lost the save of " + std::to_string(mark.time) +
                           " (it is stamped " + std::to_string(static_cast<std::int64_t>(r.stamp)) + ")";
         }

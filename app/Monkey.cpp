@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <tuple>
 
 #include "app/Runner.h"
 #include "app/Script.h"
@@ -24,6 +25,7 @@
 #include "platform/scene/Scheduler.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Texture.h"
+#include "state/Commons.h"
 #include "state/Constants.h"
 #include "state/records/MoneyData.h"
 #include "state/rules/MoneyManager.h"
@@ -138,20 +140,25 @@ bool Monkey::exec(const std::string& line) {
     return true;
 }
 
-std::string Monkey::tapButton() {
+std::vector<std::string> Monkey::visibleButtons() const {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    std::vector<std::pair<engine::Vec2, std::string>> buttons;
+    std::vector<std::string> taps;
     for (const auto& e : engine::SceneProbe::Walk(scene)) {
         auto* item = dynamic_cast<engine::MenuItem*>(e.node);
         if (!item || !item->isEnabled() || !item->isVisibleInTree()) continue;
         engine::Rect box = item->worldBox();
         engine::Vec2 c(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2);
         if (c.x < 0 || c.y < 0 || c.x > kDesignW || c.y > kDesignH) continue;
-        buttons.emplace_back(c, item->describeContent());
+        taps.push_back("tap " + Fixed(c.x, 1) + " " + Fixed(c.y, 1) + "  # button " +
+                       CommentSafe(item->describeContent()));
     }
-    if (buttons.empty()) return "";
-    const auto& b = buttons[static_cast<std::size_t>(pick(static_cast<int>(buttons.size())))];
-    return "tap " + Fixed(b.first.x, 1) + " " + Fixed(b.first.y, 1) + "  # button " + CommentSafe(b.second);
+    return taps;
+}
+
+std::string Monkey::tapButton() {
+    std::vector<std::string> taps = visibleButtons();
+    if (taps.empty()) return "";
+    return taps[static_cast<std::size_t>(pick(static_cast<int>(taps.size())))];
 }
 
 std::string Monkey::randomAction() {
@@ -228,6 +235,14 @@ Monkey::Counts Monkey::counts() const {
 
 bool Monkey::fail(const std::string& what) {
     err_ << "monkey: step " << stepNo_ << ": " << what << "\n";
+    if (script_) {
+        // What the screen held at the failure, beside the script.
+        std::string base = options_.scriptPath.substr(0, options_.scriptPath.rfind('.'));
+        ScriptError e;
+        for (const std::string& line : {"dump tree \"" + base + "-fail-tree.txt\"", "shot \"" + base + "-fail.png\""})
+            if (auto c = ParseScriptLine(line, 0, &e)) runner_.execute(*c);
+        err_ << "monkey: the screen at the failure: " << base << "-fail.png, " << base << "-fail-tree.txt\n";
+    }
     err_ << "monkey: the last steps:\n";
     for (const auto& l : recent_) err_ << "    " << l << "\n";
     err_ << "monkey: failing seed " << options_.seed << " (" << options_.steps << " steps)";
@@ -294,10 +309,17 @@ bool Monkey::check() {
         lastPrint_ = fp;
         lastChangeAt_ = gameSeconds_;
     } else if (gameSeconds_ - lastChangeAt_ > kStillLimit) {
+        // Still for a minute: the back key, then every visible button in
+        // turn, as a player would; stuck only when none of them moves it.
         if (!exec("back  # still for a minute") || !exec("wait 1")) return false;
-        if (stateFingerprint() == fp)
+        for (std::size_t i = 0; stateFingerprint() == fp && !runner_.quitting(); ++i) {
+            std::vector<std::string> buttons = visibleButtons();
+            if (i >= buttons.size()) break;
+            if (!exec(buttons[i] + " (still)") || !exec("wait 1")) return false;
+        }
+        if (stateFingerprint() == fp && !runner_.quitting())
             return fail("stuck: nothing changed for " + Fixed(gameSeconds_ - lastChangeAt_, 0) +
-                        " s of game time and the back key did not move it");
+                        " s of game time; neither the back key nor a tap on any visible button moved it");
         lastPrint_ = stateFingerprint();
         lastChangeAt_ = gameSeconds_;
     }
@@ -305,7 +327,41 @@ bool Monkey::check() {
     return true;
 }
 
+std::string Monkey::tapOn(const std::string& content, bool text) {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    engine::Node* n = text ? engine::SceneProbe::FindText(scene, content) : engine::SceneProbe::FindImage(scene, content);
+    if (!n) return "";
+    engine::Vec2 c = engine::SceneProbe::WorldCentre(n);
+    return "tap " + Fixed(c.x, 1) + " " + Fixed(c.y, 1) + "  # " + CommentSafe(content);
+}
+
+bool Monkey::roundTrip() {
+    // Into a battle through the portal, a little play, out through the
+    // pause panel's lobby button; each part only when the screen offers it.
+    std::string tap = tapOn("portal.png", false);
+    if (tap.empty() && !(tap = tapOn("Start", true)).empty()) {
+        // The title screen first.
+        if (!exec(tap) || !exec("wait 4")) return false;
+        tap = tapOn("portal.png", false);
+    }
+    if (tap.empty()) return true;
+    if (!exec("# a round trip") || !exec(tap) || !exec("wait " + Fixed(uniform(4, 10), 2))) return false;
+    if (where() != Where::Battle) return true;
+    const std::string ok = Commons::GetStringFromKey("ok", "OK"), lobby = Commons::GetStringFromKey("gomain", "gomain");
+    for (const auto& [content, text, seconds] : {std::tuple<std::string, bool, const char*>{"Pause_Bt.png", false, "0.5"},
+                                                 {ok, true, "0.5"},
+                                                 {lobby, true, "3"},
+                                                 {ok, true, "3"}}) {
+        if (!(tap = tapOn(content, text)).empty() && (!exec(tap) || !exec(std::string("wait ") + seconds))) return false;
+    }
+    return true;
+}
+
 bool Monkey::step() {
+    if (where() == Where::Lobby && chance(0.06)) {
+        if (!roundTrip()) return false;
+        return check();
+    }
     std::string action = randomAction();
     std::istringstream lines(action);
     for (std::string line; std::getline(lines, line);)

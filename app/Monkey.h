@@ -70,7 +70,13 @@ private:
     bool exec(const std::string& line);
     void wait(double seconds);
     std::string randomAction();
+    // "tap X Y  # button NAME" for every visible enabled menu item on the screen.
+    std::vector<std::string> visibleButtons() const;
     std::string tapButton();
+    // "tap X Y" on the topmost visible node showing the image or text; "" when none.
+    std::string tapOn(const std::string& content, bool text);
+    // Portal, battle, pause panel, lobby: false when a step failed.
+    bool roundTrip();
     bool check();
     bool fail(const std::string& what);
     Where where() const;

@@ -351,6 +351,7 @@ void Runner::stepFrame() {
     if (host_->quitRequested()) {
         host_->clearQuitRequest();
         quit_ = true;
+        closedByApp_ = true;
     }
     if (window_) {
         if (!renderer_) renderer_ = std::make_unique<engine::SoftwareRenderer>(engine::SoftwareRenderer::ForDirector());
@@ -596,6 +597,7 @@ void Runner::restart() {
     engine::AutoreleasePool::instance().drain();
     background_ = false;
     quit_ = false;
+    closedByApp_ = false;
     ++launches_;
     if (hooks_.launch) hooks_.launch();
     if (window_) d->setFrameSize(static_cast<float>(window_->width()), static_cast<float>(window_->height()));
@@ -627,7 +629,9 @@ int Runner::run() {
         status = Monkey(*this, mo, out_, err_).run();
     } else if (!options_.scriptPath.empty()) {
         for (const auto& c : script.commands) {
-            if (quit_) break;
+            // After the app closed itself only a background and a restart
+            // (which launches it again) go on.
+            if (quit_ && !(closedByApp_ && (c.cmd == Cmd::Background || c.cmd == Cmd::Restart))) break;
             if (!execute(c)) {
                 status = 1;
                 break;

@@ -99,6 +99,7 @@ private:
     bool started_ = false;
     bool finished_ = false;
     bool quit_ = false;
+    bool closedByApp_ = false;  // quit_ came from the app's own close request
     bool background_ = false;
     unsigned long frames_ = 0;
     unsigned long shots_ = 0;

@@ -24,7 +24,9 @@
 //   record KEY MEMBER VALUE      change one member of a stored record (VALUE is
 //                                JSON; text that is not JSON is taken as a text)
 //   restart                      end the app as a killed process would (no
-//                                background save), then launch it again
+//                                background save), then launch it again; after
+//                                the app closed itself the script goes on with
+//                                a background and a restart
 //   include FILE                 the commands of another script, FILE relative
 //                                to the including script (resolved when parsed);
 //                                a '*' in the file name includes every match in

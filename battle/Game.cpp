@@ -12,6 +12,7 @@
 #include "platform/core/Values.h"
 #include "platform/scene/Touch.h"
 #include "platform/visuals/Animation.h"
+#include "platform/visuals/Resources.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
 #include "progression/MainBtnLayer.h"
@@ -305,10 +306,7 @@ void Game::LeaveBattle() {
     removeAllChildrenWithCleanup(true);
     pStoryLayer = nullptr;
     unregisterWithTouchDispatcher();
-    engine::TextureCache::instance().removeUnusedTextures();
-    engine::SpriteFrameCache::instance().removeUnusedSpriteFrames();
-    engine::SpriteFrameCache::instance().purge();
-    engine::AnimationCache::instance().purge();
+    engine::PurgeUnusedCaches();
     engine::Layer::onExit();
 }
 

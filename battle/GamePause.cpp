@@ -5,6 +5,7 @@
 #include "battle/Game.h"
 #include "battle/GameFight.h"
 #include "battle/GameLogicManager.h"
+#include "economy/StoreLinks.h"
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/StoryLayer.h"
@@ -14,6 +15,7 @@
 #include "platform/scene/Director.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
+#include "platform/visuals/Resources.h"
 #include "platform/visuals/Sprite.h"
 #include "progression/MainBtnLayer.h"
 #include "services/SocialManager.h"
@@ -355,8 +357,7 @@ void Game::GoMain(engine::RefObject*) {
 
 void Game::GoReview(engine::RefObject* sender) {
     // The store page: the same setting as the pause panel's review button.
-    std::string link = engine::SettingsStore::instance().getStringForKey("links.store", "");
-    Commons::OpenURL(link.empty() ? "https://emberfall.example/store" : link);
+    Commons::OpenURL(StoreLinks::OwnStorePage());
     GameHelper* helper = battle::Helper();
     helper->bReviewShowing = false;
     battle::HelperData()->bReview = true;
@@ -376,9 +377,6 @@ void Game::KeyGuide() { ClearMemory(); }
 void Game::KeyGuideReal() { CreateStory("guide", 3); }
 
 void Game::ClearMemory() {
-    engine::TextureCache::instance().removeUnusedTextures();
-    engine::SpriteFrameCache::instance().removeUnusedSpriteFrames();
-    engine::SpriteFrameCache::instance().purge();
-    engine::AnimationCache::instance().purge();
+    engine::PurgeUnusedCaches();
     GameApp::SaveDataAll();
 }

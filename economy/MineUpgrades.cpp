@@ -2,7 +2,6 @@
 // collection and the refresh of the panel's gold label.
 
 #include <cmath>
-#include <cstdio>
 
 #include "economy/EconomySound.h"
 #include "economy/MineRules.h"
@@ -28,11 +27,7 @@ constexpr int kPulseTag = 77;
 
 TopLayer* Top() { return GameHelper::CreateInstance()->pTopLayer; }
 
-std::string GoldText(double gold) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0lf", gold);
-    return InsertThousandsCommas(buf);
-}
+std::string GoldText(double gold) { return panel::Commas(gold); }
 
 }  // namespace
 

@@ -2,7 +2,6 @@
 // other panels, and three operations that no button reaches (the free gems,
 // the hard-core notice and the jewel purchase).
 
-#include <cstdio>
 
 #include "battle/Game.h"
 #include "economy/EconomySound.h"
@@ -132,9 +131,7 @@ void MainBtnLayer::TouchJweryBtn(engine::RefObject* sender) {
         SceneNotice(this, Commons::GetStringFromKey("need_coin_title", "need_coin_title"));
         return;
     }
-    char coins[64];
-    std::snprintf(coins, sizeof coins, "%.0f", money->nCoin);
-    SocialManager::CreateInstance()->RecordScore(coins, "G");
+    SocialManager::CreateInstance()->RecordScore(Commons::FormatText("%.0f", money->nCoin), "G");
     money->nCoin -= price;
     SceneNotice(this, Commons::GetStringFromKey("set_hardcore", "set_hardcore"));
     if (tag == 4) {

@@ -52,7 +52,7 @@ constexpr Link kLinks[] = {
 #undef EF_STORE
 #undef EF_SHORT
 
-constexpr Link kOwnStore = {"Review", "links.store", "https://store.example/app/com.meru.emberfall", false};
+constexpr Link kOwnStore = {"Review", "links.store", "https://emberfall.example/store", false};
 
 }  // namespace
 

@@ -1,7 +1,11 @@
 #include "FuzzSupport.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "platform/core/FileUtils.h"
 #include "platform/core/Log.h"
@@ -32,6 +36,21 @@ std::string Text(const std::uint8_t* data, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
 
+std::string ScratchDir(const std::string& name) {
+    static std::vector<std::string>* dirs = nullptr;
+    if (!dirs) {
+        dirs = new std::vector<std::string>();
+        std::atexit([] {
+            std::error_code ec;
+            for (const std::string& d : *dirs) std::filesystem::remove_all(d, ec);
+        });
+    }
+    std::string dir = "/tmp/ef_fuzz_" + name + "_" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    dirs->push_back(dir);
+    return dir;
+}
+
 void Check(bool ok, const char* what) {
     if (ok) return;
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
@@ -39,8 +58,6 @@ void Check(bool ok, const char* what) {
 }
 
 }  // namespace fuzzsupport
-
-#include <unistd.h>
 
 #include <memory>
 
@@ -61,7 +78,7 @@ void GameSetUp() {
     SetUp();
     if (!g_host) {
         engine::DesktopHostOptions options;
-        options.profileDir = "/tmp/ef_fuzz_game_" + std::to_string(getpid());
+        options.profileDir = ScratchDir("game");
         g_host = new engine::DesktopHost(options);  // kept for the process
         engine::AutoreleasePool::instance().drain();
     }

@@ -17,6 +17,9 @@ void Reset();
 
 std::string Text(const std::uint8_t* data, std::size_t size);
 
+// A scratch folder of this process (made now, removed at exit).
+std::string ScratchDir(const std::string& name);
+
 // Aborts (a finding) when the condition does not hold.
 void Check(bool ok, const char* what);
 

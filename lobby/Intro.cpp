@@ -13,6 +13,7 @@
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
+#include "platform/visuals/Resources.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
 #include "progression/MainBtnLayer.h"
@@ -346,10 +347,7 @@ void Intro::ClearMemory() {
 void Intro::ExitLayer() {
     removeAllChildren();
     unregisterWithTouchDispatcher();
-    engine::TextureCache::instance().removeUnusedTextures();
-    engine::SpriteFrameCache::instance().removeUnusedSpriteFrames();
-    engine::SpriteFrameCache::instance().purge();
-    engine::AnimationCache::instance().purge();
+    engine::PurgeUnusedCaches();
     engine::Layer::onExit();
 }
 

@@ -1,5 +1,6 @@
 #include "lobby/IntroSettings.h"
 
+#include "economy/StoreLinks.h"
 #include "platform/core/Settings.h"
 
 namespace IntroSettings {
@@ -16,7 +17,7 @@ std::string URL_PRIVACY_APPLOVIN() { return Get(kPrivacyApplovinKey, kDefaultPri
 std::string URL_PRIVACY_MOBVISTA() { return Get(kPrivacyMobvistaKey, kDefaultPrivacyMobvista); }
 std::string URL_PRIVACY_UNITY() { return Get(kPrivacyUnityKey, kDefaultPrivacyUnity); }
 std::string URL_PRIVACY_GOOGLE() { return Get(kPrivacyGoogleKey, kDefaultPrivacyGoogle); }
-std::string STORE_LINK() { return Get(kStoreLinkKey, kDefaultStoreLink); }
+std::string STORE_LINK() { return StoreLinks::OwnStorePage(); }
 
 float SignInTimeout() {
     const std::string text = engine::SettingsStore::instance().getStringForKey(kSignInTimeoutKey, "");

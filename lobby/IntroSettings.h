@@ -8,7 +8,8 @@
 //   lobby.url_privacy_unity      URL_PRIVACY_UNITY                         Unity's privacy page
 //   lobby.url_privacy_google     URL_PRIVACY_GOOGLE                        Google's privacy page
 //   lobby.sign_in_timeout        seconds the sign-in cover waits at most   10
-//   lobby.store_link             STORE_LINK, the game's own store page     its store page
+//   links.store                  STORE_LINK, the game's own store page     https://emberfall.example/store
+//                                (the same setting as the battle's and the pause panel's)
 
 #include <string>
 
@@ -19,14 +20,14 @@ inline constexpr char kPrivacyMobvistaKey[] = "lobby.url_privacy_mobvista";
 inline constexpr char kPrivacyUnityKey[] = "lobby.url_privacy_unity";
 inline constexpr char kPrivacyGoogleKey[] = "lobby.url_privacy_google";
 inline constexpr char kSignInTimeoutKey[] = "lobby.sign_in_timeout";
-inline constexpr char kStoreLinkKey[] = "lobby.store_link";
+inline constexpr char kStoreLinkKey[] = "links.store";
 
 inline constexpr char kDefaultPrivacyApplovin[] = "https://www.applovin.com/privacy/";
 inline constexpr char kDefaultPrivacyMobvista[] = "https://www.mobvista.com/en/privacy";
 inline constexpr char kDefaultPrivacyUnity[] = "https://unity3d.com/legal/privacy-policy";
 inline constexpr char kDefaultPrivacyGoogle[] = "https://policies.google.com/privacy";
 inline constexpr float kDefaultSignInTimeout = 10;
-inline constexpr char kDefaultStoreLink[] = "market://details?id=com.meru.emberfall1";
+inline constexpr char kDefaultStoreLink[] = "https://emberfall.example/store";
 
 std::string URL_PRIVACY_APPLOVIN();
 std::string URL_PRIVACY_MOBVISTA();

@@ -2,6 +2,7 @@
 
 #include "platform/scene/Director.h"
 #include "platform/visuals/Animation.h"
+#include "platform/visuals/Resources.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
 
@@ -46,10 +47,7 @@ void ScrollLayer::ExitLayer() {
     removeAllChildrenWithCleanup(true);
     engine::Director::getInstance()->getTouchDispatcher()->removeDelegate(
         static_cast<engine::TargetedTouchDelegate*>(this));
-    engine::TextureCache::instance().removeUnusedTextures();
-    engine::SpriteFrameCache::instance().removeUnusedSpriteFrames();
-    engine::SpriteFrameCache::instance().purge();
-    engine::AnimationCache::instance().purge();
+    engine::PurgeUnusedCaches();
     engine::Layer::onExit();
 }
 

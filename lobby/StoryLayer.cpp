@@ -6,6 +6,7 @@
 #include "lobby/GameHelper.h"
 #include "platform/scene/Director.h"
 #include "platform/visuals/Animation.h"
+#include "platform/visuals/Resources.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
 
@@ -28,9 +29,6 @@ bool StoryLayer::InitLayer() {
 void StoryLayer::ExitLayer() {
     removeAllChildrenWithCleanup(true);
     unregisterWithTouchDispatcher();
-    engine::TextureCache::instance().removeUnusedTextures();
-    engine::SpriteFrameCache::instance().removeUnusedSpriteFrames();
-    engine::SpriteFrameCache::instance().purge();
-    engine::AnimationCache::instance().purge();
+    engine::PurgeUnusedCaches();
     engine::Layer::onExit();
 }

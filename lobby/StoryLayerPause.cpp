@@ -6,6 +6,7 @@
 #include "battle/Game.h"
 #include "lobby/Intro.h"
 #include "lobby/IntroRecords.h"
+#include "lobby/IntroSettings.h"
 #include "lobby/StoryLayer.h"
 #include "platform/core/Audio.h"
 #include "platform/core/Settings.h"
@@ -23,8 +24,6 @@ constexpr int kPanelTag = 100;
 constexpr int kOffMarkerTag = 40;
 
 // Store links, settings of the profile.
-constexpr char kStoreLinkKey[] = "links.store";
-constexpr char kStoreLinkDefault[] = "https://emberfall.example/store";
 constexpr char kMoreGamesLinkKey[] = "links.more_games";
 constexpr char kMoreGamesLinkDefault[] = "https://emberfall.example/more-games";
 
@@ -317,7 +316,7 @@ void StoryLayer::PushOnOff(engine::RefObject*) {
 
 void StoryLayer::GoReview(engine::RefObject*) {
     Click();
-    Commons::OpenURL(Setting(kStoreLinkKey, kStoreLinkDefault));
+    Commons::OpenURL(IntroSettings::STORE_LINK());
     if (GameHelperData* data = lobby::HelperData()) data->bReview = true;
 }
 

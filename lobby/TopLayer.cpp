@@ -9,6 +9,7 @@
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Particles.h"
+#include "platform/visuals/Resources.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
 #include "services/SocialManager.h"
@@ -71,10 +72,7 @@ void TopLayer::ExitLayer() {
     removeAllChildrenWithCleanup(true);
     pCoinLabel = pCashLabel = pEnergyTimeLabel = nullptr;
     unregisterWithTouchDispatcher();
-    engine::TextureCache::instance().removeUnusedTextures();
-    engine::SpriteFrameCache::instance().removeUnusedSpriteFrames();
-    engine::SpriteFrameCache::instance().purge();
-    engine::AnimationCache::instance().purge();
+    engine::PurgeUnusedCaches();
     engine::Layer::onExit();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/core/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/visuals/Animation.h"
+#include "platform/visuals/Resources.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
 #include "services/ServiceAccess.h"
@@ -66,9 +67,6 @@ void MainBtnLayer::ExitLayer() {
     pWeaponBtn = pSkillBtn = pMineBtn = pShopBtn = nullptr;
     pWizardBtn = pKnightBtn = pMiniGameBtn = nullptr;
     unregisterWithTouchDispatcher();
-    engine::TextureCache::instance().removeUnusedTextures();
-    engine::SpriteFrameCache::instance().removeUnusedSpriteFrames();
-    engine::SpriteFrameCache::instance().purge();
-    engine::AnimationCache::instance().purge();
+    engine::PurgeUnusedCaches();
     engine::Layer::onExit();
 }

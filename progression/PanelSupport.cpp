@@ -1,6 +1,5 @@
 #include "progression/PanelSupport.h"
 
-#include <cstdio>
 
 #include "economy/MineRules.h"
 #include "lobby/GameHelper.h"
@@ -56,9 +55,8 @@ std::string Font() { return Commons::GetStringFromKey("font_name", "Thonburi"); 
 std::string Font2() { return Commons::GetStringFromKey("font_name2", "Thonburi"); }
 
 std::string Commas(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0lf", value);
-    std::string digits(buf);
+    // Sized to the number: a capacity grows ten-fold without bound.
+    std::string digits = Commons::FormatText("%.0lf", value);
     if (!digits.empty() && digits[0] == '-') return "-" + InsertThousandsCommas(digits.substr(1));
     return InsertThousandsCommas(digits);
 }

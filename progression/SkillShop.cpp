@@ -4,7 +4,6 @@
 
 #include "progression/SkillShop.h"
 
-#include <cstdio>
 #include <string>
 
 #include "lobby/GameHelper.h"
@@ -134,9 +133,7 @@ int Tag(engine::RefObject* sender) {
 }
 
 void PostCoins(double coins) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", coins);
-    SocialManager::CreateInstance()->RecordScore(buf, "G");
+    SocialManager::CreateInstance()->RecordScore(Commons::FormatText("%.0f", coins), "G");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
+#include "platform/core/Saturate.h"
 #include "services/AdManager.h"
 #include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
@@ -25,7 +26,8 @@ void Invite(int kind, Bridge bridge, bool closingBreak, const char* event) {
     else
         social->PostingSocial(kind, text);
     AdManager::CreateInstance()->bFullAdAfterShop = true;
-    if (GameHelperData* data = ServiceAccess::HelperData()) ++data->nSocialCount;
+    // A saved count at the int maximum stays there.
+    if (GameHelperData* data = ServiceAccess::HelperData()) data->nSocialCount = engine::SaturatingAdd(data->nSocialCount, 1);
     Commons::LogEvent(event, "-");
 }
 

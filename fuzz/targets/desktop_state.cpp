@@ -14,8 +14,7 @@ using namespace engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::SetUp();
-    static const std::string dir = "/tmp/ef_fuzz_host_" + std::to_string(getpid());
-    std::filesystem::create_directories(dir);
+    static const std::string dir = fuzzsupport::ScratchDir("host");
     {
         std::ofstream out(dir + "/host.json", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::SetUp();
     // A scratch resource root ahead of the build's, holding data/fuzzlevel.xml.
-    static const std::string root = "/tmp/ef_fuzz_level_" + std::to_string(getpid());
+    static const std::string root = fuzzsupport::ScratchDir("level");
     static const std::string path = root + "/data/fuzzlevel.xml";
     static bool rooted = false;
     if (!rooted) {

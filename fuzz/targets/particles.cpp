@@ -16,7 +16,7 @@ using namespace engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::SetUp();
-    static const std::string path = "/tmp/ef_fuzz_particles_" + std::to_string(getpid()) + ".plist";
+    static const std::string path = fuzzsupport::ScratchDir("particles") + "/system.plist";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         fuzzsupport::Check(p->getParticleCount() <= p->getTotalParticles(), "no more particles than the count");
     }
-    std::remove(path.c_str());
     fuzzsupport::Reset();
     return 0;
 }

@@ -1,7 +1,7 @@
 // A saved record loaded from arbitrary JSON (the first byte picks which of
-// the thirteen), then the rules that read it: launch set-up, the chest
-// catch-up and tick, hero values and an upgrade, a server clock reply, and
-// the save of everything.
+// the thirteen), then the rules that read it: the launch, the chest catch-up
+// and tick, hero values and an upgrade, server clock replies, and the
+// background save.
 
 #include "FuzzSupport.h"
 #include "platform/net/HttpClient.h"
@@ -11,6 +11,8 @@
 #include "state/GameApp.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"
+#include "state/rules/HeroSkillManager.h"
+#include "state/rules/StageManager.h"
 
 using namespace engine;
 
@@ -31,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzsupport::GameSetUp();
     const auto& keys = CloudSaveBlob::Keys();
     fuzzsupport::StoreRecord(keys[data[0] % keys.size()], fuzzsupport::Text(data + 1, size - 1));
-    fuzzsupport::LoadManagers();
+    GameApp app;
+    app.OnLaunch();
     EnergyManager* energy = EnergyManager::CreateInstance();
     energy->AdjustEnergy();
     energy->ControllEnergy(1.0f);
@@ -46,9 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         hero->IsUpgradeJwery(type);
     }
     hero->UpgradeHeroData(HERO_DATA_M_ATK);
+    HeroSkillManager* skill = HeroSkillManager::CreateInstance();
+    for (int slot = 1; slot <= 3; ++slot) skill->GetSkillBallImg(slot);
+    if (skill->pHeroSkillData) {
+        HeroSkillManager::GetHeroSkillBookImg(skill->pHeroSkillData->nNowSkill);
+        skill->GetSkillStatus(skill->pHeroSkillData->nSkill1);
+    }
+    skill->IsFullSkill();
+    skill->UseSkill();
+    StageManager::CreateInstance()->ClearConditionTime();
     ClockReply("{\"currentTime\":1700000100,\"gift\":\"Coin_5\"}");
     ClockReply("{\"currentTime\":1600000000}");
-    GameApp::SaveDataAll();
+    app.OnEnterBackground();
     fuzzsupport::Reset();
     return 0;
 }

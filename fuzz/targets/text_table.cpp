@@ -12,7 +12,7 @@ using namespace engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::SetUp();
-    static const std::string base = "/tmp/ef_fuzz_texts_" + std::to_string(getpid());
+    static const std::string base = fuzzsupport::ScratchDir("texts") + "/table";
     const std::string path = base + ".json";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -1,334 +1,164 @@
 #include "platform/core/Json.h"
 
+#include <cjson/cJSON.h>
+
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
+
+// cJSON does the parsing and printing. Around it:
+// - cJSON keeps strings as C strings, so a NUL (\u0000) travels through it
+//   as U+10FFFF, a noncharacter that saved text never holds; the text is
+//   checked (no raw control characters in strings, as JSON asks) and the
+//   escape swapped before cJSON sees it, and swapped back after.
+// - Numbers past the double range read as the largest finite double of their
+//   sign; numbers print through a raw item in the fewest digits (from 15)
+//   that read back as the same double.
 
 namespace engine {
 namespace Json {
 namespace {
 
-// --- parsing ---
-
-class Parser {
-public:
-    Parser(const std::string& text) : p_(text.data()), end_(text.data() + text.size()) {}
-
-    // The text's one object, or nullptr (then why() tells).
-    ObjectDict* document() {
-        skipSpace();
-        if (p_ == end_) return fail("not JSON");
-        if (*p_ != '{') return fail(std::strchr("[\"-0123456789tfn", *p_) ? "not an object" : "not JSON");
-        ObjectDict* d = object(1);
-        if (!d) return nullptr;
-        skipSpace();
-        if (p_ != end_) return fail("not JSON");
-        return d;
-    }
-    const char* why() const { return why_; }
-
-private:
-    ObjectDict* fail(const char* why) {
-        if (!why_) why_ = why;
-        return nullptr;
-    }
-    void skipSpace() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
-    }
-    bool eat(char c) {
-        skipSpace();
-        if (p_ < end_ && *p_ == c) {
-            ++p_;
-            return true;
-        }
-        return false;
-    }
-
-    // At '{'. depth: the object's level (the outer one is 1).
-    ObjectDict* object(int depth) {
-        if (depth > kMaxDepth) return fail("nested too deep");
-        ++p_;
-        ObjectDict* dict = ObjectDict::create();
-        if (eat('}')) return dict;
-        for (;;) {
-            skipSpace();
-            std::string key;
-            if (p_ == end_ || *p_ != '"' || !string(&key)) return fail("not JSON");
-            if (!eat(':')) return fail("not JSON");
-            bool ok = true;
-            RefObject* v = value(depth, &ok);
-            if (!ok) return nullptr;
-            if (v) dict->setObject(v, key);
-            if (eat(',')) continue;
-            if (eat('}')) return dict;
-            return fail("not JSON");
-        }
-    }
-
-    ObjectArray* array(int depth) {
-        if (depth > kMaxDepth) {
-            fail("nested too deep");
-            return nullptr;
-        }
-        ++p_;
-        ObjectArray* arr = ObjectArray::create();
-        if (eat(']')) return arr;
-        for (;;) {
-            bool ok = true;
-            RefObject* v = value(depth, &ok);
-            if (!ok) return nullptr;
-            if (v) arr->addObject(v);
-            if (eat(',')) continue;
-            if (eat(']')) return arr;
-            fail("not JSON");
-            return nullptr;
-        }
-    }
-
-    // A member or element of a container at `depth`; null gives nullptr with
-    // *ok still true.
-    RefObject* value(int depth, bool* ok) {
-        skipSpace();
-        RefObject* v = nullptr;
-        if (p_ == end_) {
-            fail("not JSON");
-        } else if (*p_ == '{') {
-            v = object(depth + 1);
-        } else if (*p_ == '[') {
-            v = array(depth + 1);
-        } else if (*p_ == '"') {
-            std::string s;
-            if (string(&s))
-                v = StringObject::create(s);
-            else
-                fail("not JSON");
-        } else if (word("true")) {
-            v = BoolObject::create(true);
-        } else if (word("false")) {
-            v = BoolObject::create(false);
-        } else if (word("null")) {
-            return nullptr;
-        } else if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) {
-            v = number();
-        } else {
-            fail("not JSON");
-        }
-        if (!v) *ok = false;
-        return v;
-    }
-
-    bool word(const char* w) {
-        std::size_t n = std::strlen(w);
-        if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, w, n) != 0) return false;
-        p_ += n;
-        return true;
-    }
-
-    // Digits, signs, points and exponents, read as one double. A number past
-    // the double range keeps its sign at the largest finite double, so it
-    // prints and reads back the same.
-    NumberObject* number() {
-        const char* start = p_;
-        while (p_ < end_ && ((*p_ >= '0' && *p_ <= '9') || *p_ == '+' || *p_ == '-' || *p_ == '.' ||
-                             *p_ == 'e' || *p_ == 'E'))
-            ++p_;
-        std::string token(start, p_);
-        char* stop = nullptr;
-        double d = std::strtod(token.c_str(), &stop);
-        if (token.empty() || stop != token.c_str() + token.size()) {
-            fail("not JSON");
-            return nullptr;
-        }
-        if (std::isinf(d)) d = d > 0 ? DBL_MAX : -DBL_MAX;
-        return NumberObject::create(d);
-    }
-
-    static int Hex(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-    bool hex4(unsigned* out) {
-        if (end_ - p_ < 4) return false;
-        unsigned v = 0;
-        for (int i = 0; i < 4; ++i) {
-            int h = Hex(p_[i]);
-            if (h < 0) return false;
-            v = v * 16 + static_cast<unsigned>(h);
-        }
-        p_ += 4;
-        *out = v;
-        return true;
-    }
-    static void Utf8(unsigned cp, std::string* out) {
-        if (cp < 0x80) {
-            out->push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-
-    // At '"'. Escapes give their characters, \u0000 included; bytes other
-    // than a raw NUL pass as they are.
-    bool string(std::string* out) {
-        ++p_;
-        while (p_ < end_) {
-            char c = *p_++;
-            if (c == '"') return true;
-            if (c == '\0') return false;
-            if (c != '\\') {
-                out->push_back(c);
-                continue;
-            }
-            if (p_ == end_) return false;
-            char e = *p_++;
-            switch (e) {
-                case '"': out->push_back('"'); break;
-                case '\\': out->push_back('\\'); break;
-                case '/': out->push_back('/'); break;
-                case 'b': out->push_back('\b'); break;
-                case 'f': out->push_back('\f'); break;
-                case 'n': out->push_back('\n'); break;
-                case 'r': out->push_back('\r'); break;
-                case 't': out->push_back('\t'); break;
-                case 'u': {
-                    unsigned cp = 0;
-                    if (!hex4(&cp)) return false;
-                    if (cp >= 0xDC00 && cp <= 0xDFFF) return false;  // a lone low half
-                    if (cp >= 0xD800 && cp <= 0xDBFF) {
-                        unsigned lo = 0;
-                        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
-                        p_ += 2;
-                        if (!hex4(&lo) || lo < 0xDC00 || lo > 0xDFFF) return false;
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-                    }
-                    Utf8(cp, out);
-                    break;
-                }
-                default: return false;
-            }
-        }
-        return false;
-    }
-
-    const char* p_;
-    const char* end_;
-    const char* why_ = nullptr;
+struct CJsonDeleter {
+    void operator()(cJSON* j) const { cJSON_Delete(j); }
 };
+using CJsonPtr = std::unique_ptr<cJSON, CJsonDeleter>;
 
-// --- printing ---
+// U+10FFFF in UTF-8, and its JSON escape.
+constexpr char kNulStandIn[] = "\xF4\x8F\xBF\xBF";
+constexpr char kNulStandInEscape[] = "\\udbff\\udfff";
 
-void PrintString(const std::string& s, std::string* out) {
-    out->push_back('"');
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': *out += "\\\""; break;
-            case '\\': *out += "\\\\"; break;
-            case '\b': *out += "\\b"; break;
-            case '\f': *out += "\\f"; break;
-            case '\n': *out += "\\n"; break;
-            case '\r': *out += "\\r"; break;
-            case '\t': *out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    *out += buf;
-                } else {
-                    out->push_back(static_cast<char>(c));
-                }
-        }
-    }
-    out->push_back('"');
+void ReplaceAll(std::string* s, const std::string& from, const std::string& to) {
+    for (std::size_t pos = s->find(from); pos != std::string::npos; pos = s->find(from, pos + to.size()))
+        s->replace(pos, from.size(), to);
 }
 
-void PrintNumber(double d, std::string* out) {
-    if (std::isnan(d)) {
-        *out += "0";
-        return;
+// Text with each \u0000 escape inside a string swapped for the stand-in's
+// escape; false when a string holds a raw control character (a raw NUL
+// included), which JSON does not allow.
+bool SwapNulEscapes(const std::string& text, std::string* out) {
+    out->clear();
+    out->reserve(text.size());
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!inString) {
+            if (c == '"') inString = true;
+            out->push_back(c);
+            continue;
+        }
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+        if (c == '"') {
+            inString = false;
+            out->push_back(c);
+        } else if (c == '\\' && i + 1 < text.size()) {
+            if (text.compare(i + 1, 5, "u0000") == 0) {
+                *out += kNulStandInEscape;
+                i += 5;
+            } else {
+                out->push_back(c);
+                out->push_back(text[++i]);
+            }
+        } else {
+            out->push_back(c);
+        }
     }
+    return true;
+}
+
+std::string FromCString(const char* s) {
+    std::string out = s ? s : "";
+    if (out.find(kNulStandIn) != std::string::npos) ReplaceAll(&out, kNulStandIn, std::string(1, '\0'));
+    return out;
+}
+
+std::string ToCString(const std::string& s) {
+    std::string out = s;
+    if (out.find('\0') != std::string::npos) ReplaceAll(&out, std::string(1, '\0'), kNulStandIn);
+    return out;
+}
+
+RefObject* FromJson(const cJSON* item, int depth, bool* ok);
+
+ObjectDict* DictFromJson(const cJSON* obj, int depth, bool* ok) {
+    ObjectDict* dict = ObjectDict::create();
+    for (const cJSON* c = obj->child; c; c = c->next) {
+        RefObject* v = FromJson(c, depth + 1, ok);
+        if (!*ok) return nullptr;
+        if (v && c->string) dict->setObject(v, FromCString(c->string));
+    }
+    return dict;
+}
+
+RefObject* FromJson(const cJSON* item, int depth, bool* ok) {
+    if ((cJSON_IsObject(item) || cJSON_IsArray(item)) && depth > kMaxDepth) {
+        *ok = false;
+        return nullptr;
+    }
+    if (cJSON_IsObject(item)) return DictFromJson(item, depth, ok);
+    if (cJSON_IsArray(item)) {
+        ObjectArray* arr = ObjectArray::create();
+        for (const cJSON* c = item->child; c; c = c->next) {
+            RefObject* v = FromJson(c, depth + 1, ok);
+            if (!*ok) return nullptr;
+            if (v) arr->addObject(v);
+        }
+        return arr;
+    }
+    if (cJSON_IsBool(item)) return BoolObject::create(cJSON_IsTrue(item) != 0);
+    if (cJSON_IsNumber(item)) {
+        double d = item->valuedouble;
+        if (std::isinf(d)) d = d > 0 ? DBL_MAX : -DBL_MAX;
+        if (std::isnan(d)) d = 0;
+        return NumberObject::create(d);
+    }
+    if (cJSON_IsString(item)) return StringObject::create(FromCString(item->valuestring));
+    return nullptr;  // null and invalid members are dropped
+}
+
+cJSON* NumberToJson(double d) {
+    if (std::isnan(d)) d = 0;
     if (std::isinf(d)) d = d > 0 ? DBL_MAX : -DBL_MAX;
     char buf[40];
-    // The fewest digits (from 15) that read back as the same double.
     for (int digits = 15; digits <= 17; ++digits) {
         std::snprintf(buf, sizeof buf, "%1.*g", digits, d);
         if (std::strtod(buf, nullptr) == d) break;
     }
-    *out += buf;
+    return cJSON_CreateRaw(buf);
 }
 
-void Indent(int n, std::string* out) { out->append(static_cast<std::size_t>(n), '\t'); }
-
-// The layout of the formatted form: one member per line, tab indentation,
-// arrays on one line. Containers deeper than kMaxDepth print as null.
-void Print(const RefObject* obj, int depth, bool formatted, std::string* out) {
+// Containers deeper than kMaxDepth print as null (no unbounded recursion).
+cJSON* ToJson(const RefObject* obj, int depth) {
     if (auto d = dynamic_cast<const ObjectDict*>(obj)) {
-        if (depth > kMaxDepth) {
-            *out += "null";
-            return;
-        }
-        out->push_back('{');
-        if (formatted) out->push_back('\n');
-        const auto& entries = d->entries();
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (formatted) Indent(depth, out);
-            PrintString(entries[i].first, out);
-            out->push_back(':');
-            if (formatted) out->push_back('\t');
-            Print(entries[i].second, depth + 1, formatted, out);
-            if (i + 1 < entries.size()) out->push_back(',');
-            if (formatted) out->push_back('\n');
-        }
-        if (formatted) Indent(depth - 1, out);
-        out->push_back('}');
-        return;
+        if (depth > kMaxDepth) return cJSON_CreateNull();
+        cJSON* o = cJSON_CreateObject();
+        for (const auto& e : d->entries())
+            cJSON_AddItemToObject(o, ToCString(e.first).c_str(), ToJson(e.second, depth + 1));
+        return o;
     }
     if (auto a = dynamic_cast<const ObjectArray*>(obj)) {
-        if (depth > kMaxDepth) {
-            *out += "null";
-            return;
-        }
-        out->push_back('[');
-        const auto& items = a->items();
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            Print(items[i], depth + 1, formatted, out);
-            if (i + 1 < items.size()) *out += formatted ? ", " : ",";
-        }
-        out->push_back(']');
-        return;
+        if (depth > kMaxDepth) return cJSON_CreateNull();
+        cJSON* o = cJSON_CreateArray();
+        for (RefObject* v : a->items()) cJSON_AddItemToArray(o, ToJson(v, depth + 1));
+        return o;
     }
-    if (auto n = dynamic_cast<const NumberObject*>(obj)) {
-        PrintNumber(n->getDoubleValue(), out);
-        return;
-    }
-    if (auto b = dynamic_cast<const BoolObject*>(obj)) {
-        *out += b->getValue() ? "true" : "false";
-        return;
-    }
-    if (auto s = dynamic_cast<const StringObject*>(obj)) {
-        PrintString(s->getString(), out);
-        return;
-    }
-    *out += "null";
+    if (auto n = dynamic_cast<const NumberObject*>(obj)) return NumberToJson(n->getDoubleValue());
+    if (auto b = dynamic_cast<const BoolObject*>(obj)) return cJSON_CreateBool(b->getValue());
+    if (auto s = dynamic_cast<const StringObject*>(obj)) return cJSON_CreateString(ToCString(s->getString()).c_str());
+    return cJSON_CreateNull();
 }
 
-std::string PrintRoot(const ObjectDict* dict, bool formatted) {
+std::string Print(const ObjectDict* dict, bool formatted) {
     if (!dict) return "{}";
-    std::string out;
-    Print(dict, 1, formatted, &out);
+    CJsonPtr root(ToJson(dict, 1));
+    char* text = formatted ? cJSON_Print(root.get()) : cJSON_PrintUnformatted(root.get());
+    if (!text) return "{}";
+    std::string out(text);
+    cJSON_free(text);
+    // cJSON writes the stand-in as raw UTF-8; it goes out as the NUL escape.
+    if (out.find(kNulStandIn) != std::string::npos) ReplaceAll(&out, kNulStandIn, "\\u0000");
     return out;
 }
 
@@ -340,15 +170,24 @@ ObjectDict* ParseDict(const std::string& text, std::string* error) {
         return nullptr;
     };
     if (text.empty()) return fail("empty text");
-    Parser parser(text);
-    ObjectDict* dict = parser.document();
-    if (!dict) return fail(parser.why() ? parser.why() : "not JSON");
+    std::string swapped;
+    if (!SwapNulEscapes(text, &swapped)) return fail("not JSON");
+    const char* end = nullptr;
+    CJsonPtr root(cJSON_ParseWithLengthOpts(swapped.data(), swapped.size(), &end, 0));
+    if (!root) return fail("not JSON");
+    // Only white space may follow the value.
+    for (const char* p = end ? end : swapped.data() + swapped.size(); p < swapped.data() + swapped.size(); ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') return fail("not JSON");
+    if (!cJSON_IsObject(root.get())) return fail("not an object");
+    bool ok = true;
+    ObjectDict* dict = DictFromJson(root.get(), 1, &ok);
+    if (!ok) return fail("nested too deep");
     if (error) error->clear();
     return dict;
 }
 
-std::string PrintDict(const ObjectDict* dict) { return PrintRoot(dict, true); }
-std::string PrintDictCompact(const ObjectDict* dict) { return PrintRoot(dict, false); }
+std::string PrintDict(const ObjectDict* dict) { return Print(dict, true); }
+std::string PrintDictCompact(const ObjectDict* dict) { return Print(dict, false); }
 
 }  // namespace Json
 }  // namespace engine

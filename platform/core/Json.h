@@ -1,5 +1,5 @@
 #pragma once
-// Converter between JSON text and the engine's value kinds.
+// Converter between JSON text and the engine's value kinds (over cJSON).
 //
 // Numbers give a NumberObject whose double is the number as written and whose
 // int is its integer part (truncated, saturated); a number beyond the double

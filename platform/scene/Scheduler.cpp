@@ -47,6 +47,7 @@ struct Scheduler::Impl {
     std::size_t deadTimers = 0, deadUpdates = 0;  // waiting for compaction
     std::uint64_t seq = 0;
     bool updating = false;
+    int bulk = 0;  // inside a bulk unschedule: compaction waits until it ends
     double now = 0;
 
     ~Impl() {
@@ -117,7 +118,7 @@ struct Scheduler::Impl {
     }
 
     void compactIfSparse() {
-        if (updating) return;
+        if (updating || bulk > 0) return;
         if (deadTimers * 2 > timers.size() + 16 || deadUpdates * 2 > updates.size() + pendingUpdates.size() + 16)
             compact();
     }
@@ -184,18 +185,26 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
     timers.reserve(it->second.timers.size());
     for (auto& kv : it->second.timers) timers.push_back(kv.second);
     Impl::Update* u = it->second.update;
+    // The copy still names the timers killed first: none is freed before the
+    // loop ends.
+    ++m.bulk;
     for (Impl::Timer* t : timers) m.killTimer(t);
     if (u) m.killUpdate(u);
+    --m.bulk;
+    m.compactIfSparse();
 }
 
 void Scheduler::unscheduleAll() {
     Impl& m = *impl_;
     std::vector<Impl::Timer*> timers = m.timers;
+    ++m.bulk;
     for (Impl::Timer* t : timers) m.killTimer(t);
     std::vector<Impl::Update*> updates = m.updates;
     updates.insert(updates.end(), m.pendingUpdates.begin(), m.pendingUpdates.end());
     for (Impl::Update* u : updates)
         if (u->priority != kSystemPriority) m.killUpdate(u);
+    --m.bulk;
+    m.compactIfSparse();
 }
 
 void Scheduler::scheduleUpdate(const void* target, Callback fn, int priority, bool paused) {

@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "platform/core/FileUtils.h"
+#include "platform/visuals/Animation.h"
+#include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
 
 #ifndef EF_RESOURCE_DIR
 #define EF_RESOURCE_DIR "resources"
@@ -19,6 +22,13 @@ void UseDefaultResources() {
     FileUtils& fu = FileUtils::instance();
     fu.setResourceRoots({DefaultResourceRoot()});
     fu.setSearchPaths({"hd", "data"});
+}
+
+void PurgeUnusedCaches() {
+    TextureCache::instance().removeUnusedTextures();
+    SpriteFrameCache::instance().removeUnusedSpriteFrames();
+    SpriteFrameCache::instance().purge();
+    AnimationCache::instance().purge();
 }
 
 }  // namespace engine

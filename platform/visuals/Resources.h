@@ -12,4 +12,8 @@ std::string DefaultResourceRoot();
 // "data".
 void UseDefaultResources();
 
+// What a scene does when it is left: drops the textures and sprite frames
+// nothing else holds and empties the frame and animation caches.
+void PurgeUnusedCaches();
+
 }  // namespace engine

@@ -1,8 +1,7 @@
 #include "state/rules/HeroManager.h"
 
-#include "platform/core/Saturate.h"
-
 #include "lobby/GameHelper.h"
+#include "platform/core/Saturate.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/StageManager.h"
 

@@ -1,7 +1,9 @@
 #include "state/rules/HeroSkillManager.h"
 
 #include <limits>
+#include <string>
 
+#include "platform/core/Saturate.h"
 #include "state/Commons.h"
 
 HeroSkillManager* HeroSkillManager::pHeroSkillManagerInstance_ = nullptr;
@@ -34,7 +36,7 @@ HeroSkillItem* HeroSkillManager::FindSkill(int id) {
 }
 
 std::string HeroSkillManager::GetHeroSkillBookImg(int id) {
-    return "Magic_Skill_" + Commons::IntToString(id + 1) + ".png";
+    return "Magic_Skill_" + std::to_string(static_cast<long long>(id) + 1) + ".png";
 }
 
 std::string HeroSkillManager::GetHeroSkillName(int id) {
@@ -43,7 +45,7 @@ std::string HeroSkillManager::GetHeroSkillName(int id) {
 }
 
 int HeroSkillManager::GetSkillStatus(int id) {
-    return id - (pHeroSkillData ? pHeroSkillData->nNowSkill : 0);
+    return engine::SaturatingSub(id, pHeroSkillData ? pHeroSkillData->nNowSkill : 0);
 }
 
 int HeroSkillManager::GetSkillCommand(int id) {
@@ -123,5 +125,5 @@ std::string HeroSkillManager::GetSkillBallImg(int slot) {
                    : slot == 2 ? pHeroSkillData->nSkill2
                                : pHeroSkillData->nSkill3;
     if (id == -1) return "blank.png";
-    return "Magic_Ball_" + Commons::IntToString(id + 1) + ".png";
+    return "Magic_Ball_" + std::to_string(static_cast<long long>(id) + 1) + ".png";
 }

@@ -75,6 +75,27 @@ TEST_F(UpdateTest, MeleeTable) {
     }
 }
 
+// The knight speaks at every k-th blow he takes: k = d + 13 (16 on floor 13),
+// 23 on floors ending in 0; the first blow counts.
+TEST_F(UpdateTest, KnightSpeaksEveryKthBlowTaken) {
+    for (const auto& [floor, k] : {std::pair{13, 16}, std::pair{20, 23}}) {
+        SCOPED_TRACE(floor);
+        Stage()->nNowB = floor;
+        StartBattle();
+        UndeadItem* e = AddEnemy(UNDEAD_SMALL2, 1000000, 1, 100);
+        std::vector<int> spokeAt;
+        for (int blow = 1; blow <= 2 * k + 1; ++blow) {
+            e->bMeleeReady = true;
+            const int before = CountImage(game->pKnight, "Word_middle.png");
+            Frame();
+            if (CountImage(game->pKnight, "Word_middle.png") > before) spokeAt.push_back(blow);
+        }
+        EXPECT_EQ(spokeAt, (std::vector<int>{1, k + 1, 2 * k + 1}));
+        EXPECT_EQ(game->nHeroHitCount, 2 * k + 1);
+        engine::Director::getInstance()->reset();
+    }
+}
+
 TEST_F(UpdateTest, KillGemChances) {
     struct Case {
         const char* name;

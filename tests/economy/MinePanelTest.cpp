@@ -252,6 +252,19 @@ TEST_F(MinePanelTest, FullMinePulsesOnceAndCountsItsGuide) {
     EXPECT_EQ(label->getString(), "50");
 }
 
+// The capacity grows ten-fold without bound: numbers of any length are
+// written out whole, with their commas.
+TEST_F(MinePanelTest, HugeNumbersAreWrittenOutWhole) {
+    Helper().nMaxMineG = 1e71;
+    Helper().nMineG = 1e70;
+    Open(5);
+    ASSERT_NE(layer_->pMineGoldLabel, nullptr);
+    const std::string gold = layer_->pMineGoldLabel->getString();
+    EXPECT_EQ(gold.size(), 71u + 23u);
+    EXPECT_EQ(gold.rfind("10,000,000,000", 0), 0u);
+    EXPECT_EQ(std::count(gold.begin(), gold.end(), ','), 23);
+}
+
 TEST_F(MinePanelTest, GoldLabelRefreshWithoutPanelDoesNothing) {
     layer_->UpdateMineGold();
     EXPECT_EQ(Panel(), nullptr);

@@ -110,10 +110,9 @@ TEST_F(MassEventsTest, UfoShrinksUnmarkedEnemiesAndNewcomersThenRestores) {
     EXPECT_FLOAT_EQ(SpriteOf(a)->getScale(), 0.6f);
     EXPECT_FLOAT_EQ(SpriteOf(marked)->getScale(), 1.0f);
     UndeadItem* late = AddEnemy(UNDEAD_SMALL2, 320);
-    game->ChangeEnemySize(0.6f);  // the top bar's tick
-    Step(0.2f);
+    Step(1.15f);  // the top bar's one-second tick shrinks the newcomer
     EXPECT_FLOAT_EQ(SpriteOf(late)->getScale(), 0.6f);
-    Step(4.2f);
+    Step(3.25f);
     EXPECT_FALSE(game->IsUFO_Mode());
     Step(0.4f);
     for (UndeadItem* u : {a, marked, late}) {

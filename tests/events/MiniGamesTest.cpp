@@ -205,3 +205,20 @@ TEST_F(MiniGamesTest, FireballTouchingTheWizardEndsTheGame) {
     EXPECT_TRUE(game->bBattleOver);
     EXPECT_EQ(Logic()->nMiniScore, 0);
 }
+
+TEST_F(MiniGamesTest, AWalkerTouchingDuringTheStunScoresAndTheNextKickCountsAsAHit) {
+    StartKick();
+    game->LeftKick(nullptr);
+    Step(0.45f);
+    ASSERT_TRUE(game->bKickStun);
+    UndeadItem* late = WalkerAtKnight(true);
+    Fight(1.0f / 60.0f);
+    EXPECT_FALSE(late->bActive) << "the missed side's kick flag is still set";
+    EXPECT_EQ(Logic()->nMiniScore, 1);
+    Step(0.7f);
+    EXPECT_FALSE(game->bKickStun);
+    EXPECT_TRUE(Logic()->bLeftHit) << "the hit flag stays set";
+    game->LeftKick(nullptr);
+    Step(0.45f);
+    EXPECT_FALSE(game->bKickStun) << "ends as a hit, nothing touched";
+}

@@ -202,6 +202,16 @@ TEST_F(IntroPopupsTest, ReviewEndsForGoodByEitherButton) {
         ASSERT_EQ(desktop().openedUrls().size(), urls + row.second);
         if (row.second) EXPECT_EQ(desktop().openedUrls().back(), IntroSettings::kDefaultStoreLink);
     }
+    // The store page is the one setting the battle and the pause panel read too.
+    engine::SettingsStore::instance().setStringForKey("links.store", "https://example.test/store");
+    HelperData()->bReview = false;
+    OpenFloor(5);
+    lobby()->ReviewPopup();
+    Wait(0.35);
+    TapText("OK");
+    ASSERT_FALSE(desktop().openedUrls().empty());
+    EXPECT_EQ(desktop().openedUrls().back(), "https://example.test/store");
+    engine::SettingsStore::instance().removeKey("links.store");
 }
 
 TEST_F(IntroPopupsTest, SignInFromTheDeckThenThePopupSignsOut) {

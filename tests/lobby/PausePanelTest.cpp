@@ -197,13 +197,14 @@ TEST_F(PausePanelTest, AReopenIsRefusedWithoutAskingTheHost) {
 
 TEST_F(PausePanelTest, LinksLeaveThePanelOpen) {
     engine::SettingsStore::instance().setStringForKey("links.more_games", "https://example.test/more");
+    engine::SettingsStore::instance().setStringForKey("links.store", "https://example.test/store");
     intro_->PauseDoingFinish();
     ASSERT_TRUE(TapImage("Review_Bt.png"));
     EXPECT_TRUE(Data().bReview);
     ASSERT_TRUE(TapImage("Moregame_Bt.png"));
     auto urls = host().callsTo("OpenURL");
     ASSERT_EQ(urls.size(), 2u);
-    EXPECT_FALSE(urls[0].args.at(0).empty()) << "the store page";
+    EXPECT_EQ(urls[0].args.at(0), "https://example.test/store") << "the store page";
     EXPECT_EQ(urls[1].args.at(0), "https://example.test/more");
     EXPECT_NE(Panel(), nullptr);
 }

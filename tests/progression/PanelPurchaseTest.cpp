@@ -78,6 +78,15 @@ class PanelPurchaseTest : public PanelFixture {
              [] { return static_cast<KnightItem*>(Knights().arKnightList->items()[7])->is_open; }},
             {"every wizard form", true, floor(1), fixed(1000), &MainBtnLayer::BuyItemWizardAll, -1, "Wizard",
              [] { return static_cast<WizardItem*>(Wizards().arMagicList->items()[7])->is_open; }},
+            // The mine panel's rows.
+            {"mine capacity", false, floor(5), fixed(500), &MainBtnLayer::UpgradeMaxMineBtn, -1, "GameHelper",
+             [] { return HelperData().nMaxMineG == 1000; }},
+            {"dwarf gold", true, floor(5), fixed(80), &MainBtnLayer::UpgradeMineBtn, -1, "GameHelper",
+             [] { return HelperData().nDfG == 5; }},
+            {"golden dwarves", true, floor(5), fixed(700), &MainBtnLayer::UpgradeDworfDoubleBtn, -1, "Energy",
+             [] { return Energy().bDDworf; }},
+            {"five-fold chest", true, floor(5), fixed(500), &MainBtnLayer::UpgradeChestBox, -1, "Energy",
+             [] { return Energy().bChestUpgrade; }},
         };
     }
 

@@ -213,6 +213,23 @@ TEST_F(SchedulerTest, TimerCallbackKeepsNodeAliveAndSceneTimersStopAfterLeaving)
     EXPECT_EQ(director()->getScheduler()->timerCount(), 0u);
 }
 
+TEST_F(SchedulerTest, BulkUnscheduleOfManyTimersFreesNoneItStillVisits) {
+    // Killing a timer may compact the list; the bulk paths walk a copy of it.
+    Scheduler* s = director()->getScheduler();
+    Node* a = addNode();
+    Node* b = addNode();
+    for (int i = 0; i < 200; ++i) {
+        a->schedule("a" + std::to_string(i), [](float) {}, 1);
+        b->schedule("b" + std::to_string(i), [](float) {}, 1);
+    }
+    std::size_t base = s->timerCount();
+    s->unscheduleAllForTarget(a);
+    EXPECT_EQ(s->timerCount(), base - 200);
+    s->unscheduleAll();
+    EXPECT_EQ(s->timerCount(), 0u);
+    step();
+}
+
 }  // namespace
 }  // namespace enginetest
 

@@ -21,6 +21,8 @@
 #include "state/records/GameHelperData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"
+#include "state/rules/HeroSkillManager.h"
+#include "state/rules/StageManager.h"
 
 namespace {
 
@@ -108,6 +110,16 @@ TEST_F(SavedExtremesTest, ExtremeStoredValuesTable) {
              EXPECT_EQ(h->GetHeroData(HERO_DATA_MP), INT_MAX);
              EXPECT_EQ(h->GetHeroDataForAdjust(HERO_DATA_MP), INT_MAX);
          }},
+        {"skill slots and count at the int limits", "HeroSkill",
+         "{\"nNowSkill\":" + imin + ",\"nSkill1\":" + imax + ",\"nSkill2\":" + imax + ",\"nSkill3\":-1}",
+         [&] {
+             HeroSkillManager* s = HeroSkillManager::CreateInstance();
+             EXPECT_EQ(s->GetSkillBallImg(1), "Magic_Ball_2147483648.png");
+             EXPECT_EQ(HeroSkillManager::GetHeroSkillBookImg(INT_MAX), "Magic_Skill_2147483648.png");
+             EXPECT_EQ(s->GetSkillStatus(INT_MAX), INT_MAX);
+         }},
+        {"floor at the int maximum", "Stage", "{\"nNowB\":" + imax + "}",
+         [&] { EXPECT_EQ(StageManager::CreateInstance()->ClearConditionTime(), INT_MAX / 20 + 7 + 40); }},
         {"server gap of 1e300", "GameHelper", "{\"nGap\":1e300,\"nGapFirst\":true}",
          [&] { EXPECT_EQ(GameHelper::CreateInstance()->pGameHelperData->nGap, 30.0); }},
     };
