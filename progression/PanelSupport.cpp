@@ -39,18 +39,8 @@ GameHelper& Helper() { return *GameHelper::CreateInstance(); }
 
 bool InLobby() { return Helper().nSceneId == SCENE_LOBBY; }
 
-bool SoundOn() {
-    GameHelperData* data = Helper().pGameHelperData;
-    return data && data->bSound;
-}
-
-void Sound(const char* file) {
-    if (SoundOn()) engine::AudioEngine::instance().playEffect(file);
-}
-
 void SoundAlways(const char* file) { engine::AudioEngine::instance().playEffect(file); }
 
-std::string Text(const std::string& key) { return Commons::GetStringFromKey(key, key); }
 std::string Font() { return Commons::GetStringFromKey("font_name", "Thonburi"); }
 std::string Font2() { return Commons::GetStringFromKey("font_name2", "Thonburi"); }
 
