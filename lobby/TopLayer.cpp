@@ -76,19 +76,9 @@ void TopLayer::ExitLayer() {
     engine::Layer::onExit();
 }
 
-namespace {
+std::string TopLayer::CoinText(double coins) { return SignedThousandsCommas(Commons::DoubleToString(coins)); }
 
-// Commas among the digits only: a sign stays in front.
-std::string WithCommas(const std::string& number) {
-    if (!number.empty() && number[0] == '-') return "-" + InsertThousandsCommas(number.substr(1));
-    return InsertThousandsCommas(number);
-}
-
-}  // namespace
-
-std::string TopLayer::CoinText(double coins) { return WithCommas(Commons::DoubleToString(coins)); }
-
-std::string TopLayer::CashText(int gems) { return WithCommas(Commons::IntToString(gems)); }
+std::string TopLayer::CashText(int gems) { return SignedThousandsCommas(Commons::IntToString(gems)); }
 
 float TopLayer::CoinFontSize(double coins) {
     // The last three limits are the single-precision values of 1e17, 1e19, 1e21.

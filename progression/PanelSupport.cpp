@@ -46,9 +46,7 @@ std::string Font2() { return Commons::GetStringFromKey("font_name2", "Thonburi")
 
 std::string Commas(double value) {
     // Sized to the number: a capacity grows ten-fold without bound.
-    std::string digits = Commons::FormatText("%.0lf", value);
-    if (!digits.empty() && digits[0] == '-') return "-" + InsertThousandsCommas(digits.substr(1));
-    return InsertThousandsCommas(digits);
+    return SignedThousandsCommas(Commons::FormatText("%.0lf", value));
 }
 
 Intro* Lobby(const MainBtnLayer* layer) {
