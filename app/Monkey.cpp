@@ -136,6 +136,8 @@ bool Monkey::exec(const std::string& line) {
     if (c->cmd == Cmd::Background && options_.saveMarks) {
         out_ << SaveMark() << "\n";
         out_.flush();
+        // Whatever is saved after the mark carries a later stamp.
+        return exec("clock +1");
     }
     return true;
 }
@@ -182,8 +184,8 @@ std::string Monkey::randomAction() {
     }
     if (r < 0.74) return "back";
     if (r < (options_.saveMarks ? 0.84 : 0.78)) {
-        // Away a while; the marks need a new second for later saves.
-        std::string away = "clock +" + std::to_string(options_.saveMarks ? 1 + pick(600) : pick(4000));
+        // Away a while.
+        std::string away = "clock +" + std::to_string(options_.saveMarks ? pick(600) : pick(4000));
         return "background\n" + away + "\nwait 0.5\nforeground";
     }
     if (r < 0.85) {
