@@ -115,6 +115,11 @@ bool Monkey::chance(double p) { return uniform(0, 1) < p; }
 bool Monkey::exec(const std::string& line) {
     ScriptError error;
     std::optional<ScriptCommand> c = ParseScriptLine(line, ++scriptLine_, &error);
+    // Once the app has closed itself only the relaunch runs (as in a script).
+    if (runner_.quitting() && c && c->cmd != Cmd::Background && c->cmd != Cmd::Restart) {
+        --scriptLine_;
+        return true;
+    }
     if (script_) {
         *script_ << line << "\n";
         script_->flush();
