@@ -377,7 +377,9 @@ bool Monkey::step() {
     if (runner_.quitting()) {
         // The app closed itself: launched again, as a player would.
         ++relaunches_;
-        if (!exec("# the app closed; launched again") || !exec("background") || !exec("restart")) return false;
+        if (!exec("# the app closed; launched again") || !exec("background")) return false;
+        // The launch saves again; with the marks it needs a new second.
+        if ((options_.saveMarks && !exec("clock +1")) || !exec("restart")) return false;
     }
     if (action == "restart") ++restarts_;
     return check();
@@ -392,8 +394,12 @@ int Monkey::run() {
     if (!exec("wait 1")) return 1;
     if (options_.seed % 2 == 0) {
         // Half the runs start past the first-run guides, so battles come early.
-        for (const char* line : {"# past the first-run guides", "record GameHelper INTRO_G true",
-                                 "record GameHelper BATTLE_S_G true", "restart", "wait 1"})
+        if (!exec("# past the first-run guides")) return 1;
+        // With the marks the set-up is a save of its own, stamped after every earlier one.
+        if (options_.saveMarks && !exec("record GameHelper TIME_FLAG " + std::to_string(engine::WallClock::now())))
+            return 1;
+        for (const char* line :
+             {"record GameHelper INTRO_G true", "record GameHelper BATTLE_S_G true", "restart", "wait 1"})
             if (!exec(line)) return 1;
     }
     if (!check()) return 1;
