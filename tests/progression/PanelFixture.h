@@ -74,6 +74,12 @@ class PanelFixture : public testsupport::GameFixture {
         HelperData().bSound = true;
     }
     std::vector<std::pair<std::string, std::string>> snapshot_;
+    // The records stored and kept (Snapshot), then the lobby opened.
+    void StartInLobby() {
+        GameApp::SaveDataAll();
+        Snapshot();
+        OpenLobby();
+    }
 
     static void ResetHelper() {
         GameHelper& h = Helper();
