@@ -5,6 +5,7 @@
 
 #include "economy/MineRules.h"
 #include "lobby/GameHelper.h"
+#include "lobby/IntroRecords.h"
 #include "platform/scene/Director.h"
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Label.h"
@@ -22,15 +23,8 @@
 
 namespace {
 
-MoneyData* Money() {
-    MoneyManager* m = MoneyManager::pMoneyManagerInstance_;
-    return m ? m->pMoneyData : nullptr;
-}
-
-EnergyData* Energy() {
-    EnergyManager* e = EnergyManager::pEnergyManagerInstance_;
-    return e ? e->pEnergyData : nullptr;
-}
+using lobby::Energy;
+using lobby::Money;
 
 GameHelperData* HelperData() {
     GameHelper* h = GameHelper::pGameHelperInstance_;
