@@ -115,6 +115,14 @@ class LobbyStoryTest : public testsupport::GameFixture {
         return OpenLobby();
     }
     Intro* lobby() const { return lobby_; }
+    // The text of the open big balloon; "" when none is open.
+    std::string BigText() {
+        engine::Node* backdrop = lobby()->getChildByTag(LOBBY_TAG_BIG_TALK_BLOCKER);
+        if (!backdrop) return "";
+        for (const auto& e : engine::SceneProbe::Walk(backdrop))
+            if (auto* l = dynamic_cast<engine::LabelTTF*>(e.node)) return l->getString();
+        return "";
+    }
 
     // Game time passes, 60 frames a second (the host's clocks too).
     void Step(int frames) {
