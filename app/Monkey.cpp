@@ -115,6 +115,11 @@ bool Monkey::chance(double p) { return uniform(0, 1) < p; }
 bool Monkey::exec(const std::string& line) {
     ScriptError error;
     std::optional<ScriptCommand> c = ParseScriptLine(line, ++scriptLine_, &error);
+    // Once the app has closed itself only the relaunch runs (as in a script).
+    if (runner_.quitting() && c && c->cmd != Cmd::Background && c->cmd != Cmd::Restart) {
+        --scriptLine_;
+        return true;
+    }
     if (script_) {
         *script_ << line << "\n";
         script_->flush();
@@ -136,6 +141,8 @@ bool Monkey::exec(const std::string& line) {
     if (c->cmd == Cmd::Background && options_.saveMarks) {
         out_ << SaveMark() << "\n";
         out_.flush();
+        // Whatever is saved after the mark carries a later stamp.
+        return exec("clock +1");
     }
     return true;
 }
@@ -182,8 +189,8 @@ std::string Monkey::randomAction() {
     }
     if (r < 0.74) return "back";
     if (r < (options_.saveMarks ? 0.84 : 0.78)) {
-        // Away a while; the marks need a new second for later saves.
-        std::string away = "clock +" + std::to_string(options_.saveMarks ? 1 + pick(600) : pick(4000));
+        // Away a while.
+        std::string away = "clock +" + std::to_string(options_.saveMarks ? pick(600) : pick(4000));
         return "background\n" + away + "\nwait 0.5\nforeground";
     }
     if (r < 0.85) {
@@ -370,7 +377,9 @@ bool Monkey::step() {
     if (runner_.quitting()) {
         // The app closed itself: launched again, as a player would.
         ++relaunches_;
-        if (!exec("# the app closed; launched again") || !exec("background") || !exec("restart")) return false;
+        if (!exec("# the app closed; launched again") || !exec("background")) return false;
+        // The launch saves again; with the marks it needs a new second.
+        if ((options_.saveMarks && !exec("clock +1")) || !exec("restart")) return false;
     }
     if (action == "restart") ++restarts_;
     return check();
@@ -385,8 +394,12 @@ int Monkey::run() {
     if (!exec("wait 1")) return 1;
     if (options_.seed % 2 == 0) {
         // Half the runs start past the first-run guides, so battles come early.
-        for (const char* line : {"# past the first-run guides", "record GameHelper INTRO_G true",
-                                 "record GameHelper BATTLE_S_G true", "restart", "wait 1"})
+        if (!exec("# past the first-run guides")) return 1;
+        // With the marks the set-up is a save of its own, stamped after every earlier one.
+        if (options_.saveMarks && !exec("record GameHelper TIME_FLAG " + std::to_string(engine::WallClock::now())))
+            return 1;
+        for (const char* line :
+             {"record GameHelper INTRO_G true", "record GameHelper BATTLE_S_G true", "restart", "wait 1"})
             if (!exec(line)) return 1;
     }
     if (!check()) return 1;

@@ -63,15 +63,6 @@ int Floor() {
     return s ? s->nNowB : 1;
 }
 
-bool SoundOn() {
-    GameHelperData* d = HelperData();
-    return d && d->bSound;
-}
-
-void PlaySound(const std::string& file) {
-    if (SoundOn()) engine::AudioEngine::instance().playEffect(file);
-}
-
 void PlaySoundFull(const std::string& file) {
     if (!SoundOn()) return;
     engine::AudioEngine::instance().setEffectsVolume(1.0f);
@@ -82,7 +73,6 @@ int R0(int n) { return Draw(true, n); }
 int R1(int n) { return Draw(false, n); }
 void SetRandomSource(RandomSource source) { Source() = std::move(source); }
 
-std::string Text(const std::string& key) { return Commons::GetStringFromKey(key, key); }
 std::string Text(const std::string& key, const std::string& fallback) {
     return Commons::GetStringFromKey(key, fallback);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "lobby/GameShared.h"
 #include "platform/scene/Geometry.h"
 
 class GameHelperData;
@@ -34,9 +35,9 @@ int WizardForm();
 // StageData "nNowB", 1 without a record.
 int Floor();
 
-bool SoundOn();
+using gameshared::SoundOn;
 // Plays the effect while GameHelperData "bSound" is set.
-void PlaySound(const std::string& file);
+inline void PlaySound(const std::string& file) { gameshared::PlayEffect(file); }
 // The same after setting the effects volume to 1.0.
 void PlaySoundFull(const std::string& file);
 
@@ -50,7 +51,7 @@ using RandomSource = std::function<int(bool zeroBased, int n)>;
 void SetRandomSource(RandomSource source);
 
 // Host text of key with the key itself as the default.
-std::string Text(const std::string& key);
+using gameshared::Text;
 std::string Text(const std::string& key, const std::string& fallback);
 // Font of host text "font_name2" / "font_name" (default "Thonburi").
 std::string NumberFont();

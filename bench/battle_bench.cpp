@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "BenchSupport.h"
 #include "battle/Game.h"
 #include "battle/GameLogicManager.h"
 #include "lobby/GameHelper.h"
@@ -25,6 +26,8 @@
 
 namespace {
 
+using benchsupport::SetStat;
+
 constexpr float kFrame = 1.0f / 60;
 constexpr int kMeasuredFrames = 120;  // 47 s to 49 s: the boss comes at 50 s
 
@@ -38,10 +41,6 @@ struct Figure {
                         enemies, ms);
     }
 } g_figure;
-
-void SetStat(HERO_DATA_TYPE type, int value) {
-    if (HeroItem* item = HeroManager::CreateInstance()->GetHeroDataItem(type)) item->Data = value;
-}
 
 // A new floor-10 battle stepped to just after its ninth big wave (47 s).
 Game* OpenLastWave() {
@@ -60,19 +59,11 @@ Game* OpenLastWave() {
     engine::Scene* scene = Game::CreateScene();
     d->runWithScene(scene);
     for (int i = 0; i < 47 * 60 + 10; ++i) d->step(kFrame);
-    for (engine::Node* child : scene->getChildren()) {
-        if (auto* game = dynamic_cast<Game*>(child)) return game;
-    }
-    return nullptr;
+    return benchsupport::GameOf(scene);
 }
 
 void BM_BusiestBattleFrame(benchmark::State& state) {
-    engine::LogCapture::instance().setEcho(false);
-    engine::WallClock::set(1700000000);
-    engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
-    engine::FileUtils::instance().setSearchPaths({"hd", "data"});
-    engine::SettingsStore::instance().openInMemory();
-    GameApp::InitMangerAll();
+    benchsupport::InMemoryGame();
 
     engine::Director* d = engine::Director::getInstance();
     double seconds = 0;

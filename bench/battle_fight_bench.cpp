@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "BenchSupport.h"
 #include "battle/Game.h"
 #include "battle/GameLogicManager.h"
 #include "battle/UndeadItem.h"
@@ -31,6 +32,8 @@
 
 namespace {
 
+using benchsupport::SetStat;
+
 constexpr float kFrame = 1.0f / 60;
 constexpr int kEnemies = 15;
 constexpr int kObjects = 12;
@@ -46,10 +49,6 @@ struct Figure {
                         kEnemies, kObjects, nodes, ms);
     }
 } g_figure;
-
-void SetStat(HERO_DATA_TYPE type, int value) {
-    if (HeroItem* item = HeroManager::CreateInstance()->GetHeroDataItem(type)) item->Data = value;
-}
 
 int g_nextId = 5000;
 
@@ -88,9 +87,7 @@ Game* OpenFight() {
     SetStat(HERO_DATA_MP, 100000);
     engine::Scene* scene = Game::CreateScene();
     d->runWithScene(scene);
-    Game* game = nullptr;
-    for (engine::Node* child : scene->getChildren())
-        if (auto* g = dynamic_cast<Game*>(child)) game = g;
+    Game* game = benchsupport::GameOf(scene);
     if (!game) return nullptr;
     for (int i = 0; i < 3 * 60; ++i) d->step(kFrame);
     game->unschedule(&Game::MakeUndead);
@@ -112,12 +109,7 @@ Game* OpenFight() {
 }
 
 void BM_BusiestFightFrame(benchmark::State& state) {
-    engine::LogCapture::instance().setEcho(false);
-    engine::WallClock::set(1700000000);
-    engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
-    engine::FileUtils::instance().setSearchPaths({"hd", "data"});
-    engine::SettingsStore::instance().openInMemory();
-    GameApp::InitMangerAll();
+    benchsupport::InMemoryGame();
 
     engine::Director* d = engine::Director::getInstance();
     double seconds = 0;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchSupport.h"
 #include "battle/Game.h"
 #include "battle/GameLogicManager.h"
 #include "battle/UndeadItem.h"
@@ -43,38 +44,19 @@ struct Figure {
     }
 } g_figure;
 
-class Profile {
+class Profile : public benchsupport::ScratchProfile {
   public:
-    Profile() {
-        dir_ = (std::filesystem::temp_directory_path() / ("ef_events_bench_" + std::to_string(::getpid()))).string();
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+    Profile() : ScratchProfile("ef_events_bench_") {
         engine::LogCapture::instance().setEcho(false);
-        engine::WallClock::set(1700000000);
+        engine::WallClock::set(benchsupport::kNow);
         engine::Random::seed(7);
-        engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
-        engine::FileUtils::instance().setSearchPaths({"hd", "data"});
-        engine::DesktopHostOptions options;
-        options.profileDir = dir_;
-        host_ = std::make_unique<engine::DesktopHost>(options);
-        engine::HostBridge::setBackend(host_.get());
-        engine::SettingsStore::instance().open(dir_ + "/settings.db");
+        benchsupport::UseBuildResources();
+        CreateHost();
+        Install();
         GameApp::InitMangerAll();
         StageManager::CreateInstance()->pStageData->nNowB = 10;
         WizardManager::CreateInstance()->pWizardData->nSelectMagic = 6;
     }
-    ~Profile() {
-        engine::Director::getInstance()->reset();
-        engine::SettingsStore::instance().close();
-        engine::HostBridge::setBackend(nullptr);
-        host_.reset();
-        engine::AutoreleasePool::instance().drain();
-        std::filesystem::remove_all(dir_);
-    }
-
-  private:
-    std::string dir_;
-    std::unique_ptr<engine::DesktopHost> host_;
 };
 
 void AddEnemy(Game* g, int id, int kind, float x) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchSupport.h"
 #include "lobby/GameHelper.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileUtils.h"
@@ -59,32 +60,16 @@ struct Figures {
 } g_figures;
 
 // A profile folder with the desktop host and a settings file, kept for the run.
-class Profile {
+class Profile : public benchsupport::ScratchProfile {
   public:
-    Profile() {
-        dir_ = (std::filesystem::temp_directory_path() / ("ef_launch_bench_" + std::to_string(::getpid())))
-                   .string();
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+    Profile() : ScratchProfile("ef_launch_bench_") {
         engine::LogCapture::instance().setEcho(false);
-        engine::WallClock::set(1700000000);
+        engine::WallClock::set(benchsupport::kNow);
         engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
-        engine::DesktopHostOptions options;
-        options.profileDir = dir_;
-        host_ = std::make_unique<engine::DesktopHost>(options);
-        host_->loadTextTable(EF_SOURCE_DIR "/assets/texts/en.json");
-        engine::HostBridge::setBackend(host_.get());
-        engine::SettingsStore::instance().open(dir_ + "/settings.db");
+        CreateHost().loadTextTable(EF_SOURCE_DIR "/assets/texts/en.json");
+        Install();
         Fill();
         engine::AutoreleasePool::instance().drain();
-    }
-    ~Profile() {
-        engine::Director::getInstance()->reset();
-        engine::SettingsStore::instance().close();
-        engine::HostBridge::setBackend(nullptr);
-        host_.reset();
-        engine::AutoreleasePool::instance().drain();
-        std::filesystem::remove_all(dir_);
     }
 
   private:
@@ -135,9 +120,6 @@ class Profile {
         social->bFB_Login = true;
         GameApp::SaveDataAll();
     }
-
-    std::string dir_;
-    std::unique_ptr<engine::DesktopHost> host_;
 };
 
 Profile& SharedProfile() {
@@ -185,13 +167,14 @@ void SaveEachRecord() {
     KnightManager::CreateInstance()->pKnightData->SaveData();
 }
 
-void BM_SaveEachRecordCommitted(benchmark::State& state) {
+// Times save() on the shared profile; figure gets the mean in ms.
+void TimeSaves(benchmark::State& state, void (*save)(), double& figure) {
     SharedProfile();
     GameApp::InitMangerAll();
     double seconds = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        SaveEachRecord();
+        save();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.PauseTiming();
         engine::AutoreleasePool::instance().drain();
@@ -200,29 +183,14 @@ void BM_SaveEachRecordCommitted(benchmark::State& state) {
         engine::WallClock::advance(1);
         state.ResumeTiming();
     }
-    if (state.iterations() > 0) g_figures.saveEachMs = seconds * 1000 / static_cast<double>(state.iterations());
+    if (state.iterations() > 0) figure = seconds * 1000 / static_cast<double>(state.iterations());
     state.counters["save_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
 }
+
+void BM_SaveEachRecordCommitted(benchmark::State& state) { TimeSaves(state, SaveEachRecord, g_figures.saveEachMs); }
 BENCHMARK(BM_SaveEachRecordCommitted)->Unit(benchmark::kMillisecond);
 
-void BM_SaveDataAll(benchmark::State& state) {
-    SharedProfile();
-    GameApp::InitMangerAll();
-    double seconds = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        GameApp::SaveDataAll();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        state.PauseTiming();
-        engine::AutoreleasePool::instance().drain();
-        engine::LogCapture::instance().clear();
-        // A new stamp, so every record really changes (an identical row is not rewritten).
-        engine::WallClock::advance(1);
-        state.ResumeTiming();
-    }
-    if (state.iterations() > 0) g_figures.saveMs = seconds * 1000 / static_cast<double>(state.iterations());
-    state.counters["save_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
-}
+void BM_SaveDataAll(benchmark::State& state) { TimeSaves(state, GameApp::SaveDataAll, g_figures.saveMs); }
 BENCHMARK(BM_SaveDataAll)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -57,3 +57,8 @@ std::string InsertThousandsCommas(const std::string& digits) {
     }
     return out;
 }
+
+std::string SignedThousandsCommas(const std::string& number) {
+    if (!number.empty() && number[0] == '-') return "-" + InsertThousandsCommas(number.substr(1));
+    return InsertThousandsCommas(number);
+}

@@ -35,3 +35,5 @@ double MineAfterTick(double mineGold, double yield, double capacity);
 // "1234567" -> "1,234,567": a comma after every character that is followed by
 // a positive multiple of three characters.
 std::string InsertThousandsCommas(const std::string& digits);
+// The same among the digits only: a leading "-" stays in front.
+std::string SignedThousandsCommas(const std::string& number);

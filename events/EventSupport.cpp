@@ -5,6 +5,7 @@
 #include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
 #include "platform/core/Values.h"
+#include "platform/visuals/Menu.h"
 #include "platform/visuals/Particles.h"
 #include "platform/visuals/Sprite.h"
 #include "state/Commons.h"
@@ -44,8 +45,6 @@ int SelectedKnight() {
 }
 
 bool FastMode() { return Energy() && Energy()->bIsDouble; }
-
-bool SoundOn() { return HelperData() && HelperData()->bSound; }
 
 void PlayEffect(const std::string& file, bool volumeOne) {
     if (!SoundOn()) return;
@@ -87,7 +86,15 @@ ParticleSystem* Puff(Node* parent, const Vec2& centre, float life, int z, const 
     return p;
 }
 
-std::string KeyText(const std::string& key) { return Commons::GetStringFromKey(key, key); }
+void AddMiniGameControls(Game* game, const std::vector<MenuItem*>& buttons) {
+    Menu* menu = Menu::createWithArray(buttons);
+    menu->setPosition(Vec2(0, 0));
+    game->addChild(menu, 8);
+    Sprite* bar = Commons::CreateSprite("Bg_Bottom.png");
+    bar->setAnchorPoint(Vec2(0, 0));
+    bar->setPosition(Vec2(0, 0));
+    game->addChild(bar, 3);
+}
 
 void ShowEventGuide(Game* game, const std::string& text) { game->FieldGuide(true, false, text, 1); }
 

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "events/EventActions.h"
+#include "lobby/GameShared.h"
 #include "platform/scene/Geometry.h"
 
 namespace engine {
 class Node;
 class Sprite;
 class ParticleSystem;
+class MenuItem;
 }  // namespace engine
 
 class Game;
@@ -41,8 +43,7 @@ int SelectedKnight();
 // EnergyData "bIsDouble".
 bool FastMode();
 
-// GameHelperData "bSound".
-bool SoundOn();
+using gameshared::SoundOn;
 // Plays the effect while "bSound" is set; volumeOne sets the effects volume to 1 first.
 void PlayEffect(const std::string& file, bool volumeOne = false);
 
@@ -61,7 +62,10 @@ engine::ParticleSystem* Puff(engine::Node* parent, const engine::Vec2& centre, f
                              const std::string& file = "Flower.plist", float scale = 1.0f);
 
 // The host text of a key, the key itself as its default.
-std::string KeyText(const std::string& key);
+inline std::string KeyText(const std::string& key) { return gameshared::Text(key); }
+// The mini-game's buttons in one menu at the origin (z 8) over the bottom
+// bar "Bg_Bottom.png" (z 3).
+void AddMiniGameControls(Game* game, const std::vector<engine::MenuItem*>& buttons);
 // The event banner: paused, small, 1 s.
 void ShowEventGuide(Game* game, const std::string& text);
 

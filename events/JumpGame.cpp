@@ -32,13 +32,7 @@ void Game::CreateMiniWoManBattleBtn() {
     pJumpBtn->setPosition(Vec2(197 - pJumpBtn->getContentSize().width / 2, 152));
     pJumpBtn->setOpacity(0);
     pJumpBtn->runAction(FadeIn::create(2.0f));
-    Menu* menu = Menu::create({pJumpBtn});
-    menu->setPosition(Vec2(0, 0));
-    addChild(menu, 8);
-    Sprite* bar = Commons::CreateSprite("Bg_Bottom.png");
-    bar->setAnchorPoint(Vec2(0, 0));
-    bar->setPosition(Vec2(0, 0));
-    addChild(bar, 3);
+    events::AddMiniGameControls(this, {pJumpBtn});
 }
 
 void Game::SetSchedulerW() {

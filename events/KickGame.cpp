@@ -69,13 +69,7 @@ void Game::CreateMiniManBattleBtn() {
         b->setOpacity(0);
         b->runAction(FadeIn::create(2.0f));
     }
-    Menu* menu = Menu::create({pLeftKickBtn, pRightKickBtn});
-    menu->setPosition(Vec2(0, 0));
-    addChild(menu, 8);
-    Sprite* bar = Commons::CreateSprite("Bg_Bottom.png");
-    bar->setAnchorPoint(Vec2(0, 0));
-    bar->setPosition(Vec2(0, 0));
-    addChild(bar, 3);
+    events::AddMiniGameControls(this, {pLeftKickBtn, pRightKickBtn});
 }
 
 void Game::CreateSucessCounter() {

@@ -1,6 +1,7 @@
 // The data-consent popup of the first entry in the consent countries.
 
 #include "lobby/GameHelper.h"
+#include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/IntroSettings.h"
 #include "platform/core/Audio.h"
@@ -21,10 +22,8 @@ constexpr char kBody[] =
     "For more detail on the compay's policy, please see the note below.";
 
 GameHelperData* HelperData() { return GameHelper::CreateInstance()->pGameHelperData; }
-bool SoundOn() { return HelperData() && HelperData()->bSound; }
-void Click() {
-    if (SoundOn()) AudioEngine::instance().playEffect("btn1.wav");
-}
+using gameshared::SoundOn;
+void Click() { gameshared::PlayEffect("btn1.wav"); }
 
 MenuItemImage* Button(const std::string& normal, const std::string& pressed, const std::string& text, float size,
                       Intro* target, void (Intro::*fn)(RefObject*)) {

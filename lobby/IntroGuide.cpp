@@ -1,5 +1,6 @@
 // Intro: the guide banner (one at a time, tag 80) and the named guides.
 
+#include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/IntroRecords.h"
 #include "platform/scene/Action.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-std::string Text(const std::string& key) { return Commons::GetStringFromKey(key, key); }
+using gameshared::Text;
 
 engine::FiniteTimeAction* FadeInStayOut(int delaySeconds, int showSeconds) {
     return engine::Sequence::create({engine::DelayTime::create(static_cast<float>(delaySeconds)),

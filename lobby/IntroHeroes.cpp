@@ -3,6 +3,7 @@
 // guides and ad cadence.
 
 #include "battle/GameLogicManager.h"
+#include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/IntroRecords.h"
 #include "platform/core/Saturate.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-std::string Text(const std::string& key) { return Commons::GetStringFromKey(key, key); }
+using gameshared::Text;
 
 int KnightCostume() {
     KnightData* knight = lobby::Knight();

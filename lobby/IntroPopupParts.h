@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "platform/scene/Geometry.h"
 
@@ -16,12 +17,10 @@ class MenuItemImage;
 
 namespace IntroPopupParts {
 
-// GameHelperData "bSound".
-bool SoundOn();
+using gameshared::SoundOn;
 // "btn1.wav" while the sound is on.
 void Click();
-// The host text of the key, the key itself as its default.
-std::string Text(const std::string& key);
+using gameshared::Text;
 // "Dworf_Front.png", anchor (0, 0), at the scale.
 engine::Sprite* Portrait(float scale);
 // Label in the main font, colour (100, 50, 10), centred on the button.

@@ -18,16 +18,7 @@ using namespace engine;
 
 namespace IntroPopupParts {
 
-bool SoundOn() {
-    GameHelperData* data = GameHelper::CreateInstance()->pGameHelperData;
-    return data && data->bSound;
-}
-
-void Click() {
-    if (SoundOn()) AudioEngine::instance().playEffect("btn1.wav");
-}
-
-std::string Text(const std::string& key) { return Commons::GetStringFromKey(key, key); }
+void Click() { gameshared::PlayEffect("btn1.wav"); }
 
 Sprite* Portrait(float scale) {
     Sprite* portrait = Commons::CreateSprite("Dworf_Front.png");

@@ -3,6 +3,7 @@
 // each answers nullptr while its manager has no record yet.
 
 #include "lobby/GameHelper.h"
+#include "lobby/GameShared.h"
 #include "services/AdManager.h"
 #include "state/records/AdData.h"
 #include "state/records/EnergyData.h"
@@ -42,6 +43,6 @@ inline AdData* Ad() {
 
 // StageData "nNowB"; 1 without a record.
 inline int Floor() { return Stage() ? Stage()->nNowB : 1; }
-inline bool SoundOn() { return HelperData() && HelperData()->bSound; }
+using gameshared::SoundOn;
 
 }  // namespace lobby

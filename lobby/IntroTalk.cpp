@@ -1,6 +1,7 @@
 // The lobby's talk balloons and the ambient chatter.
 
 #include "lobby/GameHelper.h"
+#include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/TalkBalloon.h"
 #include "platform/core/Audio.h"
@@ -13,14 +14,7 @@
 
 using namespace engine;
 
-namespace {
-
-bool SoundOn() {
-    GameHelperData* data = GameHelper::CreateInstance()->pGameHelperData;
-    return data && data->bSound;
-}
-
-}  // namespace
+using gameshared::SoundOn;
 
 void Intro::ShowTimedTalk(const std::string& image, Sprite* sprite, const std::string& text, int fontSize,
                           float delay) {

@@ -250,13 +250,7 @@ void StoryLayer::GoPause(int mode) {
 
 void StoryLayer::PauseLeft(engine::RefObject*) {
     Click();
-    removeChildByTag(kPanelTag, true);
-    pSoundBtn = nullptr;
-    pPushBtn = nullptr;
-    lobby::Helper()->bPausePanelOpen = false;
-    engine::Director* director = engine::Director::getInstance();
-    director->startAnimation();
-    director->resume();
+    PauseRight(nullptr);  // the panel closes as with the right button
 
     if (nPauseMode == PAUSE_MODE_BATTLE) {
         if (auto* game = dynamic_cast<Game*>(getParent())) {

@@ -7,6 +7,7 @@
 
 #include "economy/MineRules.h"
 #include "lobby/GameHelper.h"
+#include "lobby/IntroRecords.h"
 #include "platform/scene/Director.h"
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Label.h"
@@ -24,15 +25,8 @@
 
 namespace {
 
-MoneyData* Money() {
-    MoneyManager* m = MoneyManager::pMoneyManagerInstance_;
-    return m ? m->pMoneyData : nullptr;
-}
-
-EnergyData* Energy() {
-    EnergyManager* e = EnergyManager::pEnergyManagerInstance_;
-    return e ? e->pEnergyData : nullptr;
-}
+using lobby::Energy;
+using lobby::Money;
 
 GameHelperData* HelperData() {
     GameHelper* h = GameHelper::pGameHelperInstance_;
@@ -82,19 +76,9 @@ void TopLayer::ExitLayer() {
     engine::Layer::onExit();
 }
 
-namespace {
+std::string TopLayer::CoinText(double coins) { return SignedThousandsCommas(Commons::DoubleToString(coins)); }
 
-// Commas among the digits only: a sign stays in front.
-std::string WithCommas(const std::string& number) {
-    if (!number.empty() && number[0] == '-') return "-" + InsertThousandsCommas(number.substr(1));
-    return InsertThousandsCommas(number);
-}
-
-}  // namespace
-
-std::string TopLayer::CoinText(double coins) { return WithCommas(Commons::DoubleToString(coins)); }
-
-std::string TopLayer::CashText(int gems) { return WithCommas(Commons::IntToString(gems)); }
+std::string TopLayer::CashText(int gems) { return SignedThousandsCommas(Commons::IntToString(gems)); }
 
 float TopLayer::CoinFontSize(double coins) {
     // The last three limits are the single-precision values of 1e17, 1e19, 1e21.

@@ -39,26 +39,14 @@ GameHelper& Helper() { return *GameHelper::CreateInstance(); }
 
 bool InLobby() { return Helper().nSceneId == SCENE_LOBBY; }
 
-bool SoundOn() {
-    GameHelperData* data = Helper().pGameHelperData;
-    return data && data->bSound;
-}
-
-void Sound(const char* file) {
-    if (SoundOn()) engine::AudioEngine::instance().playEffect(file);
-}
-
 void SoundAlways(const char* file) { engine::AudioEngine::instance().playEffect(file); }
 
-std::string Text(const std::string& key) { return Commons::GetStringFromKey(key, key); }
 std::string Font() { return Commons::GetStringFromKey("font_name", "Thonburi"); }
 std::string Font2() { return Commons::GetStringFromKey("font_name2", "Thonburi"); }
 
 std::string Commas(double value) {
     // Sized to the number: a capacity grows ten-fold without bound.
-    std::string digits = Commons::FormatText("%.0lf", value);
-    if (!digits.empty() && digits[0] == '-') return "-" + InsertThousandsCommas(digits.substr(1));
-    return InsertThousandsCommas(digits);
+    return SignedThousandsCommas(Commons::FormatText("%.0lf", value));
 }
 
 Intro* Lobby(const MainBtnLayer* layer) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "lobby/GameShared.h"
+
 class EnergyData;
 class GameHelper;
 class GameHelperData;
@@ -39,15 +41,13 @@ struct Records {
 GameHelper& Helper();
 bool InLobby();
 
-// GameHelperData "bSound".
-bool SoundOn();
+using gameshared::SoundOn;
 // Plays the effect when "bSound" is set.
-void Sound(const char* file);
+inline void Sound(const char* file) { gameshared::PlayEffect(file); }
 // Plays the effect whatever "bSound" says.
 void SoundAlways(const char* file);
 
-// Host text of the key, the key as its default.
-std::string Text(const std::string& key);
+using gameshared::Text;
 std::string Font();   // "font_name"
 std::string Font2();  // "font_name2"
 

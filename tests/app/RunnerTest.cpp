@@ -402,3 +402,27 @@ TEST(RunnerProgram, HeadlessRunsEndToEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The app closing itself ends a script unless a background and a restart
+// follow: those launch it again and the script goes on (a monkey's script
+// replays past the close).
+TEST(RunnerProgram, ScriptGoesOnWithARestartAfterTheAppClosedItself) {
+    std::string dir = TempDir("close");
+    std::string common = "--headless --quiet --time 1734805800 --seed 3 --profile " + dir + "/profile --shots " + dir;
+    auto run = [&](const std::string& tail) {
+        std::ofstream(dir + "/s.script") << "wait 3\nback\nwait 1\ntaptext Quit\nwait 1\n" << tail;
+        fs::remove(dir + "/after.txt");
+        return RunProgram(common + " --script " + dir + "/s.script");
+    };
+    ProgramRun r = run("background\nrestart\nwait 1\ndump records after.txt\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::exists(dir + "/after.txt")) << "the script stopped at the close";
+    r = run("dump records after.txt\n");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(fs::exists(dir + "/after.txt")) << "a closed app runs no more commands";
+    fs::remove_all(dir);
+}
+
+}  // namespace

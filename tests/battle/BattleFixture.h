@@ -32,20 +32,17 @@
 #include "state/rules/HeroSkillManager.h"
 #include "state/rules/MoneyManager.h"
 #include "state/rules/StageManager.h"
-#include "support/FakeHost.h"
+#include "support/GameFixture.h"
 
 namespace battletest {
 
-class BattleFixture : public testsupport::StoreFixture {
+class BattleFixture : public testsupport::GameFixture {
   public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
   protected:
     void SetUp() override {
-        StoreFixture::SetUp();
-        engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
-        engine::FileUtils::instance().setSearchPaths({"hd", "data"});
-        engine::Director::getInstance()->reset();
+        GameFixture::SetUp();
         engine::Random::seed(12345);
         GameApp::InitMangerAll();
         GameHelper* helper = GameHelper::CreateInstance();
@@ -58,14 +55,6 @@ class BattleFixture : public testsupport::StoreFixture {
         engine::AudioEngine::instance().clearCalls();
         engine::LogCapture::instance().clear();
         host().clearCalls();
-    }
-
-    void TearDown() override {
-        engine::Director::getInstance()->reset();
-        engine::AnimationCache::instance().purge();
-        engine::SpriteFrameCache::instance().purge();
-        engine::TextureCache::instance().removeAllTextures();
-        StoreFixture::TearDown();
     }
 
     static StageData* Stage() { return StageManager::CreateInstance()->pStageData; }
@@ -105,27 +94,10 @@ class BattleFixture : public testsupport::StoreFixture {
 
     static void Tap(float x, float y) { engine::Director::getInstance()->getTouchDispatcher()->tap(engine::Vec2(x, y)); }
 
-    // Name and arguments of every host call to these methods, in order.
-    std::vector<std::string> CallsTo(const std::vector<std::string>& names) {
-        std::vector<std::string> out;
-        for (const auto& c : host().calls()) {
-            bool wanted = false;
-            for (const auto& n : names) wanted = wanted || c.name == n;
-            if (!wanted) continue;
-            std::string line = c.name;
-            for (const auto& a : c.args) line += " " + a;
-            out.push_back(line);
-        }
-        return out;
-    }
-
     // The host answers every text request with its default (lines show
     // their keys) and records void calls to these methods.
     void EchoTexts(const std::vector<std::string>& voidMethods = {}) {
-        host().registerMethod("getStringFromKey", engine::HostSig::kSigText2,
-                              [](const std::vector<std::string>& args) -> std::optional<std::string> {
-                                  return args.size() > 1 ? args[1] : std::string();
-                              });
+        EchoHostTexts();
         for (const auto& m : voidMethods) host().setAnswer(m, "");
     }
 

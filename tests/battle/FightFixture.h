@@ -39,16 +39,12 @@
 #include "state/rules/MoneyManager.h"
 #include "state/rules/StageManager.h"
 #include "state/rules/WizardManager.h"
-#include "support/FakeHost.h"
+#include "support/GameFixture.h"
 
-class FightFixture : public testsupport::StoreFixture {
+class FightFixture : public testsupport::GameFixture {
   protected:
     void SetUp() override {
-        StoreFixture::SetUp();
-        engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
-        engine::FileUtils::instance().setSearchPaths({"hd", "data"});
-        engine::Director::getInstance()->reset();
-        engine::AudioEngine::instance().clearCalls();
+        GameFixture::SetUp();
         GameApp::InitMangerAll();
         for (const char* m : {"SubmitEvent", "AchievementsClear", "RecordScore"}) host().setAnswer(m, std::string());
         Stat(HERO_DATA_M_HP, 500);
@@ -72,11 +68,7 @@ class FightFixture : public testsupport::StoreFixture {
     void TearDown() override {
         fight::SetRandomSource({});
         game = nullptr;
-        engine::Director::getInstance()->reset();
-        engine::AnimationCache::instance().purge();
-        engine::SpriteFrameCache::instance().purge();
-        engine::TextureCache::instance().removeAllTextures();
-        StoreFixture::TearDown();
+        GameFixture::TearDown();
     }
 
     static void Stat(HERO_DATA_TYPE t, int v) { HeroManager::CreateInstance()->GetHeroDataItem(t)->Data = v; }

@@ -27,16 +27,12 @@
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
 #include "state/GameApp.h"
-#include "support/FakeHost.h"
+#include "support/GameFixture.h"
 
-class IntroTest : public testsupport::StoreFixture {
+class IntroTest : public testsupport::GameFixture {
   protected:
     void SetUp() override {
-        StoreFixture::SetUp();
-        engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
-        engine::FileUtils::instance().setSearchPaths({"hd", "data"});
-        engine::Director::getInstance()->reset();
-        engine::AudioEngine::instance().clearCalls();
+        GameFixture::SetUp();
         host().setAnswer("getDayMMdd", "1225");
         auto fake = std::make_unique<engine::FakeHttpTransport>();
         http_ = fake.get();
@@ -44,10 +40,7 @@ class IntroTest : public testsupport::StoreFixture {
         engine::SettingsStore::instance().setStringForKey("net.server_root", "http://127.0.0.1:9/");
         host().setAnswer("GetGoogleIdFromJava", "nothing_data");
         // The host's text table knows no key: every text is its default.
-        host().registerMethod("getStringFromKey", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
-                              [](const std::vector<std::string>& args) -> std::optional<std::string> {
-                                  return args.size() > 1 ? args[1] : std::string();
-                              });
+        EchoHostTexts();
         for (const char* m : {"LogEvent", "RecordScore", "InitAd", "ShowBannerAd",
                               "ShowFullAd", "InitFullAd", "AchievementsClear", "RemoveLocalPush", "OpenURL",
                               "GoFinishClose"})
@@ -63,11 +56,7 @@ class IntroTest : public testsupport::StoreFixture {
         h->pTopLayer = nullptr;
         h->pStoryLayer = nullptr;
         h->pMainBtnLayer = nullptr;
-        engine::AnimationCache::instance().purge();
-        engine::SpriteFrameCache::instance().purge();
-        engine::TextureCache::instance().removeAllTextures();
-        engine::AutoreleasePool::instance().drain();
-        StoreFixture::TearDown();
+        GameFixture::TearDown();
     }
 
     static GameHelper* Helper() { return GameHelper::CreateInstance(); }

@@ -18,14 +18,6 @@ class IntroStoryTest : public LobbyStoryTest {
         EXPECT_NE(intro, nullptr);
         return intro;
     }
-    // The text of the open big balloon; "" when none is open.
-    std::string BigText() {
-        engine::Node* backdrop = lobby()->getChildByTag(LOBBY_TAG_BIG_TALK_BLOCKER);
-        if (!backdrop) return "";
-        for (const auto& e : engine::SceneProbe::Walk(backdrop))
-            if (auto* l = dynamic_cast<engine::LabelTTF*>(e.node)) return l->getString();
-        return "";
-    }
     bool BigPortrait(const char* image) {
         engine::Node* backdrop = lobby()->getChildByTag(LOBBY_TAG_BIG_TALK_BLOCKER);
         return backdrop && engine::SceneProbe::FindImage(backdrop, image);

@@ -24,13 +24,6 @@ class IntroTitleTest : public LobbyStoryTest {
     bool TitleShown() { return Image("block_ad_Bt.png") != nullptr; }
     bool ConsentShown() { return lobby()->getChildByTag(LOBBY_TAG_CHOICE_POPUP) && Image("GDPR_P.png"); }
     bool NoticeShown() { return Image("Caution.png") != nullptr; }
-    std::string BigText() {
-        engine::Node* backdrop = lobby()->getChildByTag(LOBBY_TAG_BIG_TALK_BLOCKER);
-        if (!backdrop) return "";
-        for (const auto& e : engine::SceneProbe::Walk(backdrop))
-            if (auto* l = dynamic_cast<engine::LabelTTF*>(e.node)) return l->getString();
-        return "";
-    }
     int Count(const std::string& text) {
         int n = 0;
         for (const auto& e : engine::SceneProbe::Walk(Root())) {

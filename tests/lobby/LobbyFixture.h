@@ -27,18 +27,14 @@
 #include "state/rules/EnergyManager.h"
 #include "state/rules/MoneyManager.h"
 #include "state/rules/StageManager.h"
-#include "support/FakeHost.h"
+#include "support/GameFixture.h"
 
 namespace lobbytest {
 
-class LobbyFixture : public testsupport::StoreFixture {
+class LobbyFixture : public testsupport::GameFixture {
   protected:
     void SetUp() override {
-        StoreFixture::SetUp();
-        engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
-        engine::FileUtils::instance().setSearchPaths({"hd", "data"});
-        engine::Director::getInstance()->reset();
-        engine::AudioEngine::instance().clearCalls();
+        GameFixture::SetUp();
         // Methods the game's host calls are present (answering "" or nothing).
         for (const char* m : {"SetUserId", "Data_OK", "DoneQuestResult", "AchievementsClear", "RecordScore"})
             host().setAnswer(m, "");
@@ -48,11 +44,7 @@ class LobbyFixture : public testsupport::StoreFixture {
         h->pTopLayer = nullptr;
         h->pStoryLayer = nullptr;
         h->pMainBtnLayer = nullptr;
-        engine::Director::getInstance()->reset();
-        engine::AnimationCache::instance().purge();
-        engine::SpriteFrameCache::instance().purge();
-        engine::TextureCache::instance().removeAllTextures();
-        StoreFixture::TearDown();
+        GameFixture::TearDown();
     }
 
     // The application's launch: managers, records and the lobby scene.
@@ -85,20 +77,6 @@ class LobbyFixture : public testsupport::StoreFixture {
     static MoneyData& Money() { return *MoneyManager::pMoneyManagerInstance_->pMoneyData; }
     static StageData& Stage() { return *StageManager::pStageManagerInstance_->pStageData; }
     static EnergyData& Energy() { return *EnergyManager::pEnergyManagerInstance_->pEnergyData; }
-
-    // Name and arguments of every host call to these methods, in order.
-    std::vector<std::string> CallsTo(const std::vector<std::string>& names) {
-        std::vector<std::string> out;
-        for (const auto& c : host().calls()) {
-            bool wanted = false;
-            for (const auto& n : names) wanted = wanted || c.name == n;
-            if (!wanted) continue;
-            std::string line = c.name;
-            for (const auto& a : c.args) line += " " + a;
-            out.push_back(line);
-        }
-        return out;
-    }
 
     // A sprite of a given size on a texture of its own (not cached).
     static engine::Sprite* SizedSprite(const std::string& name, int w, int h) {

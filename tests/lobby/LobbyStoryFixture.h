@@ -30,16 +30,14 @@
 #include "state/rules/MoneyManager.h"
 #include "state/rules/StageManager.h"
 #include "state/rules/WizardManager.h"
-#include "support/FakeHost.h"
+#include "support/GameFixture.h"
 
 namespace lobbystory {
 
-class LobbyStoryTest : public testsupport::StoreFixture {
+class LobbyStoryTest : public testsupport::GameFixture {
   protected:
     void SetUp() override {
-        StoreFixture::SetUp();
-        engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
-        engine::FileUtils::instance().setSearchPaths({"hd", "data"});
+        GameFixture::SetUp();
         ResetDirector();
         engine::DesktopHostOptions options;
         options.profileDir = dir_.path() + "/profile";
@@ -55,9 +53,7 @@ class LobbyStoryTest : public testsupport::StoreFixture {
         engine::Director::getInstance()->reset();
         ResetMarks();
         // Textures were measured at this fixture's content scale.
-        engine::AnimationCache::instance().purge();
-        engine::SpriteFrameCache::instance().purge();
-        engine::TextureCache::instance().removeAllTextures();
+        PurgeImageCaches();
         engine::AutoreleasePool::instance().drain();
         engine::HostBridge::setBackend(nullptr);
         desktop_.reset();
@@ -119,6 +115,14 @@ class LobbyStoryTest : public testsupport::StoreFixture {
         return OpenLobby();
     }
     Intro* lobby() const { return lobby_; }
+    // The text of the open big balloon; "" when none is open.
+    std::string BigText() {
+        engine::Node* backdrop = lobby()->getChildByTag(LOBBY_TAG_BIG_TALK_BLOCKER);
+        if (!backdrop) return "";
+        for (const auto& e : engine::SceneProbe::Walk(backdrop))
+            if (auto* l = dynamic_cast<engine::LabelTTF*>(e.node)) return l->getString();
+        return "";
+    }
 
     // Game time passes, 60 frames a second (the host's clocks too).
     void Step(int frames) {

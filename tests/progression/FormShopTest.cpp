@@ -15,9 +15,7 @@ class FormShopTest : public PanelFixture {
   protected:
     void SetUp() override {
         PanelFixture::SetUp();
-        GameApp::SaveDataAll();
-        Snapshot();
-        OpenLobby();
+        StartInLobby();
     }
     void Open(bool knight) {
         NewLayer();

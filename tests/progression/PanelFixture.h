@@ -38,23 +38,17 @@
 #include "state/rules/MoneyManager.h"
 #include "state/rules/StageManager.h"
 #include "state/rules/WizardManager.h"
-#include "support/FakeHost.h"
+#include "support/GameFixture.h"
 
-class PanelFixture : public testsupport::StoreFixture {
+class PanelFixture : public testsupport::GameFixture {
   protected:
     void SetUp() override {
-        StoreFixture::SetUp();
-        engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
-        engine::FileUtils::instance().setSearchPaths({"hd", "data"});
-        Director()->reset();
+        GameFixture::SetUp();
         Director()->setContentScaleFactor(2);
         for (const char* m : {"LogEvent", "localpush", "RecordScore"}) host().setAnswer(m, std::nullopt);
         host().setAnswer("getDayMMdd", "1225");
         // Host texts answer their defaults (the keys).
-        host().registerMethod("getStringFromKey", engine::HostSig::kSigText2,
-                              [](const std::vector<std::string>& a) -> std::optional<std::string> {
-                                  return a.size() > 1 ? a[1] : std::string();
-                              });
+        EchoHostTexts();
         ResetHelper();
         GameApp::InitMangerAll();
         Helper().pGameHelperData->INTRO_G = true;
@@ -64,7 +58,7 @@ class PanelFixture : public testsupport::StoreFixture {
     void TearDown() override {
         Director()->reset();
         ResetHelper();
-        StoreFixture::TearDown();
+        GameFixture::TearDown();
     }
 
     // The thirteen stored records, kept and put back (the managers then load
@@ -80,6 +74,12 @@ class PanelFixture : public testsupport::StoreFixture {
         HelperData().bSound = true;
     }
     std::vector<std::pair<std::string, std::string>> snapshot_;
+    // The records stored and kept (Snapshot), then the lobby opened.
+    void StartInLobby() {
+        GameApp::SaveDataAll();
+        Snapshot();
+        OpenLobby();
+    }
 
     static void ResetHelper() {
         GameHelper& h = Helper();

@@ -38,9 +38,7 @@ class PanelPurchaseTest : public PanelFixture {
   protected:
     void SetUp() override {
         PanelFixture::SetUp();
-        GameApp::SaveDataAll();
-        Snapshot();
-        OpenLobby();
+        StartInLobby();
     }
 
     std::vector<Purchase> All() {

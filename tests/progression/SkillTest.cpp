@@ -25,9 +25,7 @@ class SkillShopTest : public PanelFixture {
   protected:
     void SetUp() override {
         PanelFixture::SetUp();
-        GameApp::SaveDataAll();
-        Snapshot();
-        OpenLobby();
+        StartInLobby();
         NewLayer();
     }
     engine::Node* RowOf(int id) {

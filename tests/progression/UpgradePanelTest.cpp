@@ -17,9 +17,7 @@ class UpgradePanelTest : public PanelFixture {
   protected:
     void SetUp() override {
         PanelFixture::SetUp();
-        GameApp::SaveDataAll();
-        Snapshot();
-        OpenLobby();
+        StartInLobby();
     }
     // The rows from the bottom up, each named by its icon ("+buff" for the
     // floor-buff row).

@@ -12,40 +12,10 @@
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
-#include "support/FakeHost.h"
+#include "support/GameFixture.h"
 
-class GameStateFixture : public testsupport::StoreFixture {
+class GameStateFixture : public testsupport::GameFixture {
   protected:
-    void SetUp() override {
-        StoreFixture::SetUp();
-        engine::FileUtils::instance().setResourceRoots({EF_BINARY_DIR "/resources", EF_SOURCE_DIR "/assets"});
-        engine::FileUtils::instance().setSearchPaths({"hd", "data"});
-        engine::Director::getInstance()->reset();
-        engine::AudioEngine::instance().clearCalls();
-    }
-    void TearDown() override {
-        engine::Director::getInstance()->reset();
-        // Bars and panels load images; the caches must not outlive the test.
-        engine::AnimationCache::instance().purge();
-        engine::SpriteFrameCache::instance().purge();
-        engine::TextureCache::instance().removeAllTextures();
-        StoreFixture::TearDown();
-    }
-
-    // Name and arguments of every host call to these methods, in order.
-    std::vector<std::string> CallsTo(const std::vector<std::string>& names) {
-        std::vector<std::string> out;
-        for (const auto& c : host().calls()) {
-            bool wanted = false;
-            for (const auto& n : names) wanted = wanted || c.name == n;
-            if (!wanted) continue;
-            std::string line = c.name;
-            for (const auto& a : c.args) line += " " + a;
-            out.push_back(line);
-        }
-        return out;
-    }
-
     // Log lines that start with the prefix.
     static int CountLogLines(const std::string& prefix) {
         int n = 0;
