@@ -214,15 +214,27 @@ bool IncludeTarget(const std::string& text, std::string& target, std::string* er
     return true;
 }
 
-// Whether name matches a pattern whose only wildcard is '*'.
+// Whether name matches a pattern whose only wildcard is '*'. On a mismatch
+// only the last star takes one more character: at most name x pattern steps,
+// however many stars (no backtracking through every star).
 bool Matches(const std::string& pattern, const std::string& name) {
-    std::size_t star = pattern.find('*');
-    if (star == std::string::npos) return pattern == name;
-    const std::string head = pattern.substr(0, star), rest = pattern.substr(star + 1);
-    if (name.compare(0, head.size(), head) != 0) return false;
-    for (std::size_t i = head.size(); i <= name.size(); ++i)
-        if (Matches(rest, name.substr(i))) return true;
-    return false;
+    std::size_t p = 0, n = 0, star = std::string::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (p < pattern.size() && pattern[p] == name[n]) {
+            ++p;
+            ++n;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
 }
 
 // The files an include names: the path itself, or with a '*' in its last

@@ -191,4 +191,37 @@ TEST(ScriptParser, IncludesResolveAgainstTheIncludingScript) {
     fs::remove_all(dir);
 }
 
+TEST(ScriptParser, IncludePatternsMatchWholeNamesAtAnyStarCount) {
+    namespace fs = std::filesystem;
+    std::string t = "/tmp/ef_pattern_XXXXXX";
+    std::vector<char> buf(t.begin(), t.end());
+    buf.push_back('\0');
+    const fs::path dir = mkdtemp(buf.data());
+    for (const char* name : {"a-launch.script", "b-lobby.script", "lobby-long-name-of-a-screen.script"})
+        std::ofstream(dir / name) << "back\n";
+    struct Case {
+        std::string pattern;
+        std::vector<std::string> files;  // empty: no script matches
+    };
+    const Case cases[] = {
+        {"*-*.script", {"a-launch.script", "b-lobby.script", "lobby-long-name-of-a-screen.script"}},
+        {"**l*n*.script", {"a-launch.script", "lobby-long-name-of-a-screen.script"}},
+        {"b*", {"b-lobby.script"}},
+        {"*.scrip", {}},
+        {"a-launch.scrip*t", {"a-launch.script"}},
+        // Each star of a long run may match nothing; a hopeless one fails at once.
+        {std::string(60, '*') + "#", {}},
+        {std::string(60, '*') + "screen.script", {"lobby-long-name-of-a-screen.script"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        auto parsed = ParseScript("include " + c.pattern + "\n", (dir / "top.script").string());
+        std::vector<std::string> seen;
+        for (const auto& cmd : parsed.commands) seen.push_back(fs::path(cmd.file).filename().string());
+        EXPECT_EQ(seen, c.files);
+        EXPECT_EQ(static_cast<bool>(parsed.error), c.files.empty());
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace
