@@ -10,6 +10,7 @@
 #include "battle/GameLogicManager.h"
 #include "battle/UndeadItem.h"
 #include "lobby/GameHelper.h"
+#include "platform/core/Saturate.h"
 #include "platform/core/Values.h"
 #include "platform/scene/Action.h"
 #include "platform/visuals/Animation.h"
@@ -202,7 +203,7 @@ void Game::MakeCoolTimeCover(engine::MenuItem* item, float seconds) {
 // group, or less than one action of mana (with the banner).
 static bool Refused(Game* g, bool busy) {
     if (g->bRetreat || g->bPause || g->bBattleOver || busy) return true;
-    if (static_cast<int>(Logic(g)->fMP) < kActionCost) {
+    if (engine::SaturatingToInt(Logic(g)->fMP) < kActionCost) {
         g->ShowWarningNeedMP();
         return true;
     }

@@ -7,6 +7,7 @@
 #include "battle/Game.h"
 #include "battle/GameFight.h"
 #include "battle/GameLogicManager.h"
+#include "platform/core/Saturate.h"
 #include "platform/scene/Action.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
@@ -34,7 +35,7 @@ float Clamp(float v, int max) { return std::clamp(v, 0.0f, static_cast<float>(st
 float Ratio(float value, int max) { return max > 0 ? value / static_cast<float>(max) : 0.0f; }
 
 std::string BarText(float value, int max) {
-    return Commons::IntToString(static_cast<int>(value)) + "/" + Commons::IntToString(max);
+    return Commons::IntToString(engine::SaturatingToInt(value)) + "/" + Commons::IntToString(max);
 }
 
 void CentreLabel(engine::Node* bar, engine::Node* label) {
@@ -131,13 +132,14 @@ void Game::UpdateHP() {
     if (bBattleOver) return;
     const float hp = Logic(pLogic)->fHP;
     const int max = MaxHP();
-    RefreshBar(getChildByTag(kTagHpGroup), hp, max, static_cast<int>(hp) < max / 5, engine::Color3B(255, 0, 0));
+    RefreshBar(getChildByTag(kTagHpGroup), hp, max, engine::SaturatingToInt(hp) < max / 5,
+               engine::Color3B(255, 0, 0));
 }
 
 void Game::UpdateMP() {
     if (bBattleOver) return;
     const float mp = Logic(pLogic)->fMP;
-    RefreshBar(getChildByTag(kTagMpGroup), mp, MaxMP(), static_cast<int>(mp) < kActionCost,
+    RefreshBar(getChildByTag(kTagMpGroup), mp, MaxMP(), engine::SaturatingToInt(mp) < kActionCost,
                engine::Color3B(0, 0, 0));
 }
 
@@ -225,7 +227,7 @@ void Game::MKnightHPCrash(float) {
     // A quarter of the maximum, at least 1 so that the draw has a range.
     const int q = std::max(max / 4, 1);
     int r = fight::R1(q);
-    if (static_cast<int>(logic->fHP) < r) r -= q;
+    if (engine::SaturatingToInt(logic->fHP) < r) r -= q;
     // Never above the maximum (a knight with a maximum below 10).
     const int hp = std::min(r < 10 ? 10 : r, std::max(max, 0));
     logic->fHP = static_cast<float>(hp);

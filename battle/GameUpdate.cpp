@@ -11,6 +11,7 @@
 #include "battle/GameLogicManager.h"
 #include "battle/UndeadItem.h"
 #include "lobby/GameHelper.h"
+#include "platform/core/Saturate.h"
 #include "platform/core/Values.h"
 #include "platform/scene/Action.h"
 #include "platform/visuals/Animation.h"
@@ -450,7 +451,8 @@ int ObjectDamage(const UndeadItem* e, const Marks& mk) {
     EnergyData* energy = fight::Energy();
     const int m = energy && energy->bFL ? 2 : 1;
     const int w = HeroStat(HERO_DATA_W_ATK);
-    int h = m * w + fight::R0(static_cast<int>(static_cast<double>(w) * m / 5.0) + 1);
+    int h = engine::SaturatingAdd(engine::SaturatingToInt(static_cast<long long>(m) * w),
+                                  fight::R0(engine::SaturatingToInt(static_cast<double>(w) * m / 5.0 + 1)));
     const int max = e->nMaxHP;
     GameHelperData* d = fight::HelperData();
     const bool mild = d && d->MX;
@@ -568,13 +570,14 @@ void Melee(Game* g, UndeadItem* e, engine::Sprite* s, Hit& hit) {
     s->stopAllActions();
     e->bMeleeReady = false;
 
-    int blow = e->nATK + fight::R0(e->nATK / 5 + 1) - HeroStat(HERO_DATA_M_DEF);
+    int blow = engine::SaturatingSub(engine::SaturatingAdd(e->nATK, fight::R0(e->nATK / 5 + 1)),
+                                     HeroStat(HERO_DATA_M_DEF));
     if (blow <= 0) blow = fight::R0(2);
     if (!logic->bShortAtk && !logic->bLongAtk) KnightTakesBlow(g, blow);
 
     const int atk = HeroStat(HERO_DATA_M_ATK);
-    int a = atk + fight::R0(atk / 5 + 1);
-    if (logic->bShortAtk) a *= 2;
+    int a = engine::SaturatingAdd(atk, fight::R0(atk / 5 + 1));
+    if (logic->bShortAtk) a = engine::SaturatingAdd(a, a);
     if (a < e->nHP) {
         e->nHP -= a;
     } else {
@@ -740,14 +743,14 @@ void BattlePass(Game* g) {
             if (!hit.dead && e->bObjectReady && e->bActive && g->arAttack && g->arAttack->count() > 0)
                 HitByObjects(g, e, s, hit);
         }
-        if (hit.dead && static_cast<int>(logic->fHP) > 0) {
+        if (hit.dead && engine::SaturatingToInt(logic->fHP) > 0) {
             e->bMeleeReady = false;
             e->bObjectReady = false;
             if (!PayKill(g, ref, s, hit)) break;
         }
     }
 
-    if (static_cast<int>(logic->fHP) >= 1) return;
+    if (engine::SaturatingToInt(logic->fHP) >= 1) return;
     g->bRetreat = true;
     for (engine::MenuItem* b : {g->pShortAtkBtn, g->pLongAtkBtn, g->pHealBtn, g->pMagicBtn})
         if (b) b->setEnabled(false);

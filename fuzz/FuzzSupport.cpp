@@ -67,6 +67,9 @@ void Check(bool ok, const char* what) {
 #include "platform/desktop/SaveCodec.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "platform/net/HttpClient.h"
+#include "lobby/GameHelper.h"
+#include "platform/scene/Touch.h"
+#include "services/CloudSaveBlob.h"
 #include "state/GameApp.h"
 
 namespace fuzzsupport {
@@ -97,5 +100,47 @@ void StoreRecord(const std::string& key, const std::string& json) {
 void LoadManagers() { GameApp::InitMangerAll(); }
 
 void HostAnswer(const std::string& method, const std::string& answer) { g_host->scriptAnswer(method, answer); }
+
+void StoreRecordLines(const std::string& text) {
+    const auto& keys = CloudSaveBlob::Keys();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) {
+            const unsigned char pick = static_cast<unsigned char>(text[start]);
+            StoreRecord(keys[pick % keys.size()], text.substr(start + 1, end - start - 1));
+        }
+        start = end + 1;
+    }
+}
+
+void Frames(int n) {
+    static long frames = 0;
+    for (int i = 0; i < n; ++i) {
+        engine::Director::getInstance()->step(1.0f / 60);
+        if (++frames % 60 == 0) engine::WallClock::advance(1);
+    }
+}
+
+void TapAround(int columns, int rows, int framesBetween) {
+    const engine::Size size = engine::Director::getInstance()->getWinSize();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const float x = size.width * (c + 0.5f) / columns;
+            const float y = size.height * (r + 0.5f) / rows;
+            engine::Director::getInstance()->getTouchDispatcher()->tap(engine::Vec2(x, y));
+            Frames(framesBetween);
+        }
+    }
+}
+
+void GameTearDown() {
+    GameHelper* h = GameHelper::CreateInstance();
+    h->pTopLayer = nullptr;
+    h->pStoryLayer = nullptr;
+    h->pMainBtnLayer = nullptr;
+    Reset();
+}
 
 }  // namespace fuzzsupport

@@ -39,3 +39,17 @@ void LoadManagers();
 void HostAnswer(const std::string& method, const std::string& answer);
 
 }  // namespace fuzzsupport
+
+namespace fuzzsupport {
+
+// Stores records given one a line: the line's first byte picks the record
+// (of the cloud save's thirteen), the rest is its JSON text.
+void StoreRecordLines(const std::string& text);
+// Steps the director frame by frame; the wall clock moves a second every 60.
+void Frames(int n);
+// Taps a grid of points over the whole design area, a few frames apart.
+void TapAround(int columns, int rows, int framesBetween);
+// Drops the lobby's layer pointers and the scene, as after a quit.
+void GameTearDown();
+
+}  // namespace fuzzsupport

@@ -6,6 +6,7 @@
 #include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/IntroRecords.h"
+#include "platform/core/Saturate.h"
 #include "platform/scene/Action.h"
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Menu.h"
@@ -173,10 +174,10 @@ void Intro::SetHero() {
     }
 
     if (!helper->bPopupOpen && data) {
-        if (data->nSF <= 0) data->nSF = floor < 10 ? 10 : (floor / 10 + 1) * 10;
+        if (data->nSF <= 0) data->nSF = floor < 10 ? 10 : engine::SaturatingToInt((floor / 10 + 1) * 10LL);
         if (data->nSF == floor) {
             GoShowOff();
-            data->nSF += 10;
+            data->nSF = engine::SaturatingAdd(data->nSF, 10);
         }
     }
     schedule(&Intro::Field_ments, 4.4f);

@@ -3,6 +3,8 @@
 
 #include "lobby/TopLayer.h"
 
+#include <algorithm>
+
 #include "economy/MineRules.h"
 #include "lobby/GameHelper.h"
 #include "lobby/IntroRecords.h"
@@ -30,6 +32,10 @@ GameHelperData* HelperData() {
     GameHelper* h = GameHelper::pGameHelperInstance_;
     return h ? h->pGameHelperData : nullptr;
 }
+
+// A stored record can claim any maximum: stars past this many would all lie
+// far beyond the screen's right edge, so they are not made.
+constexpr int kMaxEnergyStars = 32;
 
 std::string CounterFont() { return Commons::GetStringFromKey("font_name2", "Thonburi"); }
 
@@ -130,7 +136,7 @@ void TopLayer::CreateEnergyDeck() {
     addChild(bar, 0, TOP_TAG_ENERGY_BAR);
 
     EnergyData* energy = Energy();
-    const int max = energy ? energy->nEnergyMAX : 0;
+    const int max = energy ? std::min(energy->nEnergyMAX, kMaxEnergyStars) : 0;
     const int now = energy ? energy->nNowEnergy : 0;
     float x = 8;
     for (int i = 0; i < max; ++i) {
