@@ -110,11 +110,7 @@ class PanelFixture : public testsupport::GameFixture {
         scene->addChild(lobby);
         Director()->runWithScene(scene);
         layer = lobby->getChildByTag<MainBtnLayer>(MainBtnLayerTag::kLayer);
-        if (!layer) {
-            layer = MainBtnLayer::create();
-            layer->InitLayer();
-            lobby->addChild(layer, 10, MainBtnLayerTag::kLayer);
-        }
+        if (!layer) return AddLayer();
         Helper().pMainBtnLayer = layer;
         Step();
         return layer;
@@ -125,6 +121,10 @@ class PanelFixture : public testsupport::GameFixture {
     MainBtnLayer* NewLayer() {
         if (!lobby) OpenLobby();
         lobby->removeChildByTag(MainBtnLayerTag::kLayer, true);
+        return AddLayer();
+    }
+    // A main button layer built now, on the lobby as child tag 20, then one frame.
+    MainBtnLayer* AddLayer() {
         layer = MainBtnLayer::create();
         layer->InitLayer();
         lobby->addChild(layer, 10, MainBtnLayerTag::kLayer);
