@@ -335,18 +335,7 @@ void KickPass(Game* g) {
         }
         const bool kicking = e->bFromLeft ? logic->bLeftKick : logic->bRightKick;
         if (!kicking || !g->pKnight->boundingBox().intersectsRect(s->boundingBox())) continue;
-        e->bActive = false;
-        fight::PlaySound("me_down.mp3");
-        s->stopAllActions();
-        (e->bFromLeft ? logic->bLeftHit : logic->bRightHit) = true;
-        const Vec2& k = g->pKnight->getPosition();
-        const float kh = g->pKnight->getContentSize().height;
-        const float sx = e->bFromLeft ? k.x - 17 - fight::R1(5) : k.x + kw + 17 + fight::R1(5);
-        Spark(g, Vec2(sx, k.y + kh / 2 - 17 - fight::R1(5)));
-        s->runAction(Seq({engine::MoveBy::create(0.2f, Vec2(e->bFromLeft ? -50.0f : 50.0f, 0)),
-                          CallN(g, &Game::UndeadFinished), engine::DelayTime::create(0.3f),
-                          CallN(g, &Game::ObjctMoveFinished)}));
-        MiniScorePoint(g, fight::Centre(s), 1.5f);
+        fight::KickWalker(g, e, s);
     }
 }
 
@@ -828,3 +817,21 @@ void Game::LahelMoveFinished(engine::Node* node) {
 }
 
 void Game::ShotBowDone(engine::Node*) {}
+
+void fight::KickWalker(Game* g, UndeadItem* e, engine::Sprite* s) {
+    GameLogicManager* logic = Logic(g);
+    e->bActive = false;
+    fight::PlaySound("me_down.mp3");
+    s->stopAllActions();
+    (e->bFromLeft ? logic->bLeftHit : logic->bRightHit) = true;
+    if (g->pKnight) {
+        const Vec2& k = g->pKnight->getPosition();
+        const engine::Size& ks = g->pKnight->getContentSize();
+        const float sx = e->bFromLeft ? k.x - 17 - fight::R1(5) : k.x + ks.width + 17 + fight::R1(5);
+        Spark(g, Vec2(sx, k.y + ks.height / 2 - 17 - fight::R1(5)));
+    }
+    s->runAction(Seq({engine::MoveBy::create(0.2f, Vec2(e->bFromLeft ? -50.0f : 50.0f, 0)),
+                      CallN(g, &Game::UndeadFinished), engine::DelayTime::create(0.3f),
+                      CallN(g, &Game::ObjctMoveFinished)}));
+    MiniScorePoint(g, fight::Centre(s), 1.5f);
+}
