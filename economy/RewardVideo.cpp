@@ -80,8 +80,7 @@ void MainBtnLayer::ShowRewardVideo(engine::RefObject*) {
         LobbyNotice(this, "iap_not", "iap_not");
         return;
     }
-    removeChildByTag(MainBtnLayerTag::kPanel, true);
-    bPanelOpen = false;
+    ButtonPanel::Drop(this, false);
     TouchTreasureBtn(nullptr);
     engine::AudioEngine::instance().pauseBackgroundMusic();
     AdManager::CreateInstance()->ShowVideoReward();

@@ -137,16 +137,34 @@ engine::Sprite* ButtonPanel::Open(MainBtnLayer* layer, const std::string& backgr
     return bg;
 }
 
-void ButtonPanel::Drop(MainBtnLayer* layer, bool enableMenu) {
-    layer->removeChildByTag(kPanel, true);
-    layer->bPanelOpen = false;
-    // Nodes of the mine and shop panels go with them.
+namespace {
+
+// Nodes of the mine and shop panels go with them.
+void ForgetPanelNodes(MainBtnLayer* layer) {
     layer->pChestMenu = nullptr;
     layer->pChestCover = nullptr;
     layer->pRefillLabel = nullptr;
     layer->pMineGoldLabel = nullptr;
     layer->pGoldBox = nullptr;
     layer->pRewardTimeLabel = nullptr;
+}
+
+}  // namespace
+
+void ButtonPanel::Drop(MainBtnLayer* layer, bool enableMenu) {
+    layer->removeChildByTag(kPanel, true);
+    ForgetPanelNodes(layer);
+    layer->bPanelOpen = false;
+    if (enableMenu) EnableMainMenu(layer, true);
+}
+
+void ButtonPanel::Drop(MainBtnLayer* layer, engine::Node* panel, bool enableMenu) {
+    if (panel && panel->getParent() == layer) {
+        engine::RefPtr<engine::Node> keep(panel);
+        layer->removeChild(panel, true);
+        ForgetPanelNodes(layer);
+    }
+    layer->bPanelOpen = false;
     if (enableMenu) EnableMainMenu(layer, true);
 }
 
@@ -334,20 +352,7 @@ void MainBtnLayer::TouchCloseBtnShop(engine::RefObject* sender) {
     bRewardLabelOn = false;
 }
 
-void MainBtnLayer::ObjctMoveFinished(engine::Node* node) {
-    if (node && node->getParent() == this) {
-        engine::RefPtr<engine::Node> keep(node);
-        removeChild(node, true);
-        pChestMenu = nullptr;
-        pChestCover = nullptr;
-        pRefillLabel = nullptr;
-        pMineGoldLabel = nullptr;
-        pGoldBox = nullptr;
-        pRewardTimeLabel = nullptr;
-    }
-    bPanelOpen = false;
-    ButtonPanel::EnableMainMenu(this, true);
-}
+void MainBtnLayer::ObjctMoveFinished(engine::Node* node) { ButtonPanel::Drop(this, node, true); }
 
 void MainBtnLayer::ShowAdSet(engine::Node*) {
     MoneyData* money = panel::Records::Get().money;
