@@ -12,6 +12,7 @@
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
+#include "platform/core/Saturate.h"
 #include "state/Commons.h"
 #include "state/records/MoneyData.h"
 
@@ -257,7 +258,7 @@ void ScoreWalker(Game* g, UndeadItem* u, Sprite* s, bool left) {
             {DelayTime::create(0.3f), FadeIn::create(0.15f), HopBy::create(0.25f, Vec2(0, 10), 10, 2),
              Spawn::create({EaseIn::create(NudgeTo::create(0.3f, Vec2(194, 677)), 2.0f), ScaleTo::create(0.3f, 0.5f)}),
              FadeOut::create(0.1f), CallFuncN::create([g](Node* n) { g->ObjctMoveFinished(n); })}));
-        if (MoneyData* m = Money()) m->nCash += 1;
+        if (MoneyData* m = Money()) m->nCash = engine::SaturatingAdd(m->nCash, 1);
     }
 }
 
