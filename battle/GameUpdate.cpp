@@ -615,6 +615,9 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
     GameLogicManager* logic = Logic(g);
     g->arUndead->removeObject(e);
     logic->nKill += 1;
+    // The record is gone, so whatever paused the sprite (a freeze, a battle
+    // pause) would never resume it: the death sequence runs now.
+    s->resumeSchedulerAndActions();
 
     const float hold = hit.byObject ? hit.hold : 0;
     engine::ActionInterval* reaction = hit.byObject && hit.reaction ? hit.reaction : nullptr;
