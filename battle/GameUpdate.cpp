@@ -250,7 +250,7 @@ void MiniGem(Game* g, const Vec2& centre) {
     engine::Sprite* gem = Loot(g, "Diamond.png", centre);
     fight::CentreOn(gem, centre);
     GemFlight(g, gem, 0.3f);
-    if (MoneyData* m = fight::Money()) m->nCash += 1;
+    if (MoneyData* m = fight::Money()) m->nCash = engine::SaturatingAdd(m->nCash, 1);
 }
 
 void ShowMiniScore(Game* g, int score) {
@@ -604,6 +604,9 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
     GameLogicManager* logic = Logic(g);
     g->arUndead->removeObject(e);
     logic->nKill += 1;
+    // The record is gone, so whatever paused the sprite (a freeze, a battle
+    // pause) would never resume it: the death sequence runs now.
+    s->resumeSchedulerAndActions();
 
     const float hold = hit.byObject ? hit.hold : 0;
     engine::ActionInterval* reaction = hit.byObject && hit.reaction ? hit.reaction : nullptr;
@@ -670,8 +673,10 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
         Call(parts, g, &Game::ObjctMoveFinished);
         c->runAction(Seq(parts));
     }
-    if (MoneyData* m = fight::Money())
-        m->nCoin += static_cast<double>(e->nCoinType) * e->nCoinCnt * (pet ? 3 : 1);
+    if (MoneyData* m = fight::Money()) {
+        const double coins = static_cast<double>(e->nCoinType) * e->nCoinCnt * (pet ? 3 : 1);
+        m->nCoin = engine::SaturatingAdd(m->nCoin, coins);
+    }
 
     // Gems.
     int gems = 0;
@@ -682,7 +687,7 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
     if (gems > 0) {
         if (g->pFlash)
             g->pFlash->runAction(Seq({engine::DelayTime::create(0.1f), engine::FadeIn::create(0.1f), engine::FadeOut::create(0.1f)}));
-        if (MoneyData* m = fight::Money()) m->nCash += gems;
+        if (MoneyData* m = fight::Money()) m->nCash = engine::SaturatingAdd(m->nCash, gems);
         g->nBattleGem += gems;
     }
 

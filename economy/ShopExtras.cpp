@@ -10,6 +10,7 @@
 #include "lobby/StoryLayer.h"
 #include "lobby/TopLayer.h"
 #include "platform/visuals/Menu.h"
+#include "platform/core/Saturate.h"
 #include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "services/SocialManager.h"
@@ -35,10 +36,7 @@ void SceneNotice(MainBtnLayer* layer, const std::string& text) {
     else if (auto* game = dynamic_cast<Game*>(layer->getParent())) game->ShowPopup(text);
 }
 
-int AddGems(int have, int gems) {
-    long long sum = static_cast<long long>(have) + gems;
-    return sum > INT32_MAX ? INT32_MAX : static_cast<int>(sum);
-}
+int AddGems(int have, int gems) { return engine::SaturatingAdd(have, gems); }
 
 }  // namespace
 

@@ -14,7 +14,6 @@
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
 #include "state/Commons.h"
-#include "state/records/MoneyData.h"
 
 using namespace engine;
 using namespace events;

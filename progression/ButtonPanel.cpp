@@ -3,10 +3,13 @@
 
 #include "progression/ButtonPanel.h"
 
+#include "platform/core/Log.h"
+
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/ScrollButtonLayer.h"
 #include "lobby/ScrollLayer.h"
+#include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/Action.h"
 #include "platform/scene/Layer.h"
@@ -285,6 +288,11 @@ bool PanelPurchase::Run(MainBtnLayer* layer) const {
     panel::Records r = panel::Records::Get();
     if (!r.ok()) return false;
     if (gate && !gate()) return false;
+    // A price from damaged data that would pay the player is refused.
+    if (!(price > 0)) {
+        engine::Log("purchase refused: price %.17g is not positive", price);
+        return false;
+    }
     const bool gems = currency == Currency::Gems;
     const double balance = gems ? static_cast<double>(r.money->nCash) : r.money->nCoin;
     if (price > balance) {

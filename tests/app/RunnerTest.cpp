@@ -169,6 +169,23 @@ TEST_F(RunnerCommands, TouchesLandWhereTheScriptPoints) {
     EXPECT_FALSE(run("taptext Stop"));
 }
 
+TEST_F(RunnerCommands, ExpectCleanFailsOnWhatTheLayoutCheckFinds) {
+    ASSERT_TRUE(run("expect clean"));
+    // A picture laid over the label after it.
+    auto* cover = MakeSprite("cover.png", 120, 60);
+    cover->setPosition(197, 500);
+    Director::getInstance()->getRunningScene()->addChild(cover, 3);
+    EXPECT_FALSE(run("expect clean title"));
+    EXPECT_NE(err_.str().find(":2: expected a clean screen:\n  title: hidden Label \"Start\""), std::string::npos)
+        << err_.str();
+    EXPECT_NE(err_.str().find("under Sprite \"cover.png\""), std::string::npos) << err_.str();
+    // check and dump only report.
+    ASSERT_TRUE(run("check screen title"));
+    EXPECT_NE(out_.str().find("title: hidden Label \"Start\""), std::string::npos) << out_.str();
+    ASSERT_TRUE(run("dump screen layout.txt"));
+    EXPECT_NE(ReadAll(shots_ + "/layout.txt").find("hidden Label \"Start\""), std::string::npos);
+}
+
 TEST_F(RunnerCommands, ExpectationsPassAndFail) {
     struct Case {
         const char* line;
