@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/AppHooks.h"
+#include "app/LayoutCheck.h"
 #include "app/Script.h"
 
 namespace engine {
@@ -80,6 +81,10 @@ private:
     bool writeOrPrint(const std::optional<std::string>& file, const std::string& text, const ScriptCommand& c);
     bool shot(const std::string& path, std::string* error);
     std::string dumpRecords() const;
+    // The layout check's lines for the running scene: reviewed cases marked,
+    // or left out with skipReviewed. False (message written) when the
+    // reviewed list cannot be read.
+    bool checkScreen(const ScriptCommand& c, std::string& lines, bool skipReviewed);
     void handleWindow();
     void background();
     void foreground();
@@ -105,6 +110,8 @@ private:
     unsigned long shots_ = 0;
     unsigned launches_ = 0;
     double nextFrameAt_ = 0;  // window pacing, seconds on the steady clock
+    bool reviewedLoaded_ = false;
+    std::vector<ReviewedCase> reviewed_;  // assets/layout-reviewed.tsv
 };
 
 }  // namespace runner
