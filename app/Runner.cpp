@@ -452,7 +452,7 @@ void Runner::stepFrame() {
         // Drawn only when the picture changed; otherwise the window keeps
         // the last frame (shown again when the window asks for it).
         engine::Scene* s = d->getRunningScene();
-        const std::uint64_t signature = engine::FrameSignature(s) ^ reinterpret_cast<std::uintptr_t>(s);
+        const std::uint64_t signature = engine::FrameSignature(s, d->getContentScaleFactor()) ^ reinterpret_cast<std::uintptr_t>(s);
         if (!renderer_ || signature != lastSignature_) {
             if (!renderer_)
                 renderer_ = std::make_unique<engine::SoftwareRenderer>(engine::SoftwareRenderer::ForDirector());

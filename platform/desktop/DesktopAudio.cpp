@@ -4,6 +4,9 @@
 #include <SDL.h>
 #endif
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace engine {
 
 #ifdef EF_HAVE_SDL2
@@ -20,6 +23,12 @@ public:
     }
 
     bool open(std::string* error) {
+        // Without a sound card only a sound server can play (ALSA would
+        // print its failure to stderr).
+        const char* asked = std::getenv("SDL_AUDIODRIVER");
+        std::error_code ec;
+        if ((!asked || !*asked) && !std::filesystem::exists("/dev/snd", ec))
+            SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(error);
         initialised_ = true;
         SDL_AudioSpec want{}, have{};

@@ -1,5 +1,7 @@
 #include "platform/visuals/FrameSignature.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@ namespace {
 
 class SignatureContext : public VisualContext {
 public:
+    explicit SignatureContext(float pixelsPerPoint) : scale_(pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f) {}
     std::uint64_t value() const { return h_; }
 
     template <class T>
@@ -29,7 +32,8 @@ public:
         }
     }
     void addTransform(const AffineTransform& m) {
-        for (float f : {m.a, m.b, m.c, m.d, m.tx, m.ty}) add(f);
+        for (float f : {m.a, m.b, m.c, m.d}) add(f);
+        for (float f : {m.tx, m.ty}) add(std::isfinite(f) ? std::lround(std::clamp(f * scale_, -1.0e9f, 1.0e9f)) : 0L);
     }
     void addRect(const Rect& r) {
         for (float f : {r.origin.x, r.origin.y, r.size.width, r.size.height}) add(f);
@@ -90,13 +94,14 @@ public:
     }
 
 private:
+    float scale_;
     std::uint64_t h_ = 1469598103934665603ull;
 };
 
 }  // namespace
 
-std::uint64_t FrameSignature(Node* root) {
-    SignatureContext ctx;
+std::uint64_t FrameSignature(Node* root, float pixelsPerPoint) {
+    SignatureContext ctx(pixelsPerPoint);
     if (root) ctx.visit(root, AffineTransform::Identity());
     return ctx.value();
 }
