@@ -637,6 +637,23 @@ bool Runner::execute(const ScriptCommand& c) {
         }
         case Cmd::DumpTree: return writeOrPrint(file, scene ? engine::SceneProbe::DumpTree(scene) : "", c);
         case Cmd::DumpRecords: return writeOrPrint(file, dumpRecords(), c);
+        case Cmd::DumpScreen:
+        case Cmd::CheckScreen: {
+            std::string lines;
+            if (!checkScreen(c, lines, false)) return false;
+            return writeOrPrint(c.cmd == Cmd::DumpScreen ? file : std::nullopt, lines, c);
+        }
+        case Cmd::ExpectClean: {
+            std::string lines;
+            if (!checkScreen(c, lines, true)) return false;
+            if (!lines.empty()) {
+                std::string shown = lines.substr(0, lines.size() - 1);
+                std::string::size_type at = 0;
+                while ((at = shown.find('\n', at)) != std::string::npos) shown.replace(at, 1, "\n  "), at += 3;
+                return fail(c, "expected a clean screen:\n  " + shown);
+            }
+            return true;
+        }
         case Cmd::DumpHost: return writeOrPrint(file, host_->describe(), c);
         case Cmd::ExpectImage:
             if (!engine::SceneProbe::FindImage(scene, c.args[0]))
@@ -679,6 +696,31 @@ bool Runner::execute(const ScriptCommand& c) {
         case Cmd::Record: return record(c);
         case Cmd::Restart: restart(); return true;
         case Cmd::Quit: quit_ = true; return true;
+    }
+    return true;
+}
+
+bool Runner::checkScreen(const ScriptCommand& c, std::string& lines, bool skipReviewed) {
+    if (!reviewedLoaded_) {
+        std::string path = engine::FileUtils::instance().fullPathForFilename("layout-reviewed.tsv");
+        std::ifstream in(path, std::ios::binary);
+        if (!path.empty() && in) {
+            std::stringstream text;
+            text << in.rdbuf();
+            std::vector<int> bad;
+            reviewed_ = ParseReviewed(text.str(), &bad);
+            if (!bad.empty())
+                return fail(c, path + ":" + std::to_string(bad[0]) + ": a reviewed case needs node, screen and reason");
+        }
+        reviewedLoaded_ = true;
+    }
+    Director* d = Director::getInstance();
+    engine::Scene* scene = d->getRunningScene();
+    std::string screen = !c.args.empty() && c.cmd != Cmd::DumpScreen ? c.args[0] : scene ? scene->kindName() : "";
+    for (const LayoutFinding& f : CheckLayout(scene, d->getWinSize())) {
+        bool reviewed = IsReviewed(f, screen, reviewed_);
+        if (reviewed && skipReviewed) continue;
+        lines += screen + ": " + DescribeFinding(f) + (reviewed ? " (reviewed)" : "") + "\n";
     }
     return true;
 }

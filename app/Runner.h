@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/AppHooks.h"
+#include "app/LayoutCheck.h"
 #include "app/Script.h"
 
 namespace engine {
@@ -84,6 +85,10 @@ private:
     bool writeOrPrint(const std::optional<std::string>& file, const std::string& text, const ScriptCommand& c);
     bool shot(const std::string& path, std::string* error);
     std::string dumpRecords() const;
+    // The layout check's lines for the running scene: reviewed cases marked,
+    // or left out with skipReviewed. False (message written) when the
+    // reviewed list cannot be read.
+    bool checkScreen(const ScriptCommand& c, std::string& lines, bool skipReviewed);
     void handleWindow();
     void background();
     void foreground();
@@ -113,6 +118,8 @@ private:
     std::uint64_t lastSignature_ = 0;  // of the frame the window shows
     unsigned long framesDrawn_ = 0;
     bool exposed_ = false;  // the window asked to be shown again
+    bool reviewedLoaded_ = false;
+    std::vector<ReviewedCase> reviewed_;  // assets/layout-reviewed.tsv
 };
 
 }  // namespace runner

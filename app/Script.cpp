@@ -106,10 +106,17 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, 
 
     if (verb == "dump") {
         static const std::map<std::string, Cmd> kinds = {
-            {"tree", Cmd::DumpTree}, {"records", Cmd::DumpRecords}, {"host", Cmd::DumpHost}};
-        if (w.size() < 2 || !kinds.count(w[1]) || w.size() > 3) return fail("usage: dump tree|records|host [FILE]");
+            {"tree", Cmd::DumpTree}, {"records", Cmd::DumpRecords}, {"host", Cmd::DumpHost}, {"screen", Cmd::DumpScreen}};
+        if (w.size() < 2 || !kinds.count(w[1]) || w.size() > 3)
+            return fail("usage: dump tree|records|host|screen [FILE]");
         c.cmd = kinds.at(w[1]);
         if (w.size() == 3) c.args.push_back(w[2]);
+        return c;
+    }
+    if (verb == "check") {
+        if (w.size() < 2 || w[1] != "screen") return fail("usage: check screen [SCREEN]");
+        c.cmd = Cmd::CheckScreen;
+        if (w.size() > 2) c.args = {Join(w, 2)};
         return c;
     }
     if (verb == "expect") {
@@ -118,11 +125,16 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, 
                                                          {"text", Cmd::ExpectText},
                                                          {"notext", Cmd::ExpectNoText},
                                                          {"record", Cmd::ExpectRecord},
-                                                         {"message", Cmd::ExpectMessage}};
+                                                         {"message", Cmd::ExpectMessage},
+                                                         {"clean", Cmd::ExpectClean}};
         if (w.size() < 2 || !kinds.count(w[1]))
-            return fail("usage: expect image|noimage|text|notext|message ... or expect record KEY MEMBER VALUE");
+            return fail(
+                "usage: expect image|noimage|text|notext|message ..., expect clean [SCREEN] or expect record KEY "
+                "MEMBER VALUE");
         c.cmd = kinds.at(w[1]);
-        if (c.cmd == Cmd::ExpectRecord) {
+        if (c.cmd == Cmd::ExpectClean) {
+            if (w.size() > 2) c.args = {Join(w, 2)};
+        } else if (c.cmd == Cmd::ExpectRecord) {
             if (w.size() < 5) return fail("usage: expect record KEY MEMBER VALUE");
             c.args = {w[2], w[3], Join(w, 4)};
         } else {

@@ -17,7 +17,12 @@
 //   host METHOD ANSWER           script a host answer ("default" restores it,
 //                                "missing" removes the method)
 //   shot FILE                    screenshot (PNG)
-//   dump tree|records|host [FILE]
+//   dump tree|records|host|screen [FILE]
+//   check screen [SCREEN]        print what the layout check finds (LayoutCheck.h),
+//                                reviewed cases marked
+//   expect clean [SCREEN]        the layout check finds nothing but reviewed cases
+//                                (SCREEN names the screen for the reviewed list;
+//                                default: the running scene's kind)
 //   expect image NAME | noimage NAME | text TEXT | notext TEXT
 //   expect message TEXT          a message box with exactly that text was shown in this run
 //   expect record KEY MEMBER VALUE   (MEMBER may be a path: a.b, list.0.c)
@@ -57,12 +62,15 @@ enum class Cmd {
     DumpTree,
     DumpRecords,
     DumpHost,
+    DumpScreen,
+    CheckScreen,
     ExpectImage,
     ExpectNoImage,
     ExpectText,
     ExpectNoText,
     ExpectRecord,
     ExpectMessage,
+    ExpectClean,
     Record,
     Restart,
     Quit,

@@ -240,6 +240,18 @@ bool TouchDispatcher::hasDelegate(const TargetedTouchDelegate* d) const {
     return impl_->findTargeted(d) != nullptr;
 }
 
+std::vector<TouchDispatcher::TargetedEntry> TouchDispatcher::targetedDelegates() const {
+    std::vector<Impl::Targeted*> all;
+    for (Impl::Targeted* t : impl_->targeted)
+        if (!t->removed) all.push_back(t);
+    for (Impl::Targeted* t : impl_->pendingTargeted)
+        if (!t->removed) all.push_back(t);
+    Impl::Sort(all);
+    std::vector<TargetedEntry> out;
+    for (Impl::Targeted* t : all) out.push_back({t->d, t->priority, t->swallows});
+    return out;
+}
+
 void TouchDispatcher::setPriority(TargetedTouchDelegate* d, int priority) {
     if (Impl::Targeted* h = impl_->findTargeted(d)) {
         h->priority = priority;

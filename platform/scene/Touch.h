@@ -72,6 +72,14 @@ public:
     void removeDelegate(StandardTouchDelegate* d);
     void removeAllDelegates();
     bool hasDelegate(const TargetedTouchDelegate* d) const;
+    // The targeted delegates in the order a touch reaches them (pending
+    // registrations included, removed ones left out).
+    struct TargetedEntry {
+        TargetedTouchDelegate* delegate;
+        int priority;
+        bool swallows;
+    };
+    std::vector<TargetedEntry> targetedDelegates() const;
     void setPriority(TargetedTouchDelegate* d, int priority);
     void setDispatchEvents(bool on) { enabled_ = on; }
 

@@ -48,6 +48,10 @@ public:
 
     // The TTF file in use ("" when no font could be found).
     const std::string& getFontPath() const { return fontPath_; }
+    // The rasterized text (row 0 at the top; its top edge on the content
+    // box's top edge) and its pixels per point.
+    const TextBitmap& textBitmap() const { return text_bitmap_; }
+    float rasterScale() const { return rasterScale_; }
 
     const char* kindName() const override { return "Label"; }
     std::string describeContent() const override { return text_; }

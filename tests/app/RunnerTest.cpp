@@ -16,6 +16,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/HostBridge.h"
 #include "platform/core/Log.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Settings.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/SaveCodec.h"
@@ -171,6 +172,23 @@ TEST_F(RunnerCommands, TouchesLandWhereTheScriptPoints) {
     EXPECT_FALSE(run("taptext Stop"));
 }
 
+TEST_F(RunnerCommands, ExpectCleanFailsOnWhatTheLayoutCheckFinds) {
+    ASSERT_TRUE(run("expect clean"));
+    // A picture laid over the label after it.
+    auto* cover = MakeSprite("cover.png", 120, 60);
+    cover->setPosition(197, 500);
+    Director::getInstance()->getRunningScene()->addChild(cover, 3);
+    EXPECT_FALSE(run("expect clean title"));
+    EXPECT_NE(err_.str().find(":2: expected a clean screen:\n  title: hidden Label \"Start\""), std::string::npos)
+        << err_.str();
+    EXPECT_NE(err_.str().find("under Sprite \"cover.png\""), std::string::npos) << err_.str();
+    // check and dump only report.
+    ASSERT_TRUE(run("check screen title"));
+    EXPECT_NE(out_.str().find("title: hidden Label \"Start\""), std::string::npos) << out_.str();
+    ASSERT_TRUE(run("dump screen layout.txt"));
+    EXPECT_NE(ReadAll(shots_ + "/layout.txt").find("hidden Label \"Start\""), std::string::npos);
+}
+
 TEST_F(RunnerCommands, ExpectationsPassAndFail) {
     struct Case {
         const char* line;
@@ -256,7 +274,8 @@ TEST_F(RunnerCommands, RestartLaunchesAgainWithoutABackgroundSave) {
     ASSERT_TRUE(run("background"));
     ASSERT_TRUE(run("clock +50"));
     const std::int64_t now = engine::WallClock::now();
-    engine::Scene* before = Director::getInstance()->getRunningScene();
+    // Held, so the new scene cannot reuse the old one's address.
+    engine::RefPtr<engine::Scene> before(Director::getInstance()->getRunningScene());
     ASSERT_TRUE(run("restart"));
     EXPECT_EQ(counts_.launch, 2);
     EXPECT_EQ(counts_.background, 1) << "a killed app is not sent to the background";
@@ -264,7 +283,8 @@ TEST_F(RunnerCommands, RestartLaunchesAgainWithoutABackgroundSave) {
     EXPECT_FALSE(runner_->inBackground());
     EXPECT_EQ(engine::WallClock::now(), now) << "the clock goes on";
     Director::getInstance()->step(0);
-    EXPECT_NE(Director::getInstance()->getRunningScene(), before);
+    EXPECT_NE(Director::getInstance()->getRunningScene(), before.get());
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), probe_->getParent()) << "the relaunch's scene runs";
     // The new scene takes touches; the frame loop runs.
     ASSERT_TRUE(run("tap 10 20"));
     ASSERT_EQ(probe_->began.size(), 1u);

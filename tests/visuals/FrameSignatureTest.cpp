@@ -100,7 +100,9 @@ TEST_F(FrameSignatureTest, SeesWhatChangesThePictureAndOnlyThat) {
         const bool seen = signature() != before;
         const bool shown = render().rgba != picture.rgba;
         EXPECT_EQ(seen, c.shows);
-        if (!seen) EXPECT_FALSE(shown) << "a change the signature missed shows";
+        if (!seen) {
+            EXPECT_FALSE(shown) << "a change the signature missed shows";
+        }
         TearDown();
     }
 }
