@@ -5,6 +5,7 @@
 
 #include "battle/BattleAccess.h"
 #include "battle/GameLogicManager.h"
+#include "events/PortalEventTable.h"
 #include "lobby/GameHelper.h"
 #include "lobby/StoryLayer.h"
 #include "lobby/TopLayer.h"
@@ -152,18 +153,8 @@ bool Game::SetUpBattle() {
 }
 
 void Game::ResetEventFlags() {
-    for (bool* f : {&bUsedGetDia, &bUsedCurseHP, &bUsedCurseMP, &bUsedBlackHole, &bUsedRice, &bUsedDeath,
-                    &bUsedPlain, &bUsedSpear, &bUsedSoccer, &bUsedUFO, &bUsedTaekwondo, &bUsedWatch,
-                    &bUsedZombie, &bUsedBubble, &bUsedGod, &bUsedAssassin, &bUsedBlackAngel, &bUsedCatDog,
-                    &bUsedRain, &bUsedHero, &bUsedMurder, &bPuppyShield, &bUFOMode, &bUsedDino, &bUsedRobot,
-                    &bUsedLupper, &bUsedMordwell, &bUsedQuimbey, &bUsedSnellow, &bUsedVorpley, &bUsedTibbler,
-                    &bUsedPlenwick, &bUsedChevrib, &bUsedGrantlow, &bUsedSorvelt, &bUsedCorrimay,
-                    &bUsedGlobbern, &bUsedFrellick, &bUsedYorrowin, &bUsedWembrow, &bUsedScubbly,
-                    &bUsedPockridge, &bUsedKesselby, &bUsedRudleck, &bUsedOxbarrow, &bUsedTrondle,
-                    &bUsedQuaddle, &bUsedVintrel, &bUsedPlovett, &bUsedHabberly, &bUsedNimbrose, &bUsedWobbet,
-                    &bUsedJenkever}) {
-        *f = false;
-    }
+    events::ClearEventFlags(this);
+    bUFOMode = false;
     nGodRuns = 0;
 }
 

@@ -3,11 +3,14 @@
 // the battle's node tree, the enemy and attack-object lists and the battle
 // flags; the battle state proper lives in GameLogicManager (pLogic).
 //
-// Code is split by theme: Game.cpp (scene, set-up, timers, tear-down,
-// forwarding), GameSetUp.cpp, GameClock.cpp (clock, spawners, boss),
-// GameBackground.cpp, GameBoard.cpp, GameStageEnd.cpp, GamePause.cpp,
-// GameStory.cpp, GameHeroes.cpp, GameHpMp.cpp, GameButtons.cpp,
-// GameUpdate.cpp, and the portal events, magic and mini-games under events/.
+// The bodies are split by theme over two folders. battle/: Game.cpp (scene,
+// set-up, timers, tear-down, forwarding), GameClock.cpp (clock, spawners,
+// boss), GameBackground.cpp, GameBoard.cpp, GameStageEnd.cpp, GamePause.cpp,
+// GameStory.cpp, GameHeroes.cpp, GameHpMp.cpp, GameButtons.cpp and
+// GameUpdate.cpp (the frame step). events/: MysteryPortal.cpp and
+// PortalEvents.cpp (the portal and its draw), GiftEvents.cpp, HelperEvents.cpp,
+// MassEvents.cpp, CameoEvents.cpp (the events), GameMagic.cpp (wizard magic),
+// KickGame.cpp and JumpGame.cpp (the mini-games).
 
 #include <string>
 #include <vector>

@@ -183,8 +183,8 @@ void Game::EnableBtn(float) {
     GameHelperData* d = fight::HelperData();
     if (d && d->nBF <= 100 && fight::Floor() >= d->nBF) {
         SocialManager::CreateInstance()->AchievementsClear(Commons::IntToString(d->nBFcnt));
-        d->nBF += 10;
-        d->nBFcnt += 1;
+        d->nBF = engine::SaturatingAdd(d->nBF, 10);
+        d->nBFcnt = engine::SaturatingAdd(d->nBFcnt, 1);
     }
 }
 

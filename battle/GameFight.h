@@ -9,12 +9,15 @@
 #include "lobby/GameShared.h"
 #include "platform/scene/Geometry.h"
 
+class Game;
 class GameHelperData;
 class EnergyData;
 class MoneyData;
 class StageData;
+class UndeadItem;
 namespace engine {
 class Node;
+class Sprite;
 class LabelTTF;
 class ParticleSystem;
 }  // namespace engine
@@ -72,5 +75,10 @@ engine::LabelTTF* StrokedLabel(const std::string& text, const std::string& font,
 
 // Centre of a node with a bottom-left anchor (position + half its size).
 engine::Vec2 Centre(const engine::Node* node);
+
+// A walker of the kick mini-game hit by a kick: its side's hit flag, the
+// spark by the knight, the knock-back and removal, the point (and the gem of
+// every tenth).
+void KickWalker(Game* g, UndeadItem* walker, engine::Sprite* sprite);
 
 }  // namespace fight

@@ -18,6 +18,7 @@
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Particles.h"
 #include "platform/visuals/Sprite.h"
+#include "platform/core/Saturate.h"
 #include "services/AdManager.h"
 #include "services/SocialManager.h"
 #include "state/records/HeroData.h"
@@ -151,8 +152,8 @@ void Game::GoBackMain(engine::Node*) {
 void Game::GoBack(float) {
     StopBg(nullptr);
     StageData* stage = battle::Stage();
-    if (stage->bBuffB && stage->nNowB == stage->nBuffB + 9) stage->bBuffB = false;
-    stage->nNowB += 1;
+    if (stage->bBuffB && stage->nNowB == engine::SaturatingAdd(stage->nBuffB, 9)) stage->bBuffB = false;
+    stage->nNowB = engine::SaturatingAdd(stage->nNowB, 1);
     SocialManager* social = SocialManager::CreateInstance();
     if (stage->nNowB == 11 || stage->nNowB == 12) social->CheckB20IndieGo();
     if (stage->nNowB == 101 || stage->nNowB == 102) social->CheckB100IndieGo();
@@ -178,7 +179,7 @@ void Game::MakeKey(const engine::Vec2& point) {
         {engine::FadeIn::create(1.0f), engine::DelayTime::create(0.2f),
          engine::Spawn::create({engine::ScaleTo::create(1.0f, 0.1f), engine::MoveTo::create(1.0f, target)}),
          engine::FadeOut::create(0.5f)}));
-    battle::Money()->nKey += 1;
+    battle::Money()->nKey = engine::SaturatingAdd(battle::Money()->nKey, 1);
 }
 
 void Game::UndeadRealBossFinished(engine::Node* node) {

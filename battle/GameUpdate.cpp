@@ -250,7 +250,7 @@ void MiniGem(Game* g, const Vec2& centre) {
     engine::Sprite* gem = Loot(g, "Diamond.png", centre);
     fight::CentreOn(gem, centre);
     GemFlight(g, gem, 0.3f);
-    if (MoneyData* m = fight::Money()) m->nCash += 1;
+    if (MoneyData* m = fight::Money()) m->nCash = engine::SaturatingAdd(m->nCash, 1);
 }
 
 void ShowMiniScore(Game* g, int score) {
@@ -335,18 +335,7 @@ void KickPass(Game* g) {
         }
         const bool kicking = e->bFromLeft ? logic->bLeftKick : logic->bRightKick;
         if (!kicking || !g->pKnight->boundingBox().intersectsRect(s->boundingBox())) continue;
-        e->bActive = false;
-        fight::PlaySound("me_down.mp3");
-        s->stopAllActions();
-        (e->bFromLeft ? logic->bLeftHit : logic->bRightHit) = true;
-        const Vec2& k = g->pKnight->getPosition();
-        const float kh = g->pKnight->getContentSize().height;
-        const float sx = e->bFromLeft ? k.x - 17 - fight::R1(5) : k.x + kw + 17 + fight::R1(5);
-        Spark(g, Vec2(sx, k.y + kh / 2 - 17 - fight::R1(5)));
-        s->runAction(Seq({engine::MoveBy::create(0.2f, Vec2(e->bFromLeft ? -50.0f : 50.0f, 0)),
-                          CallN(g, &Game::UndeadFinished), engine::DelayTime::create(0.3f),
-                          CallN(g, &Game::ObjctMoveFinished)}));
-        MiniScorePoint(g, fight::Centre(s), 1.5f);
+        fight::KickWalker(g, e, s);
     }
 }
 
@@ -615,6 +604,9 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
     GameLogicManager* logic = Logic(g);
     g->arUndead->removeObject(e);
     logic->nKill += 1;
+    // The record is gone, so whatever paused the sprite (a freeze, a battle
+    // pause) would never resume it: the death sequence runs now.
+    s->resumeSchedulerAndActions();
 
     const float hold = hit.byObject ? hit.hold : 0;
     engine::ActionInterval* reaction = hit.byObject && hit.reaction ? hit.reaction : nullptr;
@@ -681,8 +673,10 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
         Call(parts, g, &Game::ObjctMoveFinished);
         c->runAction(Seq(parts));
     }
-    if (MoneyData* m = fight::Money())
-        m->nCoin += static_cast<double>(e->nCoinType) * e->nCoinCnt * (pet ? 3 : 1);
+    if (MoneyData* m = fight::Money()) {
+        const double coins = static_cast<double>(e->nCoinType) * e->nCoinCnt * (pet ? 3 : 1);
+        m->nCoin = engine::SaturatingAdd(m->nCoin, coins);
+    }
 
     // Gems.
     int gems = 0;
@@ -693,7 +687,7 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
     if (gems > 0) {
         if (g->pFlash)
             g->pFlash->runAction(Seq({engine::DelayTime::create(0.1f), engine::FadeIn::create(0.1f), engine::FadeOut::create(0.1f)}));
-        if (MoneyData* m = fight::Money()) m->nCash += gems;
+        if (MoneyData* m = fight::Money()) m->nCash = engine::SaturatingAdd(m->nCash, gems);
         g->nBattleGem += gems;
     }
 
@@ -828,3 +822,21 @@ void Game::LahelMoveFinished(engine::Node* node) {
 }
 
 void Game::ShotBowDone(engine::Node*) {}
+
+void fight::KickWalker(Game* g, UndeadItem* e, engine::Sprite* s) {
+    GameLogicManager* logic = Logic(g);
+    e->bActive = false;
+    fight::PlaySound("me_down.mp3");
+    s->stopAllActions();
+    (e->bFromLeft ? logic->bLeftHit : logic->bRightHit) = true;
+    if (g->pKnight) {
+        const Vec2& k = g->pKnight->getPosition();
+        const engine::Size& ks = g->pKnight->getContentSize();
+        const float sx = e->bFromLeft ? k.x - 17 - fight::R1(5) : k.x + ks.width + 17 + fight::R1(5);
+        Spark(g, Vec2(sx, k.y + ks.height / 2 - 17 - fight::R1(5)));
+    }
+    s->runAction(Seq({engine::MoveBy::create(0.2f, Vec2(e->bFromLeft ? -50.0f : 50.0f, 0)),
+                      CallN(g, &Game::UndeadFinished), engine::DelayTime::create(0.3f),
+                      CallN(g, &Game::ObjctMoveFinished)}));
+    MiniScorePoint(g, fight::Centre(s), 1.5f);
+}

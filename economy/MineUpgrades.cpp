@@ -10,6 +10,7 @@
 #include "lobby/TopLayer.h"
 #include "platform/scene/Action.h"
 #include "platform/visuals/Label.h"
+#include "platform/core/Saturate.h"
 #include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
@@ -91,7 +92,7 @@ void MainBtnLayer::GetGold(engine::RefObject*) {
     economy::PlaySound("change_flight.wav");
     // A damaged negative total pays nothing and takes nothing.
     double gold = std::isfinite(r.helper->nMineG) && r.helper->nMineG > 0 ? r.helper->nMineG : 0;
-    r.money->nCoin += gold;
+    r.money->nCoin = engine::SaturatingAdd(r.money->nCoin, gold);
     r.money->SaveData();
     r.helper->nMineG = 0;
     r.helper->SaveData();

@@ -8,6 +8,7 @@
 #include "platform/core/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/visuals/Label.h"
+#include "platform/core/Saturate.h"
 #include "economy/EconomySound.h"
 #include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
@@ -50,7 +51,7 @@ void MainBtnLayer::UpdateTimerForReward() {
     if (!data || !data->bRewardStart) return;
     VideoRewardItem* step = CurrentStep(data);
     if (!step) return;
-    if (step->nPastTime < INT32_MAX) step->nPastTime += 1;
+    step->nPastTime = engine::SaturatingAdd(step->nPastTime, 1);
     if (GameHelper::CreateInstance()->nSceneId != SCENE_LOBBY || !bShopOpen) return;
     int left = Remaining(step);
     std::string text;
@@ -80,13 +81,12 @@ void MainBtnLayer::ShowRewardVideo(engine::RefObject*) {
         LobbyNotice(this, "iap_not", "iap_not");
         return;
     }
-    removeChildByTag(MainBtnLayerTag::kPanel, true);
-    bPanelOpen = false;
+    ButtonPanel::Drop(this, false);
     TouchTreasureBtn(nullptr);
     engine::AudioEngine::instance().pauseBackgroundMusic();
     AdManager::CreateInstance()->ShowVideoReward();
     if (SocialData* social = SocialManager::CreateInstance()->pSocialData)
-        if (social->nEmailInvite < INT32_MAX) social->nEmailInvite += 1;
+        social->nEmailInvite = engine::SaturatingAdd(social->nEmailInvite, 1);
     bBuyBusy = true;
 }
 
@@ -98,7 +98,7 @@ void MainBtnLayer::RefreshRewardVideo() {
     VideoRewardItem* step = CurrentStep(data);
     if (!step || !money) return;
     int gems = static_cast<int>(step->nVal);
-    money->nCash = static_cast<int>(std::min<long long>(static_cast<long long>(money->nCash) + gems, INT32_MAX));
+    money->nCash = engine::SaturatingAdd(money->nCash, gems);
     economy::PlaySound("area_pass.mp3");
     if (helper->pTopLayer) helper->pTopLayer->UpdateCash();
 

@@ -10,6 +10,8 @@
 #include "lobby/StoryLayer.h"
 #include "lobby/TopLayer.h"
 #include "platform/visuals/Menu.h"
+#include "platform/core/Saturate.h"
+#include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
@@ -34,10 +36,7 @@ void SceneNotice(MainBtnLayer* layer, const std::string& text) {
     else if (auto* game = dynamic_cast<Game*>(layer->getParent())) game->ShowPopup(text);
 }
 
-int AddGems(int have, int gems) {
-    long long sum = static_cast<long long>(have) + gems;
-    return sum > INT32_MAX ? INT32_MAX : static_cast<int>(sum);
-}
+int AddGems(int have, int gems) { return engine::SaturatingAdd(have, gems); }
 
 }  // namespace
 
@@ -58,8 +57,7 @@ void MainBtnLayer::GetEventDay7(engine::RefObject*) {
     data->b7E = true;
     data->SaveData();
     RefreshCash();
-    removeChildByTag(MainBtnLayerTag::kPanel, true);
-    bPanelOpen = false;
+    ButtonPanel::Drop(this, false);
     TouchTreasureBtn(nullptr);
     if (auto* lobby = dynamic_cast<Intro*>(getParent()))
         lobby->ShowPopup(Commons::GetStringFromKey("iap_sucess", "iap_sucess"));
@@ -69,9 +67,7 @@ void MainBtnLayer::TouchNudgeStore(engine::RefObject* sender) {
     if (bBuyBusy) return;
     GameHelper* helper = GameHelper::CreateInstance();
     bMinePanelOpen = false;
-    removeChildByTag(MainBtnLayerTag::kPanel, true);
-    bPanelOpen = false;
-    if (auto* menu = getChildByTag<engine::Menu>(MainBtnLayerTag::kMainMenu)) menu->setEnabled(true);
+    ButtonPanel::Drop(this, true);
     bChestOpened = false;
     helper->bPanelShown = false;
     if (sender) {
@@ -100,8 +96,7 @@ void MainBtnLayer::GetFreeDia(engine::RefObject*) {
     money->SaveData();
     RefreshCash();
     economy::PlaySound("change_flight.wav");
-    removeChildByTag(MainBtnLayerTag::kPanel, true);
-    bPanelOpen = false;
+    ButtonPanel::Drop(this, false);
     TouchTreasureBtn(nullptr);
 }
 
@@ -110,8 +105,7 @@ void MainBtnLayer::ToggleHardCore(engine::RefObject*) {
     economy::PlaySound("btn1.wav");
     if (auto* lobby = dynamic_cast<Intro*>(getParent())) {
         lobby->ShowPopup(Commons::GetStringFromKey("set_hardcore", "set_hardcore"));
-        removeChildByTag(MainBtnLayerTag::kPanel, true);
-        bPanelOpen = false;
+        ButtonPanel::Drop(this, false);
         TouchTreasureBtn(nullptr);
     } else if (auto* game = dynamic_cast<Game*>(getParent())) {
         game->ShowPopup(Commons::GetStringFromKey("no_change_mode", "no_change_mode"));
@@ -149,8 +143,7 @@ void MainBtnLayer::TouchJweryBtn(engine::RefObject* sender) {
     // Paid coins are saved with the mark they bought (the item first, money last).
     energy->SaveData();
     money->SaveData();
-    removeChildByTag(MainBtnLayerTag::kPanel, true);
-    bPanelOpen = false;
+    ButtonPanel::Drop(this, false);
     TouchTreasureBtn(nullptr);
     // The rebuild ends the purchase: the layer is not left busy for good.
 }

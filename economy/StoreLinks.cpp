@@ -10,6 +10,7 @@
 #include "lobby/Intro.h"
 #include "lobby/TopLayer.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Saturate.h"
 #include "progression/MainBtnLayer.h"
 #include "services/AdManager.h"
 #include "state/Commons.h"
@@ -150,7 +151,7 @@ void MainBtnLayer::GetLunarGem(engine::RefObject*) {
         ad->lunar_dia = true;
         // The mark is saved before the gems, so the gift can never be paid twice.
         ad->SaveData();
-        money->nCash = money->nCash > INT32_MAX - 50 ? INT32_MAX : money->nCash + 50;
+        money->nCash = engine::SaturatingAdd(money->nCash, 50);
         money->SaveData();
         if (TopLayer* top = GameHelper::CreateInstance()->pTopLayer) top->UpdateCash();
         economy::PlaySound("change_flight.wav");

@@ -1,6 +1,7 @@
 // The kick mini-game: its buttons, score label and timers, the two kicks
 // with their stun, and the walkers from both sides.
 #include "battle/Game.h"
+#include "battle/GameFight.h"
 #include "battle/GameLogicManager.h"
 #include "battle/UndeadItem.h"
 #include "events/EventSupport.h"
@@ -13,7 +14,6 @@
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
 #include "state/Commons.h"
-#include "state/records/MoneyData.h"
 
 using namespace engine;
 using namespace events;
@@ -218,49 +218,6 @@ void Game::MakeManMiniUndead(int side, int targetX) {
 
 namespace {
 
-// A walker scored by the alternative kick test: spark, knock-back, point and
-// the gem of every tenth point.
-void ScoreWalker(Game* g, UndeadItem* u, Sprite* s, bool left) {
-    GameLogicManager* l = g->pLogic;
-    u->bActive = false;
-    s->stopAllActions();
-    PlayEffect("me_down.mp3");
-    (left ? l->bLeftHit : l->bRightHit) = true;
-    const Vec2 k = g->pKnight->getPosition();
-    const Size ks = g->pKnight->getContentSize();
-    Sprite* spark = Commons::CreateSprite("fireeffact.png");
-    spark->setAnchorPoint(Vec2(0, 0));
-    spark->setOpacity(0);
-    const float sx = left ? k.x - 17 - static_cast<float>(Commons::GetRandom(false, 5))
-                          : k.x + ks.width + 17 + static_cast<float>(Commons::GetRandom(false, 5));
-    spark->setPosition(Vec2(sx, k.y + ks.height / 2 - 17 - static_cast<float>(Commons::GetRandom(false, 5))));
-    g->addChild(spark, 8);
-    spark->runAction(Sequence::create({FadeIn::create(0.1f), DelayTime::create(0.05f), FadeOut::create(0.1f),
-                                       CallFuncN::create([g](Node* n) { g->ObjctMoveFinished(n); })}));
-    s->runAction(Sequence::create({NudgeBy::create(0.2f, Vec2(left ? -50.0f : 50.0f, 0)),
-                                   CallFuncN::create([g](Node* n) { g->UndeadFinished(n); }), DelayTime::create(0.3f),
-                                   CallFuncN::create([g](Node* n) { g->ObjctMoveFinished(n); })}));
-    l->nMiniScore += 1;
-    if (g->pScoreLabel) {
-        g->pScoreLabel->setString(Commons::IntToString(l->nMiniScore));
-        g->pScoreLabel->setPosition(Vec2(197 - g->pScoreLabel->getContentSize().width / 2, 600));
-    }
-    if (l->nMiniScore >= 10 && l->nMiniScore % 10 == 0) {
-        const Vec2 c = CentreOf(s);
-        Puff(g, c, 1.5f, 7);
-        Sprite* gem = Commons::CreateSprite("Diamond.png");
-        gem->setAnchorPoint(Vec2(0, 0));
-        gem->setPosition(Vec2(c.x - gem->getContentSize().width / 2, c.y - gem->getContentSize().height / 2));
-        gem->setOpacity(0);
-        g->addChild(gem, 8, kEventGemTag);
-        gem->runAction(Sequence::create(
-            {DelayTime::create(0.3f), FadeIn::create(0.15f), HopBy::create(0.25f, Vec2(0, 10), 10, 2),
-             Spawn::create({EaseIn::create(NudgeTo::create(0.3f, Vec2(194, 677)), 2.0f), ScaleTo::create(0.3f, 0.5f)}),
-             FadeOut::create(0.1f), CallFuncN::create([g](Node* n) { g->ObjctMoveFinished(n); })}));
-        if (MoneyData* m = Money()) m->nCash += 1;
-    }
-}
-
 // The alternative kick test: the knight's box moved 30 to the side.
 void CheckSide(Game* g, bool left) {
     GameLogicManager* l = g->pLogic;
@@ -272,7 +229,7 @@ void CheckSide(Game* g, bool left) {
         Sprite* s = EnemySprite(g, u);
         if (!s || !u->bActive || u->bFromLeft != left) continue;
         if (!box.intersectsRect(s->boundingBox())) continue;
-        ScoreWalker(g, u, s, left);
+        fight::KickWalker(g, u, s);
     }
 }
 

@@ -1,9 +1,12 @@
 // The mystery portal: its spawn at a death, its drift off the screen, the tap
-// that draws an event from the saved counters, and the dispatch table.
+// that draws an event from the saved counters, and the table of the events
+// built by hand.
 #include "battle/Game.h"
 #include "battle/GameLogicManager.h"
 #include "battle/UndeadItem.h"
 #include "events/EventSupport.h"
+#include "events/HelperEvents.h"
+#include "events/PortalEventTable.h"
 #include "events/PortalRules.h"
 #include "platform/core/Values.h"
 #include "platform/visuals/Menu.h"
@@ -91,56 +94,66 @@ void Game::DoingMPotal(RefObject* sender) {
 }
 
 void Game::StartPortalEvent(int index, const Vec2& point, const Size& size) {
-    switch (index) {
-        case 1: MDeath(); break;
-        case 2: MGetDia(point, size); break;
-        case 3: MCallUndead(true); break;
-        case 4: MBlackHole(); break;
-        case 5: MPuppy(); break;
-        case 6: MRice(point, size); break;
-        case 7: case 8: MBubble(); break;
-        case 9: MGod(); break;
-        case 10: MUFO(point, size); break;
-        case 11: MCatDog(); break;
-        case 12: MWatch(); break;
-        case 13: MBlackAngel(); break;
-        case 14: MLupper(); break;
-        case 15: MSoccer(); break;
-        case 16: MPlain(); break;
-        case 17: MZombie(); break;
-        case 18: MTaekwondo(); break;
-        case 19: MRain(); break;
-        case 20: MHero(); break;
-        case 21: MMurder(); break;
-        case 22: MDino(); break;
-        case 23: MRobot(); break;
-        case 24: MSpear(); break;
-        case 25: case 26: MAssassin(); break;
-        case 27: MSnellow(); break;
-        case 28: MVorpley(); break;
-        case 29: MTibbler(); break;
-        case 30: MPlenwick(); break;
-        case 31: MChevrib(); break;
-        case 32: MGrantlow(); break;
-        case 33: MSorvelt(); break;
-        case 34: MCorrimay(); break;
-        case 35: MGlobbern(); break;
-        case 36: MFrellick(); break;
-        case 37: MYorrowin(); break;
-        case 38: MWembrow(); break;
-        case 39: MScubbly(point, size); break;
-        case 40: MPockridge(); break;
-        case 41: MKesselby(); break;
-        case 42: MRudleck(); break;
-        case 43: MOxbarrow(); break;
-        case 44: MTrondle(); break;
-        case 45: MQuaddle(); break;
-        case 46: MVintrel(); break;
-        case 47: MPlovett(); break;
-        case 48: MHabberly(); break;
-        case 49: MNimbrose(); break;
-        case 50: MWobbet(); break;
-        case 51: MJenkever(); break;
-        default: MCallUndead(false); break;
-    }
+    events::StartPortalEvent(this, index, point, size);
 }
+
+namespace events {
+
+namespace {
+
+#define CALL(op) [](Game* g, const Vec2&, const Size&) { g->op; }
+#define AT(op) [](Game* g, const Vec2& p, const Size& s) { g->op(p, s); }
+
+const std::vector<PortalEventRow> kEvents = {
+    {"MDeath", {1}, &Game::bUsedDeath, CALL(MDeath())},
+    {"MGetDia", {2}, &Game::bUsedGetDia, AT(MGetDia)},
+    {"MCallUndead", {3}, nullptr, CALL(MCallUndead(true))},
+    {"MBlackHole", {4}, &Game::bUsedBlackHole, CALL(MBlackHole())},
+    {"MPuppy", {5}, &Game::bPuppyShield, CALL(MPuppy())},
+    {"MRice", {6}, &Game::bUsedRice, AT(MRice)},
+    {"MBubble", {7, 8}, &Game::bUsedBubble, CALL(MBubble())},
+    {"MGod", {9}, &Game::bUsedGod, CALL(MGod())},
+    {"MUFO", {10}, &Game::bUsedUFO, AT(MUFO)},
+    {"MWatch", {12}, &Game::bUsedWatch, CALL(MWatch())},
+    {"MSoccer", {15}, &Game::bUsedSoccer, CALL(MSoccer())},
+    {"MPlain", {16}, &Game::bUsedPlain, CALL(MPlain())},
+    {"MRain", {19}, &Game::bUsedRain, CALL(MRain())},
+    {"MSpear", {24}, &Game::bUsedSpear, CALL(MSpear())},
+    {"MAssassin", {25, 26}, &Game::bUsedAssassin, CALL(MAssassin())},
+    {"MCurseHP", {}, &Game::bUsedCurseHP, CALL(MCurseHP())},
+    {"MCurseMP", {}, &Game::bUsedCurseMP, CALL(MCurseMP())},
+    {"MMordwell", {}, &Game::bUsedMordwell, CALL(MMordwell())},
+    {"MPlenwick", {30}, &Game::bUsedPlenwick, CALL(MPlenwick())},
+    {"MScubbly", {39}, &Game::bUsedScubbly, AT(MScubbly)},
+};
+
+#undef CALL
+#undef AT
+
+bool Draws(const std::vector<int>& draws, int index) {
+    for (int d : draws)
+        if (d == index) return true;
+    return false;
+}
+
+}  // namespace
+
+const std::vector<PortalEventRow>& PortalEventTable() { return kEvents; }
+
+void StartPortalEvent(Game* game, int index, const Vec2& point, const Size& size) {
+    for (const PortalEventRow& row : kEvents)
+        if (Draws(row.draws, index)) return row.start(game, point, size);
+    for (const auto* table : {&HelperEventTable(), &CameoEventTable()})
+        for (const FigureEventRow& row : *table)
+            if (row.draw == index) return RunFigureEvent(game, row);
+    game->MCallUndead(false);
+}
+
+void ClearEventFlags(Game* game) {
+    for (const PortalEventRow& row : kEvents)
+        if (row.flag) game->*row.flag = false;
+    for (const auto* table : {&HelperEventTable(), &CameoEventTable()})
+        for (const FigureEventRow& row : *table) game->*row.flag = false;
+}
+
+}  // namespace events

@@ -1,6 +1,7 @@
 #include "lobby/GameHelper.h"
 
 #include "platform/visuals/Animation.h"
+#include "platform/core/Saturate.h"
 #include "state/Commons.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/WizardData.h"
@@ -37,7 +38,7 @@ VideoRewardItem* GameHelper::GetNowRewardVideoItem(int id) {
 int GameHelper::IncreaseGamePlayCount() {
     nRunPlayCount += 1;
     if (!pGameHelperData) return 0;
-    pGameHelperData->nGameCount += 1;
+    pGameHelperData->nGameCount = engine::SaturatingAdd(pGameHelperData->nGameCount, 1);
     return pGameHelperData->nGameCount;
 }
 
@@ -47,7 +48,7 @@ void GameHelper::SetDailyGiftFlag() {
     if (pGameHelperData->nDay == today) return;
     pGameHelperData->nDay = Commons::getDayMMdd();
     pGameHelperData->bDailyGift = false;
-    pGameHelperData->nDayCount += 1;
+    pGameHelperData->nDayCount = engine::SaturatingAdd(pGameHelperData->nDayCount, 1);
 }
 
 void GameHelper::SetUserIdForPushAnalysis() {

@@ -202,7 +202,7 @@ void Intro::AfterBattleBuild() {
     bool guideShown = false;
     if (!helper->bMiniGameEnded && data) {
         if (data->UPGRADE_G < 2) {
-            data->UPGRADE_G += 1;
+            data->UPGRADE_G = engine::SaturatingAdd(data->UPGRADE_G, 1);
             FieldGuide(false, Text("upgrade_g"), 3, 0);
             guideShown = true;
         }
@@ -246,7 +246,7 @@ void Intro::AfterBattleBuild() {
 void Intro::LobbyAdCadence() {
     AdData* ad = lobby::Ad();
     if (!ad) return;
-    ad->nAdCnt = ad->nAdCnt < 0 ? 1 : ad->nAdCnt + 1;
+    ad->nAdCnt = ad->nAdCnt < 0 ? 1 : engine::SaturatingAdd(ad->nAdCnt, 1);
 
     GameHelper* helper = lobby::Helper();
     GameHelperData* data = helper->pGameHelperData;

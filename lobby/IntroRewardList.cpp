@@ -10,6 +10,7 @@
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
+#include "platform/core/Saturate.h"
 #include "state/Commons.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
@@ -153,7 +154,7 @@ void Intro::ChangeNotice() {
     if (energy->bFS) refund += 300;
     MoneyData* money = MoneyManager::CreateInstance()->pMoneyData;
     if (!money) return;
-    money->nCash += refund;
+    money->nCash = engine::SaturatingAdd(money->nCash, refund);
     // "CHG" reaches the store before the gems do, so a refund is never paid
     // twice whatever moment the app ends at.
     if (wizards) wizards->SaveData();

@@ -10,6 +10,7 @@
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
+#include "platform/core/Saturate.h"
 #include "progression/MainBtnLayer.h"
 #include "state/Commons.h"
 #include "state/records/GameHelperData.h"
@@ -87,7 +88,7 @@ void Intro::GoShareReward(float /*dt*/) {
         AudioEngine::instance().playEffect("change_flight.wav");
     }
     if (MoneyData* money = MoneyManager::CreateInstance()->pMoneyData) {
-        money->nCash += 10;
+        money->nCash = engine::SaturatingAdd(money->nCash, 10);
         money->SaveData();
     }
     if (TopLayer* top = GameHelper::CreateInstance()->pTopLayer) top->UpdateCash();

@@ -1,6 +1,7 @@
 #include "lobby/ScrollButtonLayer.h"
 
 #include "platform/scene/Director.h"
+#include "platform/visuals/ScrollView.h"
 
 namespace {
 constexpr int kScrollButtonTouchPriority = 0;
@@ -54,7 +55,8 @@ bool ScrollButtonLayer::containsTouchLocation(engine::Touch* touch) const {
     if (!touch) return false;
     // Relative to the anchor point, as the item's own space is.
     engine::Vec2 p = convertToNodeSpaceAR(touch->getLocation());
-    return rect().containsPoint(p);
+    // Only the part the scroll view shows takes touches.
+    return rect().containsPoint(p) && engine::InsideAncestorClips(this, touch->getLocation());
 }
 
 bool ScrollButtonLayer::OnTouchBegan(engine::Touch* touch) {

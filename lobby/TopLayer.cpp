@@ -15,6 +15,7 @@
 #include "platform/visuals/Resources.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
+#include "platform/core/Saturate.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
 #include "state/records/EnergyData.h"
@@ -170,7 +171,7 @@ void TopLayer::UpdateCoin() {
     GameHelperData* data = HelperData();
     if (data && data->nScoreG < 1e13 && money->nCoin >= data->nScoreG) {
         SocialManager::CreateInstance()->AchievementsClear(Commons::IntToString(data->ScoreCnt));
-        data->ScoreCnt += 1;
+        data->ScoreCnt = engine::SaturatingAdd(data->ScoreCnt, 1);
         data->nScoreG *= 10;
     }
 }

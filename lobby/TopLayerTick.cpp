@@ -6,6 +6,7 @@
 #include "lobby/TopLayer.h"
 #include "platform/core/Audio.h"
 #include "platform/core/Log.h"
+#include "platform/core/Saturate.h"
 #include "progression/MainBtnLayer.h"
 #include "services/AdManager.h"
 #include "services/SocialManager.h"
@@ -40,7 +41,7 @@ void OfferWallTick() {
     MoneyManager* moneyManager = MoneyManager::pMoneyManagerInstance_;
     MoneyData* money = moneyManager ? moneyManager->pMoneyData : nullptr;
     if (gems >= 1 && money) {
-        money->nCash += gems;
+        money->nCash = engine::SaturatingAdd(money->nCash, gems);
         // Stored before the host is told the result was taken, so the gems
         // outlive a crash between the two.
         money->SaveData();

@@ -3,10 +3,13 @@
 
 #include "progression/ButtonPanel.h"
 
+#include "platform/core/Log.h"
+
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/ScrollButtonLayer.h"
 #include "lobby/ScrollLayer.h"
+#include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/Action.h"
 #include "platform/scene/Layer.h"
@@ -137,16 +140,34 @@ engine::Sprite* ButtonPanel::Open(MainBtnLayer* layer, const std::string& backgr
     return bg;
 }
 
-void ButtonPanel::Drop(MainBtnLayer* layer, bool enableMenu) {
-    layer->removeChildByTag(kPanel, true);
-    layer->bPanelOpen = false;
-    // Nodes of the mine and shop panels go with them.
+namespace {
+
+// Nodes of the mine and shop panels go with them.
+void ForgetPanelNodes(MainBtnLayer* layer) {
     layer->pChestMenu = nullptr;
     layer->pChestCover = nullptr;
     layer->pRefillLabel = nullptr;
     layer->pMineGoldLabel = nullptr;
     layer->pGoldBox = nullptr;
     layer->pRewardTimeLabel = nullptr;
+}
+
+}  // namespace
+
+void ButtonPanel::Drop(MainBtnLayer* layer, bool enableMenu) {
+    layer->removeChildByTag(kPanel, true);
+    ForgetPanelNodes(layer);
+    layer->bPanelOpen = false;
+    if (enableMenu) EnableMainMenu(layer, true);
+}
+
+void ButtonPanel::Drop(MainBtnLayer* layer, engine::Node* panel, bool enableMenu) {
+    if (panel && panel->getParent() == layer) {
+        engine::RefPtr<engine::Node> keep(panel);
+        layer->removeChild(panel, true);
+        ForgetPanelNodes(layer);
+    }
+    layer->bPanelOpen = false;
     if (enableMenu) EnableMainMenu(layer, true);
 }
 
@@ -267,6 +288,11 @@ bool PanelPurchase::Run(MainBtnLayer* layer) const {
     panel::Records r = panel::Records::Get();
     if (!r.ok()) return false;
     if (gate && !gate()) return false;
+    // A price from damaged data that would pay the player is refused.
+    if (!(price > 0)) {
+        engine::Log("purchase refused: price %.17g is not positive", price);
+        return false;
+    }
     const bool gems = currency == Currency::Gems;
     const double balance = gems ? static_cast<double>(r.money->nCash) : r.money->nCoin;
     if (price > balance) {
@@ -334,20 +360,7 @@ void MainBtnLayer::TouchCloseBtnShop(engine::RefObject* sender) {
     bRewardLabelOn = false;
 }
 
-void MainBtnLayer::ObjctMoveFinished(engine::Node* node) {
-    if (node && node->getParent() == this) {
-        engine::RefPtr<engine::Node> keep(node);
-        removeChild(node, true);
-        pChestMenu = nullptr;
-        pChestCover = nullptr;
-        pRefillLabel = nullptr;
-        pMineGoldLabel = nullptr;
-        pGoldBox = nullptr;
-        pRewardTimeLabel = nullptr;
-    }
-    bPanelOpen = false;
-    ButtonPanel::EnableMainMenu(this, true);
-}
+void MainBtnLayer::ObjctMoveFinished(engine::Node* node) { ButtonPanel::Drop(this, node, true); }
 
 void MainBtnLayer::ShowAdSet(engine::Node*) {
     MoneyData* money = panel::Records::Get().money;

@@ -39,7 +39,12 @@ class ButtonPanel {
                                 PanelHandler close);
     // Removes the open panel at once (no fade) and clears bPanelOpen and the
     // pointers into it; the deck's menu is enabled again when asked.
+    // Every way a panel leaves goes through Drop.
     static void Drop(MainBtnLayer* layer, bool enableMenu);
+    // The same for one panel node at the end of its fade: removed (with the
+    // pointers into it) only while it is still on the layer; bPanelOpen is
+    // cleared either way.
+    static void Drop(MainBtnLayer* layer, engine::Node* panel, bool enableMenu);
     // The deck's main menu (child tag 80) enabled or not.
     static void EnableMainMenu(MainBtnLayer* layer, bool enabled);
 

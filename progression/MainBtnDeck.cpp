@@ -379,11 +379,10 @@ void MainBtnLayer::TouchQuestBtn(engine::RefObject*) {
     SocialManager::CreateInstance()->showQuests();
 }
 
-void MainBtnLayer::ShowOfferWall(engine::RefObject* sender) {
+void MainBtnLayer::ShowOfferWall(engine::RefObject*) {
     if (bBuyBusy || panel::Helper().bPopupOpen) return;
     panel::Sound("btn1.wav");
     AdManager::CreateInstance();
-    if (auto* node = dynamic_cast<engine::Node*>(sender)) (void)node->getTag();
 }
 
 void MainBtnLayer::RewardList(engine::RefObject*) {

@@ -1,8 +1,4 @@
-// MainBtnLayer: set-up and clean-up, and the rewarded-video grant and close.
-//
-// The shop panel itself (closing it and opening it again after a grant) is
-// not built yet; the grant does the rest: the payment, the ladder step, the
-// gem counter, the notice and the marks.
+// MainBtnLayer: making, set-up and clean-up.
 
 #include "progression/MainBtnLayer.h"
 

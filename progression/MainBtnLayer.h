@@ -7,6 +7,14 @@
 // builds the deck and the top menu for the running scene (GameHelper's
 // nSceneId) and starts the timers. The scene adds it as child tag 20, z 10.
 //
+// The bodies are split over two folders. progression/: MainBtnLayer.cpp
+// (making, set-up, clean-up), MainBtnDeck.cpp (the deck and top menu),
+// ButtonPanel.cpp, UpgradePanel.cpp, PremiumUnlock.cpp, FormShop.cpp,
+// MiniGamePanel.cpp, TreasureChest.cpp, SkillShop.cpp, SkillCommandPad.cpp.
+// economy/: MinePanel.cpp and MineUpgrades.cpp (the mine), ShopPanel.cpp,
+// ShopExtras.cpp and RewardVideo.cpp (the shop), ShareButtons.cpp (share and
+// sound), StoreLinks.cpp.
+//
 // Every handler takes the tapped node as sender (null to rebuild or close
 // without the lobby's clean-up); a button's tag carries its argument.
 

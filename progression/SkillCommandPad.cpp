@@ -172,14 +172,7 @@ void MainBtnLayer::TouchCloseBtn2(engine::RefObject* sender) {
     }
 }
 
-void MainBtnLayer::ObjctMoveFinished2(engine::Node* node) {
-    if (node && node->getParent() == this) {
-        engine::RefPtr<engine::Node> keep(node);
-        ButtonPanel::Drop(this, false);
-    }
-    bPanelOpen = false;
-    ButtonPanel::EnableMainMenu(this, true);
-}
+void MainBtnLayer::ObjctMoveFinished2(engine::Node* node) { ButtonPanel::Drop(this, node, true); }
 
 void MainBtnLayer::StopSkillIncrease() {
     HeroSkillManager* skills = Skills();

@@ -13,6 +13,7 @@
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
+#include "platform/core/Saturate.h"
 #include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelBattle.h"
@@ -207,7 +208,7 @@ void MainBtnLayer::BuySkill(engine::RefObject* sender) {
     PostCoins(r.money->nCoin);
     r.money->nCoin -= p;
     HeroSkillData* data = r.skills->pHeroSkillData;
-    data->nNowSkill += 1;
+    data->nNowSkill = engine::SaturatingAdd(data->nNowSkill, 1);
     data->SaveData();
     r.money->SaveData();
     ButtonPanel::Drop(this, false);
@@ -231,7 +232,7 @@ void MainBtnLayer::BuySkillTime(engine::RefObject* sender) {
     }
     r.money->nKey -= p;
     const int n = r.energy->nMinusDelaySkill;
-    r.energy->nMinusDelaySkill = n < 0 ? 4 : n + 4;
+    r.energy->nMinusDelaySkill = n < 0 ? 4 : engine::SaturatingAdd(n, 4);
     r.energy->SaveData();
     r.money->SaveData();
     if (!panel::InLobby()) panel::battle::UpdateCounter(this);
@@ -253,7 +254,7 @@ void MainBtnLayer::BuyInvest(engine::RefObject* sender) {
     }
     PostCoins(r.money->nCoin);
     r.money->nCoin -= p;
-    r.invest->nNowInvest += 1;
+    r.invest->nNowInvest = engine::SaturatingAdd(r.invest->nNowInvest, 1);
     if (r.invest->nNowInvest > 3) bPromptInvest = true;
     r.invest->SaveData();
     r.money->SaveData();

@@ -17,6 +17,7 @@
 #include "state/records/MoneyData.h"
 #include "state/records/StageData.h"
 #include "state/rules/EnergyManager.h"
+#include "platform/core/Saturate.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void MainBtnLayer::OpenTreasure(engine::RefObject* sender) {
     // Paid only for a point of energy actually spent.
     if (!energy->UseEnergy(1)) return;
     const double amount = TreasureChest::Payout(r.helper->nDfG, r.stage->nNowB, r.energy->bChestUpgrade, &DrawUpTo);
-    r.money->nCoin += amount;
+    r.money->nCoin = engine::SaturatingAdd(r.money->nCoin, amount);
     const std::string text = Commons::FormatText(panel::Text("tresure_money"), panel::Commas(amount));
     panel::RefreshCoin();
     panel::Notice(this, text);

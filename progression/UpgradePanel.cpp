@@ -10,6 +10,7 @@
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
+#include "platform/core/Saturate.h"
 #include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
@@ -108,7 +109,7 @@ void BuildPromotionRow(MainBtnLayer* layer, PanelList& list) {
 }
 
 std::string BuffRange(int n) {
-    return "Only B" + std::to_string(n) + "F ~ B" + std::to_string(n + 9) + "F";
+    return "Only B" + std::to_string(n) + "F ~ B" + std::to_string(engine::SaturatingAdd(n, 9)) + "F";
 }
 
 void BuildBuffRow(MainBtnLayer* layer, PanelList& list, const panel::Records& r) {

@@ -2,8 +2,6 @@
 
 #include "services/CloudSaveBlob.h"
 
-#include <cmath>
-
 #include "platform/core/Json.h"
 #include "state/Constants.h"
 
@@ -63,11 +61,12 @@ engine::ObjectDict* Parse(const std::string& blob, std::string* why) {
 
 namespace {
 
-// A counter the player owns: present, a number, finite and not negative.
+// A counter the player owns is present and a number; its range is the
+// records' own check, as at a load.
 bool Counter(const engine::ObjectDict* record, const std::string& name, const std::string& where,
              std::string* why) {
     auto* n = record ? record->get<engine::NumberObject>(name) : nullptr;
-    if (n && std::isfinite(n->getDoubleValue()) && n->getDoubleValue() >= 0) return true;
+    if (n) return true;
     if (why) *why = "blob member " + where + " has no valid " + name;
     return false;
 }

@@ -27,7 +27,8 @@ bool Build(const std::function<std::string(const std::string& key)>& storedText,
 // dictionary (autoreleased) or nullptr with *why.
 engine::ObjectDict* Parse(const std::string& blob, std::string* why);
 
-// The counters a player owns are present, numbers, finite and not negative:
+// The counters a player owns are present and numbers (their ranges are
+// repaired as a load repairs them, when the records adopt them):
 // coins, gems and keys (Money), the floor (Stage), the hero level (Level)
 // and each hero's level (Hero's list). Other members may be missing: they
 // take their defaults, as a load does.

@@ -4,6 +4,7 @@
 
 #include "platform/core/Audio.h"
 #include "platform/visuals/Menu.h"
+#include "platform/core/Saturate.h"
 #include "services/ServiceText.h"
 #include "state/Commons.h"
 
@@ -53,13 +54,13 @@ std::string CrossPromoteManager::GetCrossPromoteImgStr() {
 
 CrossPromoteItem* CrossPromoteManager::IncreaseShowCount() {
     CrossPromoteItem* item = GetCrossPromoteItem();
-    if (item) ++item->show_count;
+    if (item) item->show_count = engine::SaturatingAdd(item->show_count, 1);
     return item;
 }
 
 CrossPromoteItem* CrossPromoteManager::IncreaseClickCount() {
     CrossPromoteItem* item = GetCrossPromoteItem();
-    if (item) ++item->click_count;
+    if (item) item->click_count = engine::SaturatingAdd(item->click_count, 1);
     return item;
 }
 
@@ -85,7 +86,7 @@ void CrossPromoteManager::CrossTouchCallBack(engine::RefObject* /*sender*/) {
     CrossPromoteItem* item = GetCrossPromoteItem();
     if (!item) return;
     if (IsOpenableLink(item->url)) Commons::OpenURL(item->url);
-    ++item->click_count;
+    item->click_count = engine::SaturatingAdd(item->click_count, 1);
 }
 
 void CrossPromoteManager::CheckCrossPromote(CrossPromoteItem* given) {

@@ -171,8 +171,8 @@ void ServerControl::ApplyGift(const std::string& giftText) {
         return;
     }
     if (gift.kind == ServerGift::GEM) {
-        long long cash = static_cast<long long>(money->nCash) + gift.amount;
-        money->nCash = cash > INT_MAX ? INT_MAX : static_cast<int>(cash);
+        const std::int64_t cash = engine::SaturatingAdd(std::int64_t{money->nCash}, std::int64_t{gift.amount});
+        money->nCash = engine::SaturatingToInt(static_cast<long long>(cash));
         money->SaveData();
         GameHelperData* data = ServiceAccess::HelperData();
         if (data && data->STEvent) data->IAPE = true;
@@ -181,7 +181,7 @@ void ServerControl::ApplyGift(const std::string& giftText) {
         std::string title = ServiceText::HostText("notice", "notice");
         engine::MessageBox(Commons::FormatText(format, gift.amount), title);
     } else {
-        money->nCoin += static_cast<double>(gift.amount);
+        money->nCoin = engine::SaturatingAdd(money->nCoin, static_cast<double>(gift.amount));
         money->SaveData();
     }
 }

@@ -3,13 +3,15 @@
 // The upload checks every stored record and sends nothing when one is not a
 // JSON object. The restore checks the downloaded blob first (one JSON object
 // holding all thirteen records, each an object) and only then replaces the
-// records; otherwise nothing changes and the player is told. The blob holds
+// records, in one transaction of the settings store; otherwise nothing
+// changes and the player is told. The blob holds
 // the account id, so only its length is logged.
 
 #include "lobby/GameHelper.h"
 #include "platform/core/HostBridge.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
+#include "platform/core/Settings.h"
 #include "services/CloudSaveBlob.h"
 #include "services/ServiceAccess.h"
 #include "services/ServiceText.h"
@@ -79,10 +81,14 @@ void SocialManager::LoadDataSuccess() {
     }
 
     const std::vector<std::string>& keys = CloudSaveBlob::Keys();
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        engine::ObjectDict* member = Commons::GetDicFromDictionary(keys[i], members);
-        records[i]->SetData(engine::Json::PrintDict(member), true);
-        records[i]->SaveData();
+    {
+        // One commit for all thirteen: a kill leaves them all as before or all as after.
+        engine::SettingsStore::Batch batch;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            engine::ObjectDict* member = Commons::GetDicFromDictionary(keys[i], members);
+            records[i]->SetData(engine::Json::PrintDict(member), true);
+            records[i]->SaveData();
+        }
     }
     ServiceAccess::InitMangerAll();
     ServiceAccess::Helper()->bLobbyVisited = false;

@@ -45,4 +45,16 @@ inline int SaturatingAdd(int a, int b) { return SaturatingToInt(static_cast<long
 inline int SaturatingSub(int a, int b) { return SaturatingToInt(static_cast<long long>(a) - b); }
 inline int SaturatingMul(int a, int b) { return SaturatingToInt(static_cast<long long>(a) * b); }
 
+// The largest whole amount a double holds exactly: the cap of double money.
+constexpr double kMaxWholeDouble = 9007199254740992.0;  // 2^53
+
+// A sum of double amounts held within [-limit, limit]; a NaN term adds nothing.
+inline double SaturatingAdd(double a, double b, double limit = kMaxWholeDouble) {
+    if (std::isnan(a)) a = 0;
+    double r = std::isnan(b) ? a : a + b;
+    if (r > limit) return limit;
+    if (r < -limit) return -limit;
+    return r;
+}
+
 }  // namespace engine

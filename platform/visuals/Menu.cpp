@@ -1,6 +1,7 @@
 #include "platform/visuals/Menu.h"
 
 #include "platform/scene/Director.h"
+#include "platform/visuals/ScrollView.h"
 
 namespace engine {
 
@@ -161,7 +162,7 @@ MenuItem* Menu::itemForTouch(Touch* touch) const {
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
-        if (item->worldBox().containsPoint(p)) return item;
+        if (item->worldBox().containsPoint(p) && InsideAncestorClips(item, p)) return item;
     }
     return nullptr;
 }
@@ -191,7 +192,9 @@ void Menu::onTouchEnded(Touch* touch) {
     RefPtr<MenuItem> keepItem(item);
     item->release();  // the tracking reference; keepItem holds it now
     item->unselected();
-    if (enabled_ && item->isEnabled() && item->worldBox().containsPoint(touch->getLocation())) item->activate();
+    if (enabled_ && item->isEnabled() && item->worldBox().containsPoint(touch->getLocation()) &&
+        InsideAncestorClips(item, touch->getLocation()))
+        item->activate();
 }
 
 void Menu::onTouchCancelled(Touch*) {

@@ -174,4 +174,13 @@ void ScrollView::onExit() {
     Layer::onExit();
 }
 
+bool InsideAncestorClips(const Node* node, const Vec2& world) {
+    for (const Node* n = node ? node->getParent() : nullptr; n; n = n->getParent()) {
+        const auto* clipper = dynamic_cast<const ChildClipper*>(n);
+        if (!clipper || !clipper->clipsChildren()) continue;
+        if (!n->nodeToWorldTransform().applyToRect(clipper->clipRect()).containsPoint(world)) return false;
+    }
+    return true;
+}
+
 }  // namespace engine

@@ -104,4 +104,10 @@ private:
     float animTime_ = 0, animDuration_ = 0;
 };
 
+// Whether a world point lies where node can be seen through the clipping of
+// its ancestors (every clipping ancestor's rectangle in world space holds
+// it); true without a clipping ancestor. Touch handlers test it beside their
+// own boxes, so a part clipped away takes no touch.
+bool InsideAncestorClips(const Node* node, const Vec2& world);
+
 }  // namespace engine

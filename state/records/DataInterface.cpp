@@ -6,6 +6,7 @@
 #include "state/Commons.h"
 #include "state/Constants.h"
 #include "state/records/GameData.h"
+#include "state/records/RecordCheck.h"
 
 DataInterface::~DataInterface() {
     if (pDataDic) pDataDic->release();
@@ -24,6 +25,7 @@ void DataInterface::LoadOrCreateDic(const std::function<void(engine::ObjectDict*
         std::string error;
         dict = store->LoadData(strDataKey, &error);
         if (!dict) store->KeepBadEntry(strDataKey, error);
+        RecordCheck::Repair(strDataKey, dict);
     }
     if (!dict) {
         dict = engine::ObjectDict::create();
@@ -58,6 +60,7 @@ bool DataInterface::AdoptDic(const std::string& json, bool force) {
     int currentStamp =
         engine::NumberObject::SaturatingInt(Commons::GetDoubleFromDictionary(TIME_FLAG_KEY, pDataDic));
     if (!force && incomingStamp <= currentStamp) return false;
+    RecordCheck::Repair(strDataKey, incoming);
     pDataDic->removeAllObjects();
     pDataDic->release();
     incoming->retain();

@@ -23,7 +23,8 @@ class DataInterface {
     // Fields into the dictionary, "TIME_FLAG" = now, stored.
     virtual void SaveData() = 0;
     // Adopts the record given as JSON when its stamp is newer (whole seconds)
-    // or when forced. Text that is empty or not a JSON object is ignored.
+    // or when forced, its ranges repaired as a load repairs them
+    // (RecordCheck). Text that is empty or not a JSON object is ignored.
     // Writes nothing to the store.
     virtual void SetData(const std::string& json, bool force) = 0;
     // Stores the no-data mark; memory is left as it is.
@@ -46,8 +47,9 @@ class DataInterface {
 
     // Shows the misuse message box and answers false when not loaded.
     bool CheckLoaded(const char* operation) const;
-    // The stored dictionary; a stored entry that cannot be read is kept aside
-    // and the record starts from the defaults, which fillDefaults puts in.
+    // The stored dictionary, its ranges repaired (RecordCheck); a stored
+    // entry that cannot be read is kept aside and the record starts from the
+    // defaults, which fillDefaults puts in.
     void LoadOrCreateDic(const std::function<void(engine::ObjectDict*)>& fillDefaults);
     // Sets "TIME_FLAG" to the current time and returns it.
     double StampTimeFlag();

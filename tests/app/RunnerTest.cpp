@@ -13,6 +13,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/HostBridge.h"
 #include "platform/core/Log.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Settings.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/SaveCodec.h"
@@ -270,7 +271,8 @@ TEST_F(RunnerCommands, RestartLaunchesAgainWithoutABackgroundSave) {
     ASSERT_TRUE(run("background"));
     ASSERT_TRUE(run("clock +50"));
     const std::int64_t now = engine::WallClock::now();
-    engine::Scene* before = Director::getInstance()->getRunningScene();
+    // Held, so the new scene cannot reuse the old one's address.
+    engine::RefPtr<engine::Scene> before(Director::getInstance()->getRunningScene());
     ASSERT_TRUE(run("restart"));
     EXPECT_EQ(counts_.launch, 2);
     EXPECT_EQ(counts_.background, 1) << "a killed app is not sent to the background";
@@ -278,7 +280,8 @@ TEST_F(RunnerCommands, RestartLaunchesAgainWithoutABackgroundSave) {
     EXPECT_FALSE(runner_->inBackground());
     EXPECT_EQ(engine::WallClock::now(), now) << "the clock goes on";
     Director::getInstance()->step(0);
-    EXPECT_NE(Director::getInstance()->getRunningScene(), before);
+    EXPECT_NE(Director::getInstance()->getRunningScene(), before.get());
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), probe_->getParent()) << "the relaunch's scene runs";
     // The new scene takes touches; the frame loop runs.
     ASSERT_TRUE(run("tap 10 20"));
     ASSERT_EQ(probe_->began.size(), 1u);

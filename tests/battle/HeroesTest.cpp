@@ -52,13 +52,14 @@ TEST_F(HeroesTest, SetUpTable) {
         EXPECT_EQ(game->pKnight->getPosition(), engine::Vec2(90, 328));
         EXPECT_EQ(game->pWizard->getPosition(), engine::Vec2(15, 328));
         EXPECT_EQ(game->pWizard->getOpacity(), 255);
-        if (c.pet) EXPECT_EQ(game->pPet->getPosition().x, 50);
+        if (c.pet) { EXPECT_EQ(game->pPet->getPosition().x, 50); }
         for (engine::MenuItem* b : Buttons()) EXPECT_EQ(b->isEnabled(), !c.first);
         // The portal has slid off the field (or been disposed of) 3.3 s in.
         Step(0.55f);
         for (engine::Node* n : game->getChildren())
-            if (n->describeContent().rfind("portal", 0) == 0)
+            if (n->describeContent().rfind("portal", 0) == 0) {
                 EXPECT_LE(n->getPositionX() + n->getContentSize().width, 0.5f);
+            }
         engine::Director::getInstance()->reset();
     }
 }

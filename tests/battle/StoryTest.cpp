@@ -70,8 +70,8 @@ TEST_F(StoryTest, IntroStoryPlaysLineByLineThenStartsTheBattle) {
         EXPECT_EQ(talk.text, key);
         EXPECT_EQ(talk.portrait, portrait);
         EXPECT_TRUE(game->bBigTalk);
-        if (std::string(key) == "talk1_3" || std::string(key) == "talk1_12") EXPECT_TRUE(game->pKnight->isFlipX());
-        if (std::string(key) == "talk1_11") EXPECT_EQ(game->getChildByTag(kTagIntroBoss), nullptr);
+        if (std::string(key) == "talk1_3" || std::string(key) == "talk1_12") { EXPECT_TRUE(game->pKnight->isFlipX()); }
+        if (std::string(key) == "talk1_11") { EXPECT_EQ(game->getChildByTag(kTagIntroBoss), nullptr); }
         // The check keeps running while the box waits: nothing moves on.
         StepSeconds(0.5);
         Talk same;

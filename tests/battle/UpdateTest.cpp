@@ -173,7 +173,7 @@ TEST_F(UpdateTest, KillPayoutTable) {
         EXPECT_EQ(game->arUndead->count(), 0u);
         // Loot starts transparent and fades in.
         for (engine::Node* n : game->getChildren())
-            if (n->getTag() == 50) EXPECT_EQ(n->getOpacity(), 0);
+            if (n->getTag() == 50) { EXPECT_EQ(n->getOpacity(), 0); }
         Step(0.5f);
         bool shown = false;
         for (engine::Node* n : game->getChildren()) shown = shown || (n->getTag() == 50 && n->getOpacity() > 0);

@@ -199,7 +199,7 @@ TEST_F(JsonTest, PrintThenParseKeepsEveryValue) {
                 ASSERT_NE(d->get<StringObject>(c.key), nullptr);
                 EXPECT_EQ(d->get<StringObject>(c.key)->getString(), c.str);
             }
-            if (!c.printed.empty()) EXPECT_EQ(Json::PrintDictCompact(d), c.printed);
+            if (!c.printed.empty()) { EXPECT_EQ(Json::PrintDictCompact(d), c.printed); }
             d = Json::ParseDict(round == 0 ? Json::PrintDict(d) : Json::PrintDictCompact(d));
             ASSERT_NE(d, nullptr);
         }

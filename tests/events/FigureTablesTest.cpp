@@ -27,7 +27,7 @@ TEST_F(FigureTablesTest, EachEventRunsOnceThenItsFallback) {
     for (const auto* table : {&events::HelperEventTable(), &events::CameoEventTable()}) {
         for (const FigureEventRow& row : *table) {
             game->arAttack->removeAllObjects();
-            bool& used = row.flag(game);
+            bool& used = game->*row.flag;
             used = false;
             events::RunFigureEvent(game, row);
             EXPECT_TRUE(used) << row.name;
@@ -73,7 +73,7 @@ TEST_F(FigureTablesTest, TagsLooksAndTheHeroTrail) {
         game->arAttack->removeAllObjects();
         const FigureEventRow* row = events::FindFigureEvent(t.first);
         ASSERT_NE(row, nullptr) << t.first;
-        row->flag(game) = false;
+        game->*row->flag = false;
         events::RunFigureEvent(game, *row);
         for (engine::RefObject* o : game->arAttack->items())
             EXPECT_EQ(dynamic_cast<engine::Node*>(o)->getTag(), t.second) << t.first;

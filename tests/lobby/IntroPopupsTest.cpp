@@ -200,7 +200,7 @@ TEST_F(IntroPopupsTest, ReviewEndsForGoodByEitherButton) {
         EXPECT_FALSE(lobby()->bLobbyPopupOpen);
         EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
         ASSERT_EQ(desktop().openedUrls().size(), urls + row.second);
-        if (row.second) EXPECT_EQ(desktop().openedUrls().back(), IntroSettings::kDefaultStoreLink);
+        if (row.second) { EXPECT_EQ(desktop().openedUrls().back(), IntroSettings::kDefaultStoreLink); }
     }
     // The store page is the one setting the battle and the pause panel read too.
     engine::SettingsStore::instance().setStringForKey("links.store", "https://example.test/store");
@@ -463,7 +463,7 @@ TEST_F(IntroPopupsTest, StartEventPopupResumesTheLobbyOrOpensTheShop) {
         EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
         EXPECT_FALSE(Helper()->bPopupOpen);
         EXPECT_EQ(Helper()->pMainBtnLayer->bShopOpen, shop);
-        if (!shop) EXPECT_FALSE(lobby()->bLobbyPopupOpen);
+        if (!shop) { EXPECT_FALSE(lobby()->bLobbyPopupOpen); }
     }
 }
 

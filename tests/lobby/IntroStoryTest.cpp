@@ -179,7 +179,7 @@ TEST_F(IntroStoryTest, AStoryPageOverTheLobbyPausesItAndItsCloseResumes) {
     overlay->GameBack();
     EXPECT_FALSE(overlay->StoryPopupShow());
     EXPECT_FALSE(Helper()->bPopupOpen);
-    if (deck) EXPECT_FALSE(deck->bBuyBusy);
+    if (deck) { EXPECT_FALSE(deck->bBuyBusy); }
 }
 
 }  // namespace

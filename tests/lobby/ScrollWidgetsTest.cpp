@@ -156,6 +156,33 @@ TEST_F(ScrollWidgetsTest, DragScrollsAndCancelsAtOnce) {
     EXPECT_TRUE(rows_->fired.empty());
 }
 
+TEST_F(ScrollWidgetsTest, OnlyTheVisiblePartOfARowTakesTouches) {
+    // The view shows y 115..537 on screen; a row crossing an edge takes taps
+    // on its visible strip only, and a row scrolled out takes none.
+    struct Case {
+        const char* name;
+        float offsetY;
+        float tapY;
+        std::vector<int> fired;
+    };
+    const Case cases[] = {
+        {"row 1 across the top edge, its visible strip", -300, 525, {1}},
+        {"row 1 across the top edge, the part above the view", -300, 545, {}},
+        {"row 1 wholly above the view", -200, 640, {}},
+        {"row 2 across the bottom edge, its visible strip", -610, 140, {2}},
+        {"row 2 across the bottom edge, the part below the view", -610, 110, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows_->fired.clear();
+        scroll_->pScrollView->setContentOffset({0, c.offsetY});
+        Touch()->tap({70, c.tapY});
+        EXPECT_EQ(rows_->fired, c.fired);
+        EXPECT_FALSE(buttons_[0]->isSelected());
+        EXPECT_FALSE(buttons_[1]->isSelected());
+    }
+}
+
 TEST_F(ScrollWidgetsTest, DisabledButtonTakesNoTouch) {
     buttons_[0]->SetTouchEnable(false);
     Touch()->tap({70, 457});

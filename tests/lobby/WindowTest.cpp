@@ -123,6 +123,38 @@ bool ReadXwd(const std::string& path, engine::Image& out, std::string* why) {
     return true;
 }
 
+// How far a window grab is from the screenshot: the mean channel difference
+// and the share of pixels off by more than 24 in some channel.
+struct Difference {
+    double mean = 1e9;
+    double offShare = 1;
+    bool Close() const { return mean < 2.0 && offShare < 0.005; }
+};
+
+Difference Compare(const engine::Image& shot, const engine::Image& window) {
+    Difference d;
+    if (window.width != shot.width || window.height != shot.height) return d;
+    long long total = 0;
+    int off = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            const std::uint8_t* a = shot.pixel(x, y);
+            const std::uint8_t* b = window.pixel(x, y);
+            int worst = 0;
+            for (int k = 0; k < 3; ++k) {
+                const int c = std::abs(int(a[k]) - int(b[k]));
+                total += c;
+                worst = std::max(worst, c);
+            }
+            off += worst > 24 ? 1 : 0;
+        }
+    }
+    const double pixels = double(shot.width) * shot.height;
+    d.mean = double(total) / (pixels * 3);
+    d.offShare = off / pixels;
+    return d;
+}
+
 }  // namespace
 
 TEST(WindowTest, TheWindowShowsWhatTheRunnerShoots) {
@@ -143,7 +175,7 @@ TEST(WindowTest, TheWindowShowsWhatTheRunnerShoots) {
                   "expect text Setting\n"
                   "shot window.png\n"
                   "dump tree ready.txt\n"
-                  "wait 3\n";
+                  "wait 6\n";
     }
 
     // The display: Xvfb picks a free number and reports it once it is ready.
@@ -172,53 +204,50 @@ TEST(WindowTest, TheWindowShowsWhatTheRunnerShoots) {
     ASSERT_GT(game, 0);
 
     // The script marks the moment its screenshot is written; the panel holds
-    // the director, so the window keeps showing that frame.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(work / "shots" / "ready.txt") && std::chrono::steady_clock::now() < end) {
+    // the director, so the window keeps showing that frame once it has been
+    // presented. The window is grabbed until it shows it (or the game ends).
+    int played = -1;
+    auto ended = [&] {
         int status = 0;
-        if (waitpid(game, &status, WNOHANG) == game) {
-            game = -1;
-            break;
-        }
+        if (game <= 0 || waitpid(game, &status, WNOHANG) != game) return game <= 0;
+        played = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        game = -1;
+        return true;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(work / "shots" / "ready.txt") && std::chrono::steady_clock::now() < end && !ended())
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    engine::Image shot, window;
+    std::string why;
+    const bool haveShot = fs::exists(work / "shots" / "ready.txt") &&
+                          engine::ReadImageFile((work / "shots" / "window.png").string(), shot, &why);
+    int grabbed = -1;
+    Difference diff;
+    const auto grabEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (haveShot && !ended() && std::chrono::steady_clock::now() < grabEnd) {
+        pid_t grab = Spawn({kXwd, "-silent", "-name", "Emberfall", "-out", (work / "window.xwd").string()},
+                           {display}, (work / "xwd.log").string());
+        grabbed = grab > 0 ? WaitFor(grab, std::chrono::seconds(20)) : -1;
+        if (grabbed == 0 && ReadXwd((work / "window.xwd").string(), window, &why)) {
+            diff = Compare(shot, window);
+            if (diff.Close()) break;
+        }
+        if (ended()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    pid_t grab = Spawn({kXwd, "-silent", "-name", "Emberfall", "-out", (work / "window.xwd").string()}, {display},
-                       (work / "xwd.log").string());
-    const int grabbed = grab > 0 ? WaitFor(grab, std::chrono::seconds(20)) : -1;
-    const int played = game > 0 ? WaitFor(game, std::chrono::seconds(30)) : -1;
+    if (game > 0) played = WaitFor(game, std::chrono::seconds(30));
     if (game > 0 && played < 0) Stop(game);
     Stop(xvfb);
 
     ASSERT_TRUE(fs::exists(work / "shots" / "ready.txt")) << "the runner did not reach the floor view";
+    ASSERT_TRUE(haveShot) << why;
     EXPECT_EQ(played, 0) << "the script ran to its end";
     ASSERT_EQ(grabbed, 0) << "xwd could not grab the window";
-
-    engine::Image shot, window;
-    std::string why;
-    ASSERT_TRUE(engine::ReadImageFile((work / "shots" / "window.png").string(), shot, &why)) << why;
-    ASSERT_TRUE(ReadXwd((work / "window.xwd").string(), window, &why)) << why;
     ASSERT_EQ(window.width, shot.width);
     ASSERT_EQ(window.height, shot.height);
 
     // Within a small tolerance: scaling and colour conversion may move a
     // channel by a few steps, and a few pixels more.
-    long long total = 0;
-    int off = 0;
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            const std::uint8_t* a = shot.pixel(x, y);
-            const std::uint8_t* b = window.pixel(x, y);
-            int worst = 0;
-            for (int k = 0; k < 3; ++k) {
-                const int d = std::abs(int(a[k]) - int(b[k]));
-                total += d;
-                worst = std::max(worst, d);
-            }
-            off += worst > 24 ? 1 : 0;
-        }
-    }
-    const double pixels = double(shot.width) * shot.height;
-    EXPECT_LT(double(total) / (pixels * 3), 2.0) << "mean channel difference";
-    EXPECT_LT(off / pixels, 0.005) << off << " pixels differ clearly";
+    EXPECT_LT(diff.mean, 2.0) << "mean channel difference";
+    EXPECT_LT(diff.offShare, 0.005) << "share of pixels that differ clearly";
 }

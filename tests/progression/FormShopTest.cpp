@@ -139,7 +139,7 @@ TEST_F(FormShopTest, BuyAllKeepsTheSelection) {
         EXPECT_EQ(Knights().nSelectKnight, 1);
         EXPECT_EQ(Money().nCash, gems == 1000 ? 0 : 999);
         // Everything owned: no offer row any more.
-        if (gems == 1000) EXPECT_EQ(RowOf("Boy_Front.png"), nullptr);
+        if (gems == 1000) { EXPECT_EQ(RowOf("Boy_Front.png"), nullptr); }
     }
 }
 

@@ -198,3 +198,36 @@ TEST_F(PanelPurchaseTest, TagNamingNoItemIsIgnored) {
     EXPECT_EQ(Money().nCash, 100000);
     EXPECT_DOUBLE_EQ(Money().nCoin, 1e9);
 }
+
+// A price from damaged values in memory that would pay the player (a stat at
+// level -5, a mine of capacity -100) is refused: nothing paid, nothing saved.
+TEST_F(PanelPurchaseTest, PriceThatIsNotPositiveIsRefused) {
+    const HERO_DATA_TYPE stat = StatPaidIn(false);
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        PanelHandler handler;
+        int tag;
+    };
+    const Case cases[] = {
+        {"stat level -5", [=] { Heroes().GetHeroDataItem(stat)->Level = -5; }, &MainBtnLayer::UpgradeHero, stat},
+        {"mine capacity -100", [] { HelperData().nMaxMineG = -100; }, &MainBtnLayer::UpgradeMaxMineBtn, -1},
+        {"mine capacity 0", [] { HelperData().nMaxMineG = 0; }, &MainBtnLayer::UpgradeMaxMineBtn, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restore();
+        NewLayer();
+        Stage().nNowB = 5;
+        Tap(layer->pWeaponBtn);
+        c.damage();
+        Money().nCoin = 1000;
+        host().clearCalls();
+        engine::Node* sender = engine::Node::create();
+        sender->setTag(c.tag);
+        MainBtnLayer* target = layer;
+        (target->*c.handler)(sender);
+        EXPECT_DOUBLE_EQ(Money().nCoin, 1000);
+        EXPECT_TRUE(Saves().empty());
+    }
+}

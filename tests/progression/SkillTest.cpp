@@ -68,7 +68,7 @@ TEST_F(SkillShopTest, DelayPricesAndRow) {
         Energy().nMinusDelaySkill = c.stored;
         layer->TouchSkillBtn(nullptr);
         EXPECT_EQ(FindButton(Panel(), "buy_btn_s.png") != nullptr, c.price != 0) << c.stored;
-        if (c.price) EXPECT_NE(FindButton(Panel(), "buy_btn_s.png", c.price), nullptr) << c.stored;
+        if (c.price) { EXPECT_NE(FindButton(Panel(), "buy_btn_s.png", c.price), nullptr) << c.stored; }
         layer->TouchCloseBtn2(nullptr);
     }
     // A stored -3 reads as 0; a purchase makes it 4, saved with the keys.

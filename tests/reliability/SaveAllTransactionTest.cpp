@@ -1,6 +1,7 @@
-// Save-all as one transaction of the settings store: a process killed while
-// the thirteen records are written leaves all of them as before or all as
-// after; scopes nest; a flush inside a scope waits for the commit.
+// Save-all and the cloud restore as one transaction of the settings store: a
+// process killed while the thirteen records are written leaves all of them as
+// before or all as after; scopes nest; a flush inside a scope waits for the
+// commit.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +15,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/HostBridge.h"
 #include "platform/core/Settings.h"
+#include "services/CloudSaveBlob.h"
+#include "services/SocialManager.h"
 #include "state/Commons.h"
 #include "state/Constants.h"
 #include "state/GameApp.h"
@@ -86,6 +89,49 @@ TEST_F(SaveAllTransactionTest, KillDuringSaveAllLeavesEveryRecordAsBeforeOrEvery
             engine::ObjectDict* d = StoredDict(key);
             ASSERT_NE(d, nullptr) << key;
             EXPECT_DOUBLE_EQ(Commons::GetDoubleFromDictionary(TIME_FLAG_KEY, d), double(after ? kAfter : kBefore))
+                << key;
+        }
+        EXPECT_EQ(Commons::GetDoubleFromDictionary("nCoin", StoredDict(DATA_KEY_MONEY)), after ? 5000 : 100);
+        EXPECT_EQ(Commons::GetIntFromDictionary("nNowB", StoredDict(DATA_KEY_STAGE)), after ? 9 : 1);
+        SettingsStore::instance().openInMemory();
+    }
+}
+
+TEST_F(SaveAllTransactionTest, KillDuringCloudRestoreLeavesEveryRecordAsBeforeOrEveryOneAsAfter) {
+    constexpr std::int64_t kCloud = kNow + 50, kBefore = kNow + 100, kRestore = kNow + 200;
+    // The encode call the kill comes at (0: after the restore returned).
+    for (int killAt : {1, 2, 7, 13, 0}) {
+        SCOPED_TRACE(killAt);
+        std::filesystem::remove(storeFile());
+        InKilledChild([&] {
+            SettingsStore::instance().open(storeFile());
+            GameApp::InitMangerAll();
+            // The cloud copy: 5000 coins on floor 9.
+            engine::WallClock::set(kCloud);
+            MoneyManager::CreateInstance()->pMoneyData->nCoin = 5000;
+            StageManager::CreateInstance()->pStageData->nNowB = 9;
+            GameApp::SaveDataAll();
+            std::string blob, why;
+            CloudSaveBlob::Build([](const std::string& key) { return GameData::getInstance()->GetDataStr(key); },
+                                 &blob, &why);
+            // The local state: 100 coins on floor 1.
+            engine::WallClock::set(kBefore);
+            MoneyManager::CreateInstance()->pMoneyData->nCoin = 100;
+            StageManager::CreateInstance()->pStageData->nNowB = 1;
+            GameApp::SaveDataAll();
+
+            engine::WallClock::set(kRestore);
+            host().setAnswer("LoadDataSuccess", blob);
+            KillAtEncodeCall(killAt);
+            SocialManager::CreateInstance()->LoadDataSuccess();
+            kill(getpid(), SIGKILL);
+        });
+        ASSERT_TRUE(SettingsStore::instance().open(storeFile()));
+        const bool after = killAt == 0;
+        for (const char* key : DATA_KEYS_LAUNCH_ORDER) {
+            engine::ObjectDict* d = StoredDict(key);
+            ASSERT_NE(d, nullptr) << key;
+            EXPECT_DOUBLE_EQ(Commons::GetDoubleFromDictionary(TIME_FLAG_KEY, d), double(after ? kRestore : kBefore))
                 << key;
         }
         EXPECT_EQ(Commons::GetDoubleFromDictionary("nCoin", StoredDict(DATA_KEY_MONEY)), after ? 5000 : 100);

@@ -202,8 +202,8 @@ namespace servicestest {
 namespace {
 
 // A copy of the right shape is still refused when a counter the player owns
-// is missing, not a number, not finite or negative; other members may be
-// missing and take their defaults.
+// is missing or not a number; other members may be missing and take their
+// defaults.
 TEST_F(CloudTest, CopyCheckedByValueBeforeAnythingIsReplaced) {
     Social()->SaveDataForCloud();
     const std::string good = Uploaded();
@@ -215,13 +215,10 @@ TEST_F(CloudTest, CopyCheckedByValueBeforeAnythingIsReplaced) {
     const std::vector<std::pair<const char*, std::string>> refused = {
         {"stage empty", with("Stage", "{}")},
         {"money empty", with("Money", "{}")},
-        {"gems negative", with("Money", "{\"nCoin\":5,\"nCash\":-1,\"nKey\":3}")},
         {"coins a text", with("Money", "{\"nCoin\":\"5\",\"nCash\":1,\"nKey\":3}")},
-        {"coins past the range", with("Money", "{\"nCoin\":-1e999,\"nCash\":1,\"nKey\":3}")},
         {"keys missing", with("Money", "{\"nCoin\":5,\"nCash\":1}")},
         {"hero level missing", with("Hero", "{\"arHeroList\":[{\"hero_data_id\":1,\"Data\":5}]}")},
         {"no hero list", with("Hero", "{\"nSelectedHero\":1}")},
-        {"level negative", with("Level", "{\"nNowLevel\":-3}")},
     };
     for (const auto& [name, blob] : refused) {
         SCOPED_TRACE(name);
@@ -242,6 +239,53 @@ TEST_F(CloudTest, CopyCheckedByValueBeforeAnythingIsReplaced) {
     EXPECT_FALSE(LogHas("CLOUD_SAVE not restored"));
     EXPECT_EQ(ServiceAccess::Stage()->nNowB, 7);
     EXPECT_FALSE(ServiceAccess::Stage()->bBuffB);
+}
+
+}  // namespace
+}  // namespace servicestest
+
+namespace servicestest {
+namespace {
+
+// Values out of range are repaired by the same rules as a local load, one
+// log line naming record and member each, and the repaired copy is stored.
+TEST_F(CloudTest, RestoredCopyIsRepairedAsALocalLoadRepairs) {
+    Social()->SaveDataForCloud();
+    engine::ObjectDict* blob = engine::Json::ParseDict(Uploaded());
+    ASSERT_NE(blob, nullptr);
+    auto set = [&](const char* key, const char* json) {
+        engine::ObjectDict* member = Commons::GetDicFromDictionary(key, blob);
+        engine::ObjectDict* add = engine::Json::ParseDict(json);
+        for (const auto& e : add->entries()) member->setObject(e.second, e.first);
+    };
+    set("Money", R"({"nCoin":1e308,"nCash":-1,"nKey":-4})");
+    set("Stage", R"({"nNowB":7,"nBuffB":99})");
+    set("Level", R"({"nNowLevel":-3})");
+    set("GameHelper", R"({"nMaxMineG":-100,"nMineG":50})");
+    set("Hero", R"({"arHeroList":[{"hero_data_id":1,"Level":-5,"Data":100},{"hero_data_id":77,"Level":1}]})");
+    engine::LogCapture::instance().clear();
+    engine::WallClock::advance(5);
+    Download(engine::Json::PrintDictCompact(blob));
+
+    EXPECT_FALSE(LogHas("CLOUD_SAVE not restored"));
+    EXPECT_EQ(Money()->nCoin, 9007199254740992.0);
+    EXPECT_EQ(Money()->nCash, 0);
+    EXPECT_EQ(Money()->nKey, 0);
+    EXPECT_EQ(ServiceAccess::Stage()->nNowB, 7);
+    EXPECT_EQ(ServiceAccess::Stage()->nBuffB, 7);
+    EXPECT_EQ(Commons::GetIntFromDictionary("nNowLevel", StoredDict("Level")), 1);
+    EXPECT_EQ(Commons::GetDoubleFromDictionary("nMaxMineG", StoredDict("GameHelper")), 100.0);
+    EXPECT_EQ(Commons::GetDoubleFromDictionary("nMineG", StoredDict("GameHelper")), 50.0);
+    engine::ObjectArray* heroes = StoredDict("Hero")->get<engine::ObjectArray>("arHeroList");
+    ASSERT_NE(heroes, nullptr);
+    for (std::size_t i = 0; i < heroes->count(); ++i) {
+        engine::ObjectDict* item = heroes->at<engine::ObjectDict>(i);
+        EXPECT_NE(Commons::GetIntFromDictionary("hero_data_id", item), 77);
+        EXPECT_GE(Commons::GetIntFromDictionary("Level", item), 0);
+    }
+    for (const char* member : {"Money.nCoin", "Money.nCash", "Money.nKey", "Stage.nBuffB", "Level.nNowLevel",
+                               "GameHelper.nMaxMineG", "Hero.arHeroList.0.Level", "Hero.arHeroList.1"})
+        EXPECT_TRUE(LogHas(std::string("LoadData ") + member)) << member;
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST_F(RecordsTest, FirstLoadHoldsTheFixedTables) {
 }
 
 // Saved order and progress kept, table fields from the table, missing rows
-// appended in table order, unknown ids kept in place.
+// appended in table order, items with unknown or missing ids dropped.
 TEST_F(RecordsTest, FixedTablesMergeIntoSavedListsById) {
     PutStoredText("Hero", R"({"arHeroList":[{"hero_data_id":2,"Level":4,"Data":190,"extra":1},)"
                           R"({"hero_data_id":9,"Level":1,"Data":7},{"hero_data_id":5}],"TIME_FLAG":1})");
@@ -146,20 +146,17 @@ TEST_F(RecordsTest, FixedTablesMergeIntoSavedListsById) {
     hero.LoadData();
     std::vector<int> ids;
     for (size_t i = 0; i < hero.arHeroList->count(); ++i) ids.push_back(hero.arHeroList->at<HeroItem>(i)->id);
-    EXPECT_EQ(ids, (std::vector<int>{2, 9, 5, 1, 3, 4, 6}));
+    EXPECT_EQ(ids, (std::vector<int>{2, 5, 1, 3, 4, 6}));
     HeroItem* two = hero.arHeroList->at<HeroItem>(0);
     EXPECT_EQ(std::tie(two->name, two->base, two->kind, two->step, two->Level, two->Data),
               std::make_tuple(std::string("m_hp"), 100, 1, 15, 4, 190));
-    HeroItem* nine = hero.arHeroList->at<HeroItem>(1);
-    EXPECT_EQ(std::tie(nine->name, nine->base, nine->kind, nine->step),
-              std::make_tuple(std::string(), 0, 0, 0));
-    HeroItem* five = hero.arHeroList->at<HeroItem>(2);
+    HeroItem* five = hero.arHeroList->at<HeroItem>(1);
     EXPECT_EQ(std::tie(five->Level, five->Data, five->base),
-              std::make_tuple(-1, -1, 8));  // nothing repairs it
+              std::make_tuple(0, -1, 8));  // a missing level reads as the lowest
     hero.SaveData();
     EXPECT_EQ(StoredMember("Hero", "arHeroList"),
-              R"([{"hero_data_id":2,"Level":4,"Data":190},{"hero_data_id":9,"Level":1,"Data":7},)"
-              R"({"hero_data_id":5,"Level":-1,"Data":-1},{"hero_data_id":1,"Level":0,"Data":100},)"
+              R"([{"hero_data_id":2,"Level":4,"Data":190},)"
+              R"({"hero_data_id":5,"Level":0,"Data":-1},{"hero_data_id":1,"Level":0,"Data":100},)"
               R"({"hero_data_id":3,"Level":0,"Data":5},{"hero_data_id":4,"Level":0,"Data":3},)"
               R"({"hero_data_id":6,"Level":0,"Data":20}])");
 
@@ -186,7 +183,7 @@ TEST_F(RecordsTest, FixedTablesMergeIntoSavedListsById) {
     EXPECT_FALSE(wizard.arMagicList->at<WizardItem>(0)->is_open);  // a saved flag is never changed
     EXPECT_EQ(wizard.arMagicList->at<WizardItem>(1)->name, "ice");
     EXPECT_FALSE(wizard.arMagicList->at<WizardItem>(1)->is_open);  // missing flag: not owned
-    EXPECT_EQ(wizard.nSelectMagic, -1);
+    EXPECT_EQ(wizard.nSelectMagic, 1);  // missing: the first magic
 
     PutStoredText("GameHelper",
                   R"({"arVideoRewardList":[)"
@@ -209,12 +206,12 @@ TEST_F(RecordsTest, FixedTablesMergeIntoSavedListsById) {
         steps.push_back({v->nVReward_id, v->nNeedTime, v->nPastTime, v->strReward_type, v->nVal});
     }
     const std::vector<Step> expected = {
-        {3, 30, 17, "gem", 3}, {9, 5, 1, "", 2},      {1, 10, 4, "gem", 2},
+        {3, 30, 17, "gem", 3}, {1, 10, 4, "gem", 2},
         {2, 20, 0, "gem", 4},  {4, 60, 0, "gem", 6},  {5, 120, 0, "gem", 4},
         {6, 180, 0, "gem", 8}, {7, 300, 0, "gem", 5}, {8, 600, 0, "gem", 10},
     };
     EXPECT_TRUE(steps == expected);
-    EXPECT_EQ(helper.nNowVRID, -1);  // missing; the launch raises it
+    EXPECT_EQ(helper.nNowVRID, 1);  // missing: the first step
     EXPECT_TRUE(helper.bSound == false && helper.strUserId.empty());
 }
 
@@ -247,7 +244,7 @@ TEST_F(RecordsTest, EnergySaveStampsItsClock) {
     EnergyData old;
     old.LoadData();
     EXPECT_EQ(old.nLastPrevTime, 0.0);
-    EXPECT_EQ(old.nDelayTime, -1);
+    EXPECT_EQ(old.nDelayTime, 0);  // missing: the lowest valid value
 }
 
 TEST_F(RecordsTest, RepairsAndMissingMembers) {
@@ -256,8 +253,8 @@ TEST_F(RecordsTest, RepairsAndMissingMembers) {
         MoneyData money;
         money.LoadData();
         EXPECT_EQ(money.nKey, 0) << json;
-        EXPECT_EQ(money.nCoin, 1e21);
-        EXPECT_EQ(money.nCash, -1);
+        EXPECT_EQ(money.nCoin, 9007199254740992.0);  // the largest whole double
+        EXPECT_EQ(money.nCash, 0);
     }
 
     PutStoredText("HeroSkill", R"({"nNowSkill":3,"nSkill1":2})");
@@ -272,9 +269,9 @@ TEST_F(RecordsTest, RepairsAndMissingMembers) {
     CrossPromoteData cross;
     cross.LoadData();
     ASSERT_EQ(cross.arCrossList->count(), 2u);
-    EXPECT_EQ(cross.arCrossList->at<CrossPromoteItem>(1)->show_count, -1);
+    EXPECT_EQ(cross.arCrossList->at<CrossPromoteItem>(1)->show_count, 0);
     cross.SaveData();
     EXPECT_EQ(StoredMember("CrossPromote", "arCrossList"),
               R"([{"cross_id":"a","url":"u","enable":true,"show_count":2,"click_count":1},)"
-              R"({"cross_id":"b","url":"","enable":false,"show_count":-1,"click_count":0}])");
+              R"({"cross_id":"b","url":"","enable":false,"show_count":0,"click_count":0}])");
 }

@@ -84,10 +84,10 @@ TEST_F(SavedExtremesTest, ExtremeStoredValuesTable) {
          "{\"nLastPrevTime\":-1e300,\"nNowEnergy\":" + imin + ",\"nEnergyMAX\":" + imax + ",\"nNowTimeSec\":" + imax +
              ",\"nLastPrevTimeSec\":" + imin + ",\"nDelayTime\":1}",
          [&] { EXPECT_EQ(energy->nNowEnergy, INT_MAX); }},
-        {"chest beyond its maximum", "Energy",
+        {"chest beyond its maximum (repaired to 1 at the load)", "Energy",
          "{\"nLastPrevTime\":" + std::to_string(kNow) + ",\"nNowEnergy\":" + imax + ",\"nEnergyMAX\":" + imin + "}",
          [&] {
-             EXPECT_EQ(EnergyManager::CreateInstance()->GetRemainTime(), "+" + imax);
+             EXPECT_EQ(EnergyManager::CreateInstance()->GetRemainTime(), "+" + std::to_string(INT_MAX - 1));
          }},
         {"hero level at the int maximum", "Hero", Heroes(INT_MAX, INT_MAX),
          [&] {
@@ -110,11 +110,11 @@ TEST_F(SavedExtremesTest, ExtremeStoredValuesTable) {
              EXPECT_EQ(h->GetHeroData(HERO_DATA_MP), INT_MAX);
              EXPECT_EQ(h->GetHeroDataForAdjust(HERO_DATA_MP), INT_MAX);
          }},
-        {"skill slots and count at the int limits", "HeroSkill",
+        {"skill slots and count at the int limits (slots repaired to the last skill)", "HeroSkill",
          "{\"nNowSkill\":" + imin + ",\"nSkill1\":" + imax + ",\"nSkill2\":" + imax + ",\"nSkill3\":-1}",
          [&] {
              HeroSkillManager* s = HeroSkillManager::CreateInstance();
-             EXPECT_EQ(s->GetSkillBallImg(1), "Magic_Ball_2147483648.png");
+             EXPECT_EQ(s->GetSkillBallImg(1), "Magic_Ball_11.png");
              EXPECT_EQ(HeroSkillManager::GetHeroSkillBookImg(INT_MAX), "Magic_Skill_2147483648.png");
              EXPECT_EQ(s->GetSkillStatus(INT_MAX), INT_MAX);
          }},

@@ -301,6 +301,46 @@ TEST_F(TouchTest, ScrollViewScripts) {
     }
 }
 
+// A menu inside a clipping scroll view: view (50, 50) 100 x 100, the item's
+// box (70..130, 130..170) in the world crosses the view's top edge at y 150.
+TEST_F(TouchTest, MenuInAScrollViewTakesTouchesOnlyWhereItShows) {
+    struct Case {
+        const char* name;
+        float tapY;
+        bool clipping;
+        int fires;
+    };
+    const Case cases[] = {
+        {"the visible part fires", 140, true, 1},
+        {"the part clipped away does not", 160, true, 0},
+        {"without clipping the whole box fires", 160, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        director()->reset();
+        director()->setContentScaleFactor(2.0f);
+        Scene* sc = Scene::create();
+        director()->runWithScene(sc);
+        Node* list = Node::create();
+        list->setContentSize(Size(100, 300));
+        int fires = 0;
+        MenuItemImage* item = MenuItemImage::create("btn.png", "btn_t.png", [&](RefObject*) { ++fires; });
+        item->setAnchorPoint(Vec2(0, 0));
+        item->setPosition(Vec2(20, 280));
+        list->addChild(Menu::create({item}));
+        ScrollView* view = ScrollView::create(Size(100, 100), list);
+        view->setContentOffset(Vec2(0, -200));
+        view->setPosition(Vec2(50, 50));
+        view->setClippingToBounds(c.clipping);
+        sc->addChild(view);
+        EXPECT_TRUE(InsideAncestorClips(item, Vec2(100, 140)));
+        EXPECT_EQ(InsideAncestorClips(item, Vec2(100, 160)), !c.clipping);
+        Play(Tap(100, c.tapY));
+        EXPECT_EQ(fires, c.fires);
+        EXPECT_FALSE(item->isSelected());
+    }
+}
+
 TEST_F(TouchTest, AnimatedOffsetMovesOnTheFrameStep) {
     ScrollView* view = ScrollView::create(Size(100, 100));
     view->setContentSize(Size(100, 400));
