@@ -397,6 +397,7 @@ void Runner::background() {
     if (background_) return;
     background_ = true;
     if (hooks_.enterBackground) hooks_.enterBackground();
+    if (host_) host_->save();
 }
 
 void Runner::foreground() {
@@ -409,7 +410,6 @@ void Runner::finish() {
     if (!started_ || finished_) return;
     finished_ = true;
     background();  // like closing the app: everything is saved
-    host_->save();
     engine::SettingsStore::instance().flush();
     if (engine::HttpClient::hasInstance()) {
         // Requests sent on the way out (the progress upload) get a moment to
@@ -606,7 +606,12 @@ bool Runner::checkScreen(const ScriptCommand& c, std::string& lines, bool skipRe
     }
     Director* d = Director::getInstance();
     engine::Scene* scene = d->getRunningScene();
-    std::string screen = !c.args.empty() && c.cmd != Cmd::DumpScreen ? c.args[0] : scene ? scene->kindName() : "";
+    // Without a name the screen is the kind of the scene's first layer
+    // (Intro, Game).
+    std::string screen = !c.args.empty() && c.cmd != Cmd::DumpScreen ? c.args[0] : "";
+    if (screen.empty() && scene)
+        screen = scene->getChildrenCount() && scene->getChildren()[0] ? scene->getChildren()[0]->kindName()
+                                                                     : scene->kindName();
     for (const LayoutFinding& f : CheckLayout(scene, d->getWinSize())) {
         bool reviewed = IsReviewed(f, screen, reviewed_);
         if (reviewed && skipReviewed) continue;

@@ -36,6 +36,10 @@ SettingsStore& SettingsStore::instance() {
 SettingsStore::~SettingsStore() { close(); }
 
 void SettingsStore::close() {
+    for (sqlite3_stmt*& st : statements_) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
     // An open Batch ends here uncommitted, as a killed process would leave it.
     if (db_) sqlite3_close(db_);
     inTransaction_ = false;
@@ -101,39 +105,69 @@ void SettingsStore::openInMemory() {
     path_.clear();
 }
 
+sqlite3_stmt* SettingsStore::statement(Statement which) const {
+    static const char* const kSql[kStatementCount] = {
+        "SELECT value FROM settings WHERE key=?1;",
+        "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value;",
+        "SELECT 1 FROM settings WHERE key=?1;",
+        "DELETE FROM settings WHERE key=?1;",
+    };
+    if (!db_) return nullptr;
+    sqlite3_stmt*& st = statements_[which];
+    if (!st && sqlite3_prepare_v3(db_, kSql[which], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
+    return st;
+}
+
+namespace {
+// Resets a reused statement when the call is done with it.
+struct Reset {
+    sqlite3_stmt* s;
+    ~Reset() {
+        if (s) {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    }
+};
+}  // namespace
+
 std::string SettingsStore::getStringForKey(const std::string& key, const std::string& defaultValue) const {
-    if (!db_) return defaultValue;
-    Stmt st(db_, "SELECT value FROM settings WHERE key=?1;");
-    if (!st.s) return defaultValue;
-    sqlite3_bind_text(st.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(st.s) != SQLITE_ROW) return defaultValue;
-    const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
-    int n = sqlite3_column_bytes(st.s, 0);
+    sqlite3_stmt* st = statement(kGet);
+    if (!st) return defaultValue;
+    Reset done{st};
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (sqlite3_step(st) != SQLITE_ROW) return defaultValue;
+    const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    int n = sqlite3_column_bytes(st, 0);
     return v ? std::string(v, static_cast<size_t>(n)) : std::string();
 }
 
 void SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
-    if (!db_) return;
-    Stmt st(db_, "INSERT INTO settings(key, value) VALUES(?1, ?2) "
-                 "ON CONFLICT(key) DO UPDATE SET value=excluded.value;");
-    if (!st.s) return;
-    sqlite3_bind_text(st.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st.s, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(st.s) != SQLITE_DONE) Log("settings store: write of %s failed", key.c_str());
+    sqlite3_stmt* st = statement(kSet);
+    if (!st) return;
+    Reset done{st};
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    if (sqlite3_step(st) != SQLITE_DONE) Log("settings store: write of %s failed", key.c_str());
 }
 
 bool SettingsStore::hasKey(const std::string& key) const {
-    if (!db_) return false;
-    Stmt st(db_, "SELECT 1 FROM settings WHERE key=?1;");
-    sqlite3_bind_text(st.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    return sqlite3_step(st.s) == SQLITE_ROW;
+    sqlite3_stmt* st = statement(kHas);
+    if (!st) return false;
+    Reset done{st};
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    return sqlite3_step(st) == SQLITE_ROW;
 }
 
 void SettingsStore::removeKey(const std::string& key) {
-    if (!db_) return;
-    Stmt st(db_, "DELETE FROM settings WHERE key=?1;");
-    sqlite3_bind_text(st.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_step(st.s);
+    sqlite3_stmt* st = statement(kRemove);
+    if (!st) return;
+    Reset done{st};
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_step(st);
 }
 
 std::vector<std::string> SettingsStore::allKeys() const {
@@ -146,11 +180,9 @@ std::vector<std::string> SettingsStore::allKeys() const {
 }
 
 void SettingsStore::flush() {
-    if (inTransaction_) {
-        flushPending_ = true;  // after the commit
-        return;
-    }
-    if (db_ && !path_.empty()) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // Every commit is already on disk (synchronous=FULL): a checkpoint here
+    // would cost two more syncs a save and one more for the log's restart.
+    if (inTransaction_) flushPending_ = true;  // after the commit
 }
 
 void SettingsStore::beginBatch() {
@@ -171,10 +203,7 @@ void SettingsStore::endBatch() {
         Log("settings store: batch commit failed (%s); its writes are lost", sqlite3_errmsg(db_));
         Exec(db_, "ROLLBACK;");
     }
-    if (flushPending_) {
-        flushPending_ = false;
-        flush();
-    }
+    flushPending_ = false;
 }
 
 }  // namespace engine

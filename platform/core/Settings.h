@@ -2,8 +2,10 @@
 // The persistent key-value settings store, backed by SQLite.
 //
 // Every set is written in its own transaction, so a process killed at any
-// point leaves each entry either as before or as after. flush() is a
-// durability barrier (nothing is pending after a set; it checkpoints).
+// point leaves each entry either as before or as after; a commit is durable
+// when it returns (one sync of the write-ahead log). flush() is kept as the
+// durability barrier callers name: nothing is pending after a set, and the
+// log is checkpointed by SQLite itself as it grows, not at every save.
 // A Batch scope gathers every write made while it lives into one transaction
 // committed (one sync) when the outermost scope ends: a kill leaves all of
 // them as before or all as after. Scopes nest; an inner one joins the outer.
@@ -17,6 +19,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace engine {
 
@@ -60,6 +63,10 @@ public:
 
 private:
     bool openDb(const std::string& path, bool* busy = nullptr);
+    // The store's statements, prepared once per open file.
+    enum Statement { kGet, kSet, kHas, kRemove, kStatementCount };
+    sqlite3_stmt* statement(Statement which) const;
+    mutable sqlite3_stmt* statements_[kStatementCount] = {};
     void beginBatch();
     void endBatch();
     sqlite3* db_ = nullptr;

@@ -29,25 +29,11 @@ void GameData::Store(const std::string& key, const std::string& plain, const std
     store.flush();
 }
 
-namespace {
-// The account ids a record holds never reach the log.
-std::string LoggableJson(const engine::ObjectDict* dict) {
-    static const char* const kHidden[] = {"strUserId", "strTempUserId"};
-    engine::RefPtr<engine::ObjectDict> copy = engine::ObjectDict::create();
-    if (dict) {
-        for (const auto& e : dict->entries()) {
-            bool hide = false;
-            for (const char* h : kHidden) hide = hide || e.first == h;
-            copy->setObject(hide ? engine::StringObject::create("<hidden>") : e.second, e.first);
-        }
-    }
-    return engine::Json::PrintDict(copy.get());
-}
-}  // namespace
 
 void GameData::SaveData(const std::string& key, engine::ObjectDict* dict) {
     std::string json = engine::Json::PrintDict(dict);
-    engine::Log("SaveData B=>%s", LoggableJson(dict).c_str());
+    // The size only: the text holds the account ids and costs a second print.
+    engine::Log("SaveData B=>%s, %zu bytes of JSON", key.c_str(), json.size());
     std::string encoded = Commons::Encode_data(json);
     // The encoding is reversible: its text would give the ids away.
     engine::Log("SaveData A=>%zu encoded bytes", encoded.size());
