@@ -716,7 +716,12 @@ bool Runner::checkScreen(const ScriptCommand& c, std::string& lines, bool skipRe
     }
     Director* d = Director::getInstance();
     engine::Scene* scene = d->getRunningScene();
-    std::string screen = !c.args.empty() && c.cmd != Cmd::DumpScreen ? c.args[0] : scene ? scene->kindName() : "";
+    // Without a name the screen is the kind of the scene's first layer
+    // (Intro, Game).
+    std::string screen = !c.args.empty() && c.cmd != Cmd::DumpScreen ? c.args[0] : "";
+    if (screen.empty() && scene)
+        screen = scene->getChildrenCount() && scene->getChildren()[0] ? scene->getChildren()[0]->kindName()
+                                                                     : scene->kindName();
     for (const LayoutFinding& f : CheckLayout(scene, d->getWinSize())) {
         bool reviewed = IsReviewed(f, screen, reviewed_);
         if (reviewed && skipReviewed) continue;
