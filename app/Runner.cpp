@@ -679,6 +679,7 @@ bool Runner::execute(const ScriptCommand& c) {
             return fail(c, "expected a message box \"" + c.args[0] + "\"" +
                                (shown.empty() ? " (none was shown)" : " (shown: " + shown + ")"));
         }
+        case Cmd::ExpectHost: return expectHost(c);
         case Cmd::ExpectRecord: {
             const std::string &key = c.args[0], &member = c.args[1], &want = c.args[2];
             auto& store = engine::SettingsStore::instance();
@@ -728,6 +729,28 @@ bool Runner::checkScreen(const ScriptCommand& c, std::string& lines, bool skipRe
         lines += screen + ": " + DescribeFinding(f) + (reviewed ? " (reviewed)" : "") + "\n";
     }
     return true;
+}
+
+bool Runner::expectHost(const ScriptCommand& c) {
+    const std::string& method = c.args[0];
+    const std::vector<std::string> want(c.args.begin() + 1, c.args.end());
+    const bool anyArgs = want.empty();
+    std::string made;
+    int count = 0;
+    for (const auto& call : host_->callsTo(method)) {
+        const std::vector<std::string>& args = call.call.args;
+        bool same = anyArgs || args.size() == want.size();
+        for (std::size_t i = 0; same && !anyArgs && i < want.size(); ++i) same = WildcardMatch(want[i], args[i]);
+        if (same) return true;
+        if (++count > 5) continue;  // the message names the first few calls
+        std::string shown;
+        for (const auto& a : args) shown += (shown.empty() ? "\"" : ", \"") + a + "\"";
+        made += (made.empty() ? "" : ", ") + method + "(" + shown + ")";
+    }
+    std::string asked;
+    for (const auto& a : want) asked += (asked.empty() ? "\"" : ", \"") + a + "\"";
+    return fail(c, "expected a host call " + method + (anyArgs ? "" : "(" + asked + ")") +
+                       (made.empty() ? " (none was made)" : " (made: " + made + (count > 5 ? ", ..." : "") + ")"));
 }
 
 bool Runner::record(const ScriptCommand& c) {

@@ -93,6 +93,8 @@ private:
     void background();
     void foreground();
     bool record(const ScriptCommand& c);
+    // `expect host METHOD [ARG]...` against the host's call log.
+    bool expectHost(const ScriptCommand& c);
     // Ends the app as a killed process would and launches it again (also
     // after the app closed itself).
     void restart();

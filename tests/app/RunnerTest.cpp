@@ -210,6 +210,26 @@ TEST_F(RunnerCommands, ExpectationsPassAndFail) {
     EXPECT_NE(err_.str().find("(shown: \"You got 15 gems!\")"), std::string::npos) << err_.str();
     engine::MessageBoxLog().clear();
 
+    // Host calls: the method, then exactly its arguments, '*' matching any run.
+    EXPECT_FALSE(run("expect host RecordScore"));
+    EXPECT_NE(err_.str().find("expected a host call RecordScore (none was made)"), std::string::npos) << err_.str();
+    engine::HostMethodInfo getter, score;
+    ASSERT_TRUE(engine::HostBridge::getStaticMethodInfo(getter, engine::kDesktopHostClassPath,
+                                                        engine::kDesktopHostGetterName, "()Ljava/lang/Object;"));
+    ASSERT_TRUE(engine::HostBridge::getMethodInfo(score, engine::kDesktopHostClassPath, "RecordScore",
+                                                  engine::HostSig::kSigVoid2));
+    engine::HostBridge::callVoidMethod(engine::HostBridge::callStaticObjectMethod(getter), score, {"150", "floor 3 #C"});
+    const Case calls[] = {
+        {"expect host RecordScore", true},           {"expect host RecordScore 150 \"floor 3 #C\"", true},
+        {"expect host RecordScore 1* *#C", true},    {"expect host RecordScore * *", true},
+        {"expect host RecordScore 150", false},      {"expect host RecordScore 150 \"floor 3 #C\" x", false},
+        {"expect host RecordScore 15 *", false},     {"expect host recordscore", false},
+    };
+    for (const auto& c : calls) EXPECT_EQ(run(c.line), c.ok) << c.line;
+    EXPECT_NE(err_.str().find("expected a host call RecordScore(\"15\", \"*\") (made: RecordScore(\"150\", \"floor 3 #C\"))"),
+              std::string::npos)
+        << err_.str();
+
     auto& store = engine::SettingsStore::instance();
     store.setStringForKey("Money", engine::SaveCodec::Encode(
                                        R"({"nCoin":1234.5,"nCash":25,"bOn":true,"str":"a b","ar":[{"id":3}]})"));
