@@ -1,6 +1,7 @@
 #pragma once
-// The records and managers the battle reads, each made on first use so that
-// a battle opened before the launch set-up still finds a record.
+// The records and managers the battle reads (the records through
+// RecordAccess.h: made on first use, so that a battle opened before the
+// launch set-up still finds one).
 
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
+#include "state/records/RecordAccess.h"
 #include "state/records/StageData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"
@@ -16,21 +18,12 @@
 
 namespace battle {
 
+using records::Energy;
+using records::Money;
+using records::Stage;
 inline StageManager* Stages() {
-    StageManager* m = StageManager::CreateInstance();
-    if (!m->pStageData) m->BindData(nullptr);
-    return m;
-}
-inline StageData* Stage() { return Stages()->pStageData; }
-inline EnergyData* Energy() {
-    EnergyManager* m = EnergyManager::CreateInstance();
-    if (!m->pEnergyData) m->BindData(nullptr);
-    return m->pEnergyData;
-}
-inline MoneyData* Money() {
-    MoneyManager* m = MoneyManager::CreateInstance();
-    if (!m->pMoneyData) m->BindData(nullptr);
-    return m->pMoneyData;
+    records::Stage();
+    return StageManager::CreateInstance();
 }
 inline GameHelper* Helper() { return GameHelper::CreateInstance(); }
 inline GameHelperData* HelperData() {
@@ -42,9 +35,8 @@ inline GameHelperData* HelperData() {
     return h->pGameHelperData;
 }
 inline HeroManager* Heroes() {
-    HeroManager* m = HeroManager::CreateInstance();
-    if (!m->pHeroData) m->BindData(nullptr);
-    return m;
+    records::Hero();
+    return HeroManager::CreateInstance();
 }
 inline int HeroStat(HERO_DATA_TYPE type) { return Heroes()->GetHeroData(type); }
 

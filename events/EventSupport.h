@@ -9,6 +9,7 @@
 #include "events/EventActions.h"
 #include "lobby/GameShared.h"
 #include "platform/scene/Geometry.h"
+#include "state/records/RecordAccess.h"
 
 namespace engine {
 class Node;
@@ -33,8 +34,8 @@ constexpr int kTagHealGlow = 70;        // the heal glow
 
 // The saved records the events read (null before the launch set-up).
 GameHelperData* HelperData();
-EnergyData* Energy();
-MoneyData* Money();
+using records::Energy;
+using records::Money;
 // StageData "nNowB" (1 without a record).
 int Floor();
 // WizardData "nSelectMagic" and KnightData "nSelectKnight" (1 without a record).

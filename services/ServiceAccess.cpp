@@ -14,6 +14,7 @@
 #include "state/rules/EnergyManager.h"
 #include "state/GameApp.h"
 #include "state/records/GameHelperData.h"
+#include "state/records/RecordAccess.h"
 #include "state/rules/HeroManager.h"
 #include "state/rules/HeroSkillManager.h"
 #include "state/rules/InvestManager.h"
@@ -25,9 +26,9 @@
 
 namespace ServiceAccess {
 
-MoneyData* Money() { return MoneyManager::CreateInstance()->pMoneyData; }
-StageData* Stage() { return StageManager::CreateInstance()->pStageData; }
-EnergyData* Energy() { return EnergyManager::CreateInstance()->pEnergyData; }
+MoneyData* Money() { return records::Money(); }
+StageData* Stage() { return records::Stage(); }
+EnergyData* Energy() { return records::Energy(); }
 GameHelper* Helper() { return GameHelper::CreateInstance(); }
 GameHelperData* HelperData() { return Helper()->pGameHelperData; }
 SocialData* Social() { return SocialManager::CreateInstance()->pSocialData; }
