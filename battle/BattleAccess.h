@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lobby/GameHelper.h"
+#include "lobby/GameShared.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
@@ -25,15 +26,8 @@ inline StageManager* Stages() {
     records::Stage();
     return StageManager::CreateInstance();
 }
-inline GameHelper* Helper() { return GameHelper::CreateInstance(); }
-inline GameHelperData* HelperData() {
-    GameHelper* h = Helper();
-    if (!h->pGameHelperData) {
-        h->pGameHelperData = new GameHelperData(DATA_KEY_GAME_HELPER);
-        h->pGameHelperData->LoadData();
-    }
-    return h->pGameHelperData;
-}
+using gameshared::Helper;
+using gameshared::HelperData;
 inline HeroManager* Heroes() {
     records::Hero();
     return HeroManager::CreateInstance();
@@ -49,7 +43,7 @@ inline int World(int floor) {
     const int w = ((floor - 1) / 10 + 1) % 11;
     return w == 0 ? 11 : w;
 }
-inline bool SoundOn() { return HelperData()->bSound; }
+using gameshared::SoundOn;
 inline bool FastMode() { return Energy()->bIsDouble; }
 
 }  // namespace battle

@@ -38,7 +38,6 @@ int Draw(bool zeroBased, int n) {
 }
 }  // namespace
 
-GameHelperData* HelperData() { return GameHelper::CreateInstance()->pGameHelperData; }
 
 int KnightFormStored() {
     KnightData* d = KnightManager::CreateInstance()->pKnightData;

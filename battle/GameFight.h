@@ -27,7 +27,7 @@ namespace fight {
 
 // The saved records (RecordAccess.h: loaded on first use; the helper's
 // record nullptr while the game helper has none).
-GameHelperData* HelperData();
+using gameshared::HelperData;
 using records::Energy;
 using records::Money;
 using records::Stage;

@@ -25,7 +25,6 @@ using namespace engine;
 
 namespace events {
 
-GameHelperData* HelperData() { return GameHelper::CreateInstance()->pGameHelperData; }
 
 int Floor() {
     StageData* d = StageManager::CreateInstance()->pStageData;

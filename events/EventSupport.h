@@ -33,7 +33,7 @@ constexpr int kTagWeather = 40;         // the one weather particle system
 constexpr int kTagHealGlow = 70;        // the heal glow
 
 // The saved records the events read (null before the launch set-up).
-GameHelperData* HelperData();
+using gameshared::HelperData;
 using records::Energy;
 using records::Money;
 // StageData "nNowB" (1 without a record).

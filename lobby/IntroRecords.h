@@ -1,7 +1,8 @@
 #pragma once
 // Short ways into the records and the singletons that the lobby layer reads:
 // the records of the rules managers through RecordAccess.h (loaded on first
-// use); the helper's and the ad record nullptr while they have none.
+// use), the helper's through GameShared.h (the same rule); the ad record
+// nullptr while it has none.
 
 #include "lobby/GameHelper.h"
 #include "lobby/GameShared.h"
@@ -22,8 +23,8 @@
 
 namespace lobby {
 
-inline GameHelper* Helper() { return GameHelper::CreateInstance(); }
-inline GameHelperData* HelperData() { return Helper()->pGameHelperData; }
+using gameshared::Helper;
+using gameshared::HelperData;
 using records::Energy;
 using records::Knight;
 using records::Money;

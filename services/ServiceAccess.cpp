@@ -3,6 +3,7 @@
 #include "services/ServiceAccess.h"
 
 #include "lobby/GameHelper.h"
+#include "lobby/GameShared.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
@@ -30,7 +31,7 @@ MoneyData* Money() { return records::Money(); }
 StageData* Stage() { return records::Stage(); }
 EnergyData* Energy() { return records::Energy(); }
 GameHelper* Helper() { return GameHelper::CreateInstance(); }
-GameHelperData* HelperData() { return Helper()->pGameHelperData; }
+GameHelperData* HelperData() { return gameshared::HelperData(); }
 SocialData* Social() { return SocialManager::CreateInstance()->pSocialData; }
 AdData* Ad() { return AdManager::CreateInstance()->pAdData; }
 
@@ -93,9 +94,6 @@ void ShowNotice(const std::string& text) {
     engine::MessageBox(text, Commons::GetStringFromKey("notice", "notice"));
 }
 
-bool SoundOn() {
-    GameHelperData* data = HelperData();
-    return data && data->bSound;
-}
+bool SoundOn() { return gameshared::SoundOn(); }
 
 }  // namespace ServiceAccess
