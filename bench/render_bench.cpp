@@ -74,7 +74,7 @@ void BM_RenderFullFrame(benchmark::State& state) {
     state.counters["sprites"] = 300;
     state.counters["labels"] = 30;
     state.SetLabel(std::to_string(r.width()) + "x" + std::to_string(r.height()) +
-                   (state.range(0) == 1 ? ", one thread" : ", all threads") + "; target < 20 ms a frame");
+                   (state.range(0) == 1 ? ", one thread" : ", all threads") + "; target <= 2 ms on one thread, <= 1 ms on all");
     scene->release();
     Director::getInstance()->reset();
 }
