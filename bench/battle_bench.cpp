@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "BusyBattle.h"
 #include "SyncCounter.h"
 #include "battle/Game.h"
 #include "battle/GameLogicManager.h"
@@ -36,10 +37,10 @@
 
 namespace {
 
-using benchsupport::SetStat;
+using busybattle::kWarmFrames;
+using busybattle::Play;
+using busybattle::RunnerFrame;
 
-constexpr float kFrame = 1.0f / 60;
-constexpr int kWarmFrames = 25 * 60;      // the field fills up
 constexpr int kMeasuredFrames = 20 * 60;  // 25 s to 45 s: the boss comes at 50 s
 
 struct Figure {
@@ -55,69 +56,9 @@ struct Figure {
     }
 } g_figure;
 
-class Profile : public benchsupport::ScratchProfile {
-  public:
-    Profile() : ScratchProfile("ef_battle_bench_") {
-        engine::LogCapture::instance().setEcho(false);
-        engine::WallClock::set(benchsupport::kNow);
-        benchsupport::UseBuildResources();
-        host_ = &CreateHost();
-        host_->loadTextTable(EF_SOURCE_DIR "/assets/texts/en.json");
-        Install();
-        GameApp::InitMangerAll();
-    }
-    engine::DesktopHost& host() { return *host_; }
-
-  private:
-    engine::DesktopHost* host_ = nullptr;
-};
-
-// One frame as the runner steps it.
-void RunnerFrame(engine::DesktopHost& host, long frame) {
-    engine::Director::getInstance()->step(kFrame);
-    host.update(kFrame);
-    if (frame % 60 == 59) engine::WallClock::advance(1);
-}
-
-// The player's hand and a crowded floor: the enemy maker called three more
-// times a second, the magic every 3 s, a portal event (the guard dog) every
-// 5 s, the heroes kept standing.
-void Play(Game* g, long frame) {
-    if (!g) return;
-    if (g->pLogic) {
-        g->pLogic->fHP = 1.0e9f;
-        g->pLogic->fMP = 100000;
-    }
-    if (frame % 20 == 0) g->MakeUndead(0);
-    if (frame % 180 == 0) g->MakeMagic();
-    if (frame % 300 == 150) g->StartPortalEvent(5, engine::Vec2(200, 330), engine::Size(60, 60));
-}
-
-Game* OpenFloor200(Profile& profile) {
-    engine::Director* d = engine::Director::getInstance();
-    d->reset();
-    engine::Random::seed(7);
-    StageManager::CreateInstance()->pStageData->nNowB = 200;
-    WizardManager::CreateInstance()->pWizardData->nSelectMagic = 4;  // ice
-    GameHelper* helper = GameHelper::CreateInstance();
-    helper->pGameHelperData->BATTLE_S_G = true;
-    helper->pGameHelperData->bSound = false;
-    SetStat(HERO_DATA_M_HP, 100000000);
-    SetStat(HERO_DATA_M_DEF, 100000);
-    SetStat(HERO_DATA_MP, 100000);
-    engine::Scene* scene = Game::CreateScene();
-    d->runWithScene(scene);
-    Game* g = benchsupport::GameOf(scene);
-    for (long i = 0; i < kWarmFrames; ++i) {
-        Play(g, i);
-        RunnerFrame(profile.host(), i);
-    }
-    return g;
-}
-
 void BM_BusiestBattleFrame(benchmark::State& state) {
-    Profile profile;
-    Game* g = OpenFloor200(profile);
+    busybattle::Profile profile;
+    Game* g = busybattle::OpenFloor200(profile);
     if (!g) {
         state.SkipWithError("no battle layer");
         return;

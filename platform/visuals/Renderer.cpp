@@ -232,6 +232,24 @@ void SoftwareRenderer::submit(const Op& op) {
             c.x1 = std::min(c.x1, static_cast<int>(std::ceil(bound(box.getMaxX()))) + 1);
             c.y0 = std::max(c.y0, static_cast<int>(std::floor(bound(box.getMinY()))) - 1);
             c.y1 = std::min(c.y1, static_cast<int>(std::ceil(bound(box.getMaxY()))) + 1);
+            // An opaque, untinted, unturned image within its source paints
+            // every pixel wholly inside its box.
+            const AffineTransform t = worldToPixel().concat(op.m);
+            const bool opaque = op.kind == Op::Kind::Image && op.blend == BlendMode::Normal && op.view.opaque &&
+                                op.color.r == 255 && op.color.g == 255 && op.color.b == 255 && op.color.a == 255 &&
+                                t.b == 0 && t.c == 0 && op.src.getMinX() >= 0 && op.src.getMinY() >= 0 &&
+                                op.src.getMaxX() <= static_cast<float>(op.view.width) &&
+                                op.src.getMaxY() <= static_cast<float>(op.view.height);
+            if (opaque) {
+                const ClipBox& outer = ops_.back().clip;
+                ClipBox k{static_cast<int>(std::ceil(bound(box.getMinX()))), static_cast<int>(std::ceil(bound(box.getMinY()))),
+                          static_cast<int>(std::floor(bound(box.getMaxX()))), static_cast<int>(std::floor(bound(box.getMaxY())))};
+                k.x0 = std::max(k.x0, outer.x0 + 1);
+                k.y0 = std::max(k.y0, outer.y0 + 1);
+                k.x1 = std::min(k.x1, outer.x1 - 1);
+                k.y1 = std::min(k.y1, outer.y1 - 1);
+                if (k.x1 > k.x0 && k.y1 > k.y0) ops_.back().cover = k;
+            }
         }
         return;
     }
@@ -253,6 +271,7 @@ void SoftwareRenderer::flush() {
     std::vector<Op> ops;
     ops.swap(ops_);
     if (ops.empty()) return;
+    hideCovered(ops);
     int n = threads_;
     if (n == 0) n = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
     // Small jobs are not worth the threads.
@@ -273,7 +292,27 @@ void SoftwareRenderer::flush() {
 
 void SoftwareRenderer::execute(const std::vector<Op>& ops, const ClipBox& band) {
     for (const Op& op : ops)
-        if (op.clip.y1 > band.y0 && op.clip.y0 < band.y1) execute(op, band);
+        if (!op.hidden && op.clip.y1 > band.y0 && op.clip.y0 < band.y1) execute(op, band);
+}
+
+void SoftwareRenderer::hideCovered(std::vector<Op>& ops) const {
+    // The large opaque images (backdrops) from the last one back: a call
+    // wholly under one drawn after it would be painted over.
+    constexpr std::size_t kMaxCovers = 8;
+    const long large = static_cast<long>(fb_.width) * fb_.height / 16;
+    std::vector<ClipBox> covers;
+    for (std::size_t i = ops.size(); i-- > 0;) {
+        Op& op = ops[i];
+        const ClipBox& c = op.clip;
+        for (const ClipBox& k : covers)
+            if (c.x0 >= k.x0 && c.y0 >= k.y0 && c.x1 <= k.x1 && c.y1 <= k.y1) {
+                op.hidden = true;
+                break;
+            }
+        if (op.hidden) continue;
+        const ClipBox& k = op.cover;
+        if (covers.size() < kMaxCovers && static_cast<long>(k.x1 - k.x0) * (k.y1 - k.y0) >= large) covers.push_back(k);
+    }
 }
 
 void SoftwareRenderer::visit(Node* node, const AffineTransform& parentToWorld) {

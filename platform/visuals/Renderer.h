@@ -106,6 +106,8 @@ private:
         bool flipX, flipY;
         BlendMode blend;
         ClipBox clip;
+        ClipBox cover{0, 0, 0, 0};  // pixels it paints opaque for sure (may be empty)
+        bool hidden = false;        // painted over by a later call
     };
     AffineTransform worldToPixel() const;
     ClipBox currentClip() const;
@@ -113,6 +115,7 @@ private:
     void flush();
     void execute(const Op& op, const ClipBox& band);
     void execute(const std::vector<Op>& ops, const ClipBox& band);
+    void hideCovered(std::vector<Op>& ops) const;
     void execFill(const Op& op, const ClipBox& clip);
     void execImage(const Op& op, const ClipBox& clip);
     void execMask(const Op& op, const ClipBox& clip);
