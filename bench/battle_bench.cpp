@@ -22,6 +22,9 @@
 #include "battle/Game.h"
 #include "battle/GameLogicManager.h"
 #include "lobby/GameHelper.h"
+#include "lobby/Intro.h"
+#include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Values.h"
@@ -37,6 +40,7 @@
 
 namespace {
 
+using busybattle::kFrame;
 using busybattle::kWarmFrames;
 using busybattle::Play;
 using busybattle::RunnerFrame;
@@ -99,5 +103,73 @@ void BM_BusiestBattleFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BusiestBattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames);
+
+// The way into a battle after a relaunch: the lobby's floor view, the portal
+// tapped, the party's walk and the switch, with nothing decoded before.
+// Figures: the first battle frame and the longest frame from the tap to one
+// second into the battle. Target: <= 4 ms.
+struct FirstFrameFigure {
+    double firstMs = -1, worstMs = 0;
+    ~FirstFrameFigure() {
+        if (firstMs >= 0)
+            std::printf("first battle frame after a relaunch: %.3f ms; longest frame from the portal tap to 1 s into "
+                        "the battle: %.3f ms (target <= 4 ms)\n",
+                        firstMs, worstMs);
+    }
+} g_firstFrame;
+
+void BM_FirstBattleFrame(benchmark::State& state) {
+    busybattle::Profile profile;
+    engine::Director* d = engine::Director::getInstance();
+    double first = 0, worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d->reset();
+        d->setContentScaleFactor(2.0f);
+        engine::TextureCache::instance().removeAllTextures();
+        engine::SpriteFrameCache::instance().purge();
+        StageManager::CreateInstance()->pStageData->nNowB = 23;
+        GameHelper* helper = GameHelper::CreateInstance();
+        helper->pGameHelperData->INTRO_G = true;
+        helper->bLobbyVisited = true;
+        d->runWithScene(Intro::CreateScene());
+        for (int i = 0; i < 120; ++i) d->step(kFrame);
+        Intro* intro = nullptr;
+        for (engine::Node* c : d->getRunningScene()->getChildren())
+            if ((intro = dynamic_cast<Intro*>(c))) break;
+        state.ResumeTiming();
+        if (!intro) {
+            state.SkipWithError("no lobby");
+            return;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        intro->GoRealGameStart();  // the portal tap's frame
+        double longest = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        engine::Scene* lobby = d->getRunningScene();
+        bool inBattle = false;
+        int battleFrames = 0;
+        for (int i = 0; i < 10 * 60 && battleFrames < 60; ++i) {
+            // The walk lasts 2.5 s of real time for a player: the loaders
+            // are done long before it ends (frames here come much faster).
+            engine::TextureCache::instance().waitForPreloads();
+            auto f0 = std::chrono::steady_clock::now();
+            d->step(kFrame);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count();
+            longest = std::max(longest, ms);
+            if (!inBattle && d->getRunningScene() != lobby) {
+                inBattle = true;
+                first = ms;
+            }
+            if (inBattle) ++battleFrames;
+        }
+        worst = longest;
+    }
+    g_firstFrame.firstMs = first;
+    g_firstFrame.worstMs = worst;
+    state.counters["first_ms"] = first;
+    state.counters["worst_ms"] = worst;
+    d->reset();
+}
+BENCHMARK(BM_FirstBattleFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "state/GameApp.h"
 
+
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/StoryLayer.h"
@@ -8,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/scene/Director.h"
+#include "platform/visuals/Texture.h"
 #include "services/AdManager.h"
 #include "services/CrossPromoteManager.h"
 #include "services/SocialManager.h"
@@ -70,6 +72,8 @@ bool GameApp::OnLaunch() {
     director->setContentScaleFactor(788.0f / kDesignWidth);
     engine::FileUtils::instance().setSearchPaths({"hd", "data"});
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ExactFit);
+    // The lobby's images are decoded on loader threads while the records load.
+    engine::TextureCache::instance().preloadList("preload-lobby.txt");
     InitMangerAll();
     director->setAnimationInterval(1.0 / 60);
     director->runWithScene(Intro::CreateScene());
