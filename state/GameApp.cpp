@@ -83,7 +83,11 @@ bool GameApp::OnLaunch() {
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ExactFit);
     // The lobby's images are decoded on loader threads while the records load.
     engine::TextureCache::instance().preloadList("preload-lobby.txt");
-    InitMangerAll();
+    {
+        // The records a fresh profile starts with are stored in one commit.
+        engine::SettingsStore::Batch batch;
+        InitMangerAll();
+    }
     director->setAnimationInterval(1.0 / 60);
     director->runWithScene(NewLobbyScene());
     return true;
