@@ -2,6 +2,7 @@
 // The engine's debug log and modal message box. Both keep what they were given
 // so tests can read it; the log also goes to stderr unless muted.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,23 @@ namespace engine {
 // text that came from outside (use Log("%s", text)).
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The log kept in memory is capped by bytes: past kMaxBytes the older half
+// is dropped. A line longer than kMaxLineBytes is cut there (its length
+// noted), in memory and on stderr alike.
 class LogCapture {
 public:
+    static constexpr std::size_t kMaxBytes = 4u << 20;
+    static constexpr std::size_t kMaxLineBytes = 16u << 10;
+
     static LogCapture& instance();
+    // Bytes of the lines kept.
+    std::size_t bytes() const { return bytes_; }
     const std::vector<std::string>& lines() const { return lines_; }
     bool contains(const std::string& fragment) const;
-    void clear() { lines_.clear(); }
+    void clear() {
+        lines_.clear();
+        bytes_ = 0;
+    }
     // Stop echoing to stderr (tests, headless runs with --quiet).
     void setEcho(bool echo) { echo_ = echo; }
     bool echo() const { return echo_; }
@@ -24,6 +36,7 @@ public:
 
 private:
     std::vector<std::string> lines_;
+    std::size_t bytes_ = 0;
     bool echo_ = true;
 };
 

@@ -137,12 +137,18 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(int designW, int designH, con
     return w;
 }
 
+bool DesktopWindow::ShowError(const std::string& title, const std::string& text) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
 #else
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(int, int, const std::string&, std::string* error) {
     if (error) *error = "this build has no SDL2 window";
     return nullptr;
 }
+
+bool DesktopWindow::ShowError(const std::string&, const std::string&) { return false; }
 
 #endif
 

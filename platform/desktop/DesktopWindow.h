@@ -24,6 +24,9 @@ public:
     // display. nullptr (and *error) when there is no display or no SDL2.
     static std::unique_ptr<DesktopWindow> Open(int designW, int designH, const std::string& title,
                                                std::string* error = nullptr);
+    // A modal error box with one button, shown before any window exists (it
+    // returns when the player closes it). False when it could not be shown.
+    static bool ShowError(const std::string& title, const std::string& text);
     virtual ~DesktopWindow() = default;
 
     // Input since the last call.
