@@ -406,6 +406,7 @@ void Runner::background() {
     if (background_) return;
     background_ = true;
     if (hooks_.enterBackground) hooks_.enterBackground();
+    if (host_) host_->save();
 }
 
 void Runner::foreground() {
@@ -418,7 +419,6 @@ void Runner::finish() {
     if (!started_ || finished_) return;
     finished_ = true;
     background();  // like closing the app: everything is saved
-    host_->save();
     engine::SettingsStore::instance().flush();
     if (engine::HttpClient::hasInstance()) {
         // Requests sent on the way out (the progress upload) get a moment to

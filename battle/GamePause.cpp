@@ -135,7 +135,8 @@ void Game::OnBackKey() {
     }
     if (helper->bPanelShown) {
         if (auto* layer = getChildByTag<MainBtnLayer>(kTagMainBtnLayer)) layer->TouchCloseBtn(nullptr);
-        if (bPause) GameResumeAll();
+        // A refused close (a purchase under way) keeps the battle paused.
+        if (bPause && !helper->bPanelShown) GameResumeAll();
         return;
     }
     GamePause();

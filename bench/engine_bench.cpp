@@ -1,9 +1,11 @@
 // Cost of one 1/60 s frame step of the engine core: 1,000 nodes each running
 // RepeatForever(Sequence(MoveBy, FadeOut, CallFuncN)) plus 100 repeating
-// timers. Target: under 0.25 ms per frame in a Release build.
-// Then the bulk paths that must stay linear (or n log n): removing all or
-// many children, adding after a reorder, a scene switch with many timers,
-// many timer keys on one node, many touch layers.
+// timers. Target: <= 0.05 ms per frame in a Release build.
+// Then the bulk paths that must stay linear (or n log n), each at 1k, 10k
+// and 100k so a quadratic path shows: adding children in z order, removing
+// all or many children, adding after a reorder, z changes each followed by a
+// read, a scene switch with many timers (target: 10k timers <= 1 ms), many
+// timer keys on one node, many touch layers.
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +56,7 @@ void BuildScene(Scene* scene, long* callbacks, long* ticks) {
 struct Figure {
     double ms = -1;
     ~Figure() {
-        if (ms >= 0) std::printf("engine frame step: %.4f ms per 1/60 s frame (target < 0.25 ms)\n", ms);
+        if (ms >= 0) std::printf("engine frame step: %.4f ms per 1/60 s frame (target <= 0.05 ms)\n", ms);
     }
 } g_figure;
 
@@ -86,13 +88,22 @@ BENCHMARK(BM_FrameStep)->Unit(benchmark::kMicrosecond);
 struct BulkFigures {
     std::map<std::string, double> ms;
     ~BulkFigures() {
-        for (const auto& kv : ms) std::printf("%s: %.3f ms\n", kv.first.c_str(), kv.second);
+        for (const auto& kv : ms)
+            std::printf("%s: %.3f ms%s\n", kv.first.c_str(), kv.second,
+                        kv.first == "scene switch with 010000 timers" ? " (target <= 1 ms)" : "");
     }
 } g_bulk;
 
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Zero-padded, so the figures print in size order.
+std::string Name(int n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%06d", n);
+    return buf;
 }
 
 Scene* FreshScene() {
@@ -111,6 +122,42 @@ Node* Parent(Scene* scene, int n) {
     return p;
 }
 
+void BM_AddChildren(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene* scene = FreshScene();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        benchmark::DoNotOptimize(Parent(scene, n));
+        ms = Ms(t0);
+    }
+    g_bulk.ms["addChild x" + Name(n) + " (z = i % 5)"] = ms;
+    Director::getInstance()->reset();
+}
+BENCHMARK(BM_AddChildren)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_ZChangeThenRead(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Node* p = Parent(FreshScene(), n);
+        std::vector<Node*> kids = p->getChildren();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        for (int i = 0; i < 1000; ++i) {
+            kids[static_cast<std::size_t>(i) * 7919 % kids.size()]->setZOrder(i % 9);
+            benchmark::DoNotOptimize(p->getChildren().front());
+        }
+        ms = Ms(t0);
+    }
+    g_bulk.ms["1000 z changes each read back, among " + Name(n)] = ms;
+    Director::getInstance()->reset();
+}
+BENCHMARK(BM_ZChangeThenRead)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void BM_RemoveAllChildren(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     double ms = 0;
@@ -122,10 +169,10 @@ void BM_RemoveAllChildren(benchmark::State& state) {
         p->removeAllChildren();
         ms = Ms(t0);
     }
-    g_bulk.ms["removeAllChildren " + std::to_string(n)] = ms;
+    g_bulk.ms["removeAllChildren " + Name(n)] = ms;
     Director::getInstance()->reset();
 }
-BENCHMARK(BM_RemoveAllChildren)->Arg(10000)->Arg(40000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveAllChildren)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_RemoveChildrenOneByOne(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -139,10 +186,10 @@ void BM_RemoveChildrenOneByOne(benchmark::State& state) {
         for (Node* c : kids) c->removeFromParent();
         ms = Ms(t0);
     }
-    g_bulk.ms["removeFromParent each of " + std::to_string(n)] = ms;
+    g_bulk.ms["removeFromParent each of " + Name(n)] = ms;
     Director::getInstance()->reset();
 }
-BENCHMARK(BM_RemoveChildrenOneByOne)->Arg(10000)->Arg(40000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveChildrenOneByOne)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_AddAfterReorder(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -160,10 +207,10 @@ void BM_AddAfterReorder(benchmark::State& state) {
         benchmark::DoNotOptimize(p->getChildren().size());
         ms = Ms(t0);
     }
-    g_bulk.ms["reorder then addChild x" + std::to_string(n)] = ms;
+    g_bulk.ms["reorder then addChild x" + Name(n)] = ms;
     Director::getInstance()->reset();
 }
-BENCHMARK(BM_AddAfterReorder)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddAfterReorder)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_SceneSwitchWithTimers(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -183,10 +230,10 @@ void BM_SceneSwitchWithTimers(benchmark::State& state) {
         d->step(1.0f / 60);
         ms = Ms(t0);
     }
-    g_bulk.ms["scene switch with " + std::to_string(n) + " timers"] = ms;
+    g_bulk.ms["scene switch with " + Name(n) + " timers"] = ms;
     Director::getInstance()->reset();
 }
-BENCHMARK(BM_SceneSwitchWithTimers)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneSwitchWithTimers)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_TimerKeysOnOneNode(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -205,10 +252,10 @@ void BM_TimerKeysOnOneNode(benchmark::State& state) {
         for (const std::string& k : keys) host->unschedule(k);
         ms = Ms(t0);
     }
-    g_bulk.ms["schedule, find, unschedule " + std::to_string(n) + " keys on one node"] = ms;
+    g_bulk.ms["schedule, find, unschedule " + Name(n) + " keys on one node"] = ms;
     Director::getInstance()->reset();
 }
-BENCHMARK(BM_TimerKeysOnOneNode)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimerKeysOnOneNode)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 class BenchTouchLayer : public Layer {
 public:
@@ -234,9 +281,9 @@ void BM_TouchLayers(benchmark::State& state) {
         scene->removeAllChildren();
         ms = Ms(t0);
     }
-    g_bulk.ms["add, tap and remove " + std::to_string(n) + " touch layers"] = ms;
+    g_bulk.ms["add, tap and remove " + Name(n) + " touch layers"] = ms;
     Director::getInstance()->reset();
 }
-BENCHMARK(BM_TouchLayers)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchLayers)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

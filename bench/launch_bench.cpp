@@ -1,13 +1,23 @@
-// Launch to the first lobby frame with a full profile (the real lobby's first
-// entry: logo screen, top bar, overlay, timers), and the save of all
-// thirteen records with every record full, on a file-backed settings store
-// (every save flushes) behind the desktop host's save encoding.
-// The save-all is timed in both forms: thirteen single-record commits (each
-// SaveData on its own) and the game's one transaction.
-// Targets: launch under 50 ms, save-all under 20 ms.
+// Launch of the real runner: the `emberfall` process from exec to the end of
+// its first frame (the script's first command after one frame writes to
+// stdout), on an existing profile and on a fresh one, with the syncs it made
+// by then (counted by the preload library in the process).
+// Save-all: the save of all thirteen records with every record full, on a
+// file-backed settings store behind the desktop host's save encoding, timed
+// (wall and CPU) with its syncs counted; also as thirteen single-record
+// commits (each SaveData on its own).
+// Targets: launch on an existing profile <= 10 ms, on a fresh one <= 30 ms;
+// save-all 1 sync and <= 0.1 ms CPU.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <ctime>
+#include <fstream>
+#include <vector>
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +26,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "SyncCounter.h"
 #include "lobby/GameHelper.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileUtils.h"
@@ -45,17 +56,24 @@
 namespace {
 
 struct Figures {
-    double launchMs = -1;
-    double saveMs = -1;
-    double saveEachMs = -1;
+    double launchMs[2] = {-1, -1};
+    double launchSyncs[2] = {0, 0};
+    double saveMs = -1, saveCpuMs = -1, saveSyncs = 0;
+    double saveEachMs = -1, saveEachSyncs = 0;
     ~Figures() {
-        if (launchMs >= 0)
-            std::printf("launch to the first lobby frame (full profile): %.3f ms (target < 50 ms)\n",
-                        launchMs);
+        const char* kind[2] = {"existing profile", "fresh profile"};
+        const char* target[2] = {"10 ms", "30 ms"};
+        for (int i = 0; i < 2; ++i)
+            if (launchMs[i] >= 0)
+                std::printf("launch, %s, exec to the end of the first frame: %.3f ms, %.0f syncs (target <= %s)\n",
+                            kind[i], launchMs[i], launchSyncs[i], target[i]);
         if (saveEachMs >= 0)
-            std::printf("save of all thirteen records, one commit each: %.3f ms\n", saveEachMs);
+            std::printf("save of all thirteen records, one commit each: %.3f ms, %.1f syncs\n", saveEachMs,
+                        saveEachSyncs);
         if (saveMs >= 0)
-            std::printf("SaveDataAll, every record full, one commit: %.3f ms (target < 20 ms)\n", saveMs);
+            std::printf("SaveDataAll, every record full: %.3f ms, %.3f ms CPU, %.1f syncs (target 1 sync, <= 0.1 ms "
+                        "CPU)\n",
+                        saveMs, saveCpuMs, saveSyncs);
     }
 } g_figures;
 
@@ -127,28 +145,106 @@ Profile& SharedProfile() {
     return profile;
 }
 
-void BM_LaunchToFirstLobbyFrame(benchmark::State& state) {
-    SharedProfile();
-    engine::Director* d = engine::Director::getInstance();
-    GameApp app;
-    double seconds = 0;
+// A folder of its own under the temporary folder, removed at the end.
+struct TempDir {
+    std::string path;
+    explicit TempDir(const std::string& name)
+        : path((std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()))).string()) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+// Runs emberfall on the profile with the script; returns the milliseconds
+// from exec to the first byte it writes to stdout (-1 on failure) and sets
+// *syncs to the syncs made by then. Waits for the process to end.
+double RunEmberfall(const std::string& profile, const std::string& script, const std::string& counterFile,
+                    std::uint64_t* syncs) {
+    int out[2];
+    if (::pipe(out) != 0) return -1;
+    {
+        std::ofstream zero(counterFile, std::ios::binary | std::ios::trunc);
+        std::uint64_t z = 0;
+        zero.write(reinterpret_cast<const char*>(&z), sizeof z);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {EF_EMBERFALL, "--headless", "--quiet", "--profile", profile, "--seed", "1",
+                                     "--time", "1767225600", "--script", script};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = {std::string("LD_PRELOAD=") + EF_SYNC_PRELOAD, "EF_SYNC_COUNT_FILE=" + counterFile,
+                                    "HOME=" + profile, "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    int rc = posix_spawn(&pid, EF_EMBERFALL, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    double ms = -1;
+    if (rc == 0) {
+        char c;
+        if (::read(out[0], &c, 1) == 1) {
+            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            std::ifstream counter(counterFile, std::ios::binary);
+            std::uint64_t n = 0;
+            counter.read(reinterpret_cast<char*>(&n), sizeof n);
+            *syncs = n;
+        }
+        char buf[4096];
+        while (::read(out[0], buf, sizeof buf) > 0) {
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ms = -1;
+    }
+    ::close(out[0]);
+    return ms;
+}
+
+// Argument 0: an existing profile (made by one earlier run into the lobby);
+// 1: a fresh profile every time.
+void BM_LaunchProcess(benchmark::State& state) {
+    const bool fresh = state.range(0) == 1;
+    TempDir dir("ef_launch_process_");
+    const std::string profile = dir.path + "/profile", counter = dir.path + "/syncs";
+    const std::string first = dir.path + "/first.script", setup = dir.path + "/setup.script";
+    std::ofstream(first) << "wait 0.0167\ndump host\n";
+    std::ofstream(setup) << "wait 5\ndump host\n";
+    std::uint64_t syncs = 0;
+    if (!fresh && RunEmberfall(profile, setup, counter, &syncs) < 0) {
+        state.SkipWithError("emberfall did not run");
+        return;
+    }
+    double ms = 0, syncSum = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        d->reset();
-        engine::TextureCache::instance().removeAllTextures();
-        engine::SpriteFrameCache::instance().purge();
-        engine::LogCapture::instance().clear();
+        if (fresh) std::filesystem::remove_all(profile);
         state.ResumeTiming();
-        auto t0 = std::chrono::steady_clock::now();
-        app.OnLaunch();
-        d->step(1.0f / 60);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double one = RunEmberfall(profile, first, counter, &syncs);
+        if (one < 0) {
+            state.SkipWithError("emberfall failed");
+            return;
+        }
+        ms += one;
+        syncSum += static_cast<double>(syncs);
     }
-    if (state.iterations() > 0) g_figures.launchMs = seconds * 1000 / static_cast<double>(state.iterations());
-    state.counters["launch_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
-    d->reset();
+    const double n = static_cast<double>(state.iterations());
+    if (n > 0) {
+        g_figures.launchMs[fresh] = ms / n;
+        g_figures.launchSyncs[fresh] = syncSum / n;
+        state.counters["launch_ms"] = ms / n;
+        state.counters["syncs"] = syncSum / n;
+    }
 }
-BENCHMARK(BM_LaunchToFirstLobbyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchProcess)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The thirteen SaveData calls of SaveDataAll without its transaction.
 void SaveEachRecord() {
@@ -167,15 +263,26 @@ void SaveEachRecord() {
     KnightManager::CreateInstance()->pKnightData->SaveData();
 }
 
-// Times save() on the shared profile; figure gets the mean in ms.
-void TimeSaves(benchmark::State& state, void (*save)(), double& figure) {
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Times save() on the shared profile; *ms, *cpuMs and *syncs get the means.
+void TimeSaves(benchmark::State& state, void (*save)(), double* ms, double* cpuMs, double* syncCount) {
     SharedProfile();
     GameApp::InitMangerAll();
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
+    std::uint64_t synced = 0;
     for (auto _ : state) {
+        const std::uint64_t s0 = syncs::Total();
+        const double c0 = ThreadCpuMs();
         auto t0 = std::chrono::steady_clock::now();
         save();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu += ThreadCpuMs() - c0;
+        synced += syncs::Total() - s0;
         state.PauseTiming();
         engine::AutoreleasePool::instance().drain();
         engine::LogCapture::instance().clear();
@@ -183,14 +290,24 @@ void TimeSaves(benchmark::State& state, void (*save)(), double& figure) {
         engine::WallClock::advance(1);
         state.ResumeTiming();
     }
-    if (state.iterations() > 0) figure = seconds * 1000 / static_cast<double>(state.iterations());
+    const double n = static_cast<double>(state.iterations());
+    if (n > 0) {
+        *ms = seconds * 1000 / n;
+        if (cpuMs) *cpuMs = cpu / n;
+        *syncCount = static_cast<double>(synced) / n;
+    }
     state.counters["save_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["syncs"] = benchmark::Counter(static_cast<double>(synced), benchmark::Counter::kAvgIterations);
 }
 
-void BM_SaveEachRecordCommitted(benchmark::State& state) { TimeSaves(state, SaveEachRecord, g_figures.saveEachMs); }
+void BM_SaveEachRecordCommitted(benchmark::State& state) {
+    TimeSaves(state, SaveEachRecord, &g_figures.saveEachMs, nullptr, &g_figures.saveEachSyncs);
+}
 BENCHMARK(BM_SaveEachRecordCommitted)->Unit(benchmark::kMillisecond);
 
-void BM_SaveDataAll(benchmark::State& state) { TimeSaves(state, GameApp::SaveDataAll, g_figures.saveMs); }
+void BM_SaveDataAll(benchmark::State& state) {
+    TimeSaves(state, GameApp::SaveDataAll, &g_figures.saveMs, &g_figures.saveCpuMs, &g_figures.saveSyncs);
+}
 BENCHMARK(BM_SaveDataAll)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "lobby/GameHelper.h"
 
+#include "lobby/ScreenHooks.h"
+
 #include "platform/visuals/Animation.h"
 #include "platform/core/Saturate.h"
 #include "state/Commons.h"
@@ -10,7 +12,10 @@
 GameHelper* GameHelper::pGameHelperInstance_ = nullptr;
 
 GameHelper* GameHelper::CreateInstance() {
-    if (!pGameHelperInstance_) pGameHelperInstance_ = new GameHelper();
+    if (!pGameHelperInstance_) {
+        pGameHelperInstance_ = new GameHelper();
+        lobby::RegisterScreenHooks();
+    }
     return pGameHelperInstance_;
 }
 

@@ -312,8 +312,7 @@ void Intro::MakeDungeonReal() {
             ChangeNotice();
         } else if (floor > 40) {
             if (!data->STEvent) {
-                EventPopup();
-                data->STEvent = true;
+                if (EventPopup()) data->STEvent = true;
             } else if (floor > 50) {
                 data->IAPE = true;
             }
@@ -328,6 +327,7 @@ void Intro::GamePauseAll() {
 }
 
 void Intro::GameResumeAll() {
+    if (getChildByTag(LOBBY_TAG_CHOICE_POPUP)) return;
     bLobbyPopupOpen = 0;
     resumeSchedulerAndActions();
     if (pPortalItem) pPortalItem->setEnabled(true);

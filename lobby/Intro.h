@@ -84,7 +84,8 @@ class Intro : public engine::Layer {
     void MakeDungeonReal();
 
     // Lobby pause used by every lobby popup and button panel: the layer's own
-    // timers and actions only; the portal is disabled.
+    // timers and actions only; the portal is disabled. The resume does
+    // nothing while a two-button popup is still up.
     void GamePauseAll();
     void GameResumeAll();
     // Drops every cached texture and sprite frame, then saves all records.
@@ -130,8 +131,9 @@ class Intro : public engine::Layer {
     void LobbyAdCadence();
 
     // --- show-off, share and review popups ---
-    void GoShowOff();
-    void ReviewPopup();
+    // Both open nothing (false) while another lobby popup is up.
+    bool GoShowOff();
+    bool ReviewPopup();
     void GoShare(engine::RefObject* sender);
     void CloseShowOff(engine::RefObject* sender);
     void GoShareReward(float dt);
@@ -161,22 +163,28 @@ class Intro : public engine::Layer {
     // --- notice and offer popups ---
     void ShowPopup(const std::string& text);
     void PopupClose(engine::RefObject* sender);
-    void NeedDiaPopup();
+    bool NeedDiaPopup();
     void NeedDiaPopupClose(engine::RefObject* sender);
     void GoShop(engine::RefObject* sender);
-    void EventPopup();
+    bool EventPopup();
     void EventClose(engine::RefObject* sender);
     void GoEvent(engine::RefObject* sender);
-    void VideoMPPopup();
+    bool VideoMPPopup();
     void SetVideoMP(engine::RefObject* sender);
     void VideoMPClose(engine::RefObject* sender);
     // A two-button popup (tag 30) sliding up from y -580; pauses the lobby.
-    // Declared with the PopupCloser type below.
-    void ShowChoicePopup(const std::string& title, const std::string& body, const std::string& confirmLabel,
+    // One lobby popup at a time: while another is up (PopupShown) it opens
+    // nothing and answers false.
+    bool ShowChoicePopup(const std::string& title, const std::string& body, const std::string& confirmLabel,
                          void (Intro::*confirm)(engine::RefObject*), const std::string& cancelLabel,
                          void (Intro::*cancel)(engine::RefObject*), int z);
-    // Removes the tag-30 popup, clears its marks and clicks.
-    void CloseChoicePopup();
+    // A two-button popup, the notice popup or the reward list is on the layer.
+    bool PopupShown();
+    // Removes the tag-30 popup that holds sender (the one found by its tag
+    // without a sender), clears the marks once none is left.
+    void RemoveChoicePopup(engine::RefObject* sender);
+    // The same with the click.
+    void CloseChoicePopup(engine::RefObject* sender = nullptr);
 
     // --- title screen, intro crawl and notices ---
     void CreateNotice(float dt);

@@ -175,10 +175,7 @@ void Intro::SetHero() {
 
     if (!helper->bPopupOpen && data) {
         if (data->nSF <= 0) data->nSF = floor < 10 ? 10 : engine::SaturatingToInt((floor / 10 + 1) * 10LL);
-        if (data->nSF == floor) {
-            GoShowOff();
-            data->nSF = engine::SaturatingAdd(data->nSF, 10);
-        }
+        if (data->nSF == floor && GoShowOff()) data->nSF = engine::SaturatingAdd(data->nSF, 10);
     }
     schedule(&Intro::Field_ments, 4.4f);
 }
@@ -261,8 +258,8 @@ void Intro::LobbyAdCadence() {
         case 3:
             if (floor >= 4 && !helper->bReviewShowing && data && !data->bReview && helper->bReviewAllowed &&
                 !helper->bMiniGameEnded) {
-                ReviewPopup();
-                helper->bReviewShowing = true;
+                // With another popup up the request waits for a later turn.
+                if (ReviewPopup()) helper->bReviewShowing = true;
             } else {
                 ads->ShowFullAd(1, 0);
             }

@@ -86,9 +86,16 @@ void Intro::PopupClose(RefObject* /*sender*/) {
     if (bWalkAfterNotice) GoRealGameStart();
 }
 
-void Intro::ShowChoicePopup(const std::string& title, const std::string& body, const std::string& confirmLabel,
+bool Intro::PopupShown() {
+    for (int tag : {LOBBY_TAG_CHOICE_POPUP, LOBBY_TAG_NOTICE_POPUP, LOBBY_TAG_REWARD_LIST})
+        if (getChildByTag(tag)) return true;
+    return false;
+}
+
+bool Intro::ShowChoicePopup(const std::string& title, const std::string& body, const std::string& confirmLabel,
                             void (Intro::*confirm)(RefObject*), const std::string& cancelLabel,
                             void (Intro::*cancel)(RefObject*), int z) {
+    if (PopupShown()) return false;
     GamePauseAll();
     if (SoundOn()) AudioEngine::instance().playEffect("area_pass.mp3");
     Sprite* portrait = Portrait(0.5f);
@@ -103,35 +110,50 @@ void Intro::ShowChoicePopup(const std::string& title, const std::string& body, c
     helper->bPopupOpen = true;
     bChoicePopupOpen = 1;
     SlideIn(panel);
+    return true;
 }
 
-void Intro::CloseChoicePopup() {
-    removeChildByTag(LOBBY_TAG_CHOICE_POPUP, true);
+void Intro::RemoveChoicePopup(RefObject* sender) {
+    Node* panel = nullptr;
+    for (Node* n = dynamic_cast<Node*>(sender); n && !panel; n = n->getParent())
+        if (n->getParent() == this) panel = n;
+    if (panel && panel->getTag() == LOBBY_TAG_CHOICE_POPUP)
+        removeChild(panel, true);
+    else
+        removeChildByTag(LOBBY_TAG_CHOICE_POPUP, true);
+    if (getChildByTag(LOBBY_TAG_CHOICE_POPUP)) return;
     bChoicePopupOpen = 0;
     GameHelper::CreateInstance()->bPopupOpen = false;
+}
+
+void Intro::CloseChoicePopup(RefObject* sender) {
+    RemoveChoicePopup(sender);
     Click();
 }
 
-void Intro::NeedDiaPopup() {
-    ShowChoicePopup(Text("notice"), Text("need_cash_title"), Commons::GetStringFromKey("shop", "Shop"),
+bool Intro::NeedDiaPopup() {
+    return ShowChoicePopup(Text("notice"), Text("need_cash_title"), Commons::GetStringFromKey("shop", "Shop"),
                     &Intro::GoShop, Commons::GetStringFromKey("close", "Close"), &Intro::NeedDiaPopupClose, 10);
 }
 
-// The lobby stays paused: the popup opened over a button panel.
-void Intro::NeedDiaPopupClose(RefObject* /*sender*/) { CloseChoicePopup(); }
+// The lobby stays paused while the button panel it opened over is open.
+void Intro::NeedDiaPopupClose(RefObject* sender) {
+    CloseChoicePopup(sender);
+    if (!GameHelper::CreateInstance()->bPanelShown) GameResumeAll();
+}
 
 void Intro::GoShop(RefObject* sender) {
     EventClose(sender);
     if (auto* deck = getChildByTag<MainBtnLayer>(LOBBY_TAG_MAIN_BTN)) deck->TouchNudgeStore(nullptr);
 }
 
-void Intro::EventPopup() {
-    ShowChoicePopup(Text("start_event_title"), Text("start_event_desc"), Commons::GetStringFromKey("shop", "Shop"),
+bool Intro::EventPopup() {
+    return ShowChoicePopup(Text("start_event_title"), Text("start_event_desc"), Commons::GetStringFromKey("shop", "Shop"),
                     &Intro::GoEvent, Commons::GetStringFromKey("close", "Close"), &Intro::EventClose, 8);
 }
 
-void Intro::EventClose(RefObject* /*sender*/) {
-    CloseChoicePopup();
+void Intro::EventClose(RefObject* sender) {
+    CloseChoicePopup(sender);
     GameResumeAll();
 }
 
@@ -140,24 +162,24 @@ void Intro::GoEvent(RefObject* sender) {
     if (auto* deck = getChildByTag<MainBtnLayer>(LOBBY_TAG_MAIN_BTN)) deck->TouchTreasureBtn(nullptr);
 }
 
-void Intro::VideoMPPopup() {
-    ShowChoicePopup(Text("notice"), Text("video_skill"), "PLAY", &Intro::SetVideoMP, "SKIP", &Intro::VideoMPClose,
+bool Intro::VideoMPPopup() {
+    return ShowChoicePopup(Text("notice"), Text("video_skill"), "PLAY", &Intro::SetVideoMP, "SKIP", &Intro::VideoMPClose,
                     8);
 }
 
-void Intro::VideoMPClose(RefObject* /*sender*/) {
+void Intro::VideoMPClose(RefObject* sender) {
     // The portal stays pressed while the heroes walk, so a tap during the
     // walk neither reopens the offer nor opens a panel; only when there is
     // nobody to walk is it released.
     if (!getChildByTag(LOBBY_TAG_KNIGHT)) bPotalPressed = 0;
-    CloseChoicePopup();
+    CloseChoicePopup(sender);
     GameResumeAll();
     GoRealGameStart();
 }
 
-void Intro::SetVideoMP(RefObject* /*sender*/) {
+void Intro::SetVideoMP(RefObject* sender) {
     GameHelper* helper = GameHelper::CreateInstance();
-    CloseChoicePopup();
+    CloseChoicePopup(sender);
     GameResumeAll();
     helper->bVideoBoost = true;
     AudioEngine::instance().pauseBackgroundMusic();

@@ -49,8 +49,8 @@ void Intro::GameStartCallback(engine::RefObject*) {
     Click();
     if (lobby::Floor() % 10 != 0)
         GoRealGameStart();
-    else
-        VideoMPPopup();
+    else if (!VideoMPPopup())
+        bPotalPressed = 0;
 }
 
 void Intro::GoRealGameStart() {
@@ -163,5 +163,7 @@ void Intro::OnBackKey() {
         else
             buttons->TouchCloseBtn(nullptr);
     }
-    if (bLobbyPopupOpen) GameResumeAll();
+    // A refused close (a purchase or video under way) leaves the panel open
+    // and the lobby paused under it.
+    if (bLobbyPopupOpen && !helper->bPanelShown) GameResumeAll();
 }

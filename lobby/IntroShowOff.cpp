@@ -26,7 +26,8 @@ float Whole(float v) { return static_cast<float>(static_cast<int>(v)); }
 
 }  // namespace
 
-void Intro::GoShowOff() {
+bool Intro::GoShowOff() {
+    if (PopupShown()) return false;
     GamePauseAll();
     if (SoundOn()) AudioEngine::instance().playEffect("area_pass.mp3");
     const std::string font = Commons::GetStringFromKey("font_name", "Thonburi");
@@ -70,13 +71,12 @@ void Intro::GoShowOff() {
     GameHelper::CreateInstance()->bPopupOpen = true;
     bChoicePopupOpen = 1;
     SlideIn(panel);
+    return true;
 }
 
-void Intro::GoShare(RefObject* /*sender*/) {
+void Intro::GoShare(RefObject* sender) {
     if (auto* deck = getChildByTag<MainBtnLayer>(LOBBY_TAG_MAIN_BTN)) deck->TouchShareBtn2(nullptr);
-    GameHelper::CreateInstance()->bPopupOpen = false;
-    removeChildByTag(LOBBY_TAG_CHOICE_POPUP, true);
-    bChoicePopupOpen = 0;
+    RemoveChoicePopup(sender);
     GameResumeAll();
     // A timer of this layer: held while the lobby is paused, dropped with it.
     scheduleOnce(&Intro::GoShareReward, 10);
@@ -95,16 +95,13 @@ void Intro::GoShareReward(float /*dt*/) {
     FieldGuide(false, Commons::FormatText(Text("get_metaps"), 10), 6, 0);
 }
 
-void Intro::CloseShowOff(RefObject* /*sender*/) {
-    GameHelper::CreateInstance()->bPopupOpen = false;
-    Click();
-    removeChildByTag(LOBBY_TAG_CHOICE_POPUP, true);
-    bChoicePopupOpen = 0;
+void Intro::CloseShowOff(RefObject* sender) {
+    CloseChoicePopup(sender);
     GameResumeAll();
 }
 
-void Intro::ReviewPopup() {
-    ShowChoicePopup(Text("notice"), Text("review"), "OK", &Intro::GoReview, "Cancel", &Intro::ReviewClose, 8);
+bool Intro::ReviewPopup() {
+    return ShowChoicePopup(Text("notice"), Text("review"), "OK", &Intro::GoReview, "Cancel", &Intro::ReviewClose, 8);
 }
 
 namespace {
@@ -118,15 +115,15 @@ void EndReview() {
 
 }  // namespace
 
-void Intro::GoReview(RefObject* /*sender*/) {
+void Intro::GoReview(RefObject* sender) {
     Commons::OpenURL(IntroSettings::STORE_LINK());
     EndReview();
-    CloseChoicePopup();
+    CloseChoicePopup(sender);
     GameResumeAll();
 }
 
-void Intro::ReviewClose(RefObject* /*sender*/) {
+void Intro::ReviewClose(RefObject* sender) {
     EndReview();
-    CloseChoicePopup();
+    CloseChoicePopup(sender);
     GameResumeAll();
 }

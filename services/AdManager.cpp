@@ -6,7 +6,6 @@
 #include "platform/core/Audio.h"
 #include "platform/core/HostBridge.h"
 #include "platform/core/Log.h"
-#include "progression/MainBtnLayer.h"
 #include "services/ServiceAccess.h"
 #include "services/ServiceSettings.h"
 #include "state/Commons.h"
@@ -143,6 +142,12 @@ void AdManager::ShowVideoReward() {
     Commons::CallHostVoid("ShowVideoReward", kSigVoid1, {equal ? "1" : "0"});
 }
 
+namespace {
+AdManager::VideoEndListener gVideoEnd = nullptr;
+}  // namespace
+
+void AdManager::SetVideoEndListener(VideoEndListener listener) { gVideoEnd = listener; }
+
 void AdManager::CheckVideoReward() {
     if (!bVideoRunning) return;
     bVideoEarned = Commons::CallHostText("GetVideoRewardCallBackStatus", kSigText0, {}, "0") == "1";
@@ -155,12 +160,7 @@ void AdManager::CheckVideoReward() {
     }
     if (!bVideoFinished) return;
     GameHelper* helper = ServiceAccess::Helper();
-    MainBtnLayer* layer = helper->pMainBtnLayer;
-    if (bVideoEarned) {
-        if (!helper->bVideoBoost && layer) layer->RefreshRewardVideo();
-    } else if (layer) {
-        layer->CloseRewardVideo();
-    }
+    if (gVideoEnd && !(bVideoEarned && helper->bVideoBoost)) gVideoEnd(bVideoEarned);
     helper->bPopupOpen = false;
     bVideoRunning = false;
     bVideoEarned = false;

@@ -55,8 +55,14 @@ class AdManager : public engine::RefObject {
     // Marks a video running (earned and finished cleared) and asks the host
     // to show one, passing AdData "bEqualReq" as "1" or "0".
     void ShowVideoReward();
-    // Top bar's one-second poll of the running video's outcome.
+    // Top bar's one-second poll of the running video's outcome. At its end
+    // the listener hears whether it was earned (not told of an earned video
+    // while the run's video boost is on).
     void CheckVideoReward();
+    // The screens register the listener (lobby/ScreenHooks.cpp); the
+    // services never include a screen.
+    using VideoEndListener = void (*)(bool earned);
+    static void SetVideoEndListener(VideoEndListener listener);
 
     // --- Native ad ----------------------------------------------------------
     void RequestPubAd();

@@ -3,8 +3,6 @@
 #include "services/ServiceAccess.h"
 
 #include "lobby/GameHelper.h"
-#include "lobby/Intro.h"
-#include "lobby/TopLayer.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
@@ -72,24 +70,25 @@ void SetDailyGiftFlag() {
 void InitMangerAll() { GameApp::InitMangerAll(); }
 void SaveDataAll() { GameApp::SaveDataAll(); }
 
+namespace {
+void (*gGemCounterRefresh)() = nullptr;
+bool (*gLobbyNotice)(const std::string&) = nullptr;
+}  // namespace
+
+void SetGemCounterRefresh(void (*refresh)()) { gGemCounterRefresh = refresh; }
+void SetLobbyNotice(bool (*notice)(const std::string& text)) { gLobbyNotice = notice; }
+
 void RefreshGemCounter() {
-    if (TopLayer* top = Helper()->pTopLayer) top->UpdateCash();
+    if (gGemCounterRefresh) gGemCounterRefresh();
 }
 
 void OpenFreshLobby() {
-    engine::Scene* lobby = Intro::CreateScene();
+    engine::Scene* lobby = GameApp::NewLobbyScene();
     if (lobby) engine::Director::getInstance()->replaceScene(lobby);
 }
 
 void ShowNotice(const std::string& text) {
-    if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene()) {
-        for (engine::Node* child : scene->getChildren()) {
-            if (auto* lobby = dynamic_cast<Intro*>(child)) {
-                lobby->ShowPopup(text);
-                return;
-            }
-        }
-    }
+    if (gLobbyNotice && gLobbyNotice(text)) return;
     engine::MessageBox(text, Commons::GetStringFromKey("notice", "notice"));
 }
 

@@ -42,11 +42,17 @@ void SaveDataAll();
 
 // The running scene's top bar redraws its gem counter.
 void RefreshGemCounter();
-// A fresh lobby replaces the running scene.
+// A fresh lobby (GameApp::NewLobbyScene) replaces the running scene.
 void OpenFreshLobby();
 // The lobby's notice popup with the text; the engine's message box when no
 // lobby is showing.
 void ShowNotice(const std::string& text);
+
+// The screens register what the services ask of them (the top bar its gem
+// counter, the lobby its notice popup, which answers false when no lobby is
+// running); the services never include a screen.
+void SetGemCounterRefresh(void (*refresh)());
+void SetLobbyNotice(bool (*notice)(const std::string& text));
 
 // Sound effects play only while GameHelperData "bSound" is set.
 bool SoundOn();

@@ -1,8 +1,6 @@
 #include "state/GameApp.h"
 
 #include "lobby/GameHelper.h"
-#include "lobby/Intro.h"
-#include "lobby/StoryLayer.h"
 #include "platform/core/Audio.h"
 #include "platform/core/FileUtils.h"
 #include "platform/core/Log.h"
@@ -62,7 +60,18 @@ void Save(Record* record) {
     if (record) record->SaveData();
 }
 
+GameApp::SceneFactory gLobbyScene = nullptr;
+GameApp::ScreenAction gBattlePause = nullptr;
+
+void PauseBattle() {
+    if (gBattlePause) gBattlePause();
+}
+
 }  // namespace
+
+void GameApp::SetLobbyScene(SceneFactory factory) { gLobbyScene = factory; }
+engine::Scene* GameApp::NewLobbyScene() { return gLobbyScene ? gLobbyScene() : nullptr; }
+void GameApp::SetBattlePause(ScreenAction pause) { gBattlePause = pause; }
 
 bool GameApp::OnLaunch() {
     engine::Director* director = engine::Director::getInstance();
@@ -76,7 +85,7 @@ bool GameApp::OnLaunch() {
     std::string damage = GameData::getInstance()->TakeDamageNotice();
     if (!damage.empty()) engine::MessageBox(damage, "Notice");
     director->setAnimationInterval(1.0 / 60);
-    director->runWithScene(Intro::CreateScene());
+    director->runWithScene(NewLobbyScene());
     return true;
 }
 
@@ -225,9 +234,7 @@ void GameApp::OnEnterBackground() {
     GameHelper* helper = GameHelper::CreateInstance();
     helper->InsertUserData();
 
-    if (!helper->bServicesOpen && !helper->bSignInCover && helper->nSceneId == SCENE_BATTLE &&
-        helper->pStoryLayer)
-        helper->pStoryLayer->GoPause(PAUSE_MODE_BATTLE);
+    if (!helper->bServicesOpen && !helper->bSignInCover && helper->nSceneId == SCENE_BATTLE) PauseBattle();
 
     director->pause();
     engine::AudioEngine::instance().pauseAllEffects();
@@ -252,6 +259,5 @@ void GameApp::OnEnterForeground() {
     }
     if (helper->bSignInCover || !helper->bPausePanelOpen) return;
     helper->bPausePanelOpen = false;
-    if (helper->nSceneId == SCENE_BATTLE && helper->pStoryLayer)
-        helper->pStoryLayer->GoPause(PAUSE_MODE_BATTLE);
+    if (helper->nSceneId == SCENE_BATTLE) PauseBattle();
 }

@@ -4,6 +4,10 @@
 // and going to the background and back. The runner makes one and calls the
 // three entry points on the main thread.
 
+namespace engine {
+class Scene;
+}  // namespace engine
+
 class GameApp {
   public:
     GameApp() = default;
@@ -33,6 +37,17 @@ class GameApp {
     // The analytics count events: day, play and share counts, each with its
     // bucket event.
     static void GameLog();
+
+    // The screens the application starts and pauses, registered by the
+    // screens (lobby/ScreenHooks.cpp, when the game helper is made); nothing
+    // below the screens includes one. The lobby's scene is the first scene of a launch
+    // and the fresh lobby after a cloud restore (nullptr before it is
+    // registered); the battle pause shows the battle's pause panel.
+    using SceneFactory = engine::Scene* (*)();
+    using ScreenAction = void (*)();
+    static void SetLobbyScene(SceneFactory factory);
+    static engine::Scene* NewLobbyScene();
+    static void SetBattlePause(ScreenAction pause);
 
     // The bucket event of each count.
     static const char* DayCountBucket(int days);

@@ -36,6 +36,10 @@ SettingsStore& SettingsStore::instance() {
 SettingsStore::~SettingsStore() { close(); }
 
 void SettingsStore::close() {
+    for (sqlite3_stmt*& st : statements_) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
     // An open Batch ends here uncommitted and pending writes are dropped, as a
     // killed process would leave them.
     if (db_) sqlite3_close(db_);
@@ -147,6 +151,35 @@ void SettingsStore::openInMemory() {
     path_.clear();
 }
 
+sqlite3_stmt* SettingsStore::statement(Statement which) const {
+    static const char* const kSql[kStatementCount] = {
+        "SELECT value FROM settings WHERE key=?1;",
+        "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value;",
+        "SELECT 1 FROM settings WHERE key=?1;",
+        "DELETE FROM settings WHERE key=?1;",
+    };
+    if (!db_) return nullptr;
+    sqlite3_stmt*& st = statements_[which];
+    if (!st && sqlite3_prepare_v3(db_, kSql[which], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
+    return st;
+}
+
+namespace {
+// Resets a reused statement when the call is done with it.
+struct Reset {
+    sqlite3_stmt* s;
+    ~Reset() {
+        if (s) {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    }
+};
+}  // namespace
+
 const SettingsStore::Write* SettingsStore::unwritten(const std::string& key) const {
     auto b = batch_.find(key);
     if (b != batch_.end() && batchFailed_) return &b->second;
@@ -155,25 +188,24 @@ const SettingsStore::Write* SettingsStore::unwritten(const std::string& key) con
 }
 
 std::string SettingsStore::getStringForKey(const std::string& key, const std::string& defaultValue) const {
-    if (!db_) return defaultValue;
     if (const Write* w = unwritten(key)) return *w ? **w : defaultValue;
-    Stmt st(db_, "SELECT value FROM settings WHERE key=?1;");
-    if (!st.s) return defaultValue;
-    sqlite3_bind_text(st.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(st.s) != SQLITE_ROW) return defaultValue;
-    const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
-    int n = sqlite3_column_bytes(st.s, 0);
+    sqlite3_stmt* st = statement(kGet);
+    if (!st) return defaultValue;
+    Reset done{st};
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (sqlite3_step(st) != SQLITE_ROW) return defaultValue;
+    const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    int n = sqlite3_column_bytes(st, 0);
     return v ? std::string(v, static_cast<size_t>(n)) : std::string();
 }
 
 bool SettingsStore::apply(const std::string& key, const Write& value) {
-    Stmt st(db_, value ? "INSERT INTO settings(key, value) VALUES(?1, ?2) "
-                         "ON CONFLICT(key) DO UPDATE SET value=excluded.value;"
-                       : "DELETE FROM settings WHERE key=?1;");
-    if (!st.s) return false;
-    sqlite3_bind_text(st.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (value) sqlite3_bind_text(st.s, 2, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
-    return sqlite3_step(st.s) == SQLITE_DONE;
+    sqlite3_stmt* st = statement(value ? kSet : kRemove);
+    if (!st) return false;
+    Reset done{st};
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (value) sqlite3_bind_text(st, 2, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
+    return sqlite3_step(st) == SQLITE_DONE;
 }
 
 void SettingsStore::noteFailure(const char* what) {
@@ -228,11 +260,12 @@ void SettingsStore::setStringForKey(const std::string& key, const std::string& v
 }
 
 bool SettingsStore::hasKey(const std::string& key) const {
-    if (!db_) return false;
     if (const Write* w = unwritten(key)) return w->has_value();
-    Stmt st(db_, "SELECT 1 FROM settings WHERE key=?1;");
-    sqlite3_bind_text(st.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    return sqlite3_step(st.s) == SQLITE_ROW;
+    sqlite3_stmt* st = statement(kHas);
+    if (!st) return false;
+    Reset done{st};
+    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    return sqlite3_step(st) == SQLITE_ROW;
 }
 
 void SettingsStore::removeKey(const std::string& key) {
@@ -259,12 +292,14 @@ std::vector<std::string> SettingsStore::allKeys() const {
 }
 
 void SettingsStore::flush() {
+    // Every commit is already on disk (synchronous=FULL): a checkpoint here
+    // would cost two more syncs a save and one more for the log's restart.
+    // What flush still does is make the writes kept pending.
     if (inTransaction_ || batchDepth_ > 0) {
         flushPending_ = true;  // after the commit
         return;
     }
-    if (db_ && !writePending()) return;
-    if (db_ && !path_.empty()) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (db_) writePending();
 }
 
 void SettingsStore::beginBatch() {
@@ -305,10 +340,7 @@ void SettingsStore::endBatch() {
     }
     batch_.clear();
     batchFailed_ = false;
-    if (flushPending_) {
-        flushPending_ = false;
-        flush();
-    }
+    flushPending_ = false;
 }
 
 }  // namespace engine

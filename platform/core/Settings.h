@@ -2,8 +2,10 @@
 // The persistent key-value settings store, backed by SQLite.
 //
 // Every set is written in its own transaction, so a process killed at any
-// point leaves each entry either as before or as after. flush() is a
-// durability barrier (nothing is pending after a set; it checkpoints).
+// point leaves each entry either as before or as after; a commit is durable
+// when it returns (one sync of the write-ahead log). flush() is kept as the
+// durability barrier callers name: it makes the writes kept pending (below);
+// the log is checkpointed by SQLite itself as it grows, not at every save.
 // A Batch scope gathers every write made while it lives into one transaction
 // committed (one sync) when the outermost scope ends: a kill leaves all of
 // them as before or all as after. Scopes nest; an inner one joins the outer.
@@ -29,6 +31,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace engine {
 
@@ -88,6 +91,10 @@ private:
     using Write = std::optional<std::string>;  // nullopt: a removal
 
     bool openDb(const std::string& path, OpenFailure* failure = nullptr, std::string* why = nullptr);
+    // The store's statements, prepared once per open file.
+    enum Statement { kGet, kSet, kHas, kRemove, kStatementCount };
+    sqlite3_stmt* statement(Statement which) const;
+    mutable sqlite3_stmt* statements_[kStatementCount] = {};
     void beginBatch();
     void endBatch();
     // One write or removal in the file; false when it failed.

@@ -90,6 +90,12 @@ DesktopHost::DesktopHost(DesktopHostOptions options)
 
 DesktopHost::~DesktopHost() {
     save();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopWriter_ = true;
+    }
+    wake_.notify_all();
+    if (writer_.joinable()) writer_.join();
 }
 
 std::string DesktopHost::statePath() const {
@@ -176,7 +182,7 @@ void DesktopHost::load() {
             if (auto* n = dynamic_cast<NumberObject*>(v)) events_[k] = n->getIntValue();
 }
 
-bool DesktopHost::save() const {
+std::string DesktopHost::stateText() const {
     ObjectDict* d = ObjectDict::create();
     d->setObject(StringObject::create(language_), "language");
     d->setObject(StringObject::create(languageDetail_), "languageDetail");
@@ -208,9 +214,54 @@ bool DesktopHost::save() const {
     ObjectDict* ev = ObjectDict::create();
     for (const auto& [k, v] : events_) ev->setObject(NumberObject::create(v), k);
     d->setObject(ev, "events");
-    bool ok = FileUtils::writeFileAtomic(statePath(), Json::PrintDict(d) + "\n");
+    return Json::PrintDict(d) + "\n";
+}
+
+bool DesktopHost::writeState(const std::string& text, std::uint64_t version) {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    if (version <= writtenVersion_) return true;  // a newer state is on disk
+    bool ok = FileUtils::writeFileAtomic(statePath(), text);
+    if (ok) {
+        writtenVersion_ = version;
+        ++writes_;
+    }
+    return ok;
+}
+
+bool DesktopHost::save() {
+    const std::uint64_t version = ++version_;
+    const std::string text = stateText();
+    dirty_ = false;
+    sinceWrite_ = 0;
+    {
+        // What waits for the writer is older than this.
+        std::lock_guard<std::mutex> lock(mutex_);
+        pendingText_.reset();
+    }
+    bool ok = writeState(text, version);
     if (!ok) Log("host state %s could not be written", statePath().c_str());
     return ok;
+}
+
+void DesktopHost::waitForWrites() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return !pendingText_ && !writerBusy_; });
+}
+
+void DesktopHost::writerLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopWriter_ || pendingText_; });
+        if (!pendingText_) return;  // stopped with nothing left
+        auto [version, text] = std::move(*pendingText_);
+        pendingText_.reset();
+        writerBusy_ = true;
+        lock.unlock();
+        if (!writeState(text, version)) Log("host state %s could not be written", statePath().c_str());
+        lock.lock();
+        writerBusy_ = false;
+        idle_.notify_all();
+    }
 }
 
 void DesktopHost::appendAnalytics(const std::string& name, const std::string& value) const {
@@ -221,6 +272,21 @@ void DesktopHost::appendAnalytics(const std::string& name, const std::string& va
 // ---- time ----
 
 void DesktopHost::update(double dt) {
+    // Changes go to disk at most once every kStateWriteSeconds of game time,
+    // written on the writer thread: the frame never waits for the disk.
+    constexpr double kStateWriteSeconds = 5;
+    sinceWrite_ += dt;
+    if (dirty_ && sinceWrite_ >= kStateWriteSeconds) {
+        dirty_ = false;
+        sinceWrite_ = 0;
+        std::string text = stateText();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            pendingText_.emplace(++version_, std::move(text));
+            if (!writer_.joinable()) writer_ = std::thread([this] { writerLoop(); });
+        }
+        wake_.notify_one();
+    }
     if (signInLeft_ >= 0) {
         signInLeft_ -= dt;
         if (signInLeft_ <= 1e-9) {
@@ -458,8 +524,8 @@ void DesktopHost::registerAll() {
         return std::nullopt;
     });
     reg("RemoveLocalPush", kSigVoid0, [this](A) -> std::optional<std::string> {
+        if (!notifications_.empty()) changed();
         notifications_.clear();
-        changed();
         return std::nullopt;
     });
     reg("LogEvent", kSigVoid2, [this](A a) -> std::optional<std::string> {
@@ -487,13 +553,13 @@ void DesktopHost::registerAll() {
     // Ids and consent.
     reg("GetGoogleIdFromJava", kSigText0, [this](A) -> std::optional<std::string> { return googleId_; });
     reg("SetUserId", kSigVoid1, [this](A a) -> std::optional<std::string> {
+        if (userId_ != Arg(a, 0)) changed();
         userId_ = Arg(a, 0);
-        changed();
         return std::nullopt;
     });
     reg("Data_OK", kSigVoid1, [this](A a) -> std::optional<std::string> {
+        if (dataOk_ != Arg(a, 0)) changed();
         dataOk_ = Arg(a, 0);
-        changed();
         return std::nullopt;
     });
 
@@ -512,9 +578,9 @@ void DesktopHost::registerAll() {
         return std::nullopt;
     });
     reg("GooglePlusLogOut", kSigVoid0, [this](A) -> std::optional<std::string> {
+        if (signedIn_) changed();
         signedIn_ = false;
         signInLeft_ = -1;
-        changed();
         return std::nullopt;
     });
     reg("isLoginCallDone", kSigText0,
@@ -522,11 +588,16 @@ void DesktopHost::registerAll() {
     reg("isSignInPlus", kSigText0, [this](A) -> std::optional<std::string> { return signedIn_ ? "1" : "0"; });
     reg("RecordScore", kSigVoid2, [this](A a) -> std::optional<std::string> {
         std::string score = Arg(a, 0), board = Arg(a, 1);
-        scores_[board] = score;
+        // The same score again (the top bar records it every second) changes nothing.
+        auto last = scores_.find(board);
         auto best = bestScores_.find(board);
-        if (best == bestScores_.end() ||
-            std::strtod(score.c_str(), nullptr) > std::strtod(best->second.c_str(), nullptr))
-            bestScores_[board] = score;
+        auto rank = ranks_.find(board);
+        const bool better = best == bestScores_.end() ||
+                            std::strtod(score.c_str(), nullptr) > std::strtod(best->second.c_str(), nullptr);
+        if (last != scores_.end() && last->second == score && !better && rank != ranks_.end() && rank->second == "1")
+            return std::nullopt;
+        scores_[board] = score;
+        if (better) bestScores_[board] = score;
         ranks_[board] = "1";  // the only player of a local board
         changed();
         return std::nullopt;

@@ -3,7 +3,9 @@
 // by name and signature on the host class, answering as a desktop user would
 // expect. State that must last lives in the profile folder:
 //   host.json      languages, ids, consent, sign-in, notifications, scores,
-//                  achievements, events, ranks (written atomically)
+//                  achievements, events, ranks (written atomically; only
+//                  after a change, at most once every few seconds of game
+//                  time, on a writer thread: save() writes it at once)
 //   analytics.log  one "epoch<TAB>name<TAB>value" line per LogEvent
 //   cloud.json     the cloud-save blob (written atomically)
 //
@@ -21,12 +23,15 @@
 // Loading and saving use the engine's autoreleased values: drain the pool
 // after constructing or destroying a host outside the frame loop.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/HostBridge.h"
@@ -76,8 +81,16 @@ public:
     bool quitRequested() const { return quit_; }
     void clearQuitRequest() { quit_ = false; }
 
-    // Writes host.json now (it is also written after every change).
-    bool save() const;
+    // Writes host.json now, on the calling thread, after any write in
+    // flight (call it when the app goes to the background and at quit).
+    // Changes are also written by update() on the writer thread, coalesced.
+    bool save();
+    // Blocks until the writer thread has nothing left to write.
+    void waitForWrites();
+    // A change not yet handed to a writer.
+    bool statePending() const { return dirty_; }
+    // host.json writes made so far (either thread).
+    std::size_t stateWrites() const { return writes_.load(); }
 
     // The call log, oldest first (the oldest are dropped past a limit).
     const std::deque<DesktopHostCall>& callLog() const { return log_; }
@@ -109,7 +122,11 @@ private:
     enum class VideoOutcome { Earn, Fail, Skip };
     void registerAll();
     void load();
-    void changed() { save(); }
+    void changed() { dirty_ = true; }
+    std::string stateText() const;
+    // Writes text as host.json unless a newer version is already written.
+    bool writeState(const std::string& text, std::uint64_t version);
+    void writerLoop();
     void appendAnalytics(const std::string& name, const std::string& value) const;
     std::string makeId() const;
 
@@ -131,6 +148,20 @@ private:
     std::set<std::string> achievements_;
     std::map<std::string, int> events_;
     std::map<std::string, std::string> ranks_;
+
+    // host.json writes: the newest text waits in pendingText_ for the writer
+    // thread; writeMutex_ orders the file writes by version.
+    bool dirty_ = false;
+    double sinceWrite_ = 0;
+    std::uint64_t version_ = 0;
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::optional<std::pair<std::uint64_t, std::string>> pendingText_;
+    bool writerBusy_ = false, stopWriter_ = false;
+    std::thread writer_;
+    std::mutex writeMutex_;
+    std::uint64_t writtenVersion_ = 0;
+    std::atomic<std::size_t> writes_{0};
 
     // this run only
     bool loading_ = false;

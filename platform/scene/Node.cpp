@@ -56,6 +56,7 @@ Node::~Node() {
     for (Node* c : children_) {
         if (!c) continue;
         c->parent_ = nullptr;
+        c->outOfPlace_ = false;
         c->release();
     }
     children_.clear();
@@ -89,29 +90,62 @@ void Node::addChild(Node* child, int z, int tag) {
     child->z_ = z;
     child->tag_ = tag;
     child->arrival_ = ++g_arrival;
-    if (holes_ * 2 > children_.size()) sortChildrenIfNeeded();
-    if (childrenDirty_ || holes_) {
-        // Sorted on the next read; the newest arrival goes last among its z.
-        child->index_ = children_.size();
-        children_.push_back(child);
-        childrenDirty_ = true;
-    } else {
-        auto pos = std::upper_bound(children_.begin(), children_.end(), child,
-                                    [](const Node* a, const Node* b) {
-                                        return ChildBefore(a, b, a->arrival_, b->arrival_);
-                                    });
-        pos = children_.insert(pos, child);
-        for (auto it = pos; it != children_.end(); ++it) (*it)->index_ = static_cast<std::size_t>(it - children_.begin());
-    }
+    if (holes_ * 2 > children_.size() + 16) sortChildrenIfNeeded();
+    // Appended; one that sorts before the last child is put in its place on
+    // the next read (the newest arrival goes last among its z).
+    const Node* last = children_.empty() ? nullptr : children_.back();
+    child->outOfPlace_ = !children_.empty() && (!last || last->outOfPlace_ || child->z_ < last->z_);
+    if (child->outOfPlace_) ++misplaced_;
+    child->index_ = children_.size();
+    children_.push_back(child);
     child->parent_ = this;
+    if (tagIndex_) indexTag(child);
     if (running_) child->onEnter();
 }
 
 Node* Node::getChildByTag(int tag) const {
+    constexpr std::size_t kIndexFrom = 16;  // children before lookups use the index
+    TagEntry* entry = nullptr;
+    if (!tagIndex_ && children_.size() - holes_ >= kIndexFrom) {
+        tagIndex_ = std::make_unique<TagIndex>();
+        for (Node* c : children_)
+            if (c) indexTag(c);
+    }
+    if (tagIndex_) {
+        auto it = tagIndex_->find(tag);
+        if (it == tagIndex_->end()) return nullptr;
+        if (it->second.first) return it->second.first;
+        entry = &it->second;
+    }
     Node* best = nullptr;
     for (Node* c : children_)
         if (c && c->tag_ == tag && (!best || c->arrival_ < best->arrival_)) best = c;
+    if (entry) entry->first = best;
     return best;
+}
+
+void Node::indexTag(Node* child) const {
+    TagEntry& e = (*tagIndex_)[child->tag_];
+    if (e.count++ == 0)
+        e.first = child;
+    else if (e.first && child->arrival_ < e.first->arrival_)
+        e.first = child;
+}
+
+void Node::unindexTag(Node* child) const {
+    auto it = tagIndex_->find(child->tag_);
+    if (it == tagIndex_->end()) return;
+    if (--it->second.count == 0)
+        tagIndex_->erase(it);
+    else if (it->second.first == child)
+        it->second.first = nullptr;  // found again by the next lookup
+}
+
+void Node::setTag(int tag) {
+    if (tag == tag_) return;
+    if (parent_ && parent_->tagIndex_) parent_->unindexTag(this);
+    tag_ = tag;
+    if (parent_ && parent_->tagIndex_) parent_->indexTag(this);
 }
 
 const std::vector<Node*>& Node::getChildren() const {
@@ -120,17 +154,30 @@ const std::vector<Node*>& Node::getChildren() const {
 }
 
 void Node::sortChildrenIfNeeded() const {
-    if (!childrenDirty_ && !holes_) return;
-    if (holes_) {
-        children_.erase(std::remove(children_.begin(), children_.end(), nullptr), children_.end());
-        holes_ = 0;
+    if (!misplaced_ && !holes_) return;
+    auto before = [](const Node* a, const Node* b) { return ChildBefore(a, b, a->arrival_, b->arrival_); };
+    // The children in place stay in order; the others are sorted on their
+    // own and merged in.
+    std::vector<Node*> moved;
+    moved.reserve(misplaced_);
+    std::size_t kept = 0;
+    for (Node* c : children_) {
+        if (!c) continue;
+        if (c->outOfPlace_) {
+            c->outOfPlace_ = false;
+            moved.push_back(c);
+        } else {
+            children_[kept++] = c;
+        }
     }
-    if (childrenDirty_) {
-        std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
-            return ChildBefore(a, b, a->arrival_, b->arrival_);
-        });
-        childrenDirty_ = false;
+    children_.resize(kept);
+    if (!moved.empty()) {
+        std::sort(moved.begin(), moved.end(), before);
+        children_.insert(children_.end(), moved.begin(), moved.end());
+        std::inplace_merge(children_.begin(), children_.begin() + static_cast<std::ptrdiff_t>(kept), children_.end(),
+                           before);
     }
+    misplaced_ = holes_ = 0;
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->index_ = i;
 }
 
@@ -156,6 +203,11 @@ void Node::detachChild(Node* child, std::size_t, bool cleanup) {
     if (child->parent_ != this) return;
     std::size_t i = slotOf(child);
     if (i == children_.size()) return;
+    if (child->outOfPlace_) {
+        child->outOfPlace_ = false;
+        --misplaced_;
+    }
+    if (tagIndex_) unindexTag(child);
     // Removing slot by slot stays linear: the slot is left empty and the list
     // is compacted on the next read.
     if (i + 1 == children_.size())
@@ -184,9 +236,12 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 void Node::reorderChild(Node* child, int z) {
-    if (!child || child->parent_ != this) return;
+    if (!child || child->parent_ != this || child->z_ == z) return;
     child->z_ = z;
-    childrenDirty_ = true;
+    if (!child->outOfPlace_) {
+        child->outOfPlace_ = true;
+        ++misplaced_;
+    }
 }
 
 void Node::setZOrder(int z) {
@@ -197,6 +252,7 @@ void Node::setZOrder(int z) {
 }
 
 std::vector<RefPtr<Node>> Node::liveChildren() const {
+    sortChildrenIfNeeded();
     std::vector<RefPtr<Node>> out;
     out.reserve(children_.size() - holes_);
     for (Node* c : children_)
@@ -285,6 +341,7 @@ void Node::onEnter() {
         Sched().resumeTarget(this);
         Actions().resumeTarget(this);
     }
+    if (children_.empty()) return;
     std::vector<RefPtr<Node>> snapshot = liveChildren();
     for (const RefPtr<Node>& c : snapshot)
         if (c->parent_ == this && !c->running_ && running_) c->onEnter();
@@ -292,9 +349,11 @@ void Node::onEnter() {
 
 void Node::onExit() {
     RefPtr<Node> keepSelf(this);
-    std::vector<RefPtr<Node>> snapshot = liveChildren();
-    for (const RefPtr<Node>& c : snapshot)
-        if (c->parent_ == this && c->running_) c->onExit();
+    if (!children_.empty()) {
+        std::vector<RefPtr<Node>> snapshot = liveChildren();
+        for (const RefPtr<Node>& c : snapshot)
+            if (c->parent_ == this && c->running_) c->onExit();
+    }
     Sched().pauseTarget(this);
     Actions().pauseTarget(this);
     running_ = false;
@@ -304,6 +363,7 @@ void Node::cleanup() {
     RefPtr<Node> keepSelf(this);
     stopAllActions();
     unscheduleAllSelectors();
+    if (children_.empty()) return;
     std::vector<RefPtr<Node>> snapshot = liveChildren();
     for (const RefPtr<Node>& c : snapshot)
         if (c->parent_ == this) c->cleanup();

@@ -24,7 +24,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -111,7 +113,7 @@ public:
     // Local z among siblings; setting it on an attached node reorders it.
     void setZOrder(int z);
     int getZOrder() const { return z_; }
-    void setTag(int tag) { tag_ = tag; }
+    void setTag(int tag);
     int getTag() const { return tag_; }
     // Free slot for game code (not retained).
     void setUserData(void* p) { userData_ = p; }
@@ -201,16 +203,30 @@ protected:
     Node();
     void setParent(Node* p) { parent_ = p; }
     void detachChild(Node* child, std::size_t index, bool cleanup);
-    // Compacts removed slots and re-sorts after a reorder.
+    // Compacts removed slots and puts children added out of z order or
+    // reordered into their places (a merge: linear in the children).
     void sortChildrenIfNeeded() const;
     std::size_t slotOf(const Node* child) const;
     std::vector<RefPtr<Node>> liveChildren() const;
 
 private:
+    // Children by tag, built on the first lookup in a large child list and
+    // kept up to date from then on: the count of children with the tag and
+    // the earliest of them (nullptr: not known since it left).
+    struct TagEntry {
+        Node* first = nullptr;
+        std::size_t count = 0;
+    };
+    using TagIndex = std::unordered_map<int, TagEntry>;
+    void indexTag(Node* child) const;
+    void unindexTag(Node* child) const;
+
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
-    mutable bool childrenDirty_ = false;
-    mutable std::size_t holes_ = 0;  // removed children not yet compacted away
+    mutable std::size_t misplaced_ = 0;  // children not in their sorted place yet
+    mutable std::size_t holes_ = 0;      // removed children not yet compacted away
+    mutable std::unique_ptr<TagIndex> tagIndex_;
+    mutable bool outOfPlace_ = false;    // as a child: waits for the parent's next sort
     std::size_t index_ = 0;          // slot in the parent's children_
     std::uint64_t arrival_ = 0;
     Vec2 position_;

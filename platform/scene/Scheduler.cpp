@@ -181,15 +181,21 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
     Impl& m = *impl_;
     auto it = m.targets.find(target);
     if (it == m.targets.end()) return;
-    std::vector<Impl::Timer*> timers;
-    timers.reserve(it->second.timers.size());
-    for (auto& kv : it->second.timers) timers.push_back(kv.second);
+    // The target's own table is taken whole: each timer is marked dead
+    // without a lookup by key (a callback freed here may schedule anew).
+    std::unordered_map<std::string, Impl::Timer*> timers;
+    timers.swap(it->second.timers);
     Impl::Update* u = it->second.update;
-    // The copy still names the timers killed first: none is freed before the
-    // loop ends.
     ++m.bulk;
-    for (Impl::Timer* t : timers) m.killTimer(t);
+    for (auto& kv : timers) {
+        Impl::Timer* t = kv.second;
+        if (t->dead) continue;
+        t->dead = true;
+        ++m.deadTimers;
+        if (!m.updating) t->fn = nullptr;
+    }
     if (u) m.killUpdate(u);
+    m.eraseIfEmpty(target);
     --m.bulk;
     m.compactIfSparse();
 }

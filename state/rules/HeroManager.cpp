@@ -1,6 +1,5 @@
 #include "state/rules/HeroManager.h"
 
-#include "lobby/GameHelper.h"
 #include "platform/core/Saturate.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/StageManager.h"
@@ -32,16 +31,17 @@ bool FloorBuff() {
     return m && m->pStageData && m->pStageData->bBuffB;
 }
 
-bool VideoBoost() {
-    GameHelper* h = GameHelper::pGameHelperInstance_;
-    return h && h->bVideoBoost;
-}
+bool (*gVideoBoost)() = nullptr;
+
+bool VideoBoost() { return gVideoBoost && gVideoBoost(); }
 
 bool IsEvenType(int type) {
     return type == HERO_DATA_M_HP || type == HERO_DATA_M_DEF || type == HERO_DATA_W_HEAL;
 }
 
 }  // namespace
+
+void HeroManager::SetVideoBoostQuery(bool (*query)()) { gVideoBoost = query; }
 
 engine::ObjectArray* HeroManager::GetHeroDataList() {
     return pHeroData ? pHeroData->arHeroList.get() : nullptr;

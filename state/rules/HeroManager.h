@@ -23,7 +23,8 @@ class HeroManager : public engine::RefObject {
     // The first item of that type; nullptr when there is none.
     HeroItem* GetHeroDataItem(HERO_DATA_TYPE type);
     // Value in battle: mana x 1.5 with EnergyData "bIapDouble", the floor buff
-    // of StageData "bBuffB", mana x 2 with GameHelper::bVideoBoost. 0 for a
+    // of StageData "bBuffB", mana x 2 while the run's video boost is on
+    // (GameHelper::bVideoBoost, asked through SetVideoBoostQuery). 0 for a
     // type not in the list.
     int GetHeroData(HERO_DATA_TYPE type);
     // The same without the floor buff.
@@ -39,6 +40,9 @@ class HeroManager : public engine::RefObject {
     // Gauge images of an upgrade level: the filled blocks and the background.
     static std::string GetLevelBlock(int level);
     static std::string GetLevelBackBlock(int level);
+    // Whether the run's video boost is on: the screens register the query
+    // (lobby/ScreenHooks.cpp); off while none is registered.
+    static void SetVideoBoostQuery(bool (*query)());
 
     HeroData* pHeroData = nullptr;  // owned
 

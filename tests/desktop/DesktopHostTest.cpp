@@ -282,6 +282,54 @@ TEST_F(DesktopHostTest, ProfileKeepsNotificationsScoresAndAnalytics) {
     EXPECT_NE(host_->describe().find("GetMyRank(\"G\") -> \"1\""), std::string::npos);
 }
 
+// What host.json holds now, read by a second host on the same folder.
+std::string StoredScore(const std::string& profile, const std::string& board) {
+    DesktopHostOptions o;
+    o.profileDir = profile;
+    DesktopHost other(o);
+    std::string state = other.describe();
+    std::string key = "score \"" + board + "\" last \"";
+    auto at = state.find(key);
+    if (at == std::string::npos) return "";
+    at += key.size();
+    return state.substr(at, state.find('"', at) - at);
+}
+
+TEST_F(DesktopHostTest, StateIsWrittenOnlyAfterAChangeCoalescedAndAtOnceBySave) {
+    Call("RecordScore", kSigVoid2, {"10", "C"});
+    host_->save();
+    const std::size_t base = host_->stateWrites();
+    // The top bar records the same score every second: nothing to write.
+    for (int second = 0; second < 30; ++second) {
+        Call("RecordScore", kSigVoid2, {"10", "C"});
+        Call("SetUserId", kSigVoid1, {""});
+        Call("RemoveLocalPush", kSigVoid0);
+        host_->update(1.0);
+    }
+    host_->waitForWrites();
+    EXPECT_EQ(host_->stateWrites(), base);
+    EXPECT_FALSE(host_->statePending());
+
+    // A change every second is handed to the writer once every 5 s (scores
+    // 11, 16, 21, 26; one still waiting may be replaced by the next), so the
+    // newest handed over is what lands, and the last change waits.
+    for (int second = 0; second < 20; ++second) {
+        Call("RecordScore", kSigVoid2, {std::to_string(11 + second), "C"});
+        host_->update(1.0);
+    }
+    host_->waitForWrites();
+    const std::size_t written = host_->stateWrites() - base;
+    EXPECT_GE(written, 1u);
+    EXPECT_LE(written, 4u);
+    EXPECT_TRUE(host_->statePending());
+    EXPECT_EQ(StoredScore(profile_, "C"), "26");
+    Call("RecordScore", kSigVoid2, {"99", "C"});
+    // Going to the background (or quitting) writes it at once.
+    host_->save();
+    EXPECT_FALSE(host_->statePending());
+    EXPECT_EQ(StoredScore(profile_, "C"), "99");
+}
+
 TEST_F(DesktopHostTest, ScriptedAnswersOverrideAndRestore) {
     struct Case {
         const char* method;

@@ -172,6 +172,7 @@ TEST_F(IntroTest, FloorStoryShowOffAndChatter) {
         Helper()->bPopupOpen = row.popupOpen;
         intro->removeChildByTag(LOBBY_TAG_KNIGHT);
         intro->removeChildByTag(LOBBY_TAG_WIZARD);
+        intro->removeChildByTag(LOBBY_TAG_CHOICE_POPUP);  // the launch's own show-off
         intro->unscheduleAllSelectors();
         Data().BF_TALK = row.bfTalk;
         Data().nSF = row.nsf;

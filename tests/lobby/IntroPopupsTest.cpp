@@ -1,8 +1,11 @@
 // The lobby's notice and offer popups, the show-off and review popups, the
 // game-service and cloud popups, the reward list and the change notice.
 
+#include <functional>
+
 #include "LobbyStoryFixture.h"
 #include "battle/Game.h"
+#include "lobby/IntroRecords.h"
 #include "lobby/IntroSettings.h"
 #include "platform/core/Settings.h"
 #include "platform/visuals/Menu.h"
@@ -180,6 +183,73 @@ TEST_F(IntroPopupsTest, ShowOffOnItsFloorAndTheShareRewardOnTheLayersClock) {
         Wait(11);
         EXPECT_EQ(Money()->nCash, cash + 10);  // once
     }
+}
+
+TEST_F(IntroPopupsTest, OneLobbyPopupAtATime) {
+    // Whatever is up first, every two-button opener refuses and adds nothing.
+    struct Opener {
+        const char* name;
+        bool (Intro::*open)();
+    };
+    const Opener openers[] = {{"show-off", &Intro::GoShowOff},   {"review", &Intro::ReviewPopup},
+                              {"event", &Intro::EventPopup},     {"not enough gems", &Intro::NeedDiaPopup},
+                              {"video boost", &Intro::VideoMPPopup}};
+    const std::pair<const char*, std::function<void()>> firsts[] = {
+        {"a show-off", [this] { ASSERT_TRUE(lobby()->GoShowOff()); }},
+        {"a notice", [this] { lobby()->ShowPopup("first"); }},
+        {"the change notice", [this] { lobby()->ShowUpdateShowPopup("change"); }},
+    };
+    for (const auto& first : firsts) {
+        for (const Opener& o : openers) {
+            SCOPED_TRACE(std::string(first.first) + " then " + o.name);
+            OpenFloor(5);
+            first.second();
+            const int before = CountTagged(LOBBY_TAG_CHOICE_POPUP);
+            EXPECT_FALSE((lobby()->*o.open)());
+            EXPECT_EQ(CountTagged(LOBBY_TAG_CHOICE_POPUP), before);
+        }
+    }
+}
+
+TEST_F(IntroPopupsTest, TheReviewTurnWaitsWhileAPopupIsUp) {
+    HelperData()->bReview = false;
+    OpenFloor(5);
+    Helper()->bReviewAllowed = true;
+    ASSERT_TRUE(lobby()->GoShowOff());
+    ::lobby::Ad()->nAdCnt = 2;  // this return is the review turn
+    lobby()->LobbyAdCadence();
+    EXPECT_EQ(CountTagged(LOBBY_TAG_CHOICE_POPUP), 1);
+    EXPECT_FALSE(Helper()->bReviewShowing);
+    EXPECT_FALSE(HelperData()->bReview);
+    Wait(0.35);
+    TapText("nudge_cancle");
+    EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
+    EXPECT_FALSE(lobby()->bLobbyPopupOpen) << "no popup left: the lobby runs";
+    EXPECT_TRUE(lobby()->isRunning());
+    ::lobby::Ad()->nAdCnt = 6;
+    lobby()->LobbyAdCadence();
+    EXPECT_TRUE(Helper()->bReviewShowing) << "the next review turn offers it";
+    EXPECT_NE(Text("review"), nullptr);
+}
+
+TEST_F(IntroPopupsTest, ClosingRemovesThePopupWhoseButtonWasTapped) {
+    // Two tag-30 nodes (as a caller that bypasses the openers might leave):
+    // the close takes the one holding the sender, and the lobby stays paused
+    // while the other is up.
+    OpenFloor(5);
+    ASSERT_TRUE(lobby()->GoShowOff());
+    engine::Node* other = engine::Node::create();
+    lobby()->addChild(other, 8, LOBBY_TAG_CHOICE_POPUP);
+    Wait(0.35);
+    TapText("nudge_cancle");
+    EXPECT_EQ(CountTagged(LOBBY_TAG_CHOICE_POPUP), 1);
+    EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), other);
+    EXPECT_TRUE(lobby()->bChoicePopupOpen);
+    EXPECT_TRUE(lobby()->bLobbyPopupOpen) << "still paused under the one left";
+    lobby()->CloseChoicePopup(nullptr);
+    EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
+    lobby()->GameResumeAll();
+    EXPECT_FALSE(lobby()->bLobbyPopupOpen);
 }
 
 TEST_F(IntroPopupsTest, ReviewEndsForGoodByEitherButton) {

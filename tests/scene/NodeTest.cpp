@@ -67,6 +67,43 @@ TEST_F(NodeTest, ChildrenOrderedByZThenArrivalAndTagLookupPicksEarliestAdded) {
     EXPECT_EQ(p->getChildrenCount(), 0u);
 }
 
+// A large child list answers tag lookups from an index; removals, re-tags
+// and re-adds must give the same answers as a scan would.
+TEST_F(NodeTest, TagLookupInALargeListFollowsRemovalsRetagsAndReorders) {
+    Node* p = addNode();
+    std::vector<Node*> kids;
+    for (int i = 0; i < 40; ++i) kids.push_back(addNode(100 + i % 20, (i * 7) % 5, p));  // each tag twice
+    ASSERT_EQ(p->getChildByTag(105), kids[5]);  // builds the index
+
+    kids[5]->removeFromParent();  // the earliest of its tag goes: the other one answers
+    EXPECT_EQ(p->getChildByTag(105), kids[25]);
+    kids[25]->removeFromParent();
+    EXPECT_EQ(p->getChildByTag(105), nullptr);
+
+    kids[6]->setTag(105);  // re-tagged while attached
+    EXPECT_EQ(p->getChildByTag(105), kids[6]);
+    EXPECT_EQ(p->getChildByTag(106), kids[26]);
+    kids[30]->setTag(106);  // a later one does not displace the earliest
+    EXPECT_EQ(p->getChildByTag(106), kids[26]);
+    kids[26]->setTag(1);
+    EXPECT_EQ(p->getChildByTag(106), kids[30]);
+
+    kids[7]->setZOrder(-3);  // reorders change nothing about the answers
+    EXPECT_EQ(p->getChildByTag(107), kids[7]);
+    EXPECT_EQ(p->getChildren().front(), kids[7]);
+
+    Node* again = addNode(107, 0, p);  // arrives last: the earliest still wins
+    EXPECT_EQ(p->getChildByTag(107), kids[7]);
+    kids[7]->removeFromParent();
+    kids[27]->removeFromParent();
+    EXPECT_EQ(p->getChildByTag(107), again);
+
+    // Drawing order still z, then arrival.
+    const std::vector<Node*>& order = p->getChildren();
+    for (std::size_t i = 1; i < order.size(); ++i)
+        EXPECT_LE(order[i - 1]->getZOrder(), order[i]->getZOrder()) << i;
+}
+
 TEST_F(NodeTest, EnterParentFirstExitChildrenFirst) {
     HookNode* a = HookNode::create("a", &events);
     a->addChild(HookNode::create("b", &events));
