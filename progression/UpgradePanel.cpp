@@ -68,8 +68,9 @@ void BuildUnlockRow(MainBtnLayer* layer, PanelList& list, const UnlockRow& u, in
     const float tx = icon->getPositionX() + W(icon) + 3;
     engine::LabelTTF* title = Colored(AddLabel(row, panel::Text(u.title), panel::Font(), 12, tx, 0), {0, 0, 0});
     title->setPositionY(Centre(H(row), H(title)) + 8);
+    // The notice names the floor where the row opens, the first above its gate.
     const std::string desc = floor > u.gate ? panel::Text(u.desc)
-                                            : Commons::FormatText(panel::Text("condition_bf"), u.gate);
+                                            : Commons::FormatText(panel::Text("condition_bf"), u.gate + 1);
     engine::LabelTTF* d = Colored(AddLabel(row, desc, panel::Font(), 9, tx, 0), {100, 0, 0});
     d->setPositionY(Centre(H(row), H(d)) - 10);
     if (u.owned) {

@@ -27,21 +27,21 @@ NAMED = {
     "BG2_Star1.png": (394, 300, "frame"),
     "BG2_Star2.png": (394, 300, "frame"),
     "Logo.png": (280, 140), "Caution.png": (40, 40), "gamegi_bt.png": (110, 44),
-    "portal.png": (100, 130), "Company_Bt.png": (200, 36), "Agree_Btn.png": (120, 40),
+    "portal.png": (100, 130), "Agree_Btn.png": (120, 40),
     "Disagree_Btn.png": (120, 40), "Pink_Btn.png": (110, 40), "Yellow_Btn.png": (110, 40),
     "Popup_X.png": (36, 36), "android_login.png": (200, 44), "google_play.png": (80, 80),
     "Cloud_icon.png": (60, 60), "Diamond_s.png": (16, 16), "gloom140.png": (70, 70),
     "Sound_Bt.png": (60, 60), "Sound_Bt_t.png": (60, 60), "Push_Bt.png": (60, 60),
-    "Review_Bt.png": (120, 44), "Moregame_Bt.png": (120, 44), "Pu_Green_Bt.png": (140, 44),
+    "Pu_Green_Bt.png": (140, 44),
     "Warning_bg_S.png": (300, 40), "Word_Short.png": (100, 36), "Word_middle.png": (160, 44),
     "Word_Nextbt.png": (30, 30), "God01_stand01.png": (100, 120), "Energy_Bg.png": (120, 36),
     "L_Star.png": (18, 18), "L_Star_used.png": (18, 18),
-    "main_btn_s.png": (90, 70), "main_btn_l.png": (180, 70), "main_btn_half.png": (90, 70),
+    "main_btn_l.png": (180, 70),
     "Main_Btn_magic.png": (90, 70), "Shop_new.png": (70, 70), "game_btn.png": (70, 70),
     "setting_bt.png": (40, 40), "Pause_Bt.png": (40, 40), "Share.png": (40, 40), "Play_Bt.png": (40, 40),
     "Cloud_Bt.png": (40, 40), "Quest.png": (40, 40), "Free_Dia.png": (40, 40), "Noti_icon.png": (20, 20),
     "Gold.png": (24, 24), "Close_Bt.png": (50, 50), "Selected_Bt.png": (90, 44), "Lock.png": (36, 44),
-    "AD_1.png": (30, 20), "ax_Bright.png": (100, 100), "Diamond.png": (24, 24), "Key_Bubble.png": (30, 30),
+    "AD_1.png": (30, 20), "Diamond.png": (24, 24), "Key_Bubble.png": (30, 30),
     "Sound_btn_No.png": (40, 40), "Close_btn.png": (40, 40), "buy_btn.png": (90, 40), "buy_btn_s.png": (70, 36),
     "Key.png": (24, 24), "Red_Bt_Empty.png": (44, 44), "Pet1.png": (50, 40), "Pet2.png": (50, 40),
     "misile1.png": (20, 10), "misile2.png": (20, 10), "Hp_Bar_Energy.png": (150, 14),
@@ -56,7 +56,35 @@ NAMED = {
     "Stopwatch_b.png": (100, 100), "Stopwatch_s.png": (80, 80), "Stopwatch_f.png": (80, 80),
     "God01.png": (100, 120), "God02.png": (100, 120), "God_Cloud.png": (140, 60),
     "Big_sword.png": (160, 60), "snow.png": (16, 16), "flower.png": (16, 16), "fire.png": (12, 12),
-    "BlackBg.png": (394, 700), "gold_box.png": (205, 110), "Energy_Empty.png": (11, 16),
+    "BlackBg.png": (394, 700), "Energy_Empty.png": (11, 16),
+    # Sizes the placements imply. The gem bar ends 3 points before the share
+    # button (308).
+    "JewellyBar.png": (110, 36),
+    # The panels cover the screen but leave the top bar's strip (36 points)
+    # open, so the balances stay in sight.
+    "Up_Bg_Popup.png": (394, 700, "opentop"), "Up_Bg_Popup_workers.png": (394, 700, "opentop"),
+    "Up_Bg_Popup_Shop.png": (394, 700, "opentop"), "Knight_Bg_Popup.png": (394, 700, "opentop"),
+    "Magic_Bg_Popup.png": (394, 700, "opentop"), "MiniGame_Bg_Popup.png": (394, 700, "opentop"),
+    # The deck: the weapon button sits 3 points above the row of the two half
+    # buttons (y h + 113 against row y 110), as high as they, and below the
+    # speed toggles at y 182; the mine button (x weapon width + 31) ends at
+    # 391 like the top-right button; the weapon label centres in the part
+    # right of the portrait.
+    "main_btn_s.png": (180, 48), "main_btn_half.png": (90, 48),
+    # A pair of buttons 13 (menu popup) or 20 (consent) points apart inside
+    # a 330 or 300 point panel.
+    "Android_Achieve_btn.png": (150, 44), "Android_Rank_btn.png": (150, 44),
+    "Android_cloud_up_btn.png": (150, 44), "Android_cloud_down_btn.png": (150, 44),
+    "Company_Bt.png": (120, 36),
+    # The pause panel centres review, game icon and more games as wide as the
+    # sound switch, review and more games: review is as wide as the switch.
+    "Review_Bt.png": (60, 60), "Moregame_Bt.png": (60, 60),
+    # Mine rows are 90 high: the gold box sits at centred - 2; ten dwarves
+    # overlapping by 5 fill a 345 point block; the video icon stands 4 below
+    # the top of a 44 point button.
+    "gold_box.png": (205, 80), "Video_icon.png": (36, 36),
+    # The shine turns on a gem scaled 0.65, placed by its own half size.
+    "ax_Bright.png": (16, 16),
 }
 
 # Name patterns, first match wins.
@@ -75,7 +103,8 @@ PATTERNS = [
     (r"^portal\d", (100, 130)),
     (r"^Cadle_", (10, 22)),
     (r"^Android_", (200, 44)),
-    (r"_Front\.png$", (90, 110)),
+    # Portraits stand at x 2 (rows) or 13 (talk box) before texts at 50 or 61.
+    (r"_Front\.png$", (48, 48)),
     (r"^block_(ad_)?Bt|^block_Half", (90, 44)),
     (r"^(Store_Dia|Store_MagicDia|double_icon|mana_icon|event_icon|Video_icon|mini_coming_icon|"
      r"WoMan_mini_icon|Man_mini_icon|glov2|ic_launcher)\.png$", (60, 60)),
@@ -83,7 +112,7 @@ PATTERNS = [
     (r"^Magic_Ball_", (40, 40)),
     (r"^Cmd_(Left|Up|Right|Down|Do)", (70, 70)),
     (r"^treasure_", (100, 80)),
-    (r"^G?_?dworfS_", (48, 48)),
+    (r"^G?_?dworfS_", (38, 38)),
     (r"^coin_", (20, 20)),
     (r"^G?_?WWorker_", (40, 50)),
     (r"^destroy_ani", (60, 60)),
@@ -231,7 +260,8 @@ def main():
     with open(dst, "w", encoding="utf-8") as out:
         out.write("# Placeholder art: every image name the game asks for, its size in pixels at the \"hd\"\n")
         out.write("# scale (2 x design points) and its look (solid: flat colour; clear: transparent;\n")
-        out.write("# frame: transparent with a border; dim: half-transparent black; white).\n")
+        out.write("# frame: transparent with a border; dim: half-transparent black; white;\n")
+        out.write("# opentop: solid below a transparent strip of 36 points along the top).\n")
         out.write("# Made by tools/make_images_tsv.py; change the rules there, not this file.\n")
         out.write("name\twidth\theight\tlook\n")
         for name, _, _ in entries:

@@ -85,7 +85,18 @@ void DrawName(Image& img, const std::string& name, int border, Rgb colour, const
         }
 }
 
+// The strip an "opentop" placeholder leaves clear: the top bar's 36 points.
+constexpr int kOpenTopPixels = 72;
+
 Image MakePlaceholder(const std::string& name, int w, int h, const std::string& look, const std::string& font) {
+    if (look == "opentop" && h > kOpenTopPixels) {
+        // Solid below the strip; the strip stays transparent.
+        Image lower = MakePlaceholder(name, w, h - kOpenTopPixels, "solid", font);
+        Image img(w, h);
+        std::copy(lower.rgba.begin(), lower.rgba.end(),
+                  img.rgba.begin() + static_cast<std::ptrdiff_t>(kOpenTopPixels) * w * 4);
+        return img;
+    }
     Image img(w, h);
     std::uint32_t hash = Fnv1a(name);
     float hue = static_cast<float>(hash % 360);

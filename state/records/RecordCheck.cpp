@@ -17,15 +17,20 @@ constexpr double kIntMax = INT_MAX;
 // One ranged number. An int member is judged as the record reads it (an
 // absent one reads -1); a double member as a double (absent: 0). The upper
 // bound is hi, or the value of hiMember when that is set (repaired first).
+// A value outside becomes the nearest bound, or reset when that is set.
 struct Range {
     const char* member;
     bool isInt;
     double lo;
     double hi;
     const char* hiMember = nullptr;
+    double reset = NAN;
 };
 
 Range Int(const char* m, double lo = 0, double hi = kIntMax) { return {m, true, lo, hi}; }
+Range IntOrReset(const char* m, double lo, double hi, double reset) {
+    return {m, true, lo, hi, nullptr, reset};
+}
 Range IntUpTo(const char* m, double lo, const char* hiMember) { return {m, true, lo, kIntMax, hiMember}; }
 Range Dbl(const char* m, double lo, double hi) { return {m, false, lo, hi}; }
 Range DblUpTo(const char* m, double lo, const char* hiMember) {
@@ -66,7 +71,8 @@ const std::vector<RecordRules>& Rules() {
          {Dbl("nMaxMineG", 100, engine::kMaxWholeDouble), DblUpTo("nMineG", 0, "nMaxMineG"), Int("nDfG", 1),
           Int("nGameCount"), Int("nDayCount"), Int("nSocialCount"), Int("UPGRADE_G"), Int("AU_HP"),
           Int("AU_ATK"), Int("ScoreCnt"), Int("MPotal"), Int("nM"), Int("Ms"), Int("Ws"), Int("nSF"),
-          Int("nNowVRID", 1, 8)},
+          // A rewarded-video step outside the ladder starts it again.
+          IntOrReset("nNowVRID", 1, 8, 1)},
          {{"arVideoRewardList", "nVReward_id", 1, 8, {Int("nPastTime")}}}},
         {DATA_KEY_ENERGY,
          {Int("nEnergyMAX", 1), Int("nNowEnergy"), Int("nDelayTime"), Int("nNowTimeSec"),
@@ -97,6 +103,7 @@ int RepairRanges(const std::string& where, const std::vector<Range>& ranges, eng
                                : Commons::GetDoubleFromDictionary(r.member, dict);
         if (std::isnan(value)) value = r.lo;
         double fixed = value < r.lo ? r.lo : value > hi ? hi : value;
+        if (fixed != value && !std::isnan(r.reset)) fixed = r.reset;
         // An int member beyond the int range reads saturated: store that.
         bool beyond = r.isInt && stored && stored->getDoubleValue() != value;
         if (fixed == value && !beyond) continue;

@@ -59,7 +59,7 @@ TEST_F(RecordCheckTest, RepairsEachRangeToTheNearestValidValue) {
         {"HeroSkill", R"({"nNowSkill":-2,"nSkill1":-1,"nSkill2":44,"nSkill3":3})",
          R"({"nNowSkill":0,"nSkill1":-1,"nSkill2":10,"nSkill3":3})", 2},
         {"GameHelper", R"({"nMaxMineG":-100,"nMineG":500,"nDfG":0,"nDayCount":-1,"nNowVRID":12})",
-         R"({"nMaxMineG":100,"nMineG":100,"nDfG":1,"nDayCount":0,"nNowVRID":8})", 5},
+         R"({"nMaxMineG":100,"nMineG":100,"nDfG":1,"nDayCount":0,"nNowVRID":1})", 5},
         {"Hero", R"({"arHeroList":[{"hero_data_id":2,"Level":-5},{"Level":3},{"hero_data_id":4294967295},)"
                  R"({"hero_data_id":2.5},{"hero_data_id":6,"Level":2}]})",
          R"({"arHeroList":[{"hero_data_id":2,"Level":0},{"hero_data_id":6,"Level":2}]})", 4},
@@ -87,6 +87,21 @@ TEST_F(RecordCheckTest, RepairsEachRangeToTheNearestValidValue) {
     }
     EXPECT_EQ(RecordCheck::Repair("NoSuchKey", engine::Json::ParseDict(R"({"nCoin":-1})")), 0);
     EXPECT_EQ(RecordCheck::Repair("Money", nullptr), 0);
+}
+
+// The rewarded-video step: any stored step outside the ladder's 1..8 starts
+// the ladder again at step 1; a step inside is kept.
+TEST_F(RecordCheckTest, VideoStepOutsideTheLadderStartsAgainAtOne) {
+    const std::pair<const char*, int> cases[] = {{"0", 1},  {"-3", 1},  {"9", 1},          {"12", 1},
+                                                 {"1", 1},  {"5", 5},   {"8", 8},          {"2147483648", 1},
+                                                 {"4.5", 4}, {"null", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        PutStoredText("GameHelper", std::string(R"({"TIME_FLAG":1,"nNowVRID":)") + c.first + "}");
+        GameHelperData helper;
+        helper.LoadData();
+        EXPECT_EQ(helper.nNowVRID, c.second);
+    }
 }
 
 // A local load reads the repaired values; the hero item with an id outside
