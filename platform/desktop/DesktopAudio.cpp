@@ -1,5 +1,7 @@
 #include "platform/desktop/DesktopAudio.h"
 
+#include "platform/desktop/DesktopWindow.h"
+
 #ifdef EF_HAVE_SDL2
 #include <SDL.h>
 #endif
@@ -25,6 +27,7 @@ public:
     bool open(std::string* error) {
         // Without a sound card only a sound server can play (ALSA would
         // print its failure to stderr).
+        RouteSdlLog();
         const char* asked = std::getenv("SDL_AUDIODRIVER");
         std::error_code ec;
         if ((!asked || !*asked) && !std::filesystem::exists("/dev/snd", ec))

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+
+#include "platform/core/Log.h"
 #include <cstring>
 
 namespace engine {
@@ -16,6 +18,11 @@ std::optional<Vec2> DesignPoint(int x, int y, int designW, int designH) {
 }
 
 #ifdef EF_HAVE_SDL2
+void RouteSdlLog() {
+    SDL_LogSetOutputFunction(
+        [](void*, int, SDL_LogPriority, const char* message) { Log("SDL: %s", message ? message : ""); }, nullptr);
+}
+
 namespace {
 
 class SdlWindow : public DesktopWindow {
@@ -33,6 +40,7 @@ public:
         // Where the display cannot be opened SDL falls back to drivers that
         // show nothing; only the display drivers are tried unless one is
         // chosen, and an invisible one is taken only when asked for.
+        RouteSdlLog();
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         if (!asked || !*asked) SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(error);
@@ -170,6 +178,8 @@ bool DesktopWindow::ShowError(const std::string& title, const std::string& text)
 }
 
 #else
+
+void RouteSdlLog() {}
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(int, int, const std::string&, std::string* error) {
     if (error) *error = "this build has no SDL2 window";

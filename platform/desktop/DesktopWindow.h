@@ -27,6 +27,9 @@ struct WindowEvent {
 // the bars beside or above the picture.
 std::optional<Vec2> DesignPoint(int x, int y, int designW, int designH);
 
+// SDL's own messages go to the engine log (not to stderr).
+void RouteSdlLog();
+
 class DesktopWindow {
 public:
     // A window for a design of designW x designH points, sized to fit the
