@@ -41,7 +41,7 @@ TEST_F(PreloadTest, TheLobbysImagesAreDecodedBeforeItsFirstFrame) {
             FirstEntry();
         else
             Return(21);
-        Step(4.0f);  // the title and the floor view
+        StepSeconds(4.0f);  // the title and the floor view
         EXPECT_EQ(Cache().decodedInline(), inline0) << (first ? "first entry" : "return") << ", not preloaded:\n"
                                                     << NewNames(before);
         D()->reset();
@@ -53,14 +53,14 @@ TEST_F(PreloadTest, TheBattlesImagesAreDecodedDuringThePortalWalk) {
     for (int floor : {1, 23, 200}) {
         Intro* intro = Return(floor);
         ASSERT_NE(intro, nullptr);
-        Step(1.0f);
+        StepSeconds(1.0f);
         const std::size_t decoded = Cache().decodedInline();
         const std::vector<std::string> before = Cache().names();
         intro->GoRealGameStart();
-        Step(1.0f);
+        StepSeconds(1.0f);
         Cache().waitForPreloads();  // the walk lasts 2.5 s: the loaders are long done
-        Step(1.6f);                 // the switch
-        Step(3.0f);                 // the first waves
+        StepSeconds(1.6f);  // the switch
+        StepSeconds(3.0f);  // the first waves
         EXPECT_EQ(Cache().decodedInline(), decoded) << "floor " << floor << ", not preloaded:\n" << NewNames(before);
         D()->reset();
         Cache().removeAllTextures();
