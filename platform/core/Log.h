@@ -19,7 +19,7 @@ void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // noted), in memory and on stderr alike.
 class LogCapture {
 public:
-    static constexpr std::size_t kMaxBytes = 4u << 20;
+    static constexpr std::size_t kMaxBytes = 1u << 20;
     static constexpr std::size_t kMaxLineBytes = 16u << 10;
 
     static LogCapture& instance();
