@@ -1,5 +1,9 @@
 #include "app/Runner.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -13,6 +17,7 @@
 
 #include "app/KillLoop.h"
 #include "app/Monkey.h"
+#include "platform/core/Audio.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileUtils.h"
 #include "platform/core/HostBridge.h"
@@ -20,6 +25,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Values.h"
+#include "platform/desktop/DesktopAudio.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/DesktopWindow.h"
 #include "platform/desktop/SceneProbe.h"
@@ -27,6 +33,7 @@
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
 #include "platform/scene/Touch.h"
+#include "platform/visuals/FrameSignature.h"
 #include "platform/visuals/Image.h"
 #include "platform/visuals/Renderer.h"
 #include "platform/visuals/Resources.h"
@@ -43,6 +50,9 @@ namespace runner {
 namespace {
 
 constexpr float kFrameDt = 1.0f / Runner::kFramesPerSecond;
+// A window session's engine log (<profile>/log.txt) is renamed to log.txt.1
+// at this size.
+constexpr std::size_t kLogFileBytes = 1 << 20;
 
 
 bool ParseInt(const std::string& s, long long& out) {
@@ -195,7 +205,7 @@ std::string DefaultProfileDir() {
 std::string RunnerUsage() {
     return "usage: emberfall [--profile DIR] [--script FILE] [--headless] [--seed N] [--time EPOCH]\n"
            "                 [--shots DIR] [--frames N] [--video-seconds S] [--server URL]\n"
-           "                 [--assets DIR]... [--quiet]\n"
+           "                 [--assets DIR]... [--quiet] [--verbose]\n"
            "                 [--monkey STEPS [--monkey-script FILE] [--save-marks]] [--kill-loop KILLS]\n";
 }
 
@@ -218,6 +228,8 @@ bool ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& out, s
             out.headless = true;
         } else if (a == "--quiet") {
             out.quiet = true;
+        } else if (a == "--verbose") {
+            out.verbose = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else if (a == "--profile") {
@@ -272,11 +284,70 @@ Runner::Runner(RunnerOptions options, AppHooks hooks, std::ostream& out, std::os
 
 Runner::~Runner() {
     finish();
+    engine::AudioEngine::instance().setOutput(nullptr);
     renderer_.reset();
+    if (window_) engine::LogCapture::instance().setFile("", 0);
     window_.reset();
     if (engine::HostBridge::backend() == host_.get()) engine::HostBridge::setBackend(nullptr);
     host_.reset();
     engine::AutoreleasePool::instance().drain();  // what the host's last save made
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+bool Runner::lockProfile() {
+    // flock: the lock goes with the process, also when it is killed.
+    const std::string path = (fs::path(options_.profileDir) / "lock").string();
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        err_ << "emberfall: cannot open the profile lock " << path << "\n";
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        char buf[32] = {};
+        ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+        std::string holder(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+        holder.erase(std::remove(holder.begin(), holder.end(), '\n'), holder.end());
+        ::close(fd);
+        err_ << "emberfall: the profile " << options_.profileDir << " is in use by another emberfall"
+             << (holder.empty() ? std::string() : " (process " + holder + ")")
+             << "; close it first or use another --profile\n";
+        return false;
+    }
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+        // The lock holds without the note of who has it.
+    }
+    lockFd_ = fd;
+    return true;
+}
+
+bool Runner::checkAssets(const std::vector<std::string>& roots) {
+    std::error_code ec;
+    for (const auto& r : options_.assetRoots) {
+        if (!fs::is_directory(r, ec)) {
+            err_ << "emberfall: the assets folder " << r << " does not exist\n";
+            return false;
+        }
+        if (fs::is_empty(r, ec)) {
+            err_ << "emberfall: the assets folder " << r << " is empty\n";
+            return false;
+        }
+    }
+    // The fallback image every sprite needs, and the text table.
+    auto anyHas = [&](std::initializer_list<const char*> names) {
+        for (const auto& r : roots)
+            for (const char* n : names)
+                if (fs::is_regular_file(fs::path(r) / n, ec)) return true;
+        return false;
+    };
+    const char* missing = !anyHas({"hd/blank.png", "data/blank.png", "blank.png"}) ? "art (hd/blank.png)"
+                          : !anyHas({"texts/en.json"})                             ? "texts (texts/en.json)"
+                                                                                   : nullptr;
+    if (!missing) return true;
+    std::string where;
+    for (const auto& r : roots) where += (where.empty() ? "" : ", ") + r;
+    err_ << "emberfall: no game " << missing << " in the assets folders " << where << "\n";
+    return false;
 }
 
 bool Runner::start() {
@@ -287,7 +358,40 @@ bool Runner::start() {
         err_ << "emberfall: cannot make the profile folder " << options_.profileDir << "\n";
         return false;
     }
-    engine::LogCapture::instance().setEcho(!options_.quiet);
+    if (lockFd_ < 0 && !lockProfile()) return false;
+    std::vector<std::string> roots = options_.assetRoots;
+    if (roots.empty()) roots = {engine::DefaultResourceRoot(), std::string(EF_SOURCE_DIR) + "/assets"};
+    if (!checkAssets(roots)) return false;
+
+    // In a window the engine log goes to the profile; stderr keeps what is
+    // meant for the player unless --verbose.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool wantWindow = !options_.headless && ((display && *display) || (wayland && *wayland));
+    engine::LogCapture& log = engine::LogCapture::instance();
+    log.setEcho(options_.verbose || (!wantWindow && !options_.quiet));
+    if (wantWindow) {
+        const std::string path = (fs::path(options_.profileDir) / "log.txt").string();
+        if (!log.setFile(path, kLogFileBytes)) err_ << "emberfall: cannot write the log " << path << "\n";
+        std::string why;
+        window_ = engine::DesktopWindow::Open(394, 700, "Emberfall", &why);
+        if (!window_) {
+            log.setFile("", 0);
+            err_ << "emberfall: cannot open a window on the display "
+                 << (display && *display ? display : wayland ? wayland : "") << " (" << why
+                 << "); use --headless to run without one\n";
+            return false;
+        }
+        std::string audioWhy;
+        if (auto audio = engine::OpenDesktopAudio(&audioWhy)) {
+            engine::AudioEngine::instance().setOutput(std::move(audio));
+            engine::Log("audio: playing on %s", engine::DesktopAudioDriver().c_str());
+        } else {
+            engine::Log("audio: no sound device (%s); the game is silent", audioWhy.c_str());
+        }
+    } else {
+        engine::Log("audio: no window, no sound");
+    }
 
     // Seams: the wall clock runs with game time from --time (or now); the
     // random source starts from --seed (or the clock).
@@ -296,8 +400,6 @@ bool Runner::start() {
 
     engine::FileUtils& files = engine::FileUtils::instance();
     files.setWritablePath((fs::path(options_.profileDir) / "").string());
-    std::vector<std::string> roots = options_.assetRoots;
-    if (roots.empty()) roots = {engine::DefaultResourceRoot(), std::string(EF_SOURCE_DIR) + "/assets"};
     files.setResourceRoots(roots);
     files.setSearchPaths({});
 
@@ -325,13 +427,6 @@ bool Runner::start() {
     }
     engine::HostBridge::setBackend(host_.get());
 
-    bool wantWindow = !options_.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
-    if (wantWindow) {
-        std::string why;
-        window_ = engine::DesktopWindow::Open(394, 700, "Emberfall", &why);
-        if (!window_) err_ << "emberfall: no window (" << why << "); running headless\n";
-    }
-
     started_ = true;
     ++launches_;
     if (hooks_.launch) hooks_.launch();
@@ -354,10 +449,22 @@ void Runner::stepFrame() {
         closedByApp_ = true;
     }
     if (window_) {
-        if (!renderer_) renderer_ = std::make_unique<engine::SoftwareRenderer>(engine::SoftwareRenderer::ForDirector());
-        renderer_->clear(engine::Color4B(0, 0, 0, 255));
-        if (engine::Scene* s = d->getRunningScene()) renderer_->render(s);
-        window_->present(renderer_->image());
+        // Drawn only when the picture changed; otherwise the window keeps
+        // the last frame (shown again when the window asks for it).
+        engine::Scene* s = d->getRunningScene();
+        const std::uint64_t signature = engine::FrameSignature(s, d->getContentScaleFactor()) ^ reinterpret_cast<std::uintptr_t>(s);
+        if (!renderer_ || signature != lastSignature_) {
+            if (!renderer_)
+                renderer_ = std::make_unique<engine::SoftwareRenderer>(engine::SoftwareRenderer::ForDirector());
+            renderer_->clear(engine::Color4B(0, 0, 0, 255));
+            if (s) renderer_->render(s);
+            window_->present(renderer_->image());
+            lastSignature_ = signature;
+            ++framesDrawn_;
+        } else if (exposed_) {
+            window_->presentAgain();
+        }
+        exposed_ = false;
         // Real time: one frame every 1/60 s.
         nextFrameAt_ += 1.0 / kFramesPerSecond;
         double now = SteadySeconds();
@@ -389,6 +496,7 @@ void Runner::handleWindow() {
                 break;
             }
             case engine::WindowEvent::Close: quit_ = true; break;
+            case engine::WindowEvent::Redraw: exposed_ = true; break;
         }
     }
 }
@@ -491,8 +599,10 @@ bool Runner::execute(const ScriptCommand& c) {
     std::optional<std::string> file = c.args.empty() ? std::nullopt : std::optional<std::string>(c.args[0]);
     switch (c.cmd) {
         case Cmd::Wait: {
-            long n = std::lround(c.number * kFramesPerSecond);
-            for (long i = 0; i < n && !quit_; ++i) stepFrame();
+            long n = std::lround(c.number * kFramesPerSecond), i = 0;
+            const unsigned long drawn = framesDrawn_;
+            for (; i < n && !quit_; ++i) stepFrame();
+            if (window_) engine::Log("window: %ld frames, %lu drawn", i, framesDrawn_ - drawn);
             return true;
         }
         case Cmd::Tap: touch->tap(engine::Vec2(c.x, c.y)); return true;
@@ -569,6 +679,7 @@ bool Runner::execute(const ScriptCommand& c) {
             return fail(c, "expected a message box \"" + c.args[0] + "\"" +
                                (shown.empty() ? " (none was shown)" : " (shown: " + shown + ")"));
         }
+        case Cmd::ExpectHost: return expectHost(c);
         case Cmd::ExpectRecord: {
             const std::string &key = c.args[0], &member = c.args[1], &want = c.args[2];
             auto& store = engine::SettingsStore::instance();
@@ -618,6 +729,28 @@ bool Runner::checkScreen(const ScriptCommand& c, std::string& lines, bool skipRe
         lines += screen + ": " + DescribeFinding(f) + (reviewed ? " (reviewed)" : "") + "\n";
     }
     return true;
+}
+
+bool Runner::expectHost(const ScriptCommand& c) {
+    const std::string& method = c.args[0];
+    const std::vector<std::string> want(c.args.begin() + 1, c.args.end());
+    const bool anyArgs = want.empty();
+    std::string made;
+    int count = 0;
+    for (const auto& call : host_->callsTo(method)) {
+        const std::vector<std::string>& args = call.call.args;
+        bool same = anyArgs || args.size() == want.size();
+        for (std::size_t i = 0; same && !anyArgs && i < want.size(); ++i) same = WildcardMatch(want[i], args[i]);
+        if (same) return true;
+        if (++count > 5) continue;  // the message names the first few calls
+        std::string shown;
+        for (const auto& a : args) shown += (shown.empty() ? "\"" : ", \"") + a + "\"";
+        made += (made.empty() ? "" : ", ") + method + "(" + shown + ")";
+    }
+    std::string asked;
+    for (const auto& a : want) asked += (asked.empty() ? "\"" : ", \"") + a + "\"";
+    return fail(c, "expected a host call " + method + (anyArgs ? "" : "(" + asked + ")") +
+                       (made.empty() ? " (none was made)" : " (made: " + made + (count > 5 ? ", ..." : "") + ")"));
 }
 
 bool Runner::record(const ScriptCommand& c) {

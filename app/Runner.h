@@ -6,8 +6,9 @@
 //
 // Exit status: 0 after a clean run, 1 when a script line is malformed or a
 // command fails (a failed expect, a tapimage that finds nothing, a file that
-// cannot be written), 2 for a bad command line or a profile that cannot be
-// made. The app is sent to the background (everything saved) before every
+// cannot be written), 2 for a bad command line or a start that cannot be made
+// (a profile that cannot be made or is held by another runner, no game
+// assets, a display that cannot be opened). The app is sent to the background (everything saved) before every
 // exit once it has been launched.
 
 #include <cstdint>
@@ -41,6 +42,7 @@ struct RunnerOptions {
     std::optional<std::string> server;  // game-server root to store in the profile
     std::vector<std::string> assetRoots;
     bool quiet = false;
+    bool verbose = false;  // echo the whole engine log to stderr, also in a window
     bool help = false;
     long monkeySteps = 0;     // > 0: the seeded monkey plays that many steps (Monkey.h)
     std::string monkeyScript; // where the monkey writes its steps ("" = nowhere)
@@ -76,6 +78,8 @@ public:
     const RunnerOptions& options() const { return options_; }
 
 private:
+    bool lockProfile();
+    bool checkAssets(const std::vector<std::string>& roots);
     bool fail(const ScriptCommand& c, const std::string& message);
     std::string outputPath(const std::string& file) const;
     bool writeOrPrint(const std::optional<std::string>& file, const std::string& text, const ScriptCommand& c);
@@ -89,6 +93,8 @@ private:
     void background();
     void foreground();
     bool record(const ScriptCommand& c);
+    // `expect host METHOD [ARG]...` against the host's call log.
+    bool expectHost(const ScriptCommand& c);
     // Ends the app as a killed process would and launches it again (also
     // after the app closed itself).
     void restart();
@@ -110,6 +116,10 @@ private:
     unsigned long shots_ = 0;
     unsigned launches_ = 0;
     double nextFrameAt_ = 0;  // window pacing, seconds on the steady clock
+    int lockFd_ = -1;         // the profile's lock, held while the runner lives
+    std::uint64_t lastSignature_ = 0;  // of the frame the window shows
+    unsigned long framesDrawn_ = 0;
+    bool exposed_ = false;  // the window asked to be shown again
     bool reviewedLoaded_ = false;
     std::vector<ReviewedCase> reviewed_;  // assets/layout-reviewed.tsv
 };

@@ -126,14 +126,18 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, 
                                                          {"notext", Cmd::ExpectNoText},
                                                          {"record", Cmd::ExpectRecord},
                                                          {"message", Cmd::ExpectMessage},
+                                                         {"host", Cmd::ExpectHost},
                                                          {"clean", Cmd::ExpectClean}};
         if (w.size() < 2 || !kinds.count(w[1]))
             return fail(
-                "usage: expect image|noimage|text|notext|message ..., expect clean [SCREEN] or expect record KEY "
-                "MEMBER VALUE");
+                "usage: expect image|noimage|text|notext|message ..., expect clean [SCREEN], expect record KEY "
+                "MEMBER VALUE or expect host METHOD [ARG]...");
         c.cmd = kinds.at(w[1]);
         if (c.cmd == Cmd::ExpectClean) {
             if (w.size() > 2) c.args = {Join(w, 2)};
+        } else if (c.cmd == Cmd::ExpectHost) {
+            if (w.size() < 3 || w[2].empty()) return fail("usage: expect host METHOD [ARG]...");
+            c.args.assign(w.begin() + 2, w.end());
         } else if (c.cmd == Cmd::ExpectRecord) {
             if (w.size() < 5) return fail("usage: expect record KEY MEMBER VALUE");
             c.args = {w[2], w[3], Join(w, 4)};

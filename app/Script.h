@@ -25,6 +25,9 @@
 //                                default: the running scene's kind)
 //   expect image NAME | noimage NAME | text TEXT | notext TEXT
 //   expect message TEXT          a message box with exactly that text was shown in this run
+//   expect host METHOD [ARG]...  the host's METHOD was called in this run (with exactly
+//                                those arguments; a '*' in an ARG matches any run of
+//                                characters)
 //   expect record KEY MEMBER VALUE   (MEMBER may be a path: a.b, list.0.c)
 //   record KEY MEMBER VALUE      change one member of a stored record (VALUE is
 //                                JSON; text that is not JSON is taken as a text)
@@ -70,6 +73,7 @@ enum class Cmd {
     ExpectNoText,
     ExpectRecord,
     ExpectMessage,
+    ExpectHost,
     ExpectClean,
     Record,
     Restart,
@@ -83,7 +87,7 @@ struct ScriptCommand {
     std::string file;      // the script the line is in ("" = the text given to ParseScript)
     double number = 0;     // wait seconds, clock seconds or epoch
     float x = 0, y = 0;    // touches
-    std::vector<std::string> args;  // names, texts, files, KEY MEMBER VALUE, METHOD ANSWER
+    std::vector<std::string> args;  // names, texts, files, KEY MEMBER VALUE, METHOD ANSWER, METHOD ARG...
 };
 
 struct ScriptError {

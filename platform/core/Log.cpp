@@ -35,6 +35,35 @@ void LogCapture::add(const std::string& line) {
     lines_.push_back(line);
     if (lines_.size() > 100000) lines_.erase(lines_.begin(), lines_.begin() + 50000);
     if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
+    if (file_) writeFile(line);
+}
+
+bool LogCapture::setFile(const std::string& path, std::size_t rotateBytes) {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    filePath_ = path;
+    rotateBytes_ = rotateBytes;
+    fileBytes_ = 0;
+    if (path.empty()) return true;
+    file_ = std::fopen(path.c_str(), "a");
+    if (!file_) return false;
+    long at = std::ftell(file_);
+    fileBytes_ = at > 0 ? static_cast<std::size_t>(at) : 0;
+    return true;
+}
+
+void LogCapture::writeFile(const std::string& line) {
+    if (rotateBytes_ > 0 && fileBytes_ > 0 && fileBytes_ + line.size() + 1 > rotateBytes_) {
+        std::fclose(file_);
+        std::rename(filePath_.c_str(), (filePath_ + ".1").c_str());
+        file_ = std::fopen(filePath_.c_str(), "w");
+        fileBytes_ = 0;
+        if (!file_) return;
+    }
+    std::fwrite(line.data(), 1, line.size(), file_);
+    std::fputc('\n', file_);
+    std::fflush(file_);
+    fileBytes_ += line.size() + 1;
 }
 
 bool LogCapture::contains(const std::string& fragment) const {

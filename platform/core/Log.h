@@ -1,7 +1,10 @@
 #pragma once
 // The engine's debug log and modal message box. Both keep what they were given
-// so tests can read it; the log also goes to stderr unless muted.
+// so tests can read it; the log also goes to stderr unless muted, and to a
+// file when one is set.
 
+#include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,11 +23,19 @@ public:
     // Stop echoing to stderr (tests, headless runs with --quiet).
     void setEcho(bool echo) { echo_ = echo; }
     bool echo() const { return echo_; }
+    // Also append every line to this file; once it would pass rotateBytes it
+    // is renamed to PATH.1 (replacing the older one) and a new one started.
+    // False when it cannot be opened. An empty path closes the file.
+    bool setFile(const std::string& path, std::size_t rotateBytes);
     void add(const std::string& line);
 
 private:
+    void writeFile(const std::string& line);
     std::vector<std::string> lines_;
     bool echo_ = true;
+    std::FILE* file_ = nullptr;
+    std::string filePath_;
+    std::size_t fileBytes_ = 0, rotateBytes_ = 0;
 };
 
 struct MessageBoxRecord {

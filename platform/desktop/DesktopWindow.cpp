@@ -5,10 +5,24 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "platform/core/Log.h"
+#include <cstring>
 
 namespace engine {
 
+std::optional<Vec2> DesignPoint(int x, int y, int designW, int designH) {
+    if (x < 0 || y < 0 || x >= designW || y >= designH) return std::nullopt;
+    return Vec2(static_cast<float>(x), static_cast<float>(designH - y));
+}
+
 #ifdef EF_HAVE_SDL2
+void RouteSdlLog() {
+    SDL_LogSetOutputFunction(
+        [](void*, int, SDL_LogPriority, const char* message) { Log("SDL: %s", message ? message : ""); }, nullptr);
+}
+
 namespace {
 
 class SdlWindow : public DesktopWindow {
@@ -23,7 +37,19 @@ public:
     bool open(int designW, int designH, const std::string& title, std::string* error) {
         designW_ = designW;
         designH_ = designH;
+        // Where the display cannot be opened SDL falls back to drivers that
+        // show nothing; only the display drivers are tried unless one is
+        // chosen, and an invisible one is taken only when asked for.
+        RouteSdlLog();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (!asked || !*asked) SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(error);
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
+            !(asked && !std::strcmp(asked, driver))) {
+            if (error) *error = "no display could be opened (SDL offered only its " + std::string(driver) + " driver)";
+            return false;
+        }
         SDL_Rect usable{0, 0, designW, designH};
         SDL_GetDisplayUsableBounds(0, &usable);
         float fit = std::min(usable.w * 0.95f / designW, usable.h * 0.9f / designH);
@@ -49,9 +75,13 @@ public:
                 case SDL_QUIT: out.push_back({WindowEvent::Close}); break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_CLOSE) out.push_back({WindowEvent::Close});
+                    else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                        out.push_back({WindowEvent::Redraw});
                     break;
                 case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT) {
+                    // A press in the letterbox bars is not a touch.
+                    if (e.button.button == SDL_BUTTON_LEFT && DesignPoint(e.button.x, e.button.y, designW_, designH_)) {
                         down_ = true;
                         out.push_back(touch(WindowEvent::TouchDown, e.button.x, e.button.y));
                     }
@@ -90,6 +120,11 @@ public:
         }
         if (!texture_) return;
         SDL_UpdateTexture(texture_, nullptr, frame.rgba.data(), frame.width * 4);
+        presentAgain();
+    }
+
+    void presentAgain() override {
+        if (!texture_) return;
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -112,6 +147,7 @@ private:
         if (error) *error = SDL_GetError();
         return false;
     }
+    // A touch that began on the picture follows the mouse to its edge.
     WindowEvent touch(WindowEvent::Type type, int x, int y) const {
         WindowEvent ev;
         ev.type = type;
@@ -138,6 +174,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(int designW, int designH, con
 }
 
 #else
+
+void RouteSdlLog() {}
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(int, int, const std::string&, std::string* error) {
     if (error) *error = "this build has no SDL2 window";

@@ -1,8 +1,11 @@
 // The runner's commands against a small scene of our own (launched through
 // the runner's hooks), and the runner program end to end.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -207,6 +210,26 @@ TEST_F(RunnerCommands, ExpectationsPassAndFail) {
     EXPECT_NE(err_.str().find("(shown: \"You got 15 gems!\")"), std::string::npos) << err_.str();
     engine::MessageBoxLog().clear();
 
+    // Host calls: the method, then exactly its arguments, '*' matching any run.
+    EXPECT_FALSE(run("expect host RecordScore"));
+    EXPECT_NE(err_.str().find("expected a host call RecordScore (none was made)"), std::string::npos) << err_.str();
+    engine::HostMethodInfo getter, score;
+    ASSERT_TRUE(engine::HostBridge::getStaticMethodInfo(getter, engine::kDesktopHostClassPath,
+                                                        engine::kDesktopHostGetterName, "()Ljava/lang/Object;"));
+    ASSERT_TRUE(engine::HostBridge::getMethodInfo(score, engine::kDesktopHostClassPath, "RecordScore",
+                                                  engine::HostSig::kSigVoid2));
+    engine::HostBridge::callVoidMethod(engine::HostBridge::callStaticObjectMethod(getter), score, {"150", "floor 3 #C"});
+    const Case calls[] = {
+        {"expect host RecordScore", true},           {"expect host RecordScore 150 \"floor 3 #C\"", true},
+        {"expect host RecordScore 1* *#C", true},    {"expect host RecordScore * *", true},
+        {"expect host RecordScore 150", false},      {"expect host RecordScore 150 \"floor 3 #C\" x", false},
+        {"expect host RecordScore 15 *", false},     {"expect host recordscore", false},
+    };
+    for (const auto& c : calls) EXPECT_EQ(run(c.line), c.ok) << c.line;
+    EXPECT_NE(err_.str().find("expected a host call RecordScore(\"15\", \"*\") (made: RecordScore(\"150\", \"floor 3 #C\"))"),
+              std::string::npos)
+        << err_.str();
+
     auto& store = engine::SettingsStore::instance();
     store.setStringForKey("Money", engine::SaveCodec::Encode(
                                        R"({"nCoin":1234.5,"nCash":25,"bOn":true,"str":"a b","ar":[{"id":3}]})"));
@@ -354,8 +377,8 @@ struct ProgramRun {
     std::string output;
 };
 
-ProgramRun RunProgram(const std::string& args) {
-    std::string cmd = std::string(EF_RUNNER_EXE) + " " + args + " 2>&1";
+ProgramRun RunProgram(const std::string& args, const std::string& prefix = "") {
+    std::string cmd = prefix + std::string(EF_RUNNER_EXE) + " " + args + " 2>&1";
     ProgramRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -442,6 +465,86 @@ TEST(RunnerProgram, ScriptGoesOnWithARestartAfterTheAppClosedItself) {
     r = run("dump records after.txt\n");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_FALSE(fs::exists(dir + "/after.txt")) << "a closed app runs no more commands";
+    fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// Starts that cannot be made end at once with a message and status 2; the
+// game is not started then.
+TEST(RunnerProgram, StartsThatCannotBeMadeFailWithAMessage) {
+    std::string dir = TempDir("start");
+    const std::string common = "--headless --quiet --frames 5 --profile " + dir + "/profile";
+    fs::create_directories(dir + "/empty");
+    fs::create_directories(dir + "/other/hd");
+    std::ofstream(dir + "/other/hd/note.txt") << "not the game's art";
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"--assets " + dir + "/none", "emberfall: the assets folder " + dir + "/none does not exist"},
+        {"--assets " + dir + "/empty", "emberfall: the assets folder " + dir + "/empty is empty"},
+        {"--assets " + dir + "/other", "emberfall: no game art (hd/blank.png) in the assets folders " + dir + "/other"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun r = RunProgram(common + " " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(dir + "/profile/settings.db")) << "the game started";
+    }
+
+    // A display that cannot be opened: no invisible window (the system's
+    // display libraries keep a few blocks to the end).
+    ProgramRun r = RunProgram("--frames 5 --profile " + dir + "/profile",
+                              "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9173 ASAN_OPTIONS=detect_leaks=0 ");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("emberfall: cannot open a window on the display :9173"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir + "/profile/settings.db")) << "the game started";
+
+    // A profile in use: its lock names the process that holds it.
+    fs::create_directories(dir + "/profile");
+    int fd = ::open((dir + "/profile/lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const std::string pid = std::to_string(::getpid());
+    ASSERT_EQ(::write(fd, (pid + "\n").data(), pid.size() + 1), static_cast<ssize_t>(pid.size() + 1));
+    r = RunProgram(common);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("emberfall: the profile " + dir + "/profile is in use by another emberfall (process " +
+                            pid + ")"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(fs::exists(dir + "/profile/settings.db")) << "the game started";
+    ::close(fd);
+    r = RunProgram(common);
+    EXPECT_EQ(r.status, 0) << "free again\n" << r.output;
+    EXPECT_TRUE(fs::exists(dir + "/profile/settings.db"));
+    fs::remove_all(dir);
+}
+
+// Two runners in one process: the second is refused while the first lives.
+TEST(RunnerProgram, ASecondRunnerOnTheSameProfileIsRefused) {
+    std::string dir = TempDir("lock");
+    RunnerOptions o;
+    o.profileDir = dir;
+    o.headless = true;
+    o.quiet = true;
+    std::ostringstream out, err;
+    {
+        auto first = std::make_unique<Runner>(o, AppHooks(), out, err);
+        ASSERT_TRUE(first->start()) << err.str();
+        Runner second(o, AppHooks(), out, err);
+        EXPECT_FALSE(second.start());
+        EXPECT_NE(err.str().find("is in use by another emberfall (process " + std::to_string(::getpid()) + ")"),
+                  std::string::npos)
+            << err.str();
+    }
+    Runner again(o, AppHooks(), out, err);
+    EXPECT_TRUE(again.start()) << "the lock goes with its runner";
+    Director::getInstance()->reset();
+    engine::SettingsStore::instance().openInMemory();
+    engine::WallClock::useSystemClock();
     fs::remove_all(dir);
 }
 

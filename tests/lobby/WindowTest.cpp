@@ -3,6 +3,9 @@
 // director stands still, so the picture does not move), the display's window
 // is grabbed with xwd and compared with the runner's own screenshot.
 //
+// The lobby then stands still: the window keeps its last frame and draws
+// none, and the terminal stays quiet (the engine log goes to the profile).
+//
 // This test runs real processes in real time; it is skipped where Xvfb, xwd
 // or the runner are missing (./dev installs the two packages).
 
@@ -16,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -195,7 +199,7 @@ TEST(WindowTest, TheWindowShowsWhatTheRunnerShoots) {
     }
     const std::string display = "DISPLAY=:" + number;
 
-    pid_t game = Spawn({runner, "--quiet", "--profile", (work / "profile").string(), "--shots",
+    pid_t game = Spawn({runner, "--profile", (work / "profile").string(), "--shots",
                         (work / "shots").string(), "--seed", "1", "--time", "1767225600", "--server", "",
                         "--script", (work / "window.script").string()},
                        // The system's display libraries keep a few blocks to the end.
@@ -250,4 +254,23 @@ TEST(WindowTest, TheWindowShowsWhatTheRunnerShoots) {
     // channel by a few steps, and a few pixels more.
     EXPECT_LT(diff.mean, 2.0) << "mean channel difference";
     EXPECT_LT(diff.offShare, 0.005) << "share of pixels that differ clearly";
+
+    // The last wait, with the panel holding the director: nothing drawn.
+    std::ifstream engineLog(work / "profile" / "log.txt");
+    std::string line, lastWait;
+    int engineLines = 0;
+    while (std::getline(engineLog, line)) {
+        ++engineLines;
+        if (line.rfind("window: ", 0) == 0) lastWait = line;
+    }
+    EXPECT_GT(engineLines, 20) << "the engine log is in the profile";
+    int frames = -1, drawn = -1;
+    ASSERT_EQ(std::sscanf(lastWait.c_str(), "window: %d frames, %d drawn", &frames, &drawn), 2) << lastWait;
+    EXPECT_EQ(frames, 360);
+    EXPECT_LE(drawn, 2) << "the still lobby is drawn again and again";
+
+    std::ifstream terminal(work / "game.log");
+    std::vector<std::string> said;
+    while (std::getline(terminal, line)) said.push_back(line);
+    EXPECT_LE(said.size(), 3u) << "the terminal is not quiet: " << (said.empty() ? "" : said.front());
 }
