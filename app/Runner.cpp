@@ -403,7 +403,16 @@ bool Runner::start() {
     files.setResourceRoots(roots);
     files.setSearchPaths({});
 
-    engine::SettingsStore::instance().open((fs::path(options_.profileDir) / "settings.db").string());
+    const std::string storePath = (fs::path(options_.profileDir) / "settings.db").string();
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    if (!store.open(storePath) && !store.openError().empty()) {
+        // A full disk or a permission, not a damaged store: nothing is touched and the game does not start.
+        std::string message = "cannot open the settings store " + storePath + " (" + store.openError() + ")";
+        err_ << "emberfall: " << message << "\n";
+        if (!options_.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")))
+            engine::DesktopWindow::ShowError("Emberfall", "The game cannot start: " + message + ".");
+        return false;
+    }
     if (options_.server) engine::NetSettings::SetServerRoot(*options_.server);
 
     engine::DesktopHostOptions ho;
@@ -529,10 +538,14 @@ void Runner::finish() {
     engine::AutoreleasePool::instance().drain();
 }
 
-std::string Runner::outputPath(const std::string& file) const {
+std::optional<std::string> Runner::outputPath(const std::string& file) const {
     fs::path p(file);
-    if (p.is_absolute() || options_.shotsDir.empty()) return p.string();
-    return (fs::path(options_.shotsDir) / p).string();
+    if (p.is_absolute()) return p.string();
+    // A relative name stays inside the shots folder.
+    fs::path inside = p.lexically_normal();
+    if (inside.empty() || *inside.begin() == "..") return std::nullopt;
+    if (options_.shotsDir.empty()) return inside.string();
+    return (fs::path(options_.shotsDir) / inside).string();
 }
 
 bool Runner::fail(const ScriptCommand& c, const std::string& message) {
@@ -546,7 +559,9 @@ bool Runner::writeOrPrint(const std::optional<std::string>& file, const std::str
         out_.flush();
         return true;
     }
-    std::string path = outputPath(*file);
+    std::optional<std::string> target = outputPath(*file);
+    if (!target) return fail(c, "the path " + *file + " leaves the shots folder");
+    const std::string& path = *target;
     std::error_code ec;
     if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -631,8 +646,10 @@ bool Runner::execute(const ScriptCommand& c) {
             return true;
         }
         case Cmd::Shot: {
-            std::string why, path = outputPath(c.args[0]);
-            if (!shot(path, &why)) return fail(c, "screenshot " + path + " failed: " + why);
+            std::optional<std::string> path = outputPath(c.args[0]);
+            if (!path) return fail(c, "the path " + c.args[0] + " leaves the shots folder");
+            std::string why;
+            if (!shot(*path, &why)) return fail(c, "screenshot " + *path + " failed: " + why);
             return true;
         }
         case Cmd::DumpTree: return writeOrPrint(file, scene ? engine::SceneProbe::DumpTree(scene) : "", c);

@@ -81,7 +81,9 @@ private:
     bool lockProfile();
     bool checkAssets(const std::vector<std::string>& roots);
     bool fail(const ScriptCommand& c, const std::string& message);
-    std::string outputPath(const std::string& file) const;
+    // Where a script's shot or dump FILE goes: an absolute path as it is, a
+    // relative one inside the shots folder; nullopt when it would leave it.
+    std::optional<std::string> outputPath(const std::string& file) const;
     bool writeOrPrint(const std::optional<std::string>& file, const std::string& text, const ScriptCommand& c);
     bool shot(const std::string& path, std::string* error);
     std::string dumpRecords() const;

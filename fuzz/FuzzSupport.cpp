@@ -30,6 +30,7 @@ void Reset() {
     engine::Director::getInstance()->reset();
     engine::AutoreleasePool::instance().drain();
     engine::LogCapture::instance().clear();
+    engine::MessageBoxLog().clear();
 }
 
 std::string Text(const std::uint8_t* data, std::size_t size) {

@@ -11,6 +11,7 @@
 #include "services/SocialManager.h"
 #include "state/Commons.h"
 #include "state/rules/EnergyManager.h"
+#include "state/records/GameData.h"
 #include "state/records/GameHelperData.h"
 #include "state/rules/HeroManager.h"
 #include "state/rules/HeroSkillManager.h"
@@ -80,6 +81,9 @@ bool GameApp::OnLaunch() {
     engine::FileUtils::instance().setSearchPaths({"hd", "data"});
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ExactFit);
     InitMangerAll();
+    // Data that could not be read was reset: the player is told what and where the copy is.
+    std::string damage = GameData::getInstance()->TakeDamageNotice();
+    if (!damage.empty()) engine::MessageBox(damage, "Notice");
     director->setAnimationInterval(1.0 / 60);
     director->runWithScene(NewLobbyScene());
     return true;

@@ -27,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         host.save();
         AutoreleasePool::instance().drain();
     }
+    // The copies of damaged input kept aside: one input's worth at a time.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.path().filename().string().rfind("host.json.bad", 0) == 0) std::filesystem::remove(e.path(), ec);
     fuzzsupport::Reset();
     return 0;
 }

@@ -77,7 +77,12 @@ void FileUtils::setWritablePath(const std::string& path) { writable_ = path; }
 
 bool FileUtils::writeFileAtomic(const std::string& path, const std::string& data) {
     std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Made afresh, never through what is at that name already: a symlink or
+    // a file planted there (or left by a killed run) is removed first, and a
+    // race that plants one again makes the write fail.
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(tmp.c_str(), flags, 0644);
+    if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0) fd = ::open(tmp.c_str(), flags, 0644);
     if (fd < 0) return false;
     const char* p = data.data();
     size_t left = data.size();

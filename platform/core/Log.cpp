@@ -31,9 +31,21 @@ LogCapture& LogCapture::instance() {
     return capture;
 }
 
-void LogCapture::add(const std::string& line) {
+void LogCapture::add(const std::string& text) {
+    std::string line = text;
+    if (line.size() > kMaxLineBytes) {
+        line.resize(kMaxLineBytes);
+        line += "... (" + std::to_string(text.size()) + " bytes)";
+    }
+    bytes_ += line.size();
     lines_.push_back(line);
-    if (lines_.size() > 100000) lines_.erase(lines_.begin(), lines_.begin() + 50000);
+    if (bytes_ > kMaxBytes) {
+        // Drop the older lines until half the cap is left.
+        std::size_t drop = 0, dropped = 0;
+        while (drop < lines_.size() && bytes_ - dropped > kMaxBytes / 2) dropped += lines_[drop++].size();
+        lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(drop));
+        bytes_ -= dropped;
+    }
     if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
     if (file_) writeFile(line);
 }

@@ -14,12 +14,23 @@ namespace engine {
 // text that came from outside (use Log("%s", text)).
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The log kept in memory is capped by bytes: past kMaxBytes the older half
+// is dropped. A line longer than kMaxLineBytes is cut there (its length
+// noted), in memory and on stderr alike.
 class LogCapture {
 public:
+    static constexpr std::size_t kMaxBytes = 4u << 20;
+    static constexpr std::size_t kMaxLineBytes = 16u << 10;
+
     static LogCapture& instance();
+    // Bytes of the lines kept.
+    std::size_t bytes() const { return bytes_; }
     const std::vector<std::string>& lines() const { return lines_; }
     bool contains(const std::string& fragment) const;
-    void clear() { lines_.clear(); }
+    void clear() {
+        lines_.clear();
+        bytes_ = 0;
+    }
     // Stop echoing to stderr (tests, headless runs with --quiet).
     void setEcho(bool echo) { echo_ = echo; }
     bool echo() const { return echo_; }
@@ -32,6 +43,7 @@ public:
 private:
     void writeFile(const std::string& line);
     std::vector<std::string> lines_;
+    std::size_t bytes_ = 0;
     bool echo_ = true;
     std::FILE* file_ = nullptr;
     std::string filePath_;

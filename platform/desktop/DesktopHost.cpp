@@ -1,7 +1,9 @@
 #include "platform/desktop/DesktopHost.h"
 
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -142,9 +144,10 @@ void DesktopHost::load() {
     if (!in) return;
     std::stringstream ss;
     ss << in.rdbuf();
-    ObjectDict* d = Json::ParseDict(ss.str());
+    const std::string text = ss.str();
+    ObjectDict* d = Json::ParseDict(text);
     if (!d) {
-        Log("host state %s is unreadable; starting afresh", statePath().c_str());
+        keepDamagedState(text);
         return;
     }
     language_ = Str(d, "language", "en");
@@ -215,6 +218,51 @@ std::string DesktopHost::stateText() const {
     for (const auto& [k, v] : events_) ev->setObject(NumberObject::create(v), k);
     d->setObject(ev, "events");
     return Json::PrintDict(d) + "\n";
+}
+
+namespace {
+
+// The account id of a damaged state text: the first "googleId" member whose
+// value is a plain id (letters, digits, ".", "_", "-"; at most 64); "" if none.
+std::string ReadableAccountId(const std::string& text) {
+    const std::string name = "\"googleId\"";
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        std::size_t i = at + name.size();
+        auto blanks = [&] {
+            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        };
+        blanks();
+        if (i >= text.size() || text[i] != ':') continue;
+        ++i;
+        blanks();
+        if (i >= text.size() || text[i] != '"') continue;
+        std::size_t end = ++i;
+        while (end < text.size() && end - i <= 64 &&
+               (std::isalnum(static_cast<unsigned char>(text[end])) || (text[end] && std::strchr("._-", text[end]))))
+            ++end;
+        if (end < text.size() && text[end] == '"' && end > i && end - i <= 64) return text.substr(i, end - i);
+    }
+    return "";
+}
+
+}  // namespace
+
+void DesktopHost::keepDamagedState(const std::string& text) {
+    // Kept aside under a name not in use, so the next save does not replace it.
+    std::string aside = statePath() + ".bad";
+    std::error_code ec;
+    for (int n = 2; fs::exists(aside, ec) || fs::is_symlink(aside, ec); ++n)
+        aside = statePath() + ".bad" + std::to_string(n);
+    if (std::rename(statePath().c_str(), aside.c_str()) != 0) aside.clear();
+    // The account id, when its member can still be read.
+    std::string id = ReadableAccountId(text);
+    if (!id.empty()) googleId_ = id;
+    const std::string kept = aside.empty() ? "it could not be kept aside" : "kept as " + aside;
+    Log("host state %s is unreadable; %s, starting afresh%s", statePath().c_str(), kept.c_str(),
+        googleId_.empty() ? "" : " with its account id");
+    MessageBox("The desktop host's state could not be read and was reset" +
+                   (aside.empty() ? std::string(".") : "; the old file is kept as " + aside + "."),
+               "Notice");
 }
 
 bool DesktopHost::writeState(const std::string& text, std::uint64_t version) {

@@ -122,6 +122,9 @@ private:
     enum class VideoOutcome { Earn, Fail, Skip };
     void registerAll();
     void load();
+    // A host.json that cannot be read: moved to host.json.bad (.bad2, ...
+    // when taken), its account id kept when readable, the player told.
+    void keepDamagedState(const std::string& text);
     void changed() { dirty_ = true; }
     std::string stateText() const;
     // Writes text as host.json unless a newer version is already written.

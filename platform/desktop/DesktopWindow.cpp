@@ -173,6 +173,10 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(int designW, int designH, con
     return w;
 }
 
+bool DesktopWindow::ShowError(const std::string& title, const std::string& text) {
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
 #else
 
 void RouteSdlLog() {}
@@ -181,6 +185,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(int, int, const std::string&,
     if (error) *error = "this build has no SDL2 window";
     return nullptr;
 }
+
+bool DesktopWindow::ShowError(const std::string&, const std::string&) { return false; }
 
 #endif
 

@@ -37,6 +37,9 @@ public:
     // give an invisible (offscreen or dummy) one, or there is no SDL2.
     static std::unique_ptr<DesktopWindow> Open(int designW, int designH, const std::string& title,
                                                std::string* error = nullptr);
+    // A modal error box with one button, shown before any window exists (it
+    // returns when the player closes it). False when it could not be shown.
+    static bool ShowError(const std::string& title, const std::string& text);
     virtual ~DesktopWindow() = default;
 
     // Input since the last call.

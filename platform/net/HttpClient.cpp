@@ -71,7 +71,16 @@ struct HttpClient::Shared {
     mutable std::mutex mutex;
     mutable std::condition_variable ready_cv;
     std::deque<std::pair<std::uint64_t, HttpResult>> ready;
+    std::size_t inFlight = 0;  // transfers the transport has not finished
 
+    // A transfer the transport finished.
+    void finish(std::uint64_t id, HttpResult r) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (inFlight > 0) --inFlight;
+        }
+        push(id, std::move(r));
+    }
     void push(std::uint64_t id, HttpResult r) {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -148,6 +157,18 @@ void HttpClient::send(HttpRequest* request) {
         shared_->push(id, std::move(r));
         return;
     }
+    {
+        // A slow server must not pile up open connections.
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (shared_->inFlight >= kMaxInFlight) {
+            HttpResult r;
+            r.error = "too many requests in flight";
+            shared_->ready.emplace_back(id, std::move(r));
+            shared_->ready_cv.notify_all();
+            return;
+        }
+        ++shared_->inFlight;
+    }
 
     HttpTransfer t;
     t.id = id;
@@ -160,7 +181,7 @@ void HttpClient::send(HttpRequest* request) {
     t.totalTimeoutMs = ToMs(totalOverride_ > 0 ? totalOverride_ : NetSettings::TotalTimeoutSeconds());
     std::weak_ptr<Shared> weak = shared_;
     transport()->start(t, [weak](std::uint64_t doneId, HttpResult result) {
-        if (auto s = weak.lock()) s->push(doneId, std::move(result));
+        if (auto s = weak.lock()) s->finish(doneId, std::move(result));
     });
 }
 
@@ -198,6 +219,11 @@ bool HttpClient::pump() {
 std::size_t HttpClient::readyCount() const {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     return shared_->ready.size();
+}
+
+std::size_t HttpClient::inFlightCount() const {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    return shared_->inFlight;
 }
 
 std::size_t HttpClient::pendingCount() const {

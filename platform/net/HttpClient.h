@@ -15,6 +15,8 @@
 // - Connect and total time-outs come from the settings store
 //   ("net.connect_timeout", "net.total_timeout", seconds; defaults 5 and 15)
 //   unless setTimeouts() overrides them.
+// - At most kMaxInFlight transfers run at once: a request sent beyond that
+//   fails at once with the error reply, as an offline one does.
 // - A request and its callback target are kept alive until the reply has
 //   been delivered. Replies still queued when the client or its transport
 //   goes away are dropped without calling back.
@@ -110,6 +112,8 @@ public:
     static void destroyInstance();
     static bool hasInstance();
 
+    static constexpr std::size_t kMaxInFlight = 8;
+
     HttpClient();
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -123,6 +127,8 @@ public:
     std::size_t readyCount() const;
     // Requests sent whose reply has not been delivered yet.
     std::size_t pendingCount() const;
+    // Transfers started and not finished yet.
+    std::size_t inFlightCount() const;
     // Blocks until at least n replies wait for pump() or the limit passes.
     bool waitForReady(std::size_t n, std::chrono::milliseconds limit) const;
 

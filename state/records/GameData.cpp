@@ -29,14 +29,11 @@ void GameData::Store(const std::string& key, const std::string& plain, const std
     store.flush();
 }
 
-
 void GameData::SaveData(const std::string& key, engine::ObjectDict* dict) {
     std::string json = engine::Json::PrintDict(dict);
-    // The size only: the text holds the account ids and costs a second print.
-    engine::Log("SaveData B=>%s, %zu bytes of JSON", key.c_str(), json.size());
     std::string encoded = Commons::Encode_data(json);
-    // The encoding is reversible: its text would give the ids away.
-    engine::Log("SaveData A=>%zu encoded bytes", encoded.size());
+    // Key and sizes only: the text can be large and holds the account ids.
+    engine::Log("SaveData %s: %zu bytes, %zu encoded", key.c_str(), json.size(), encoded.size());
     Store(key, json, encoded);
 }
 
@@ -56,9 +53,34 @@ void GameData::ClearData(const std::string& key) {
 
 void GameData::KeepBadEntry(const std::string& key, const std::string& why) {
     engine::SettingsStore& store = engine::SettingsStore::instance();
+    // A copy set aside before is never replaced: the next one is numbered.
     std::string badKey = key + BAD_ENTRY_SUFFIX;
+    for (int n = 2; store.hasKey(badKey); ++n) badKey = key + BAD_ENTRY_SUFFIX + std::to_string(n);
     store.setStringForKey(badKey, store.getStringForKey(key));
     store.flush();
+    keptAside_.push_back({key, badKey});
     engine::Log("LoadData %s: stored entry cannot be read (%s); kept under %s, starting from defaults",
                 key.c_str(), why.c_str(), badKey.c_str());
+}
+
+std::string GameData::TakeDamageNotice() {
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    std::string text;
+    if (!store.movedAsidePath().empty()) {
+        text = "The saved game could not be read and a new one was started. The old file is kept as " +
+               store.movedAsidePath() + ".";
+        store.clearMovedAside();
+    }
+    if (!keptAside_.empty()) {
+        std::string keys, copies;
+        for (const auto& [key, copy] : keptAside_) {
+            keys += (keys.empty() ? "" : ", ") + key;
+            copies += (copies.empty() ? "" : ", ") + copy;
+        }
+        if (!text.empty()) text += "\n";
+        text += "Saved data could not be read and was reset: " + keys + ". A copy is kept in the settings store as " +
+                copies + ".";
+        keptAside_.clear();
+    }
+    return text;
 }

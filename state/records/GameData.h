@@ -6,9 +6,12 @@
 // - a save whose encoding comes back empty for a non-empty text writes
 //   nothing (the stored entry stays) and logs it;
 // - KeepBadEntry copies an entry that cannot be read to key + ".bad" before
-//   the record starts again from its defaults.
+//   the record starts again from its defaults;
+// - a save logs the key and the sizes, never the text.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Values.h"
 
@@ -30,12 +33,17 @@ class GameData {
     std::string GetDataStr(const std::string& key);
     // Stores the no-data mark and flushes.
     void ClearData(const std::string& key);
-    // Copies the entry's stored (encoded) text to key + ".bad", replacing an
-    // older copy, and logs why.
+    // Copies the entry's stored (encoded) text to key + ".bad" (".bad2",
+    // ".bad3", ... when that is taken: no copy is replaced), and logs why.
     void KeepBadEntry(const std::string& key, const std::string& why);
+    // What the player is told at launch about data that was reset: the
+    // records kept aside since the last call and a settings store moved aside
+    // as damaged; "" when nothing was. Each is told once.
+    std::string TakeDamageNotice();
 
   private:
     GameData() = default;
+    std::vector<std::pair<std::string, std::string>> keptAside_;  // key, copy's key
     // Writes encoded text unless the encoding failed.
     void Store(const std::string& key, const std::string& plain, const std::string& encoded);
 };

@@ -7,7 +7,11 @@ set -u
 src=$1 exe=$2 work=$3
 rm -rf "$work"
 mkdir -p "$work"
-play() { (cd "$src" && env -u DISPLAY -u WAYLAND_DISPLAY EF_PLAY_EXE="$exe" EF_PLAY_OUT="$work/out" ./dev play "$@"); }
+# A fixed seed and clock: the demo's battles draw from the random source.
+play() {
+  (cd "$src" && env -u DISPLAY -u WAYLAND_DISPLAY EF_PLAY_EXE="$exe" EF_PLAY_OUT="$work/out" \
+    ./dev play --seed 1 --time 1767225600 "$@")
+}
 problem() {
   echo "FAILED: $1"
   echo "$2"

@@ -468,6 +468,48 @@ TEST(RunnerProgram, ScriptGoesOnWithARestartAfterTheAppClosedItself) {
     fs::remove_all(dir);
 }
 
+// The profile's store cannot be opened (a folder where the file goes): no
+// file is moved or made, the runner says so and exits with status 2. A
+// damaged store is moved aside and the launch tells the player where.
+// Script output paths stay inside the shots folder unless absolute.
+TEST(RunnerProgram, StoreFailuresAndOutputPaths) {
+    std::string dir = TempDir("store");
+    std::string common = "--headless --quiet --time 1734805800 --seed 3 --profile " + dir + "/profile --shots " + dir;
+    fs::create_directories(dir + "/profile/settings.db/inside");
+    ProgramRun r = RunProgram(common + " --frames 10");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("emberfall: cannot open the settings store " + dir + "/profile/settings.db"),
+              std::string::npos)
+        << r.output;
+    EXPECT_TRUE(fs::is_directory(dir + "/profile/settings.db/inside"));
+    for (const auto& e : fs::directory_iterator(dir + "/profile"))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+    fs::remove_all(dir + "/profile");
+
+    fs::create_directories(dir + "/profile");
+    std::ofstream(dir + "/profile/settings.db") << "this is not a settings store\n";
+    std::ofstream(dir + "/s.script") << "wait 1\n"
+                                        "expect message The saved game could not be read and a new one was "
+                                        "started. The old file is kept as "
+                                     << dir << "/profile/settings.db.corrupt-1734805800.\n";
+    r = RunProgram(common + " --script " + dir + "/s.script");
+    EXPECT_EQ(r.status, 0) << r.output;
+
+    for (const char* escaping : {"../out.txt", "sub/../../out.txt"}) {
+        std::ofstream(dir + "/s.script") << "wait 0.1\ndump tree " << escaping << "\n";
+        r = RunProgram(common + " --script " + dir + "/s.script");
+        EXPECT_EQ(r.status, 1) << escaping;
+        EXPECT_NE(r.output.find("leaves the shots folder"), std::string::npos) << r.output;
+    }
+    EXPECT_FALSE(fs::exists(fs::path(dir).parent_path() / "out.txt"));
+    std::ofstream(dir + "/s.script") << "wait 0.1\ndump tree sub/../in.txt\nshot " << dir << "/abs.png\n";
+    r = RunProgram(common + " --script " + dir + "/s.script");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::exists(dir + "/in.txt"));
+    EXPECT_TRUE(fs::exists(dir + "/abs.png"));
+    fs::remove_all(dir);
+}
+
 }  // namespace
 
 namespace {

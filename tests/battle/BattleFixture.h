@@ -2,7 +2,7 @@
 // Fixture of the battle tests: the shared store fixture (fake host,
 // in-memory settings store, fixed clock), the build's resources, every
 // manager set up as at launch and a seeded random source. OpenBattle puts a
-// battle scene on floor N on the director; Step and StepSeconds advance it
+// battle scene on floor N on the director; StepFrames and StepSeconds advance it
 // frame by frame; Tap sends a whole tap through the touch dispatcher.
 
 #include <gtest/gtest.h>
@@ -59,7 +59,6 @@ class BattleFixture : public testsupport::GameFixture {
 
     static StageData* Stage() { return StageManager::CreateInstance()->pStageData; }
     static EnergyData* Energy() { return EnergyManager::CreateInstance()->pEnergyData; }
-    static MoneyData* Money() { return MoneyManager::CreateInstance()->pMoneyData; }
     static GameHelper* Helper() { return GameHelper::CreateInstance(); }
     static GameHelperData* HelperData() { return GameHelper::CreateInstance()->pGameHelperData; }
     static GameLogicManager* Logic() { return GameLogicManager::CreateInstance(); }
@@ -86,11 +85,6 @@ class BattleFixture : public testsupport::GameFixture {
         }
         return nullptr;
     }
-
-    static void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine::Director::getInstance()->step(kFrame);
-    }
-    static void StepSeconds(double seconds) { Step(static_cast<int>(seconds * 60.0 + 0.5)); }
 
     static void Tap(float x, float y) { engine::Director::getInstance()->getTouchDispatcher()->tap(engine::Vec2(x, y)); }
 

@@ -67,9 +67,9 @@ TEST_F(ButtonsTest, ShortAttackRunsOneSecondThenGuidesOnce) {
     EXPECT_TRUE(game->pHealBtn->isEnabled());
     EXPECT_NE(game->pKnight->getChildByTag(100), nullptr);
 
-    Step(0.95f);
+    StepSeconds(0.95f);
     EXPECT_TRUE(Logic()->bShortAtk);
-    Step(0.1f);
+    StepSeconds(0.1f);
     EXPECT_FALSE(Logic()->bShortAtk);
     EXPECT_TRUE(game->pShortAtkBtn->isEnabled());
     EXPECT_EQ(game->pKnight->getChildByTag(100), nullptr);
@@ -81,10 +81,10 @@ TEST_F(ButtonsTest, ShortAttackRunsOneSecondThenGuidesOnce) {
 
     // The first-use guide freezes the battle until its banner has gone.
     EXPECT_TRUE(game->bPause);
-    Step(2.7f);
+    StepSeconds(2.7f);
     EXPECT_FALSE(game->bPause);
     Tap(game->pShortAtkBtn);
-    Step(1.05f);
+    StepSeconds(1.05f);
     EXPECT_EQ(Helper()->nBattleBtnGuideNum, 1);
     EXPECT_EQ(HostCalls("SubmitEvent", "short"), 2);
 }
@@ -94,22 +94,22 @@ TEST_F(ButtonsTest, HealRestoresTwiceAndMagicHoldsTheWizardTwoSeconds) {
     Logic()->fHP = 100;  // heal value 9: steps of 5
     Tap(game->pHealBtn);
     EXPECT_TRUE(Logic()->bHealing);
-    Step(0.45f);
+    StepSeconds(0.45f);
     EXPECT_FLOAT_EQ(Logic()->fHP, 100);
-    Step(0.1f);
+    StepSeconds(0.1f);
     EXPECT_FLOAT_EQ(Logic()->fHP, 105);
-    Step(0.3f);
+    StepSeconds(0.3f);
     EXPECT_FLOAT_EQ(Logic()->fHP, 110);
-    Step(0.2f);
+    StepSeconds(0.2f);
     EXPECT_TRUE(game->pMagicBtn->isEnabled());
     EXPECT_EQ(HostCalls("SubmitEvent", "heal"), 1);
 
-    Step(2.7f);  // the first-use guide's freeze
+    StepSeconds(2.7f);  // the first-use guide's freeze
     Tap(game->pMagicBtn);
     EXPECT_TRUE(Logic()->bMagicAtk);
-    Step(1.9f);
+    StepSeconds(1.9f);
     EXPECT_FALSE(game->pHealBtn->isEnabled());
-    Step(0.15f);
+    StepSeconds(0.15f);
     EXPECT_TRUE(game->pHealBtn->isEnabled());
     EXPECT_FALSE(Logic()->bMagicAtk);
     EXPECT_EQ(HostCalls("SubmitEvent", "attack"), 1);
@@ -122,15 +122,15 @@ TEST_F(ButtonsTest, CoolDownEndDuringAPauseRunsAfterTheResume) {
         SCOPED_TRACE(layerPaused ? "layer paused too" : "flag only");
         StartBattle();
         Tap(game->pLongAtkBtn);
-        Step(0.5f);
+        StepSeconds(0.5f);
         game->bPause = true;
         if (layerPaused) game->pauseSchedulerAndActions();
-        Step(2.0f);
+        StepSeconds(2.0f);
         EXPECT_TRUE(Logic()->bLongAtk);
         EXPECT_FALSE(game->pLongAtkBtn->isEnabled());
         game->bPause = false;
         if (layerPaused) game->resumeSchedulerAndActions();
-        Step(0.7f);
+        StepSeconds(0.7f);
         EXPECT_FALSE(Logic()->bLongAtk);
         EXPECT_TRUE(game->pLongAtkBtn->isEnabled());
         EXPECT_TRUE(game->pShortAtkBtn->isEnabled());
@@ -142,7 +142,7 @@ TEST_F(ButtonsTest, EndsAfterARetreatLeaveTheButtonsDisabled) {
     StartBattle();
     Tap(game->pShortAtkBtn);
     game->bRetreat = true;
-    Step(1.5f);
+    StepSeconds(1.5f);
     EXPECT_TRUE(Logic()->bShortAtk);
     EXPECT_FALSE(game->pShortAtkBtn->isEnabled());
     EXPECT_EQ(HostCalls("SubmitEvent", "short"), 0);

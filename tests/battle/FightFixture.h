@@ -74,7 +74,6 @@ class FightFixture : public testsupport::GameFixture {
     static void Stat(HERO_DATA_TYPE t, int v) { HeroManager::CreateInstance()->GetHeroDataItem(t)->Data = v; }
     static GameHelperData* Helper() { return GameHelper::CreateInstance()->pGameHelperData; }
     static EnergyData* Energy() { return EnergyManager::CreateInstance()->pEnergyData; }
-    static MoneyData* Money() { return MoneyManager::CreateInstance()->pMoneyData; }
     static StageData* Stage() { return StageManager::CreateInstance()->pStageData; }
     static KnightData* Knight() { return KnightManager::CreateInstance()->pKnightData; }
     static WizardData* Wizard() { return WizardManager::CreateInstance()->pWizardData; }
@@ -127,12 +126,6 @@ class FightFixture : public testsupport::GameFixture {
 
     std::vector<engine::MenuItem*> Buttons() const {
         return {game->pShortAtkBtn, game->pLongAtkBtn, game->pHealBtn, game->pMagicBtn};
-    }
-
-    // Director steps at 60 frames a second.
-    static void Step(float seconds) {
-        const int frames = static_cast<int>(seconds * 60.0f + 0.5f);
-        for (int i = 0; i < frames; ++i) engine::Director::getInstance()->step(1.0f / 60.0f);
     }
 
     // A tap on the centre of a node, through the touch dispatcher.

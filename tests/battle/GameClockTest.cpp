@@ -127,7 +127,7 @@ TEST_F(StageClockTest, DarkGirlChargesWithoutEndAndTaunts) {
     StepSeconds(2.0);  // entrance over: the charge loops
     float minX = 1e9f, maxX = -1e9f;
     for (int i = 0; i < 240; ++i) {
-        Step();
+        StepFrames();
         minX = std::min(minX, sprite->getPositionX());
         maxX = std::max(maxX, sprite->getPositionX());
     }

@@ -274,7 +274,7 @@ TEST_F(BattleSetUpTest, LeavingTheBattleLeavesNothingBehind) {
     ASSERT_GT(game->getChildrenCount(), 0u);
 
     engine::Director::getInstance()->replaceScene(engine::Scene::create());
-    Step();
+    StepFrames();
     EXPECT_EQ(game->getChildrenCount(), 0u);
     EXPECT_EQ(game->pStoryLayer, nullptr);
     EXPECT_EQ(engine::AnimationCache::instance().count(), 0u);
@@ -292,7 +292,7 @@ TEST_F(BattleSetUpTest, TheNextScenesOverlaysSurviveTheBattlesExit) {
     // A second battle replaces the first: its overlays are the ones kept.
     Game* second = OpenBattle(2);
     ASSERT_NE(second, nullptr);
-    Step();
+    StepFrames();
     EXPECT_EQ(RunningGame(), second);
     ASSERT_NE(Helper()->pTopLayer, nullptr);
     EXPECT_EQ(Helper()->pTopLayer->getParent(), second);

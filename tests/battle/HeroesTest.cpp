@@ -48,14 +48,14 @@ TEST_F(HeroesTest, SetUpTable) {
             EXPECT_EQ(CountImage(b, "CooTime_Cover.png"), c.first ? 0 : 1);
         }
 
-        Step(2.8f);
+        StepSeconds(2.8f);
         EXPECT_EQ(game->pKnight->getPosition(), engine::Vec2(90, 328));
         EXPECT_EQ(game->pWizard->getPosition(), engine::Vec2(15, 328));
         EXPECT_EQ(game->pWizard->getOpacity(), 255);
         if (c.pet) { EXPECT_EQ(game->pPet->getPosition().x, 50); }
         for (engine::MenuItem* b : Buttons()) EXPECT_EQ(b->isEnabled(), !c.first);
         // The portal has slid off the field (or been disposed of) 3.3 s in.
-        Step(0.55f);
+        StepSeconds(0.55f);
         for (engine::Node* n : game->getChildren())
             if (n->describeContent().rfind("portal", 0) == 0) {
                 EXPECT_LE(n->getPositionX() + n->getContentSize().width, 0.5f);
@@ -130,7 +130,7 @@ TEST_F(HeroesTest, KickGameGuideShowsForNewPlayersOnly) {
         EXPECT_EQ(Helper()->Ms, c.stored);
         ASSERT_NE(game->pStunMark, nullptr);
         EXPECT_FALSE(game->pStunMark->isVisible());
-        Step(2.8f);
+        StepSeconds(2.8f);
         EXPECT_FLOAT_EQ(game->pKnight->getPositionX(), 197 - game->pKnight->getContentSize().width / 2);
         engine::Director::getInstance()->reset();
     }
@@ -139,7 +139,7 @@ TEST_F(HeroesTest, KickGameGuideShowsForNewPlayersOnly) {
 TEST_F(HeroesTest, JumpGameWizardWalksToHerPlace) {
     StartBattle();
     game->MakeMiniWoManHero();
-    Step(2.9f);
+    StepSeconds(2.9f);
     EXPECT_EQ(game->pWizard->getPosition(), engine::Vec2(50, 328));
 }
 

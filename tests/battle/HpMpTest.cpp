@@ -33,7 +33,7 @@ TEST_F(HpMpTest, BarsFollowTheirValuesWithWarningTints) {
         const int group = c.hp ? kTagHpGroup : kTagMpGroup;
         (c.hp ? Logic()->fHP : Logic()->fMP) = c.value;
         c.hp ? game->UpdateHP() : game->UpdateMP();
-        Step(0.25f);
+        StepSeconds(0.25f);
         EXPECT_EQ(BarText(group), c.text);
         EXPECT_EQ(Fill(group)->getColor(), c.fill);
         EXPECT_NEAR(Fill(group)->getScaleX(), c.value / (c.hp ? 500.0f : 100.0f), 1e-3);
@@ -75,13 +75,13 @@ TEST_F(HpMpTest, ChangesClampToTheirPools) {
     EXPECT_FLOAT_EQ(Logic()->fHP, 500.0f);
     game->UseHP(10000);
     EXPECT_FLOAT_EQ(Logic()->fHP, 0.0f);
-    Step(0.25f);
+    StepSeconds(0.25f);
     EXPECT_EQ(BarText(kTagHpGroup), "0/500");
 
     // A maximum of 0 leaves an empty bar, not a division by zero.
     Stat(HERO_DATA_MP, 0);
     game->ChargeMP(0);
-    Step(0.25f);
+    StepSeconds(0.25f);
     EXPECT_FLOAT_EQ(Logic()->fMP, 0.0f);
     EXPECT_FLOAT_EQ(Fill(kTagMpGroup)->getScaleX(), 0.0f);
 }
@@ -134,7 +134,7 @@ TEST_F(HpMpTest, ManaCurseEmptiesThePoolAndShowsTheMaximum) {
     game->MMPCrash(0);
     EXPECT_FLOAT_EQ(Logic()->fMP, 0.0f);
     EXPECT_EQ(Labels(game->pWizard), std::vector<std::string>{"-100"});
-    Step(0.25f);
+    StepSeconds(0.25f);
     EXPECT_EQ(BarText(kTagMpGroup), "0/100");
 }
 

@@ -70,7 +70,7 @@ TEST_F(PauseGuideTest, PausingBannerFreezesAboutItsTimeUnlessTapped) {
 
     // A tap anywhere closes it at once.
     game->FieldGuide(true, true, "tap me", 3);
-    Step();
+    StepFrames();
     Tap(100, 600);
     EXPECT_FALSE(game->bPause);
     EXPECT_EQ(game->getChildByTag(kTagGuideBanner), nullptr);

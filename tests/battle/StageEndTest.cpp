@@ -63,16 +63,16 @@ TEST_F(StageEndTest, ClearRaisesTheFloorSavesAndReturnsToTheLobby) {
         Stage()->bBuffB = c.buff;
         Stage()->nBuffB = 40;
         HelperData()->bM = c.mark;
-        Money()->nKey = 3;
+        Money().nKey = 3;
         host().clearCalls();
         Game* game = OpenBattle(c.floor);
         ASSERT_NE(game, nullptr);
         AddBoss(game, c.floor % 10 == 0 ? UNDEAD_BLACK_GIRL : UNDEAD_BIG)->nHP = 0;
-        Step();  // the frame step pays the boss
+        StepFrames();  // the frame step pays the boss
         EXPECT_TRUE(game->bStageClear);
         EXPECT_TRUE(game->bBattleOver);
         EXPECT_EQ(game->getChildByTag(kTagBossIcon), nullptr);
-        EXPECT_EQ(Money()->nKey, 3 + c.keys);
+        EXPECT_EQ(Money().nKey, 3 + c.keys);
         StepSeconds(5.9);
         EXPECT_FALSE(LobbyRunning());
         StepSeconds(0.3);
@@ -119,11 +119,11 @@ TEST_F(StageEndTest, RetreatFromThePauseMenuLeavesOnceAndShowsTheLossGuideOnce) 
         SCOPED_TRACE(firstTime);
         HelperData()->bLDF = !firstTime;
         HelperData()->DIE_G = false;
-        const int cash = Money()->nCash = 7;
+        const int cash = Money().nCash = 7;
         Game* game = OpenBattle(12);
         ASSERT_NE(game, nullptr);
         StepSeconds(3.5);  // the floor banner and the entrance portal have gone
-        Money()->nCoin = 1234;  // earned in this battle
+        Money().nCoin = 1234;  // earned in this battle
         game->OpenPause();
         ASSERT_TRUE(Helper()->bPausePanelOpen);
         game->pStoryLayer->PauseLeft(nullptr);  // the pause panel's leave button
@@ -139,7 +139,7 @@ TEST_F(StageEndTest, RetreatFromThePauseMenuLeavesOnceAndShowsTheLossGuideOnce) 
         ASSERT_TRUE(LobbyRunning());  // one exit: 4 s after the leave
         EXPECT_EQ(Stage()->nNowB, 12);
         EXPECT_EQ(Stored("Money", "nCoin"), 1234);
-        EXPECT_EQ(Money()->nCash, cash);
+        EXPECT_EQ(Money().nCash, cash);
     }
 }
 
@@ -151,7 +151,7 @@ TEST_F(StageEndTest, DefeatGuidesOnceThenLeavesWithoutTheFloor) {
         ASSERT_NE(game, nullptr);
         StepSeconds(3.5);
         Logic()->fHP = 0;
-        Step();
+        StepFrames();
         EXPECT_TRUE(game->bRetreat);
         if (first) {
             EXPECT_EQ(Banner(game), "first_field_guide7");
@@ -285,9 +285,9 @@ TEST_F(StageEndTest, DarkGirlAftermathBalancesEnemyHpAndAttack) {
 TEST_F(StageEndTest, KeyBubbleFliesToTheKnight) {
     Game* game = OpenBattle(100);
     ASSERT_NE(game, nullptr);
-    Money()->nKey = 0;
+    Money().nKey = 0;
     game->MakeKey(engine::Vec2(250, 340));
-    EXPECT_EQ(Money()->nKey, 1);
+    EXPECT_EQ(Money().nKey, 1);
     ASSERT_NE(game->pKeyBubble, nullptr);
     EXPECT_EQ(game->pKeyBubble->getOpacity(), 0);
     StepSeconds(2.3);

@@ -15,8 +15,8 @@ class UpdateTest : public FightFixture {
   protected:
     void SetUp() override {
         FightFixture::SetUp();
-        Money()->nCash = 50;
-        Money()->nCoin = 0;
+        Money().nCash = 50;
+        Money().nCoin = 0;
     }
     void Frame() { game->updateGame(1.0f / 60.0f); }
     std::vector<std::string> EnemyNumbers() {
@@ -68,7 +68,7 @@ TEST_F(UpdateTest, MeleeTable) {
         Frame();
         EXPECT_EQ(e->nHP, c.enemyHp);
         if (c.knockedTo > 0) {
-            Step(c.knockedTo == 350 ? 0.3f : 0.5f);
+            StepSeconds(c.knockedTo == 350 ? 0.3f : 0.5f);
             EXPECT_NEAR(SpriteOf(e)->getPositionX(), c.knockedTo, 1.0f);
         }
         engine::Director::getInstance()->reset();
@@ -115,14 +115,14 @@ TEST_F(UpdateTest, KillGemChances) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Stage()->nNowB = c.floor;
-        Money()->nCash = c.cash;
+        Money().nCash = c.cash;
         StartBattle();
         Logic()->bShortAtk = c.shortAtk;
         Logic()->bLongAtk = c.longAtk;
         AddEnemy(UNDEAD_SMALL1, 5, 0, 100);
         Script(c.draws);
         Frame();
-        EXPECT_EQ(Money()->nCash, c.cash + c.gems);
+        EXPECT_EQ(Money().nCash, c.cash + c.gems);
         EXPECT_EQ(game->nBattleGem, c.gems);
         EXPECT_EQ(CountImage(game, "Diamond.png"), c.gems);
         EXPECT_EQ(game->arUndead->count(), 0u);
@@ -154,19 +154,19 @@ TEST_F(UpdateTest, KillPayoutTable) {
         SCOPED_TRACE(c.name);
         Stage()->nNowB = c.floor;
         Energy()->bHasP = c.pet;
-        Money()->nCoin = 0;
+        Money().nCoin = 0;
         StartBattle();
         if (!game->getChildByTag(kTagBossIcon)) game->addChild(Commons::CreateSprite("blank.png"), 4, kTagBossIcon);
         UndeadItem* e = AddEnemy(c.type, 100, 0, 300, c.boss);
         e->nCoinType = c.coinType;
         e->nCoinCnt = c.coinCnt;
         e->nHP = 0;  // killed by an event
-        const int cash = Money()->nCash;
+        const int cash = Money().nCash;
         Frame();
         Frame();
-        EXPECT_DOUBLE_EQ(Money()->nCoin, c.coins);
+        EXPECT_DOUBLE_EQ(Money().nCoin, c.coins);
         EXPECT_EQ(CountImage(game, "coin_" + std::to_string(c.coinType) + ".png"), c.flyingCoins);
-        EXPECT_EQ(Money()->nCash - cash, c.gems);
+        EXPECT_EQ(Money().nCash - cash, c.gems);
         EXPECT_EQ(game->bStageClear, c.cleared);
         EXPECT_EQ(game->getChildByTag(kTagBossIcon) == nullptr, c.cleared);
         EXPECT_DOUBLE_EQ(Logic()->nKill, 1);
@@ -174,7 +174,7 @@ TEST_F(UpdateTest, KillPayoutTable) {
         // Loot starts transparent and fades in.
         for (engine::Node* n : game->getChildren())
             if (n->getTag() == 50) { EXPECT_EQ(n->getOpacity(), 0); }
-        Step(0.5f);
+        StepSeconds(0.5f);
         bool shown = false;
         for (engine::Node* n : game->getChildren()) shown = shown || (n->getTag() == 50 && n->getOpacity() > 0);
         EXPECT_TRUE(shown);
@@ -204,13 +204,13 @@ TEST_F(UpdateTest, StageBossKeyTable) {
         SCOPED_TRACE(c.name);
         Stage()->nNowB = c.floor;
         Helper()->bM = c.bM;
-        Money()->nKey = 2;
+        Money().nKey = 2;
         StartBattle();
         UndeadItem* e = AddEnemy(c.type, 100, 0, 300, c.boss);
         e->nHP = 0;
         Frame();
         Frame();
-        EXPECT_EQ(Money()->nKey, 2 + c.keys);
+        EXPECT_EQ(Money().nKey, 2 + c.keys);
         EXPECT_EQ(CountImage(game, "Key_Bubble.png"), c.keys);
         engine::Director::getInstance()->reset();
     }
@@ -253,7 +253,7 @@ TEST_F(UpdateTest, ASecondObjectOnAKilledEnemyPaysNothingMore) {
     Script({0, 0, 0});  // the damage, then one gem draw (won)
     Frame();
     EXPECT_DOUBLE_EQ(Logic()->nKill, 1);
-    EXPECT_DOUBLE_EQ(Money()->nCoin, 10);
+    EXPECT_DOUBLE_EQ(Money().nCoin, 10);
     EXPECT_EQ(game->nBattleGem, 1);
     EXPECT_EQ(EnemyNumbers().size(), 1u);
 }
@@ -314,12 +314,12 @@ TEST_F(UpdateTest, BlackHoleSwallowsSmallEnemiesWithoutAReward) {
     Frame();
     EXPECT_GT(small->nHP, 0);
     EXPECT_EQ(big->nHP, 93);  // an ordinary hit
-    Step(0.9f);
+    StepSeconds(0.9f);
     Frame();
     EXPECT_FALSE(game->arUndead->containsObject(small));
     EXPECT_TRUE(game->arUndead->containsObject(big));
     EXPECT_DOUBLE_EQ(Logic()->nKill, 0);
-    EXPECT_DOUBLE_EQ(Money()->nCoin, 0);
+    EXPECT_DOUBLE_EQ(Money().nCoin, 0);
 }
 
 TEST_F(UpdateTest, DefeatStartsTheRetreat) {
@@ -388,13 +388,13 @@ TEST_F(UpdateTest, JumpGameScoresTheEvenFireballOfEachPair) {
     UndeadItem* odd = AddEnemy(UNDEAD_FIREBALL, 1, 0, 20);
     UndeadItem* even = AddEnemy(UNDEAD_FIREBALL, 1, 0, 20);
     ASSERT_EQ(even->nID % 2, 0);
-    const int cash = Money()->nCash;
+    const int cash = Money().nCash;
     Frame();
     EXPECT_FALSE(odd->bActive);
     EXPECT_FALSE(even->bActive);
     EXPECT_EQ(Logic()->nMiniScore, 10);
     EXPECT_EQ(game->pScoreLabel->getString(), "10");
-    EXPECT_EQ(Money()->nCash, cash + 1);
+    EXPECT_EQ(Money().nCash, cash + 1);
     EXPECT_FALSE(game->bBattleOver);
     GameHelper::CreateInstance()->bMiniWoMan = false;
 }

@@ -176,6 +176,14 @@ TEST(FileUtilsTest, SearchPathsInOrderAndAtomicWrite) {
     EXPECT_EQ(f.getStringFromFile(out), "second");
     EXPECT_FALSE(fs::exists(out + ".tmp"));
     EXPECT_FALSE(FileUtils::writeFileAtomic((root / "no" / "dir.txt").string(), "x"));
+    // A symlink planted at the temporary name is not followed: its target stays as it was.
+    const std::string target = (root / "target.txt").string();
+    std::ofstream(target) << "untouched";
+    fs::create_symlink(target, out + ".tmp");
+    ASSERT_TRUE(FileUtils::writeFileAtomic(out, "third"));
+    EXPECT_EQ(f.getStringFromFile(target), "untouched");
+    EXPECT_EQ(f.getStringFromFile(out), "third");
+    EXPECT_FALSE(fs::is_symlink(out));
 
     f.setWritablePath((root / "w").string());
     EXPECT_EQ(f.getWritablePath(), (root / "w").string() + "/");
@@ -185,6 +193,28 @@ TEST(FileUtilsTest, SearchPathsInOrderAndAtomicWrite) {
     f.setSearchPaths(savedPaths);
     f.setWritablePath("");
     fs::remove_all(root);
+}
+
+// The log kept in memory is bounded by bytes whatever the lines: a long line
+// is cut, and many lines drop the older ones.
+TEST(LogTest, KeptLogIsCappedByBytes) {
+    LogCapture& log = LogCapture::instance();
+    log.setEcho(false);
+    log.clear();
+    const std::string huge(LogCapture::kMaxLineBytes * 4, 'j');
+    Log("SaveData %s", huge.c_str());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_LT(log.lines()[0].size(), LogCapture::kMaxLineBytes + 64);
+    EXPECT_NE(log.lines()[0].find("(" + std::to_string(huge.size() + 9) + " bytes)"), std::string::npos);
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 20000; ++i) Log("%d %s", i, line.c_str());
+    EXPECT_LE(log.bytes(), LogCapture::kMaxBytes);
+    std::size_t sum = 0;
+    for (const auto& l : log.lines()) sum += l.size();
+    EXPECT_EQ(sum, log.bytes());
+    EXPECT_EQ(log.lines().back().rfind("19999 ", 0), 0u);
+    log.clear();
+    EXPECT_EQ(log.bytes(), 0u);
 }
 
 TEST(LogTest, FormatsAreCapturedWholeAndMessageBoxesRecorded) {

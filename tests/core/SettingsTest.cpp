@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,6 +188,119 @@ TEST_F(SettingsTest, UncreatableFileFallsBackToMemory) {
     s.setStringForKey("k", "v");
     EXPECT_EQ(s.getStringForKey("k"), "v");
     EXPECT_TRUE(LogCapture::instance().contains("using memory"));
+}
+
+// Only a file SQLite reports as damaged is moved aside: a store that cannot be
+// opened for another reason (here a folder in its place, or a disk that is
+// full when the store is made) leaves every file as it is and says why.
+TEST_F(SettingsTest, OpenFailureThatIsNotDamageTouchesNoFile) {
+    const std::string folder = file("store-is-a-folder.db");
+    fs::create_directories(fs::path(folder) / "inside");
+    SettingsStore s;
+    EXPECT_FALSE(s.open(folder));
+    EXPECT_FALSE(s.openError().empty());
+    EXPECT_TRUE(s.movedAsidePath().empty());
+    EXPECT_TRUE(fs::is_directory(fs::path(folder) / "inside"));
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+    s.setStringForKey("k", "v");  // in memory
+    EXPECT_EQ(s.getStringForKey("k"), "v");
+
+    // A full disk (a file size limit of one byte) when the store is made.
+    const std::string path = file("full.db");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        SettingsStore full;
+        bool opened = full.open(path);
+        _exit(!opened && !full.openError().empty() && full.movedAsidePath().empty() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+}
+
+// Another process holds the store's lock: writes do not wait for it, stay
+// pending (and read back), and are all made in one go once it is free; the
+// player is told once when they keep failing.
+TEST_F(SettingsTest, LockedStoreKeepsWritesPendingUntilTheNextSave) {
+    const std::string path = file("locked.db");
+    SettingsStore s;
+    ASSERT_TRUE(s.open(path));
+    s.setStringForKey("Money", "old");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    MessageBoxLog().clear();
+    s.setStringForKey("Money", "new");
+    EXPECT_EQ(s.pendingCount(), 1u);
+    EXPECT_EQ(s.getStringForKey("Money"), "new");
+    {
+        SettingsStore::Batch all(s);  // a save-all while locked
+        s.setStringForKey("Stage", "9");
+        s.removeKey("Gone");
+    }
+    EXPECT_EQ(s.pendingCount(), 3u);
+    EXPECT_EQ(s.getStringForKey("Stage"), "9");
+    EXPECT_TRUE(s.hasKey("Stage"));
+    EXPECT_FALSE(s.hasKey("Gone"));
+    EXPECT_EQ(s.allKeys(), (std::vector<std::string>{"Money", "Stage"}));
+    s.flush();
+    s.setStringForKey("Key", "1");
+    EXPECT_EQ(MessageBoxLog().size(), 1u) << "told once";
+    EXPECT_TRUE(LogCapture::instance().contains("kept pending"));
+
+    // The lock is gone: the next write makes every pending one.
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    s.setStringForKey("Energy", "2");
+    EXPECT_EQ(s.pendingCount(), 0u);
+    s.close();
+    SettingsStore again;
+    ASSERT_TRUE(again.open(path));
+    EXPECT_EQ(again.getStringForKey("Money"), "new");
+    EXPECT_EQ(again.getStringForKey("Stage"), "9");
+    EXPECT_EQ(again.getStringForKey("Key"), "1");
+    EXPECT_EQ(again.getStringForKey("Energy"), "2");
+    EXPECT_EQ(MessageBoxLog().size(), 1u);
+}
+
+// The disk fills during play: the write that failed stays pending and no
+// earlier save is lost; it is made once there is room.
+TEST_F(SettingsTest, FullDiskDuringPlayLosesNoSave) {
+    const std::string path = file("filling.db");
+    {
+        SettingsStore s;
+        ASSERT_TRUE(s.open(path));
+        s.setStringForKey("Money", "100");
+    }
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        SettingsStore s;
+        if (!s.open(path)) _exit(3);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit full{1, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &full);
+        s.setStringForKey("Money", std::string(100000, '5'));
+        if (s.pendingCount() != 1 || s.getStringForKey("Money").size() != 100000) _exit(4);
+        rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &room);
+        s.flush();
+        _exit(s.pendingCount() == 0 ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    SettingsStore s;
+    ASSERT_TRUE(s.open(path));
+    EXPECT_EQ(s.getStringForKey("Money"), std::string(100000, '5'));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/HostBridge.h"
+#include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/SaveCodec.h"
@@ -398,6 +399,32 @@ TEST_F(DesktopHostTest, OutOfRangeNotificationTimesLoadSaturated) {
     EXPECT_EQ(host_->notifications().back().due, std::numeric_limits<std::int64_t>::max());
     reopen();
     EXPECT_EQ(host_->notifications().size(), 3u);
+}
+
+// A damaged host.json is kept aside (numbered, never replaced) and the
+// account id is kept when it can still be read; the player is told.
+TEST_F(DesktopHostTest, DamagedStateIsKeptAsideWithItsAccountId) {
+    const std::string path = profile_ + "/host.json";
+    const std::string first = "{\"language\": \"en\", \"googleId\" : \"desk-0123abcd\", \"scores\": {";
+    const std::string second = "not json, no id: \"googleId\": 5";
+    MessageBoxLog().clear();
+    host_.reset();  // its last save is written before the damage
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << first;
+    host_ = make();
+    EXPECT_EQ(host_->googleId(), "desk-0123abcd");
+    EXPECT_EQ(ReadAll(path + ".bad"), first);
+    ASSERT_EQ(MessageBoxLog().size(), 1u);
+    EXPECT_NE(MessageBoxLog()[0].text.find(path + ".bad"), std::string::npos);
+
+    host_.reset();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << second;
+    host_ = make();
+    EXPECT_EQ(ReadAll(path + ".bad"), first);
+    EXPECT_EQ(ReadAll(path + ".bad2"), second);
+    EXPECT_FALSE(host_->googleId().empty());  // a new id
+    EXPECT_NE(host_->googleId(), "desk-0123abcd");
+    reopen();  // the fresh state it wrote reads back
+    EXPECT_FALSE(fs::exists(path + ".bad3"));
 }
 
 }  // namespace

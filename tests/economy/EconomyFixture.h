@@ -45,7 +45,7 @@ class EconomyFixture : public GameStateFixture {
         layer_ = MainBtnLayer::create();
         scene_->addChild(layer_, 10, 20);
         engine::Director::getInstance()->runWithScene(scene_);
-        Step(1);
+        StepFrames(1);
     }
     void TearDown() override {
         GameHelper* h = GameHelper::CreateInstance();
@@ -54,11 +54,6 @@ class EconomyFixture : public GameStateFixture {
         GameStateFixture::TearDown();
     }
 
-    void Step(int frames) {
-        for (int i = 0; i < frames; ++i) engine::Director::getInstance()->step(1.0f / 60);
-    }
-
-    MoneyData& Money() { return *MoneyManager::CreateInstance()->pMoneyData; }
     GameHelperData& Helper() { return *GameHelper::CreateInstance()->pGameHelperData; }
     EnergyData& Energy() { return *EnergyManager::CreateInstance()->pEnergyData; }
     StageData& Stage() { return *StageManager::CreateInstance()->pStageData; }

@@ -120,7 +120,7 @@ TEST_F(ShopPanelTest, VideoLadderGrantsStepsAndCoolsDown) {
     EXPECT_EQ(StoredNumber("Money", "nCash"), 2);      // the grant is saved at once
     EXPECT_EQ(StoredNumber("GameHelper", "nNowVRID"), 2);
     EXPECT_FALSE(layer_->bBuyBusy);
-    Step(3);  // the reopened shop keeps its marks and its countdown label
+    StepFrames(3);  // the reopened shop keeps its marks and its countdown label
     EXPECT_TRUE(layer_->bShopOpen);
     EXPECT_TRUE(layer_->bPanelOpen);
     ASSERT_TRUE(layer_->bRewardLabelOn);

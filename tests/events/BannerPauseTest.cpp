@@ -29,17 +29,17 @@ TEST_F(BannerPauseTest, FirstPortalEverFreezesTheBattleForItsGuide) {
     engine::MenuItem* item = PortalItem();
     ASSERT_NE(item, nullptr);
     const float y0 = item->getPositionY();
-    Step(3.5f);
+    StepSeconds(3.5f);
     EXPECT_TRUE(game->bPause);
     EXPECT_FLOAT_EQ(item->getPositionY(), y0) << "the portal waits with the battle";
-    Step(0.2f);
+    StepSeconds(0.2f);
     EXPECT_FALSE(game->bPause);
-    Step(1.0f);
+    StepSeconds(1.0f);
     EXPECT_NEAR(item->getPositionY(), y0 + 80, 1);
     // The portal's own 6 s count the battle time only.
-    Step(4.7f);
+    StepSeconds(4.7f);
     EXPECT_TRUE(game->bPortalOn);
-    Step(0.4f);
+    StepSeconds(0.4f);
     EXPECT_FALSE(game->bPortalOn);
     // The next portal shows no guide.
     game->MakeMPotal(engine::Vec2(200, 328), engine::Size(50, 64));
@@ -51,17 +51,17 @@ TEST_F(BannerPauseTest, HelperWaitsForItsBannerAndTimersCountFromItsEnd) {
     auto* spear = dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(0));
     ASSERT_NE(spear, nullptr);
     EXPECT_TRUE(game->bPause);
-    Step(1.5f);
+    StepSeconds(1.5f);
     EXPECT_FLOAT_EQ(spear->getPositionX(), 40) << "stands still during the banner";
-    Step(0.6f);
+    StepSeconds(0.6f);
     EXPECT_GT(spear->getPositionX(), 40);
     EXPECT_FALSE(game->bPause);
 
     // The guard dog's shield: 5 s from the banner's end.
     game->MPuppy();
-    Step(1.6f + 4.9f);
+    StepSeconds(1.6f + 4.9f);
     EXPECT_TRUE(game->bPuppyShield);
-    Step(0.3f);
+    StepSeconds(0.3f);
     EXPECT_FALSE(game->bPuppyShield);
 }
 
@@ -69,9 +69,9 @@ TEST_F(BannerPauseTest, TappingTheCatcherClosesTheBannerAtOnce) {
     game->MSpear();
     engine::Node* catcher = game->getChildByTag(kTagGuideCatcher);
     ASSERT_NE(catcher, nullptr);
-    Step(0.1f);
+    StepSeconds(0.1f);
     Tap(catcher);
-    Step(0.1f);
+    StepSeconds(0.1f);
     EXPECT_FALSE(game->bPause);
     EXPECT_EQ(game->getChildByTag(kTagGuideBanner), nullptr);
 }
@@ -79,9 +79,9 @@ TEST_F(BannerPauseTest, TappingTheCatcherClosesTheBannerAtOnce) {
 TEST_F(BannerPauseTest, FreeDiamondsRefreshTheCounterAfterTheBanner) {
     game->MGetDia(engine::Vec2(100, 300), engine::Size(80, 100));
     EXPECT_TRUE(game->isScheduled(&Game::MUpdateDia));
-    Step(1.6f + 1.5f);
+    StepSeconds(1.6f + 1.5f);
     EXPECT_TRUE(game->isScheduled(&Game::MUpdateDia));
-    Step(0.4f);
+    StepSeconds(0.4f);
     EXPECT_FALSE(game->isScheduled(&Game::MUpdateDia));
 }
 
@@ -90,7 +90,7 @@ TEST_F(BannerPauseTest, ThePausePanelOverABannerKeepsTheBattleHeld) {
     ASSERT_TRUE(game->bPause);
     game->OpenPause();
     ASSERT_TRUE(GameHelper::CreateInstance()->bPausePanelOpen);
-    Step(2.5f);
+    StepSeconds(2.5f);
     EXPECT_TRUE(game->bPause) << "the pause panel still holds the battle";
     auto* spear = dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(0));
     EXPECT_FLOAT_EQ(spear->getPositionX(), 40);
@@ -99,7 +99,7 @@ TEST_F(BannerPauseTest, ThePausePanelOverABannerKeepsTheBattleHeld) {
 TEST_F(BannerPauseTest, ABannerOverABattleHeldElsewhereDoesNotResumeIt) {
     game->GamePauseAll();  // a panel or a story page holds the battle
     game->MSpear();
-    Step(2.0f);
+    StepSeconds(2.0f);
     EXPECT_EQ(game->getChildByTag(kTagGuideBanner), nullptr) << "the banner ran its course";
     EXPECT_TRUE(game->bPause);
     auto* spear = dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(0));
@@ -115,11 +115,11 @@ TEST_F(BannerPauseTest, NoContactDamageForFiveSecondsOfBattleTimeUnderTheDog) {
         return before - Logic()->fHP;
     };
     game->MPuppy();
-    Step(1.6f + 0.1f);  // the banner
+    StepSeconds(1.6f + 0.1f);  // the banner
     EXPECT_FALSE(game->bPause);
     EXPECT_FLOAT_EQ(blowAtKnight(), 0.0f) << "shield up";
-    Step(4.7f);
+    StepSeconds(4.7f);
     EXPECT_FLOAT_EQ(blowAtKnight(), 0.0f) << "still up at 4.8 s";
-    Step(0.4f);
+    StepSeconds(0.4f);
     EXPECT_GT(blowAtKnight(), 0.0f) << "down after 5 s";
 }

@@ -39,16 +39,15 @@ class EventFixture : public GameStateFixture {
         ASSERT_FALSE(scene->getChildren().empty());
         game = dynamic_cast<Game*>(scene->getChildren().front());
         ASSERT_NE(game, nullptr);
-        Step(0);
+        StepSeconds(0);
     }
 
     static GameHelperData* helper() { return GameHelper::CreateInstance()->pGameHelperData; }
-    static MoneyData* money() { return MoneyManager::CreateInstance()->pMoneyData; }
     static EnergyData* energy() { return EnergyManager::CreateInstance()->pEnergyData; }
     static WizardData* wizard() { return WizardManager::CreateInstance()->pWizardData; }
 
     // Steps the director in 1/60 s frames for the given seconds.
-    void Step(float seconds) {
+    void StepSeconds(float seconds) {
         auto* d = engine::Director::getInstance();
         // The player taps a pausing guide banner away at once.
         if (game && game->getChildByTag(kTagGuideCatcher)) d->getTouchDispatcher()->tap(engine::Vec2(197, 500));

@@ -105,7 +105,7 @@ TEST_F(FigureTablesTest, BalloonDogRisesEightyOverItsCrossing) {
     auto* dog = dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(0));
     engine::RefPtr<engine::Node> keep(dog);
     const float y0 = dog->getPositionY();
-    Step(7.9f);
+    StepSeconds(7.9f);
     EXPECT_NEAR(dog->getPositionY() - y0, 79, 2);
     EXPECT_NEAR(dog->getPositionX(), 20 + 394 * 7.9f / 8, 2);
 }

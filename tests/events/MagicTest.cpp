@@ -189,7 +189,7 @@ TEST_F(PortalClockTest, ThreePortalsAtTheQuarterMarksThenNoMore) {
                 game->MPotalDone(nullptr);
             }
             // A second of battle time: the kill's own timers and actions run out.
-            Step(1.0f);
+            StepSeconds(1.0f);
         }
         ASSERT_EQ(at.size(), 3u);
         const int step = fast ? 2 : 1;

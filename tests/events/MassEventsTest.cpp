@@ -23,17 +23,17 @@ TEST_F(MassEventsTest, DeathKillsKindsOneToFourInTwoWaves) {
     for (int k = 1; k <= 6; ++k)
         EXPECT_EQ(SpriteOf(foes[k - 1])->getChildrenCount() > 0, k <= 4) << "kind " << k;
     for (UndeadItem* u : foes) u->bActive = false, SpriteOf(u)->stopAllActions();
-    Step(0.9f);
+    StepSeconds(0.9f);
     for (UndeadItem* u : foes) EXPECT_GT(u->nHP, 0);
-    Step(0.2f);
+    StepSeconds(0.2f);
     for (int k = 1; k <= 6; ++k) EXPECT_EQ(foes[k - 1]->nHP == 0, k <= 4) << "kind " << k;
     // A newcomer between the waves dies in the second one.
     UndeadItem* late = AddEnemy(UNDEAD_BIG, 300);
     late->bActive = false;
     SpriteOf(late)->stopAllActions();
-    Step(1.0f);
+    StepSeconds(1.0f);
     EXPECT_GT(SpriteOf(late)->getChildrenCount(), 0u) << "its own skull";
-    Step(1.1f);
+    StepSeconds(1.1f);
     EXPECT_EQ(late->nHP, 0);
 }
 
@@ -85,16 +85,16 @@ TEST_F(MassEventsTest, StopwatchSpeedsForFiveSecondsNewcomersIncluded) {
         EXPECT_TRUE(f == 0.1f || f == 2.0f) << f;
         (f < 1 ? sawSlow : sawFast) = true;
         EXPECT_FLOAT_EQ(WalkSpeed(before), f);
-        Step(2.0f);
+        StepSeconds(2.0f);
         UndeadItem* newcomer = AddEnemy(UNDEAD_SMALL2, 320);
         EXPECT_FLOAT_EQ(WalkSpeed(newcomer), f) << "made at the changed factor";
-        Step(2.9f);
+        StepSeconds(2.9f);
         EXPECT_FLOAT_EQ(game->pLogic->fSpeed, f);
-        Step(0.2f);
+        StepSeconds(0.2f);
         EXPECT_FLOAT_EQ(game->pLogic->fSpeed, 1.0f);
         EXPECT_FLOAT_EQ(WalkSpeed(before), 1.0f);
         EXPECT_FLOAT_EQ(WalkSpeed(newcomer), 1.0f);
-        Step(1.5f);
+        StepSeconds(1.5f);
     }
     EXPECT_TRUE(sawFast);
     EXPECT_TRUE(sawSlow);
@@ -106,15 +106,15 @@ TEST_F(MassEventsTest, UfoShrinksUnmarkedEnemiesAndNewcomersThenRestores) {
     marked->bEventMark = true;
     game->MUFO(engine::Vec2(100, 300), engine::Size(80, 100));
     EXPECT_TRUE(game->IsUFO_Mode());
-    Step(0.2f);
+    StepSeconds(0.2f);
     EXPECT_FLOAT_EQ(SpriteOf(a)->getScale(), 0.6f);
     EXPECT_FLOAT_EQ(SpriteOf(marked)->getScale(), 1.0f);
     UndeadItem* late = AddEnemy(UNDEAD_SMALL2, 320);
-    Step(1.15f);  // the top bar's one-second tick shrinks the newcomer
+    StepSeconds(1.15f);  // the top bar's one-second tick shrinks the newcomer
     EXPECT_FLOAT_EQ(SpriteOf(late)->getScale(), 0.6f);
-    Step(3.25f);
+    StepSeconds(3.25f);
     EXPECT_FALSE(game->IsUFO_Mode());
-    Step(0.4f);
+    StepSeconds(0.4f);
     for (UndeadItem* u : {a, marked, late}) {
         EXPECT_FLOAT_EQ(SpriteOf(u)->getScale(), 1.0f);
         EXPECT_FALSE(u->bEventMark);
@@ -130,11 +130,11 @@ TEST_F(MassEventsTest, AssassinsStopSmallAndBigThenKillThemWithOneStep) {
     EXPECT_FALSE(big->bActive);
     EXPECT_TRUE(large->bActive);
     EXPECT_EQ(CountImage("Ninja_1.png") + CountImage("Ninja_2.png"), 2);
-    Step(1.2f);
+    StepSeconds(1.2f);
     EXPECT_GT(small->nHP, 0);
     // The kill step itself is the battle's; the mark is what the event sets.
     engine::RefPtr<UndeadItem> keepSmall(small), keepBig(big);
-    Step(0.2f);
+    StepSeconds(0.2f);
     EXPECT_EQ(small->nHP, 0);
     EXPECT_EQ(big->nHP, 0);
     EXPECT_GT(large->nHP, 0);
@@ -147,18 +147,18 @@ TEST_F(MassEventsTest, GodTurnsSmallEnemiesInThreeWavesThenStops) {
     const double kills = game->pLogic->nKill;
     game->MGod();
     EXPECT_EQ(game->nGodRuns, 0);
-    Step(1.05f);
+    StepSeconds(1.05f);
     EXPECT_EQ(game->nGodRuns, 1);
     EXPECT_FALSE(s1->bActive);
     EXPECT_TRUE(big->bActive) << "big enemies are never turned";
     UndeadItem* s2 = AddEnemy(UNDEAD_SMALL2, 330);
-    Step(1.0f);
+    StepSeconds(1.0f);
     EXPECT_EQ(game->nGodRuns, 2);
     EXPECT_FALSE(s2->bActive);
-    Step(2.0f);
+    StepSeconds(2.0f);
     EXPECT_EQ(game->nGodRuns, 4);
     UndeadItem* s3 = AddEnemy(UNDEAD_SMALL2, 330);
-    Step(2.0f);
+    StepSeconds(2.0f);
     EXPECT_EQ(game->nGodRuns, 4) << "the timer unscheduled itself";
     EXPECT_TRUE(s3->bActive);
     EXPECT_EQ(game->pLogic->nKill, kills);
@@ -190,7 +190,7 @@ TEST_F(MassEventsTest, AssassinsKillOutOfPlayRecordsEvenWithoutTheirSprite) {
     large->bActive = false;
     game->MAssassin();
     EXPECT_EQ(CountImage("Ninja_1.png"), 0);
-    Step(1.4f);
+    StepSeconds(1.4f);
     EXPECT_EQ(gone->nHP, 0);
     EXPECT_GT(large->nHP, 0);
 }
@@ -199,6 +199,6 @@ TEST_F(MassEventsTest, GodLeavesEnemiesAlreadyOutOfPlay) {
     UndeadItem* out = AddEnemy(UNDEAD_SMALL1, 250);
     out->bActive = false;
     game->MGod();
-    Step(1.1f);
+    StepSeconds(1.1f);
     EXPECT_EQ(SpriteOf(out)->getActionByTag(SpeedActionTag) != nullptr, true) << "its walk goes on, not turned";
 }

@@ -78,7 +78,7 @@ TEST_F(MiniGamesTest, MissStunsBothSidesForPointSevenSeconds) {
     StartKick();
     ASSERT_NE(game->pStunMark, nullptr);
     game->LeftKick(nullptr);
-    Step(0.45f);
+    StepSeconds(0.45f);
     EXPECT_TRUE(game->bKickStun);
     EXPECT_TRUE(game->pStunMark->isVisible());
     EXPECT_FALSE(game->pLeftKickBtn->isVisible());
@@ -86,7 +86,7 @@ TEST_F(MiniGamesTest, MissStunsBothSidesForPointSevenSeconds) {
     EXPECT_TRUE(Logic()->bLeftKick) << "the missed side stays set during the stun";
     game->RightKick(nullptr);
     EXPECT_FALSE(Logic()->bRightKick);
-    Step(0.7f);
+    StepSeconds(0.7f);
     EXPECT_FALSE(game->bKickStun);
     EXPECT_FALSE(Logic()->bLeftKick);
     EXPECT_FALSE(game->pStunMark->isVisible());
@@ -103,7 +103,7 @@ TEST_F(MiniGamesTest, KickOnTimeScoresOnlyItsSide) {
     EXPECT_TRUE(right->bActive) << "a left kick never scores a walker from the right";
     EXPECT_EQ(Logic()->nMiniScore, 1);
     EXPECT_EQ(game->pScoreLabel->getString(), "1");
-    Step(0.45f);
+    StepSeconds(0.45f);
     EXPECT_FALSE(game->bKickStun) << "a hit ends without a stun";
     EXPECT_FALSE(Logic()->bLeftKick);
     EXPECT_FALSE(Logic()->bLeftHit);
@@ -111,7 +111,7 @@ TEST_F(MiniGamesTest, KickOnTimeScoresOnlyItsSide) {
 
 TEST_F(MiniGamesTest, EveryTenthPointPaysAGem) {
     StartKick();
-    const int gems = Money()->nCash;
+    const int gems = Money().nCash;
     for (int i = 0; i < 20; ++i) {
         WalkerAtKnight(i % 2 == 0);
         if (i % 2 == 0)
@@ -119,11 +119,11 @@ TEST_F(MiniGamesTest, EveryTenthPointPaysAGem) {
         else
             game->RightKick(nullptr);
         Fight(1.0f / 60.0f);
-        Step(0.45f);
-        EXPECT_EQ(Money()->nCash - gems, Logic()->nMiniScore / 10) << i;
+        StepSeconds(0.45f);
+        EXPECT_EQ(Money().nCash - gems, Logic()->nMiniScore / 10) << i;
     }
     EXPECT_EQ(Logic()->nMiniScore, 20);
-    EXPECT_EQ(Money()->nCash, gems + 2);
+    EXPECT_EQ(Money().nCash, gems + 2);
 }
 
 TEST_F(MiniGamesTest, WalkersFollowTheScriptFromBothEdges) {
@@ -182,18 +182,18 @@ TEST_F(MiniGamesTest, FireballPairsFlyAndAPassingPairScoresOnce) {
 TEST_F(MiniGamesTest, JumpsClimbThirtyAndHoldNearTheTop) {
     StartJump();
     game->JumpJump(nullptr);
-    Step(0.2f);
+    StepSeconds(0.2f);
     EXPECT_NEAR(game->pWizard->getPositionY(), 358, 1);
     game->pWizard->stopAllActions();
     game->pWizard->setPositionY(480);
     game->JumpJump(nullptr);
-    Step(0.2f);
+    StepSeconds(0.2f);
     EXPECT_NEAR(game->pWizard->getPositionY(), 470, 1);
-    Step(0.6f);
+    StepSeconds(0.6f);
     EXPECT_NEAR(game->pWizard->getPositionY(), 328, 1) << "sinks back";
     game->bBattleOver = true;
     game->JumpJump(nullptr);
-    Step(0.2f);
+    StepSeconds(0.2f);
     EXPECT_NEAR(game->pWizard->getPositionY(), 328, 1) << "no jump after the loss";
 }
 
@@ -209,16 +209,16 @@ TEST_F(MiniGamesTest, FireballTouchingTheWizardEndsTheGame) {
 TEST_F(MiniGamesTest, AWalkerTouchingDuringTheStunScoresAndTheNextKickCountsAsAHit) {
     StartKick();
     game->LeftKick(nullptr);
-    Step(0.45f);
+    StepSeconds(0.45f);
     ASSERT_TRUE(game->bKickStun);
     UndeadItem* late = WalkerAtKnight(true);
     Fight(1.0f / 60.0f);
     EXPECT_FALSE(late->bActive) << "the missed side's kick flag is still set";
     EXPECT_EQ(Logic()->nMiniScore, 1);
-    Step(0.7f);
+    StepSeconds(0.7f);
     EXPECT_FALSE(game->bKickStun);
     EXPECT_TRUE(Logic()->bLeftHit) << "the hit flag stays set";
     game->LeftKick(nullptr);
-    Step(0.45f);
+    StepSeconds(0.45f);
     EXPECT_FALSE(game->bKickStun) << "ends as a hit, nothing touched";
 }

@@ -55,9 +55,9 @@ TEST_F(PortalEventsTest, CrossingFiguresLeaveAtTheirPathsEnd) {
         ASSERT_EQ(game->arAttack->count(), 1u);
         auto* fig = dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(0));
         engine::RefPtr<engine::Node> keep(fig);
-        Step(row.seconds - 0.1f);
+        StepSeconds(row.seconds - 0.1f);
         EXPECT_EQ(game->arAttack->count(), 1u) << row.seconds;
-        Step(0.2f);
+        StepSeconds(0.2f);
         EXPECT_EQ(game->arAttack->count(), 0u) << row.seconds;
         EXPECT_EQ(fig->getParent(), nullptr);
     }
@@ -89,17 +89,17 @@ TEST_F(PortalEventsTest, ConfusedEnemyComesFromAnotherWorld) {
 }
 
 TEST_F(PortalEventsTest, FreeDiamondsPayAtOnceAndRefreshLater) {
-    const int gems = money()->nCash;
+    const int gems = Money().nCash;
     game->MGetDia(Vec2(100, 300), Size(80, 100));
-    const int n = money()->nCash - gems;
+    const int n = Money().nCash - gems;
     EXPECT_TRUE(n == 2 || n == 3) << n;
     EXPECT_EQ(CountImage("Diamond.png"), n);
     EXPECT_EQ(game->arAttack->count(), 0u) << "diamonds hit nothing";
-    Step(0.3f + 0.2f * n + 1.0f);
+    StepSeconds(0.3f + 0.2f * n + 1.0f);
     EXPECT_EQ(CountImage("Diamond.png"), 0);
     // A second draw becomes a big confused enemy and pays nothing.
     game->MGetDia(Vec2(100, 300), Size(80, 100));
-    EXPECT_EQ(money()->nCash - gems, n);
+    EXPECT_EQ(Money().nCash - gems, n);
     EXPECT_EQ(LastAttackTag(), kAttackBigUndead);
 }
 
@@ -113,7 +113,7 @@ TEST_F(PortalEventsTest, BubblesCarryOffSmallEnemiesWithoutAKill) {
     EXPECT_FALSE(small->bActive);
     EXPECT_TRUE(big->bActive);
     EXPECT_NE(SpriteOf(big)->getActionByTag(SpeedActionTag), nullptr) << "big enemies keep walking";
-    Step(11.0f);
+    StepSeconds(11.0f);
     EXPECT_FALSE(game->arUndead->containsObject(small));
     EXPECT_TRUE(game->arUndead->containsObject(big));
     EXPECT_EQ(game->pLogic->nKill, kills);
@@ -135,9 +135,9 @@ TEST_F(PortalEventsTest, GuardDogShieldsFiveSecondsAndFallsBackWhileUp) {
     // Drawn again while the shield is up: bubbles.
     game->MPuppy();
     EXPECT_TRUE(game->bUsedBubble);
-    Step(4.9f);
+    StepSeconds(4.9f);
     EXPECT_TRUE(game->bPuppyShield);
-    Step(0.2f);
+    StepSeconds(0.2f);
     EXPECT_FALSE(game->bPuppyShield);
     // And after it the dog can come again.
     game->MPuppy();
@@ -161,9 +161,9 @@ TEST_F(PortalEventsTest, EggsFlyToEveryEnemyAndTheNinthReusesTheFirstLook) {
                               SpriteOf(foes[0])->getPositionY());
     foes[0]->bActive = false;
     SpriteOf(foes[0])->stopAllActions();
-    Step(0.85f);
+    StepSeconds(0.85f);
     EXPECT_NEAR(first->getPositionX(), target.x, 6);
-    Step(4.0f);
+    StepSeconds(4.0f);
     EXPECT_EQ(game->arAttack->count(), 0u);
     // The egg falls back to the guard dog.
     game->MRice(Vec2(100, 300), Size(80, 100));

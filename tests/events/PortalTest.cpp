@@ -37,7 +37,7 @@ TEST_F(PortalTest, SpawnsOverTheDeadEnemyOnceAtATime) {
     EXPECT_EQ(CountTag(kTagMysteryPortal), 1);
 
     // Risen by 80 after 1 s, then drifting left.
-    Step(1.0f);
+    StepSeconds(1.0f);
     EXPECT_NEAR(item->getPositionY(), 408, 0.5);
     EXPECT_EQ(item->getOpacity(), 255);
 }
@@ -48,9 +48,9 @@ TEST_F(PortalTest, UntappedPortalLeavesAfterSixSecondsOrThreeInFastMode) {
         const int before = helper()->MPotal;
         game->MakeMPotal(Vec2(200, 328), Size(60, 80));
         const float life = fast ? 3.0f : 6.0f;
-        Step(life - 0.1f);
+        StepSeconds(life - 0.1f);
         EXPECT_TRUE(game->bPortalOn) << fast;
-        Step(0.2f);
+        StepSeconds(0.2f);
         EXPECT_FALSE(game->bPortalOn) << fast;
         EXPECT_EQ(game->pPortal, nullptr);
         EXPECT_EQ(CountTag(kTagMysteryPortal), 0);
@@ -64,7 +64,7 @@ TEST_F(PortalTest, TapRearmsEnemiesAdvancesCountersAndStartsTheEvent) {
     a->bObjectReady = false;
     b->bEventMark = true;
     helper()->MPotal = 2;  // the second tap ever: free diamonds
-    const int gems = money()->nCash;
+    const int gems = Money().nCash;
     game->MakeMPotal(Vec2(200, 328), Size(60, 80));
     engine::MenuItem* item = PortalItem(game);
     ASSERT_NE(item, nullptr);
@@ -76,7 +76,7 @@ TEST_F(PortalTest, TapRearmsEnemiesAdvancesCountersAndStartsTheEvent) {
     EXPECT_FALSE(b->bEventMark);
     EXPECT_EQ(helper()->MPotal, 3);
     EXPECT_TRUE(game->bUsedGetDia);
-    EXPECT_GE(money()->nCash, gems + 2);
+    EXPECT_GE(Money().nCash, gems + 2);
 }
 
 TEST_F(PortalTest, RearmHoldsWhenTheDrawnEventFallsBack) {

@@ -61,7 +61,7 @@ TEST_F(GuideBannerTest, DelayedBannerShowsAtOnceThenFadesInStaysAndFadesOut) {
     };
     float now = 0;
     for (const Point& p : points) {
-        Step(p.t - now);
+        StepSeconds(p.t - now);
         now = p.t;
         SCOPED_TRACE(p.t);
         EXPECT_GE(banner->getOpacity(), p.low);
@@ -74,14 +74,14 @@ TEST_F(GuideBannerTest, DelayedBannerShowsAtOnceThenFadesInStaysAndFadesOut) {
 
 TEST_F(GuideBannerTest, NewBannerReplacesTheOldOneAtOnceWhileTheLobbyIsPaused) {
     intro_->FieldGuide(false, "first", 3, 0);
-    Step(1.0f);
+    StepSeconds(1.0f);
     intro_->GamePauseAll();
     intro_->FieldGuide(false, "second", 3, 0);
-    Step(1.0f / 60);
+    StepSeconds(1.0f / 60);
     EXPECT_EQ(BannerCount(intro_), 1);
     EXPECT_EQ(BannerLabel(Banner())->getString(), "second");
     EXPECT_LT(Banner()->getOpacity(), 255) << "FadeIn starts from 0, not from the old banner's state";
-    Step(0.4f);
+    StepSeconds(0.4f);
     EXPECT_EQ(Banner()->getOpacity(), 255) << "its actions run on its own node through the lobby pause";
     intro_->CloseTip();
     EXPECT_EQ(Banner(), nullptr);
@@ -130,9 +130,9 @@ TEST_F(GuideBannerTest, NamedGuidesTextsAndTimes) {
         engine::Node* banner = Banner();
         ASSERT_NE(banner, nullptr);
         EXPECT_EQ(BannerLabel(banner)->getString(), row.text);
-        Step(0.3f + row.seconds - 0.1f);
+        StepSeconds(0.3f + row.seconds - 0.1f);
         EXPECT_EQ(banner->getOpacity(), 255);
-        Step(0.45f);
+        StepSeconds(0.45f);
         EXPECT_EQ(banner->getOpacity(), 0);
     }
 

@@ -82,7 +82,7 @@ class IntroTest : public testsupport::GameFixture {
             D()->replaceScene(scene);
         else
             D()->runWithScene(scene);
-        Step(1.0f / 60);
+        StepFrames(1);
         return Lobby();
     }
     static Intro* Lobby() {
@@ -91,11 +91,6 @@ class IntroTest : public testsupport::GameFixture {
         for (engine::Node* c : s->getChildren())
             if (auto* i = dynamic_cast<Intro*>(c)) return i;
         return nullptr;
-    }
-    // Runs the game that long, 60 frames a second.
-    static void Step(float seconds) {
-        const int frames = static_cast<int>(seconds * 60 + 0.5f);
-        for (int i = 0; i < frames; ++i) D()->step(1.0f / 60);
     }
     static void TapAt(const engine::Vec2& p) {
         engine::TouchDispatcher* t = D()->getTouchDispatcher();

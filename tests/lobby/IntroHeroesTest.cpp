@@ -58,7 +58,7 @@ TEST_F(IntroTest, HeroPlacementByCostumeAndPet) {
         lobby::Stage()->nNowB = 7;
         Intro* intro = Run();
         intro->MakeDungeonReal();
-        Step(0.05f);
+        StepSeconds(0.05f);
 
         engine::Node* knight = intro->getChildByTag(LOBBY_TAG_KNIGHT);
         engine::Node* wizard = intro->getChildByTag(LOBBY_TAG_WIZARD);
@@ -92,7 +92,7 @@ TEST_F(IntroTest, HeroPlacementByCostumeAndPet) {
         std::vector<std::string> seen;
         for (int i = 0; i < 4; ++i) {
             seen.push_back(Image(knight));
-            Step(0.2f);
+            StepSeconds(0.2f);
         }
         const std::string k = "F" + std::to_string(row.knight >= 1 && row.knight <= 8 ? row.knight : 1);
         EXPECT_EQ(seen, (std::vector<std::string>{k + "_man_walk_1.png", k + "_man_walk_2.png",
@@ -106,7 +106,7 @@ TEST_F(IntroTest, RefreshHeroRebuildsKnightWizardAndPetOnly) {
     lobby::Energy()->bHasP = true;
     const std::size_t dwarfs = Dwarfs(intro).size();
     intro->RefreshHero();
-    Step(0.05f);
+    StepSeconds(0.05f);
     EXPECT_EQ(Image(intro->getChildByTag(LOBBY_TAG_KNIGHT)).substr(0, 3), "F4_");
     EXPECT_NE(intro->getChildByTag(LOBBY_TAG_PET), nullptr);
     EXPECT_EQ(Dwarfs(intro).size(), dwarfs);
@@ -132,12 +132,12 @@ TEST_F(IntroTest, ReturnWalksThePartyOutOfThePortal) {
         burst = burst || (dynamic_cast<engine::ParticleSystem*>(c) && c->getZOrder() == 4);
     EXPECT_TRUE(burst) << "flowers at the portal";
 
-    Step(0.55f);
+    StepSeconds(0.55f);
     EXPECT_EQ(knight->getPosition(), engine::Vec2(194, 230));
     EXPECT_FALSE(knight->isFlipX()) << "the knight turns 0.2 s after arriving";
     EXPECT_TRUE(wizard->isFlipX()) << "the wizard at once";
     EXPECT_FLOAT_EQ(wizard->getPositionX(), wizard->getContentSize().width + 204);
-    Step(0.25f);
+    StepSeconds(0.25f);
     EXPECT_TRUE(knight->isFlipX());
     EXPECT_TRUE(pet->isFlipX());
     EXPECT_TRUE(intro->isScheduled(&Intro::Field_ments)) << "no story on floor 21: chatter";
@@ -259,7 +259,7 @@ TEST_F(IntroTest, AfterBattleGuidesAndAdCadence) {
         EXPECT_EQ(banner.substr(0, std::string(row.banner).size()), row.banner) << banner;
         if (*row.banner) {
             engine::Node* b = intro->getChildByTag(LOBBY_TAG_GUIDE_BANNER);
-            Step(0.2f);
+            StepSeconds(0.2f);
             EXPECT_EQ(b->getOpacity() < 255, row.bannerDelay == 0) << "fading in at once, or shown through a delay";
         }
         EXPECT_EQ(Count("InitFullAd"), row.fullAdInit ? 1 : 0);
@@ -275,7 +275,7 @@ TEST_F(IntroTest, AfterBattleGuidesAndAdCadence) {
         EXPECT_FALSE(Helper()->bMiniGameEnded) << "consumed by the build";
         if (std::string(row.label) == "new worker on 100") {
             EXPECT_TRUE(intro->isScheduled(&Intro::Open_Game_Guide));
-            Step(1.1f);
+            StepSeconds(1.1f);
             EXPECT_EQ(BannerText(intro), "open_game");
         }
         if (std::string(row.label) == "clear guide") {

@@ -70,7 +70,7 @@ TEST_F(IntroPopupsTest, ASecondNoticeReplacesTheFirstAndOkClearsEverything) {
     EXPECT_FALSE(Helper()->bPopupOpen);
     EXPECT_FALSE(lobby()->bLobbyPopupOpen);
     EXPECT_TRUE(engine::AudioEngine::instance().calls().empty());
-    Wait(3);
+    StepSeconds(3);
     EXPECT_TRUE(LobbyRunning());  // no walk without the boost
 }
 
@@ -87,14 +87,14 @@ TEST_F(IntroPopupsTest, ServicesNoticeShowsAsTheLobbysNoticeElseAsAMessageBox) {
 
 TEST_F(IntroPopupsTest, VideoOfferPlayBoostsThenTheNoticeOkWalksIntoTheBattle) {
     OpenFloor(30);
-    Wait(3);
+    StepSeconds(3);
     TapImage("portal.png");
     engine::Node* panel = Tagged(LOBBY_TAG_CHOICE_POPUP);
     ASSERT_NE(panel, nullptr);
     EXPECT_LT(panel->getPositionY(), -560);  // slides up from below the screen
     EXPECT_TRUE(lobby()->bLobbyPopupOpen);
     EXPECT_TRUE(lobby()->bChoicePopupOpen);
-    Wait(0.3);
+    StepSeconds(0.3);
     EXPECT_FLOAT_EQ(panel->getPositionY() + panel->getContentSize().height / 2, 350);
     EXPECT_NE(Text("video_skill"), nullptr);
 
@@ -103,22 +103,22 @@ TEST_F(IntroPopupsTest, VideoOfferPlayBoostsThenTheNoticeOkWalksIntoTheBattle) {
     EXPECT_EQ(CallsTo("ShowVideoReward").size(), 1u);
     EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
     EXPECT_NE(Text("iap_sucess"), nullptr);
-    Wait(4);  // the video ends under the notice; nothing walks yet
+    StepSeconds(4);  // the video ends under the notice; nothing walks yet
     EXPECT_TRUE(LobbyRunning());
     EXPECT_NE(Text("iap_sucess"), nullptr);
     TapText("OK");
-    Wait(2.3);
+    StepSeconds(2.3);
     EXPECT_TRUE(LobbyRunning());
-    Wait(0.4);
+    StepSeconds(0.4);
     EXPECT_FALSE(LobbyRunning());
     EXPECT_TRUE(Helper()->bVideoBoost);
 }
 
 TEST_F(IntroPopupsTest, VideoOfferSkipWalksAtOnceAndTheWalkIgnoresPortalTaps) {
     OpenFloor(20);
-    Wait(3);
+    StepSeconds(3);
     TapImage("portal.png");
-    Wait(0.3);
+    StepSeconds(0.3);
     TapText("SKIP");
     EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
     EXPECT_FALSE(lobby()->bLobbyPopupOpen);
@@ -126,10 +126,10 @@ TEST_F(IntroPopupsTest, VideoOfferSkipWalksAtOnceAndTheWalkIgnoresPortalTaps) {
     EXPECT_FALSE(Helper()->bVideoBoost);
     EXPECT_TRUE(lobby()->Is_potal_pressed());  // held through the walk
     EXPECT_TRUE(CallsTo("ShowVideoReward").empty());
-    Wait(1);
+    StepSeconds(1);
     TapImage("portal.png");
     EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
-    Wait(1.6);
+    StepSeconds(1.6);
     EXPECT_FALSE(LobbyRunning());
 }
 
@@ -150,8 +150,8 @@ TEST_F(IntroPopupsTest, ShowOffOnItsFloorAndTheShareRewardOnTheLayersClock) {
         ASSERT_NE(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
         EXPECT_NE(Text("showoff_title"), nullptr);
         EXPECT_TRUE(Helper()->bPopupOpen);
-        Wait(0.35);
-        const int cash = Money()->nCash;
+        StepSeconds(0.35);
+        const int cash = Money().nCash;
         desktop().clearCallLog();
         TapText("share");
         EXPECT_EQ(CallsTo("ShareSNS").size(), 1u);
@@ -160,28 +160,28 @@ TEST_F(IntroPopupsTest, ShowOffOnItsFloorAndTheShareRewardOnTheLayersClock) {
         EXPECT_FALSE(lobby()->bLobbyPopupOpen);
         double t = 1.0 / 60;
         if (c.pauseAt > 0) {
-            Wait(c.pauseAt - t);
+            StepSeconds(c.pauseAt - t);
             lobby()->GamePauseAll();
-            Wait(c.pauseFor);
+            StepSeconds(c.pauseFor);
             lobby()->GameResumeAll();
             t = c.pauseAt + c.pauseFor;
         }
         if (c.replaced) {
-            Wait(5);
+            StepSeconds(5);
             engine::Director::getInstance()->replaceScene(engine::Scene::create());
-            Wait(10);
-            EXPECT_EQ(Money()->nCash, cash);
+            StepSeconds(10);
+            EXPECT_EQ(Money().nCash, cash);
             EXPECT_EQ(StoredCash(), cash);
             continue;
         }
-        Wait(c.paidAt - t - 0.1);
-        EXPECT_EQ(Money()->nCash, cash);
-        Wait(0.2);
-        EXPECT_EQ(Money()->nCash, cash + 10);
+        StepSeconds(c.paidAt - t - 0.1);
+        EXPECT_EQ(Money().nCash, cash);
+        StepSeconds(0.2);
+        EXPECT_EQ(Money().nCash, cash + 10);
         EXPECT_EQ(StoredCash(), cash + 10);
         EXPECT_NE(Tagged(LOBBY_TAG_GUIDE_BANNER), nullptr);
-        Wait(11);
-        EXPECT_EQ(Money()->nCash, cash + 10);  // once
+        StepSeconds(11);
+        EXPECT_EQ(Money().nCash, cash + 10);  // once
     }
 }
 
@@ -221,7 +221,7 @@ TEST_F(IntroPopupsTest, TheReviewTurnWaitsWhileAPopupIsUp) {
     EXPECT_EQ(CountTagged(LOBBY_TAG_CHOICE_POPUP), 1);
     EXPECT_FALSE(Helper()->bReviewShowing);
     EXPECT_FALSE(HelperData()->bReview);
-    Wait(0.35);
+    StepSeconds(0.35);
     TapText("nudge_cancle");
     EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
     EXPECT_FALSE(lobby()->bLobbyPopupOpen) << "no popup left: the lobby runs";
@@ -240,7 +240,7 @@ TEST_F(IntroPopupsTest, ClosingRemovesThePopupWhoseButtonWasTapped) {
     ASSERT_TRUE(lobby()->GoShowOff());
     engine::Node* other = engine::Node::create();
     lobby()->addChild(other, 8, LOBBY_TAG_CHOICE_POPUP);
-    Wait(0.35);
+    StepSeconds(0.35);
     TapText("nudge_cancle");
     EXPECT_EQ(CountTagged(LOBBY_TAG_CHOICE_POPUP), 1);
     EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), other);
@@ -260,7 +260,7 @@ TEST_F(IntroPopupsTest, ReviewEndsForGoodByEitherButton) {
         OpenFloor(5);
         Helper()->bReviewShowing = true;
         lobby()->ReviewPopup();
-        Wait(0.35);
+        StepSeconds(0.35);
         const std::size_t urls = desktop().openedUrls().size();
         TapText(row.first);
         EXPECT_TRUE(HelperData()->bReview);
@@ -277,7 +277,7 @@ TEST_F(IntroPopupsTest, ReviewEndsForGoodByEitherButton) {
     HelperData()->bReview = false;
     OpenFloor(5);
     lobby()->ReviewPopup();
-    Wait(0.35);
+    StepSeconds(0.35);
     TapText("OK");
     ASSERT_FALSE(desktop().openedUrls().empty());
     EXPECT_EQ(desktop().openedUrls().back(), "https://example.test/store");
@@ -290,7 +290,7 @@ TEST_F(IntroPopupsTest, SignInFromTheDeckThenThePopupSignsOut) {
     EXPECT_NE(Tagged(LOBBY_TAG_SIGN_IN_COVER), nullptr);
     EXPECT_TRUE(Helper()->bSignInCover);
     EXPECT_EQ(Tagged(LOBBY_TAG_NOTICE_POPUP), nullptr);
-    Wait(1.6);
+    StepSeconds(1.6);
     EXPECT_EQ(Tagged(LOBBY_TAG_SIGN_IN_COVER), nullptr);
     EXPECT_FALSE(Helper()->bSignInCover);
     EXPECT_TRUE(desktop().signedIn());
@@ -317,10 +317,10 @@ TEST_F(IntroPopupsTest, ASilentHostKeepsTheCoverOnlyUntilTheTimeOut) {
         ASSERT_TRUE(desktop().scriptAnswer("isSignInPlus", "0"));
         OpenFloor(5);
         lobby()->GoGoogleLogInOut(nullptr);
-        Wait(row.second - 0.1);
+        StepSeconds(row.second - 0.1);
         EXPECT_NE(Tagged(LOBBY_TAG_SIGN_IN_COVER), nullptr);
         EXPECT_TRUE(lobby()->isScheduled(&Intro::CheckGoogleLoginDoingStatus));
-        Wait(0.2);
+        StepSeconds(0.2);
         EXPECT_EQ(Tagged(LOBBY_TAG_SIGN_IN_COVER), nullptr);
         EXPECT_FALSE(Helper()->bSignInCover);
         EXPECT_FALSE(lobby()->isScheduled(&Intro::CheckGoogleLoginDoingStatus));
@@ -342,7 +342,7 @@ TEST_F(IntroPopupsTest, NoMenuPopupOrRewardListOverAnOpenPopup) {
 
 TEST_F(IntroPopupsTest, LeaderboardPostsTheCoinsBeforeItOpens) {
     OpenFloor(5);
-    Money()->nCoin = 12345.6;
+    Money().nCoin = 12345.6;
     lobby()->AndroidGamePopup();
     desktop().clearCallLog();
     TapText("Leaderboard");
@@ -360,19 +360,19 @@ TEST_F(IntroPopupsTest, LeaderboardPostsTheCoinsBeforeItOpens) {
 TEST_F(IntroPopupsTest, CloudSaveAndLoadRoundTripFromThePopup) {
     OpenFloor(5);
     lobby()->GoGoogleLogInOut(nullptr);
-    Wait(1.6);
+    StepSeconds(1.6);
     ASSERT_TRUE(desktop().signedIn());
-    Money()->nCoin = 500;
+    Money().nCoin = 500;
     lobby()->CloudPopup();
     TapText("save_cloud");
     EXPECT_EQ(Tagged(LOBBY_TAG_NOTICE_POPUP), nullptr);
     EXPECT_FALSE(Helper()->bPopupOpen);
-    Money()->nCoin = 9999;
+    Money().nCoin = 9999;
     lobby()->CloudPopup();
     TapText("load_cloud");
     EXPECT_EQ(Tagged(LOBBY_TAG_NOTICE_POPUP), nullptr);
-    Wait(3);  // the top bar's tick picks the download up
-    EXPECT_DOUBLE_EQ(Money()->nCoin, 500);
+    StepSeconds(3);  // the top bar's tick picks the download up
+    EXPECT_DOUBLE_EQ(Money().nCoin, 500);
 }
 
 TEST_F(IntroPopupsTest, RewardStepOrdinals) {
@@ -448,12 +448,12 @@ TEST_F(IntroPopupsTest, ChangeNoticeRefundsOnceOverTheFlagCombinations) {
             if (auto* w = wizards->at<WizardItem>(i); w && w->id == 4) ice = w;
         ASSERT_NE(ice, nullptr);
         ice->is_open = false;
-        const int cash = Money()->nCash;
+        const int cash = Money().nCash;
         GameApp::SaveDataAll();
 
         OpenFloor(5);
         EXPECT_TRUE(HelperData()->CHG);
-        EXPECT_EQ(Money()->nCash, cash + c.refund);
+        EXPECT_EQ(Money().nCash, cash + c.refund);
         EXPECT_EQ(Text("change_game") != nullptr, c.refund > 0);
         EXPECT_EQ(ice->is_open, c.ice);
         if (c.refund > 0) {
@@ -470,7 +470,7 @@ TEST_F(IntroPopupsTest, ChangeNoticeRefundsOnceOverTheFlagCombinations) {
         ResetMarks();
         OpenFloor(5);
         EXPECT_EQ(Text("change_game"), nullptr);
-        EXPECT_EQ(Money()->nCash, cash + c.refund);
+        EXPECT_EQ(Money().nCash, cash + c.refund);
     }
 }
 
@@ -480,14 +480,14 @@ TEST_F(IntroPopupsTest, ChangeNoticeWaitsForAnOpenPopup) {
     HelperData()->CHG = false;
     Energy()->bFL = true;
     Helper()->bPopupOpen = true;
-    const int cash = Money()->nCash;
+    const int cash = Money().nCash;
     lobby()->ChangeNotice();
     EXPECT_FALSE(HelperData()->CHG);
-    EXPECT_EQ(Money()->nCash, cash);
+    EXPECT_EQ(Money().nCash, cash);
     Helper()->bPopupOpen = false;
     lobby()->ChangeNotice();
     EXPECT_TRUE(HelperData()->CHG);
-    EXPECT_EQ(Money()->nCash, cash + 500);
+    EXPECT_EQ(Money().nCash, cash + 500);
 }
 
 TEST_F(IntroPopupsTest, NotEnoughGemsOverAPanelClosesToThePanelOrLeadsToTheShop) {
@@ -502,7 +502,7 @@ TEST_F(IntroPopupsTest, NotEnoughGemsOverAPanelClosesToThePanelOrLeadsToTheShop)
     engine::Node* panel = Tagged(LOBBY_TAG_CHOICE_POPUP);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getZOrder(), 10);
-    Wait(0.35);
+    StepSeconds(0.35);
     TapText("Close");
     EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
     EXPECT_FALSE(Helper()->bPopupOpen);
@@ -510,7 +510,7 @@ TEST_F(IntroPopupsTest, NotEnoughGemsOverAPanelClosesToThePanelOrLeadsToTheShop)
     EXPECT_TRUE(lobby()->bLobbyPopupOpen);  // and keeps the lobby paused
 
     lobby()->NeedDiaPopup();
-    Wait(0.35);
+    StepSeconds(0.35);
     TapText("Shop");
     EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
     EXPECT_FALSE(lobby()->bChoicePopupOpen);
@@ -528,7 +528,7 @@ TEST_F(IntroPopupsTest, StartEventPopupResumesTheLobbyOrOpensTheShop) {
         ASSERT_NE(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
         EXPECT_NE(Text("start_event_title"), nullptr);
         EXPECT_TRUE(lobby()->bLobbyPopupOpen);
-        Wait(0.35);
+        StepSeconds(0.35);
         TapText(shop ? "Shop" : "Close");
         EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
         EXPECT_FALSE(Helper()->bPopupOpen);

@@ -42,11 +42,11 @@ TEST_F(IntroTest, FirstEntryOpensTheRightScreenAfterThreeSecondsAndChecksTheCloc
         EXPECT_EQ(backdrop->getChildByTag(20) != nullptr, row.next != kNotice) << "sound credit";
         EXPECT_FALSE(Shows("portal.png"));
 
-        Step(2.9f);
+        StepSeconds(2.9f);
         EXPECT_EQ(intro->isScheduled(&Intro::CreateMain), row.next == kTitle);
         EXPECT_EQ(intro->isScheduled(&Intro::MakeGDPRPopup), row.next == kConsent);
         EXPECT_EQ(intro->isScheduled(&Intro::CreateNotice), row.next == kNotice);
-        Step(0.2f);
+        StepSeconds(0.2f);
         if (row.next == kNotice) {
             // The notice runs once and schedules what follows it itself.
             EXPECT_FALSE(intro->isScheduled(&Intro::CreateNotice)) << "runs once";
@@ -65,11 +65,11 @@ TEST_F(IntroTest, LogoAndCreditFadeInStayAndFadeOut) {
     engine::Node* credit = backdrop->getChildByTag(20);
     EXPECT_FLOAT_EQ(logo->getScale(), 0.7f);
     EXPECT_LT(logo->getOpacity(), 10);
-    Step(1.2f);
+    StepSeconds(1.2f);
     EXPECT_EQ(logo->getOpacity(), 255);
     EXPECT_EQ(credit->getOpacity(), 255);
     EXPECT_EQ(dynamic_cast<engine::LabelTTF*>(credit)->getString(), SOUND_CREDIT);
-    Step(1.5f);
+    StepSeconds(1.5f);
     EXPECT_LT(logo->getOpacity(), 80);
 }
 
@@ -185,7 +185,7 @@ TEST_F(IntroTest, GamePauseAllHoldsTheLayersTimersButNotItsChildren) {
     engine::Node* knight = intro->getChildByTag(LOBBY_TAG_KNIGHT);
     auto* knightSprite = dynamic_cast<engine::Sprite*>(knight);
     ASSERT_NE(knightSprite, nullptr);
-    Step(1.0f);
+    StepSeconds(1.0f);
     const int before = ticks;
     EXPECT_GT(before, 5);
 
@@ -194,7 +194,7 @@ TEST_F(IntroTest, GamePauseAllHoldsTheLayersTimersButNotItsChildren) {
     EXPECT_FALSE(intro->pPortalItem->isEnabled());
     std::vector<std::string> frames;
     for (int i = 0; i < 8; ++i) {
-        Step(0.1f);
+        StepSeconds(0.1f);
         frames.push_back(knightSprite->getImageName());
     }
     EXPECT_EQ(ticks, before) << "the layer's own timers stand";
@@ -203,13 +203,13 @@ TEST_F(IntroTest, GamePauseAllHoldsTheLayersTimersButNotItsChildren) {
 
     // A portal tap while paused is ignored and does not mark the portal.
     EXPECT_TRUE(TapImage("portal.png"));
-    Step(0.1f);
+    StepSeconds(0.1f);
     EXPECT_FALSE(intro->Is_potal_pressed());
 
     intro->GameResumeAll();
     EXPECT_FALSE(intro->bLobbyPopupOpen);
     EXPECT_TRUE(intro->pPortalItem->isEnabled());
-    Step(0.5f);
+    StepSeconds(0.5f);
     EXPECT_GT(ticks, before);
 }
 
@@ -224,6 +224,6 @@ TEST_F(IntroTest, ClearMemoryEmptiesTheCachesThenSavesEveryRecord) {
     EXPECT_EQ(engine::AnimationCache::instance().count(), 0u);
     EXPECT_DOUBLE_EQ(Commons::GetDoubleFromDictionary("nCoin", StoredDict("Money")), 4321);
     // What is on screen still draws after the purge.
-    Step(0.5f);
+    StepSeconds(0.5f);
     EXPECT_TRUE(Shows("portal.png"));
 }

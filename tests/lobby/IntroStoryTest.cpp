@@ -24,7 +24,7 @@ class IntroStoryTest : public LobbyStoryTest {
     }
     void Next() {
         TapImage("Word_Nextbt.png");
-        Wait(0.1);
+        StepSeconds(0.1);
     }
     engine::Node* Knight() { return lobby()->getChildByTag(LOBBY_TAG_KNIGHT); }
     engine::Node* Wizard() { return lobby()->getChildByTag(LOBBY_TAG_WIZARD); }
@@ -42,14 +42,14 @@ class IntroStoryTest : public LobbyStoryTest {
 TEST_F(IntroStoryTest, FloorElevenPlaysToItsEndByTaps) {
     OpenStoryFloor(11, 11);
     EXPECT_EQ(HelperData()->BF_TALK, 21);  // moved on at the start
-    Wait(0.1);
+    StepSeconds(0.1);
     EXPECT_EQ(BigText(), "talk01_1");
     EXPECT_TRUE(BigPortrait("Girl_Front.png"));
     ASSERT_NE(Knight(), nullptr);
     ASSERT_NE(Wizard(), nullptr);
 
     // The check never moves on by itself while a balloon is open.
-    Wait(2);
+    StepSeconds(2);
     EXPECT_TRUE(Knight()->isFlipX());  // back from the portal, facing the others
     EXPECT_EQ(BigText(), "talk01_1");
     EXPECT_EQ(lobby()->nStoryStep, 0);
@@ -71,7 +71,7 @@ TEST_F(IntroStoryTest, FloorElevenPlaysToItsEndByTaps) {
     EXPECT_FALSE(lobby()->isScheduled(&Intro::Story11Check));
     EXPECT_TRUE(GuideShows("rank_guide"));
     EXPECT_TRUE(lobby()->isScheduled(&Intro::Field_ments));
-    Wait(5);
+    StepSeconds(5);
     EXPECT_EQ(lobby()->getChildByTag(LOBBY_TAG_BIG_TALK_BLOCKER), nullptr);
     EXPECT_EQ(HelperData()->BF_TALK, 21);
 }
@@ -79,7 +79,7 @@ TEST_F(IntroStoryTest, FloorElevenPlaysToItsEndByTaps) {
 TEST_F(IntroStoryTest, TheDarkGirlComesAndGoesOnFloorTwentyOne) {
     OpenStoryFloor(21, 21);
     const int before = Bursts();
-    Wait(0.1);
+    StepSeconds(0.1);
     EXPECT_EQ(BigText(), "talk02_1");
     engine::Node* girl = lobby()->getChildByTag(LOBBY_TAG_STORY_GIRL);
     ASSERT_NE(girl, nullptr);
@@ -89,7 +89,7 @@ TEST_F(IntroStoryTest, TheDarkGirlComesAndGoesOnFloorTwentyOne) {
     EXPECT_EQ(girl->getZOrder(), 5);
     EXPECT_LT(girl->getOpacity(), 255);
     EXPECT_EQ(Bursts(), before + 1);
-    Wait(1.1);
+    StepSeconds(1.1);
     EXPECT_EQ(girl->getOpacity(), 255);
 
     Next();
@@ -107,14 +107,14 @@ TEST_F(IntroStoryTest, TheDarkGirlComesAndGoesOnFloorTwentyOne) {
 
 TEST_F(IntroStoryTest, NoNewLineWhileTheLobbyIsPaused) {
     OpenStoryFloor(11, 11);
-    Wait(0.1);
+    StepSeconds(0.1);
     lobby()->GamePauseAll();
     Next();  // the open balloon still takes its tap
     EXPECT_EQ(lobby()->getChildByTag(LOBBY_TAG_BIG_TALK_BLOCKER), nullptr);
-    Wait(2);
+    StepSeconds(2);
     EXPECT_EQ(lobby()->getChildByTag(LOBBY_TAG_BIG_TALK_BLOCKER), nullptr);
     lobby()->GameResumeAll();
-    Wait(0.15);
+    StepSeconds(0.15);
     EXPECT_EQ(BigText(), "talk01_2");
 }
 
@@ -133,7 +133,7 @@ TEST_F(IntroStoryTest, WhichFloorsStartWhatAndWhereTheMarkMovesOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.floor);
         OpenStoryFloor(c.floor, c.talk);
-        Wait(0.2);
+        StepSeconds(0.2);
         EXPECT_EQ(BigText(), c.first);
         EXPECT_EQ(HelperData()->BF_TALK, c.talkAfter);
     }
@@ -143,7 +143,7 @@ TEST_F(IntroStoryTest, TheEndingPlaysOnEveryVisitAndMirrorsTheKnightAtTheEnd) {
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE(visit);
         OpenStoryFloor(1001, 1001);
-        Wait(0.1);
+        StepSeconds(0.1);
         EXPECT_EQ(BigText(), "talk01000_1");
         for (int i = 1; i < 22; ++i) Next();
         EXPECT_EQ(BigText(), "talk01000_22");

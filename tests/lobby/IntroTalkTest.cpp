@@ -92,18 +92,18 @@ TEST_F(IntroTalkTest, TimedBalloonFadesOnItsOwnTimelineAndLeavesTheTree) {
                     Knight()->getContentSize().width / 2);
 
     EXPECT_EQ(balloon->getOpacity(), 0);
-    Wait(0.2);
+    StepSeconds(0.2);
     EXPECT_GT(balloon->getOpacity(), 0);
     EXPECT_LT(balloon->getOpacity(), 255);
-    Wait(0.25);  // 0.45 s
+    StepSeconds(0.25);  // 0.45 s
     EXPECT_EQ(balloon->getOpacity(), 255);
     EXPECT_EQ(text->getOpacity(), 255);
-    Wait(0.9);  // 1.35 s
+    StepSeconds(0.9);  // 1.35 s
     EXPECT_EQ(balloon->getOpacity(), 255);
-    Wait(0.4);  // 1.75 s: the text is gone, the balloon not yet
+    StepSeconds(0.4);  // 1.75 s: the text is gone, the balloon not yet
     EXPECT_EQ(text->getOpacity(), 0);
     EXPECT_GT(balloon->getOpacity(), 0);
-    Wait(0.1);  // 1.85 s: faded and removed
+    StepSeconds(0.1);  // 1.85 s: faded and removed
     EXPECT_EQ(balloon->getParent(), nullptr);
     EXPECT_TRUE(Balloons(Knight()).empty());
     balloon->release();
@@ -121,10 +121,10 @@ TEST_F(IntroTalkTest, TwoBalloonsASecondApartWithFontSizeNine) {
     EXPECT_EQ(TextOf(knight[0])->getString(), "gloomvt");
     EXPECT_EQ(TextOf(wizard[0])->getString(), "dungeon");
     EXPECT_FLOAT_EQ(TextOf(wizard[0])->getFontSize(), 9);
-    Wait(0.5);
+    StepSeconds(0.5);
     EXPECT_GT(knight[0]->getOpacity(), 0);
     EXPECT_EQ(wizard[0]->getOpacity(), 0);
-    Wait(0.7);  // 1.2 s
+    StepSeconds(0.7);  // 1.2 s
     EXPECT_GT(wizard[0]->getOpacity(), 0);
 }
 
@@ -160,24 +160,24 @@ TEST_F(IntroTalkTest, ChatterSpeakersByDrawAndMissingSpeakersPassSilently) {
 TEST_F(IntroTalkTest, ChatterTurnsEvery4Point4SecondsAndWaitsWhileTheLobbyIsPaused) {
     OpenFloor();
     lobby()->unschedule(&Intro::Field_ments);
-    Wait(3);
+    StepSeconds(3);
     for (auto* b : Balloons(Knight())) b->removeFromParent();
     lobby()->schedule(&Intro::Field_ments, 4.4f);
-    Wait(4.3);
+    StepSeconds(4.3);
     EXPECT_TRUE(Balloons(Knight()).empty());
     engine::Random::seed(SeedFor(9, 1, 3));
-    Wait(0.2);  // 4.5 s: one turn, over the knight
+    StepSeconds(0.2);  // 4.5 s: one turn, over the knight
     EXPECT_EQ(Balloons(Knight()).size(), 1u);
 
-    Wait(2);  // 6.5 s: that balloon is gone
+    StepSeconds(2);  // 6.5 s: that balloon is gone
     ASSERT_TRUE(Balloons(Knight()).empty());
     lobby()->GamePauseAll();
-    Wait(6);  // the 8.8 s turn does not come while paused
+    StepSeconds(6);  // the 8.8 s turn does not come while paused
     engine::Random::seed(SeedFor(9, 1, 3));
-    Wait(1);
+    StepSeconds(1);
     EXPECT_TRUE(Balloons(Knight()).empty());
     lobby()->GameResumeAll();
-    Wait(2.4);  // the paused timer had 2.3 s left
+    StepSeconds(2.4);  // the paused timer had 2.3 s left
     EXPECT_EQ(Balloons(Knight()).size(), 1u);
 }
 

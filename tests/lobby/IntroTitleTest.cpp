@@ -55,17 +55,17 @@ TEST_F(IntroTitleTest, ThirdDayNoticeLeadsOnAfterItsDelay) {
         HelperData()->nGameCount = c.games;
         Knight()->nSelectKnight = c.knight;
         OpenLobby();
-        Wait(2.9);
+        StepSeconds(2.9);
         EXPECT_FALSE(NoticeShown());
-        Wait(0.15);
+        StepSeconds(0.15);
         EXPECT_TRUE(NoticeShown());
         const std::string costume = (c.knight >= 1 && c.knight <= 8) ? std::to_string(c.knight) : "1";
         EXPECT_NE(Image("F" + costume + "_man_walk_1.png"), nullptr);
         EXPECT_NE(Text("data_guide"), nullptr);
-        Wait(c.after - 0.2);
+        StepSeconds(c.after - 0.2);
         EXPECT_FALSE(TitleShown());
         EXPECT_FALSE(ConsentShown());
-        Wait(0.3);
+        StepSeconds(0.3);
         EXPECT_EQ(ConsentShown(), c.consent);
         EXPECT_EQ(TitleShown(), !c.consent);
         ResetDirector();
@@ -74,7 +74,7 @@ TEST_F(IntroTitleTest, ThirdDayNoticeLeadsOnAfterItsDelay) {
 
 TEST_F(IntroTitleTest, FirstPlayRunsCrawlWalkInAndDialogueToThePlayableFloor) {
     OpenLobby();
-    Wait(3.1);
+    StepSeconds(3.1);
     ASSERT_TRUE(TitleShown());
     EXPECT_EQ(lobby()->getChildByTag(LOBBY_TAG_SIGN_IN_COVER), nullptr);  // a returning player: no sign-in
     EXPECT_TRUE(CallsTo("GooglePlusLogIn").empty());
@@ -89,12 +89,12 @@ TEST_F(IntroTitleTest, FirstPlayRunsCrawlWalkInAndDialogueToThePlayableFloor) {
     engine::TouchDispatcher* touch = engine::Director::getInstance()->getTouchDispatcher();
     touch->touchBegan(1, at);
     touch->touchEnded(1, at);
-    Wait(0.1);
+    StepSeconds(0.1);
     EXPECT_EQ(Count("guide1"), 1);
 
-    Wait(7.2);  // 7.3 s after the tap: still the crawl
+    StepSeconds(7.2);  // 7.3 s after the tap: still the crawl
     EXPECT_EQ(lobby()->getChildByTag(LOBBY_TAG_KNIGHT), nullptr);
-    Wait(0.3);  // 7.6 s: the floor view and the walk-in
+    StepSeconds(0.3);  // 7.6 s: the floor view and the walk-in
     engine::Node* knight = lobby()->getChildByTag(LOBBY_TAG_KNIGHT);
     ASSERT_NE(knight, nullptr);
     EXPECT_EQ(Count("guide1"), 0);
@@ -103,7 +103,7 @@ TEST_F(IntroTitleTest, FirstPlayRunsCrawlWalkInAndDialogueToThePlayableFloor) {
     EXPECT_NE(Image("portal.png"), nullptr);
     EXPECT_EQ(BigText(), "");
 
-    Wait(2.1);  // the dialogue starts 2 s after the walk-in
+    StepSeconds(2.1);  // the dialogue starts 2 s after the walk-in
     EXPECT_EQ(BigText(), "talk0_1");
     EXPECT_FALSE(knight->isFlipX());
     EXPECT_NEAR(knight->getPositionX(), 194, 0.5);
@@ -111,11 +111,11 @@ TEST_F(IntroTitleTest, FirstPlayRunsCrawlWalkInAndDialogueToThePlayableFloor) {
     for (const char* line : lines) {
         EXPECT_FALSE(HelperData()->INTRO_G);
         TapImage("Word_Nextbt.png");
-        Wait(0.1);
+        StepSeconds(0.1);
         EXPECT_EQ(BigText(), line);
     }
     TapImage("Word_Nextbt.png");
-    Wait(0.1);
+    StepSeconds(0.1);
     EXPECT_EQ(BigText(), "");
     EXPECT_TRUE(HelperData()->INTRO_G);
     EXPECT_FALSE(lobby()->bIntroWalk);
@@ -124,14 +124,14 @@ TEST_F(IntroTitleTest, FirstPlayRunsCrawlWalkInAndDialogueToThePlayableFloor) {
     ASSERT_NE(banner, nullptr);
     EXPECT_NE(engine::SceneProbe::FindText(banner, "guide2"), nullptr);
     ASSERT_NE(lobby()->pPortalLabel, nullptr);
-    Wait(3.1);
+    StepSeconds(3.1);
     EXPECT_EQ(lobby()->pPortalLabel->getOpacity(), 255);
 }
 
 TEST_F(IntroTitleTest, ReturningPlayerStartsStraightOnTheFloor) {
     HelperData()->INTRO_G = true;
     OpenLobby();
-    Wait(3.1);
+    StepSeconds(3.1);
     TapImage("block_ad_Bt.png");
     EXPECT_FALSE(lobby()->bIntroWalk);
     EXPECT_EQ(Count("guide1"), 0);
@@ -141,12 +141,12 @@ TEST_F(IntroTitleTest, ReturningPlayerStartsStraightOnTheFloor) {
 TEST_F(IntroTitleTest, FirstEverTitleSignsInUnderTheCover) {
     HelperData()->nGameCount = 0;
     OpenLobby();
-    Wait(3.1);
+    StepSeconds(3.1);
     ASSERT_TRUE(TitleShown());
     EXPECT_NE(lobby()->getChildByTag(LOBBY_TAG_SIGN_IN_COVER), nullptr);
     EXPECT_TRUE(Helper()->bSignInCover);
     EXPECT_EQ(CallsTo("GooglePlusLogIn").size(), 1u);
-    Wait(1.6);  // the host's sign-in takes 1 s; the poll runs every 0.5 s
+    StepSeconds(1.6);  // the host's sign-in takes 1 s; the poll runs every 0.5 s
     EXPECT_EQ(lobby()->getChildByTag(LOBBY_TAG_SIGN_IN_COVER), nullptr);
     EXPECT_FALSE(Helper()->bSignInCover);
     EXPECT_FALSE(lobby()->isScheduled(&Intro::CheckGoogleLoginDoingStatus));
@@ -163,7 +163,7 @@ TEST_F(IntroTitleTest, ConsentIsAskedInTheConsentCountriesOnly) {
         SCOPED_TRACE(c.country);
         Country(c.country);
         OpenLobby();
-        Wait(3.1);
+        StepSeconds(3.1);
         EXPECT_EQ(ConsentShown(), c.asked);
         EXPECT_EQ(TitleShown(), !c.asked);
         EXPECT_EQ(lobby()->bLobbyPopupOpen != 0, c.asked);
@@ -185,7 +185,7 @@ TEST_F(IntroTitleTest, BothAnswersReachTheHostAndOpenTheTitle) {
         Country("FR");
         HelperData()->bGDPR_P = false;
         OpenLobby();
-        Wait(3.1);
+        StepSeconds(3.1);
         ASSERT_TRUE(ConsentShown());
         desktop().clearCallLog();
         TapText(c.button);
@@ -203,7 +203,7 @@ TEST_F(IntroTitleTest, CompanyLinksOpenTheirSettingsAndKeepThePopup) {
     engine::SettingsStore::instance().setStringForKey(IntroSettings::kPrivacyGoogleKey, "https://ads.example/privacy");
     Country("IT");
     OpenLobby();
-    Wait(3.1);
+    StepSeconds(3.1);
     ASSERT_TRUE(ConsentShown());
     TapText("AppLovin");
     TapText("AppLovin");

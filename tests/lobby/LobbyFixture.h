@@ -50,17 +50,17 @@ class LobbyFixture : public testsupport::GameFixture {
     // The application's launch: managers, records and the lobby scene.
     void Launch() {
         app_.OnLaunch();
-        Step(0);
+        StepOnce(0);
     }
     // Only the managers and records (no scene).
     void InitManagers() { GameApp::InitMangerAll(); }
 
     // One director step of dt.
-    static void Step(float dt) { engine::Director::getInstance()->step(dt); }
+    static void StepOnce(float dt) { engine::Director::getInstance()->step(dt); }
     // Game time: 60 frames a second; the wall clock follows.
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
-            Step(1.0f / 60);
+            StepOnce(1.0f / 60);
             if (++frames_ % 60 == 0) engine::WallClock::advance(1);
         }
     }
@@ -74,7 +74,6 @@ class LobbyFixture : public testsupport::GameFixture {
 
     static GameHelper* Helper() { return GameHelper::CreateInstance(); }
     static GameHelperData& HelperData() { return *Helper()->pGameHelperData; }
-    static MoneyData& Money() { return *MoneyManager::pMoneyManagerInstance_->pMoneyData; }
     static StageData& Stage() { return *StageManager::pStageManagerInstance_->pStageData; }
     static EnergyData& Energy() { return *EnergyManager::pEnergyManagerInstance_->pEnergyData; }
 

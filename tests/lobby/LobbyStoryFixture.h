@@ -88,7 +88,6 @@ class LobbyStoryTest : public testsupport::GameFixture {
     static GameHelper* Helper() { return GameHelper::CreateInstance(); }
     static GameHelperData* HelperData() { return Helper()->pGameHelperData; }
     static StageData* Stage() { return StageManager::CreateInstance()->pStageData; }
-    static MoneyData* Money() { return MoneyManager::CreateInstance()->pMoneyData; }
     static EnergyData* Energy() { return EnergyManager::CreateInstance()->pEnergyData; }
     static KnightData* Knight() { return KnightManager::CreateInstance()->pKnightData; }
 
@@ -100,7 +99,7 @@ class LobbyStoryTest : public testsupport::GameFixture {
             director->replaceScene(scene);
         else
             director->runWithScene(scene);
-        Step(1);
+        StepFrames(1);
         lobby_ = nullptr;
         for (engine::Node* child : scene->getChildren()) {
             if (auto* intro = dynamic_cast<Intro*>(child)) lobby_ = intro;
@@ -125,13 +124,13 @@ class LobbyStoryTest : public testsupport::GameFixture {
     }
 
     // Game time passes, 60 frames a second (the host's clocks too).
-    void Step(int frames) {
+    void StepFrames(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             engine::Director::getInstance()->step(1.0f / 60);
             desktop_->update(1.0 / 60);
         }
     }
-    void Wait(double seconds) { Step(static_cast<int>(seconds * 60 + 0.5)); }
+    void StepSeconds(double seconds) { StepFrames(static_cast<int>(seconds * 60 + 0.5)); }
 
     static engine::Node* Root() { return engine::Director::getInstance()->getRunningScene(); }
     static engine::Node* Image(const std::string& name) { return engine::SceneProbe::FindImage(Root(), name); }
@@ -144,7 +143,7 @@ class LobbyStoryTest : public testsupport::GameFixture {
         engine::TouchDispatcher* touch = engine::Director::getInstance()->getTouchDispatcher();
         touch->touchBegan(1, p);
         touch->touchEnded(1, p);
-        Step(1);
+        StepFrames(1);
     }
     void TapImage(const std::string& name) { TapNode(Image(name)); }
     void TapText(const std::string& text) { TapNode(Text(text)); }

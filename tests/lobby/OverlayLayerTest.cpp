@@ -20,7 +20,7 @@ TEST_F(OverlayLayerTest, SetUpAndLeavingTheScene) {
     EXPECT_FALSE(overlay->isKeypadEnabled());
     scene->addChild(overlay, 11);
     engine::Director::getInstance()->runWithScene(scene);
-    Step(0);
+    StepOnce(0);
 
     // A panel is open when the scene is replaced: it goes with the overlay's
     // children; the panel mark is its buttons' business.
@@ -28,7 +28,7 @@ TEST_F(OverlayLayerTest, SetUpAndLeavingTheScene) {
     Helper()->bPausePanelOpen = true;
     engine::RefPtr<StoryLayer> keep(overlay);
     engine::Director::getInstance()->replaceScene(engine::Scene::create());
-    Step(0);
+    StepOnce(0);
     EXPECT_FALSE(keep->isRunning());
     EXPECT_EQ(keep->getChildByTag(STORY_TAG_PAUSE_PANEL), nullptr);
     EXPECT_TRUE(Helper()->bPausePanelOpen);

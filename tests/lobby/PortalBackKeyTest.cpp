@@ -20,7 +20,7 @@ class PortalTest : public IntroTest {
 TEST_F(PortalTest, DoubleTapWalksOnceAndSwitchesToTheBattleAfterTwoAndAHalfSeconds) {
     lobby::Energy()->bHasP = true;
     Intro* intro = Return(21);
-    Step(1.0f);  // the party stands in its places
+    StepSeconds(1.0f);  // the party stands in its places
     engine::Scene* lobbyScene = Running();
     engine::Node* knight = intro->getChildByTag(LOBBY_TAG_KNIGHT);
     engine::Node* wizard = intro->getChildByTag(LOBBY_TAG_WIZARD);
@@ -34,28 +34,28 @@ TEST_F(PortalTest, DoubleTapWalksOnceAndSwitchesToTheBattleAfterTwoAndAHalfSecon
     ASSERT_TRUE(TapImage("portal.png"));
     EXPECT_TRUE(intro->Is_potal_pressed());
     EXPECT_EQ(AudioCount("playEffect btn1.wav"), 1);
-    Step(0.5f);
+    StepSeconds(0.5f);
     ASSERT_TRUE(TapImage("portal.png"));
     EXPECT_EQ(AudioCount("playEffect btn1.wav"), 1) << "the second tap is refused";
 
-    Step(0.55f);  // 1.05 s: knight and pet arrived and start to fade
+    StepSeconds(0.55f);  // 1.05 s: knight and pet arrived and start to fade
     EXPECT_NEAR(knight->getPositionX(), target.x, 0.01);
     EXPECT_GT(knight->getPositionY(), target.y);
     EXPECT_NEAR(pet->getPositionX(), target.x, 0.01);
     EXPECT_LT(wizard->getPositionX(), target.x + 200) << "the wizard still on its way";
     EXPECT_NE(wizard->getPosition(), target);
-    Step(0.95f);  // 2.0 s
+    StepSeconds(0.95f);  // 2.0 s
     EXPECT_EQ(knight->getOpacity(), 0);
     EXPECT_NEAR(knight->getPositionY(), target.y + 30, 0.01);
 
-    Step(0.45f);  // 2.45 s: still the lobby
+    StepSeconds(0.45f);  // 2.45 s: still the lobby
     EXPECT_EQ(Running(), lobbyScene);
-    Step(0.1f);  // 2.55 s
+    StepSeconds(0.1f);  // 2.55 s
     EXPECT_NE(Running(), lobbyScene);
     EXPECT_EQ(Lobby(), nullptr);
     EXPECT_FALSE(Helper()->bPopupOpen);
     engine::Scene* battle = Running();
-    Step(3.0f);
+    StepSeconds(3.0f);
     EXPECT_EQ(Running(), battle) << "one switch";
 }
 
@@ -77,7 +77,7 @@ TEST_F(PortalTest, IgnoredTapsLeaveThePortalFree) {
     engine::Scene* lobbyScene = D()->getRunningScene();
     ASSERT_TRUE(TapImage("portal.png"));
     EXPECT_FALSE(intro->Is_potal_pressed());
-    Step(3.0f);
+    StepSeconds(3.0f);
     EXPECT_EQ(D()->getRunningScene(), lobbyScene);
 
     // The floor view built again clears a stale mark.
@@ -231,6 +231,6 @@ TEST_F(BackKeyTest, BackOnTheVideoOfferWalksOnWithoutTheBoost) {
     EXPECT_FALSE(Helper()->bVideoBoost);
     EXPECT_EQ(intro->getChildByTag(LOBBY_TAG_CHOICE_POPUP), nullptr);
     EXPECT_FALSE(intro->bLobbyPopupOpen);
-    Step(2.6f);
+    StepSeconds(2.6f);
     EXPECT_NE(D()->getRunningScene(), lobbyScene) << "the walk ran and the battle started";
 }

@@ -66,7 +66,7 @@ class ScrollWidgetsTest : public LobbyFixture {
                                           {0, 422 - 800}));
         scene_->addChild(scroll_, 10);
         engine::Director::getInstance()->runWithScene(scene_);
-        Step(0);
+        StepOnce(0);
     }
 
     engine::RefPtr<Rows> rows_ = engine::autoreleased(new Rows());

@@ -47,7 +47,7 @@ class SoundDeviceTest : public IntroTest {
     std::vector<std::int16_t> TapThePortal(bool sound) {
         Data().bSound = sound;
         Return(21);
-        Step(1.0f);
+        StepSeconds(1.0f);
         std::string why;
         std::unique_ptr<engine::AudioMixer> device = engine::OpenDesktopAudio(&why);
         if (!device) {

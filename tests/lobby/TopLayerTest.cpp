@@ -35,7 +35,7 @@ class TopLayerTest : public LobbyFixture {
         Helper()->pTopLayer = top;
         Helper()->nSceneId = SCENE_LOBBY;
         engine::Director::getInstance()->runWithScene(scene);
-        Step(0);
+        StepOnce(0);
         return top;
     }
     static std::string Font() { return Commons::GetStringFromKey("font_name2", "Thonburi"); }
@@ -350,7 +350,7 @@ TEST_F(TopLayerTest, MineBurstAndCleanUp) {
 
     engine::RefPtr<TopLayer> keep(top);
     engine::Director::getInstance()->replaceScene(engine::Scene::create());
-    Step(0);
+    StepOnce(0);
     EXPECT_TRUE(keep->getChildren().empty());
     EXPECT_EQ(keep->pCoinLabel, nullptr);
     host().clearCalls();

@@ -265,6 +265,42 @@ TEST_F(HttpClientTest, RepliesAreDeliveredOnePerPumpInArrivalOrder) {
     EXPECT_TRUE(transfers[0].post);
 }
 
+// A slow server: requests beyond the cap of transfers in flight fail at once
+// with the error reply and start no transfer; one finishing makes room.
+TEST_F(HttpClientTest, RequestsBeyondTheInFlightCapFailAtOnce) {
+    HttpClient client;
+    auto fake = std::make_unique<FakeHttpTransport>();
+    FakeHttpTransport* f = fake.get();
+    client.setTransport(std::move(fake));
+    f->setHeld(true);
+    f->script("/slow", {200, "late", ""});
+    std::vector<Reply> replies(HttpClient::kMaxInFlight + 3);
+    for (Reply& r : replies) client.send(MakeRequest("http://server/slow", "SLOW", &r));
+    EXPECT_EQ(f->heldCount(), HttpClient::kMaxInFlight);
+    EXPECT_EQ(client.inFlightCount(), HttpClient::kMaxInFlight);
+    EXPECT_EQ(client.readyCount(), 3u);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(client.pump());
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        const bool refused = i >= HttpClient::kMaxInFlight;
+        EXPECT_EQ(replies[i].called, refused) << i;
+        if (refused) {
+            EXPECT_NE(replies[i].error.find("too many requests"), std::string::npos);
+        }
+    }
+    ASSERT_TRUE(f->completeNext());
+    EXPECT_EQ(client.inFlightCount(), HttpClient::kMaxInFlight - 1);
+    Reply next;
+    client.send(MakeRequest("http://server/slow", "SLOW", &next));
+    EXPECT_EQ(f->heldCount(), HttpClient::kMaxInFlight);
+    while (f->completeNext()) {
+    }
+    while (client.pump()) {
+    }
+    EXPECT_TRUE(replies[0].ok);
+    EXPECT_TRUE(next.ok);
+    EXPECT_EQ(client.inFlightCount(), 0u);
+}
+
 TEST_F(HttpClientTest, TimeoutsComeFromSettingsWithDefaults) {
     struct Case {
         const char* connect;

@@ -73,7 +73,7 @@ TEST_F(ButtonPanelTest, OnePanelAtATimeAndTheCloseFadesItAway) {
     EXPECT_FALSE(Helper().bPanelShown);
     layer->TouchWomenBtn(layer->pWizardBtn);
     EXPECT_EQ(Panel()->describeContent(), "Knight_Bg_Popup.png");
-    Step(2);
+    StepFrames(2);
     EXPECT_EQ(Panel(), nullptr);
     EXPECT_FALSE(layer->bPanelOpen);
     EXPECT_TRUE(MainMenu()->isEnabled());
@@ -90,12 +90,12 @@ TEST_F(ButtonPanelTest, BusyKeepsThePanelAndABackKeyCloseDoesNotResume) {
     ASSERT_NE(Panel(), nullptr);
     layer->bBuyBusy = true;
     layer->TouchCloseBtn(Panel());
-    Step(2);
+    StepFrames(2);
     EXPECT_NE(Panel(), nullptr);
     layer->bBuyBusy = false;
     host().clearCalls();
     layer->TouchCloseBtn(nullptr);
-    Step(2);
+    StepFrames(2);
     EXPECT_EQ(Panel(), nullptr);
     EXPECT_EQ(lobby->bLobbyPopupOpen, 1);  // still paused: the caller resumes
     EXPECT_TRUE(Saves().empty());

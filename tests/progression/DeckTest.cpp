@@ -33,7 +33,7 @@ class DeckTest : public PanelFixture {
         layer = MainBtnLayer::create();
         layer->InitLayer();
         battle->addChild(layer, 10, kLayer);
-        Step();
+        StepFrames();
         return layer;
     }
 };
@@ -121,9 +121,9 @@ TEST_F(DeckTest, GoldLabelFollowsTheMineOnItsInterval) {
     HelperData().nMineG = 5;
     MainBtnLayer* l = NewLayer();
     HelperData().nMineG = 1234567;
-    Run(1.5f);
+    StepSeconds(1.5f);
     EXPECT_EQ(l->pDeckGoldLabel->getString(), "5");
-    Run(0.6f);
+    StepSeconds(0.6f);
     EXPECT_EQ(l->pDeckGoldLabel->getString(), "1,234,567");
     EXPECT_FLOAT_EQ(l->pDeckGoldLabel->getFontSize(), 16);
     EXPECT_FLOAT_EQ(l->pDeckGoldLabel->getPositionX(), 94.5f - l->pDeckGoldLabel->getContentSize().width / 2);
@@ -134,7 +134,7 @@ TEST_F(DeckTest, GoldLabelFollowsTheMineOnItsInterval) {
     HelperData().nMineG = 1;
     l = NewLayer();
     HelperData().nMineG = 42;
-    Run(0.55f);
+    StepSeconds(0.55f);
     EXPECT_EQ(l->pDeckGoldLabel->getString(), "42");
 }
 
@@ -150,7 +150,7 @@ TEST_F(DeckTest, BadgesShowExactlyWhileTheirRuleHolds) {
     Stage().nNowB = 1;  // no yield: the mine stays as set
     MainBtnLayer* l = NewLayer();
     auto badged = [](engine::Node* b) { return b && b->getChildByTag(kBadge) != nullptr; };
-    Run(1.05f);
+    StepSeconds(1.05f);
     EXPECT_FALSE(badged(l->pWeaponBtn));
     EXPECT_FALSE(badged(l->pMineBtn));
     EXPECT_FALSE(badged(l->pKnightBtn));
@@ -164,35 +164,35 @@ TEST_F(DeckTest, BadgesShowExactlyWhileTheirRuleHolds) {
     wizard->is_open = false;
     wizard->unlock_floor = 4;
     Money().nCash = 3;
-    Run(1.0f);
+    StepSeconds(1.0f);
     EXPECT_TRUE(badged(l->pKnightBtn));
     EXPECT_FALSE(badged(l->pWizardBtn));
     Money().nCash = 4;
-    Run(1.0f);
+    StepSeconds(1.0f);
     EXPECT_TRUE(badged(l->pWizardBtn));
     EXPECT_EQ(l->bWizardBadge, true);
     // The rule failing again takes the badge away; holding keeps exactly one.
     Money().nCash = 2;
-    Run(1.0f);
+    StepSeconds(1.0f);
     EXPECT_FALSE(badged(l->pKnightBtn));
     EXPECT_FALSE(badged(l->pWizardBtn));
     EXPECT_FALSE(l->bKnightBadge);
 
     // The mine: full whatever the balances.
     HelperData().nMineG = 1000;
-    Run(2.0f);
+    StepSeconds(2.0f);
     EXPECT_TRUE(badged(l->pMineBtn));
     EXPECT_EQ(CountContent(l->pMineBtn, "Noti_icon.png"), 1);
     HelperData().nMineG = 10;
-    Run(1.0f);
+    StepSeconds(1.0f);
     EXPECT_FALSE(badged(l->pMineBtn));
     // The top of the ladder asks 100 gems.
     HelperData().nDfG = 500000;
     Money().nCash = 99;
-    Run(1.0f);
+    StepSeconds(1.0f);
     EXPECT_FALSE(badged(l->pMineBtn));
     Money().nCash = 100;
-    Run(1.0f);
+    StepSeconds(1.0f);
     EXPECT_TRUE(badged(l->pMineBtn));
 }
 
@@ -210,12 +210,12 @@ TEST_F(DeckTest, WeaponBadgeIgnoresTheManaStat) {
     if (price < cheapest) {
         Money().nCoin = price;
         Money().nCash = static_cast<int>(price);
-        Run(1.05f);
+        StepSeconds(1.05f);
         EXPECT_EQ(l->pWeaponBtn->getChildByTag(kBadge), nullptr);
     }
     Money().nCoin = 1e12;
     Money().nCash = 100000;
-    Run(1.0f);
+    StepSeconds(1.0f);
     EXPECT_NE(l->pWeaponBtn->getChildByTag(kBadge), nullptr);
 }
 
@@ -224,7 +224,7 @@ TEST_F(DeckTest, NoBadgeAndNoGoldChangeInTheBattle) {
     Money().nCoin = 1e12;
     HelperData().nMineG = HelperData().nMaxMineG;
     MainBtnLayer* l = OpenBattle();
-    Run(3.0f);
+    StepSeconds(3.0f);
     EXPECT_FALSE(l->bWeaponBadge || l->bMineBadge || l->bKnightBadge || l->bWizardBadge);
     EXPECT_EQ(CountContent(l, "Noti_icon.png"), 0);
 }

@@ -113,7 +113,7 @@ TEST_F(FormShopTest, SelectIsStoredOnlyWhenThePanelCloses) {
     EXPECT_EQ(StoredNumber("Wizard", "nSelectMagic"), 1);
     engine::MenuItem* close = FindButton(Panel()->getChildByTag(kCloseMenu), "Close_Bt.png");
     Tap(close);
-    Step(2);
+    StepFrames(2);
     EXPECT_EQ(StoredNumber("Wizard", "nSelectMagic"), 3);
     // A locked form cannot be worn.
     auto* item8 = static_cast<WizardItem*>(Wizards().arMagicList->items()[7]);
@@ -194,6 +194,6 @@ TEST_F(FormShopTest, FigureLiftsByTrait) {
         const float H = row->getContentSize().height;
         EXPECT_FLOAT_EQ(figure->getPositionY(), H / 2 - 0.8f * figure->getContentSize().height / 2 + c.lift);
         layer->TouchCloseBtn(nullptr);
-        Step(2);
+        StepFrames(2);
     }
 }

@@ -93,7 +93,6 @@ class PanelFixture : public testsupport::GameFixture {
     static engine::Director* Director() { return engine::Director::getInstance(); }
     static GameHelper& Helper() { return *GameHelper::CreateInstance(); }
     static GameHelperData& HelperData() { return *Helper().pGameHelperData; }
-    static MoneyData& Money() { return *MoneyManager::CreateInstance()->pMoneyData; }
     static StageData& Stage() { return *StageManager::CreateInstance()->pStageData; }
     static EnergyData& Energy() { return *EnergyManager::CreateInstance()->pEnergyData; }
     static KnightData& Knights() { return *KnightManager::CreateInstance()->pKnightData; }
@@ -112,7 +111,7 @@ class PanelFixture : public testsupport::GameFixture {
         layer = lobby->getChildByTag<MainBtnLayer>(MainBtnLayerTag::kLayer);
         if (!layer) return AddLayer();
         Helper().pMainBtnLayer = layer;
-        Step();
+        StepFrames();
         return layer;
     }
 
@@ -129,15 +128,10 @@ class PanelFixture : public testsupport::GameFixture {
         layer->InitLayer();
         lobby->addChild(layer, 10, MainBtnLayerTag::kLayer);
         Helper().pMainBtnLayer = layer;
-        Step();
+        StepFrames();
         return layer;
     }
 
-    static void Step(int frames = 1, float dt = 1.0f / 60) {
-        for (int i = 0; i < frames; ++i) Director()->step(dt);
-    }
-    // Seconds of frames.
-    static void Run(float seconds) { Step(static_cast<int>(seconds * 60 + 0.5f)); }
 
     // A tap in the middle of the node, then one frame.
     static void Tap(const engine::Node* n) {
@@ -145,7 +139,7 @@ class PanelFixture : public testsupport::GameFixture {
         const engine::Size s = n->getContentSize();
         const engine::Vec2 p = n->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
         Director()->getTouchDispatcher()->tap(p);
-        Step();
+        StepFrames();
     }
 
     // A tap just below the node's top edge.
@@ -153,7 +147,7 @@ class PanelFixture : public testsupport::GameFixture {
         ASSERT_NE(n, nullptr);
         const engine::Size s = n->getContentSize();
         Director()->getTouchDispatcher()->tap(n->convertToWorldSpace(engine::Vec2(s.width / 2, s.height - 1)));
-        Step();
+        StepFrames();
     }
 
     // Every node under root (root included) that satisfies the test.

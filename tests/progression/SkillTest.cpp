@@ -294,9 +294,9 @@ TEST_F(CommandPadTest, CastTakesTheFirstBallAndRunsItsStepHalfASecondLater) {
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(img->describeContent(), "Magic_Ball_1.png");
     EXPECT_TRUE(layer->isScheduled(&MainBtnLayer::RunSkillReal));
-    Run(0.45f);
+    StepSeconds(0.45f);
     EXPECT_TRUE(layer->isScheduled(&MainBtnLayer::RunSkillReal));
-    Run(0.1f);
+    StepSeconds(0.1f);
     EXPECT_FALSE(layer->isScheduled(&MainBtnLayer::RunSkillReal));
     // Running: a second cast and the gauge are refused.
     layer->TryRunSkill(nullptr);

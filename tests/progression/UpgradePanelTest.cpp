@@ -140,7 +140,7 @@ TEST_F(UpgradePanelTest, FloorBuffRowAndItsPurchase) {
     Stage().nNowB = 103;
     HelperData().MX = false;
     layer->TouchCloseBtn(nullptr);
-    Step(2);
+    StepFrames(2);
     Tap(layer->pWeaponBtn);
     EXPECT_NE(FindContent(Panel(), "Only B101F ~ B110F"), nullptr);
     EXPECT_NE(FindContent(Panel(), "8/10"), nullptr);
@@ -264,7 +264,7 @@ TEST_F(UpgradePanelTest, DoubleSpeedBringsTheTogglesAndTheyOnlySwitch) {
               nullptr);
     EXPECT_TRUE(StoredBool("Energy", "bIsDouble"));
     layer->TouchCloseBtn(nullptr);
-    Step(2);
+    StepFrames(2);
 
     // The toggle of the speed in force only clicks (the toggles overlap the
     // weapon button's top edge, so they are tapped above it).
@@ -302,7 +302,7 @@ TEST_F(UpgradePanelTest, SpeedToggleSetsTheNextBattlesPace) {
         Helper().nSceneId = SCENE_BATTLE;
         engine::Scene* scene = Game::CreateScene();
         Director()->replaceScene(scene);
-        Step();
+        StepFrames();
         Game* game = nullptr;
         for (engine::Node* c : scene->getChildren())
             if (auto* g = dynamic_cast<Game*>(c)) game = g;
@@ -310,7 +310,7 @@ TEST_F(UpgradePanelTest, SpeedToggleSetsTheNextBattlesPace) {
         game->SetScheduler();
         game->bPause = false;
         const int before = game->pLogic->nTick;
-        Run(1.02f);
+        StepSeconds(1.02f);
         EXPECT_EQ(game->pLogic->nTick - before, fast ? 2 : 1);
         Director()->reset();
         OpenLobby();

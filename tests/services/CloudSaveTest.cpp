@@ -59,7 +59,7 @@ class CloudTest : public ServicesTest {
 };
 
 TEST_F(CloudTest, UploadSavesEverythingFirstAndSendsTheStoredRecords) {
-    Money()->nCash = 321;  // changed in memory only
+    Money().nCash = 321;  // changed in memory only
     engine::WallClock::advance(60);
     Social()->SaveDataForCloud();
     std::string blob = Uploaded();
@@ -91,14 +91,14 @@ TEST_F(CloudTest, UploadSendsNothingWhenAStoredRecordCannotBeRead) {
 }
 
 TEST_F(CloudTest, OlderCopyReplacesEveryRecordAndOpensAFreshLobby) {
-    Money()->nCash = 5;
+    Money().nCash = 5;
     ServiceAccess::Stage()->nNowB = 3;
     Social()->SaveDataForCloud();
     std::string older = Uploaded();
 
     engine::WallClock::advance(1000);
-    Money()->nCash = 900;
-    Money()->SaveData();
+    Money().nCash = 900;
+    Money().SaveData();
     ServiceAccess::Stage()->nNowB = 40;
     ServiceAccess::Stage()->SaveData();
     Social()->strScreenShotPath = "/tmp/old.jpg";
@@ -109,7 +109,7 @@ TEST_F(CloudTest, OlderCopyReplacesEveryRecordAndOpensAFreshLobby) {
     Download(older);
 
     // Every record adopted the older copy (forced), saved at the restore time.
-    EXPECT_EQ(Money()->nCash, 5);
+    EXPECT_EQ(Money().nCash, 5);
     EXPECT_EQ(ServiceAccess::Stage()->nNowB, 3);
     for (const char* key : kBlobOrder) {
         SCOPED_TRACE(key);
@@ -158,11 +158,11 @@ TEST_F(CloudTest, BadDownloadsChangeNoStoredByte) {
         SCOPED_TRACE(name);
         engine::WallClock::advance(5);
         auto before = Snapshot();
-        Money()->nCash = 77;  // in memory, not saved
+        Money().nCash = 77;  // in memory, not saved
         engine::MessageBoxLog().clear();
         Download(blob);
         EXPECT_EQ(Snapshot(), before);
-        EXPECT_EQ(Money()->nCash, 77);
+        EXPECT_EQ(Money().nCash, 77);
         EXPECT_EQ(engine::Director::getInstance()->getNextScene(), nullptr);
         EXPECT_TRUE(LogHas("CLOUD_SAVE not restored"));
         EXPECT_EQ(Boxes().size(), 1u);  // the player is told
@@ -268,9 +268,9 @@ TEST_F(CloudTest, RestoredCopyIsRepairedAsALocalLoadRepairs) {
     Download(engine::Json::PrintDictCompact(blob));
 
     EXPECT_FALSE(LogHas("CLOUD_SAVE not restored"));
-    EXPECT_EQ(Money()->nCoin, 9007199254740992.0);
-    EXPECT_EQ(Money()->nCash, 0);
-    EXPECT_EQ(Money()->nKey, 0);
+    EXPECT_EQ(Money().nCoin, 9007199254740992.0);
+    EXPECT_EQ(Money().nCash, 0);
+    EXPECT_EQ(Money().nKey, 0);
     EXPECT_EQ(ServiceAccess::Stage()->nNowB, 7);
     EXPECT_EQ(ServiceAccess::Stage()->nBuffB, 7);
     EXPECT_EQ(Commons::GetIntFromDictionary("nNowLevel", StoredDict("Level")), 1);

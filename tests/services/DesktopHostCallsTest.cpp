@@ -147,20 +147,20 @@ TEST_F(DesktopCallsTest, CloudCopyRoundTripsThroughTheProfile) {
     EXPECT_TRUE(Boxes().empty());
     EXPECT_FALSE(LogHas("CLOUD_SAVE"));
 
-    Money()->nCash = 11;
+    Money().nCash = 11;
     Social()->SaveDataForCloud();
     auto uploads = desktop().callsTo("SaveDataForCloud");
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(ReadAll(desktop().cloudPath()), uploads[0].call.args.at(0));
 
-    Money()->nCash = 99;
-    Money()->SaveData();
+    Money().nCash = 99;
+    Money().SaveData();
     engine::Director::getInstance()->runWithScene(engine::Scene::create());
     Social()->LoadDataForCloud();
     EXPECT_TRUE(Social()->bCloudLoadPending);
     Social()->CheckLoadDataForCloud();
     EXPECT_FALSE(Social()->bCloudLoadPending);
-    EXPECT_EQ(Money()->nCash, 11);
+    EXPECT_EQ(Money().nCash, 11);
     EXPECT_FALSE(LogHas("CLOUD_SAVE not restored"));
     EXPECT_NE(engine::Director::getInstance()->getNextScene(), nullptr);
 }
@@ -176,7 +176,7 @@ TEST_F(DesktopCallsTest, SignInAndRewardedVideoFinishInGameTime) {
     MainBtnLayer* layer = MainBtnLayer::create();
     Helper()->pMainBtnLayer = layer;
     HelperData()->nNowVRID = 1;
-    int before = Money()->nCash;
+    int before = Money().nCash;
     for (const char* outcome : {"fail", "earn"}) {
         SCOPED_TRACE(outcome);
         ASSERT_TRUE(desktop().scriptAnswer("ShowVideoReward", outcome));
@@ -187,7 +187,7 @@ TEST_F(DesktopCallsTest, SignInAndRewardedVideoFinishInGameTime) {
         Ads()->CheckVideoReward();
         EXPECT_FALSE(Ads()->bVideoRunning);
     }
-    EXPECT_EQ(Money()->nCash, before + 2);  // only the earned video pays step 1
+    EXPECT_EQ(Money().nCash, before + 2);  // only the earned video pays step 1
     EXPECT_EQ(HelperData()->nNowVRID, 2);
     Helper()->pMainBtnLayer = nullptr;
 }

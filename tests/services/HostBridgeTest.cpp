@@ -184,7 +184,7 @@ TEST_F(VideoPollTest, FinishedVideoGrantsTheStepOrClosesTheAttempt) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         HelperData()->nNowVRID = 1;
-        int before = Money()->nCash;
+        int before = Money().nCash;
         Helper()->bVideoBoost = row.boost;
         Helper()->bPopupOpen = true;
         layer_->bBuyBusy = true;
@@ -204,7 +204,7 @@ TEST_F(VideoPollTest, FinishedVideoGrantsTheStepOrClosesTheAttempt) {
         Ads()->CheckVideoReward();
         EXPECT_FALSE(Ads()->bVideoRunning);
         EXPECT_FALSE(Helper()->bPopupOpen);
-        EXPECT_EQ(Money()->nCash - before, row.gems);
+        EXPECT_EQ(Money().nCash - before, row.gems);
         EXPECT_EQ(HelperData()->nNowVRID, row.nextStep);
         if (!row.boost) {
             EXPECT_FALSE(layer_->bBuyBusy);
@@ -219,11 +219,11 @@ TEST_F(VideoPollTest, FinishedVideoGrantsTheStepOrClosesTheAttempt) {
 
 TEST_F(VideoPollTest, LastStepGoesBackToTheFirstWithItsCountReset) {
     HelperData()->nNowVRID = 8;
-    int before = Money()->nCash;
+    int before = Money().nCash;
     Ads()->ShowVideoReward();
     Answer("1", "1");
     Ads()->CheckVideoReward();
-    EXPECT_EQ(Money()->nCash - before, 10);
+    EXPECT_EQ(Money().nCash - before, 10);
     EXPECT_EQ(HelperData()->nNowVRID, 1);
     EXPECT_TRUE(HelperData()->bRewardStart);
     auto* first = dynamic_cast<VideoRewardItem*>(HelperData()->arVideoRewardList->objectAtIndex(0));

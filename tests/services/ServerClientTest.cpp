@@ -39,8 +39,8 @@ class ServerTest : public ServicesTest {
 };
 
 TEST_F(ServerTest, BothRequestsAreFormsWithEncodedValuesAndTheirTags) {
-    Money()->nCash = 42;
-    Money()->nCoin = 1234567;
+    Money().nCash = 42;
+    Money().nCoin = 1234567;
     ServiceAccess::Stage()->nNowB = 17;
     Helper()->bServerTimeOk = true;
 
@@ -129,9 +129,9 @@ TEST_F(ServerTest, ClockRepliesAreCheckedAndGiftsPaidOnlyAsWholeCappedAmounts) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        Money()->nCash = 10;
-        Money()->nCoin = 100;
-        Money()->SaveData();
+        Money().nCash = 10;
+        Money().nCoin = 100;
+        Money().SaveData();
         HelperData()->nGap = -1;
         Helper()->bServerTimeOk = false;
         engine::MessageBoxLog().clear();
@@ -145,8 +145,8 @@ TEST_F(ServerTest, ClockRepliesAreCheckedAndGiftsPaidOnlyAsWholeCappedAmounts) {
         EXPECT_EQ(Helper()->bServerTimeOk, row.good);
         EXPECT_EQ(HelperData()->nGap, row.good ? 30.0 : -1.0);
         EXPECT_EQ(LogHas("response failed"), !row.good);
-        EXPECT_EQ(Money()->nCash, 10 + row.gems);
-        EXPECT_EQ(Money()->nCoin, 100 + row.coins);
+        EXPECT_EQ(Money().nCash, 10 + row.gems);
+        EXPECT_EQ(Money().nCoin, 100 + row.coins);
         // A notice only when gems were paid.
         EXPECT_EQ(Boxes().size(), row.gems > 0 ? 1u : 0u);
         // What was paid is in the store already.
@@ -188,12 +188,12 @@ TEST_F(ServerTest, FirstGoodReplyStoresTheGapLaterOnesLogItsChange) {
 
 TEST_F(ServerTest, EmptyServerRootFailsWithoutChangingAnything) {
     engine::NetSettings::SetServerRoot("");
-    Money()->nCash = 3;
+    Money().nCash = 3;
     Helper()->bServerTimeOk = false;
     Helper()->GetCurrentServerTime();
     PumpAll();
     EXPECT_FALSE(Helper()->bServerTimeOk);
-    EXPECT_EQ(Money()->nCash, 3);
+    EXPECT_EQ(Money().nCash, 3);
     EXPECT_TRUE(LogHas("response failed"));
 }
 
@@ -258,7 +258,7 @@ TEST_F(ServerTest, ClockCheckAgainstALoopbackServer) {
 
     engine::HttpClient::getInstance()->setTransport(engine::MakeCurlTransport());
     engine::NetSettings::SetServerRoot("http://127.0.0.1:" + std::to_string(port) + "/api/");
-    int before = Money()->nCash;
+    int before = Money().nCash;
     Helper()->bServerTimeOk = false;
     Helper()->GetCurrentServerTime();
     bool ready = engine::HttpClient::getInstance()->waitForReady(1, std::chrono::seconds(10));
@@ -270,7 +270,7 @@ TEST_F(ServerTest, ClockCheckAgainstALoopbackServer) {
     EXPECT_EQ(seenBody, "userid=a%20b%26c%3Dd%2B1%40x&app=glov&g_date=" + std::to_string(kNow));
     EXPECT_EQ(seenType, "application/x-www-form-urlencoded");
     EXPECT_TRUE(Helper()->bServerTimeOk);
-    EXPECT_EQ(Money()->nCash, before + 5);
+    EXPECT_EQ(Money().nCash, before + 5);
     EXPECT_EQ(HelperData()->nGap, 30.0);
 }
 

@@ -26,13 +26,14 @@
 #include "state/GameApp.h"
 #include "state/records/Records.h"
 #include "support/FakeHost.h"
+#include "support/GameFixture.h"
 
 namespace servicestest {
 
-class ServicesTest : public testsupport::StoreFixture {
+class ServicesTest : public testsupport::GameFixture {
   protected:
     void SetUp() override {
-        StoreFixture::SetUp();
+        GameFixture::SetUp();
         engine::Director::getInstance()->reset();
         auto fake = std::make_unique<engine::FakeHttpTransport>();
         http_ = fake.get();
@@ -47,7 +48,7 @@ class ServicesTest : public testsupport::StoreFixture {
     void TearDown() override {
         engine::HttpClient::destroyInstance();
         engine::Director::getInstance()->reset();
-        StoreFixture::TearDown();
+        GameFixture::TearDown();
     }
 
     engine::FakeHttpTransport& http() { return *http_; }
@@ -74,7 +75,6 @@ class ServicesTest : public testsupport::StoreFixture {
         return out;
     }
 
-    static MoneyData* Money() { return ServiceAccess::Money(); }
     static GameHelper* Helper() { return ServiceAccess::Helper(); }
     static GameHelperData* HelperData() { return ServiceAccess::HelperData(); }
     static EnergyData* Energy() { return ServiceAccess::Energy(); }

@@ -7,7 +7,8 @@ using testsupport::StoreFixture;
 
 class SaveLogTest : public StoreFixture {};
 
-// The account ids are stored, but never written to the debug log.
+// The account ids are stored, but never written to the debug log: a save
+// logs its key and sizes only.
 TEST_F(SaveLogTest, AccountIdsStayOutOfTheLog) {
     GameHelperData data;
     data.LoadData();
@@ -16,9 +17,12 @@ TEST_F(SaveLogTest, AccountIdsStayOutOfTheLog) {
     data.SaveData();
 
     EXPECT_NE(StoredText("GameHelper").find("user-7f3a91"), std::string::npos);
-    EXPECT_TRUE(LogHas("SaveData B=>"));
+    const std::string json = GameData::getInstance()->GetDataStr("GameHelper");
+    EXPECT_TRUE(LogHas("SaveData GameHelper: " + std::to_string(json.size()) + " bytes, " +
+                       std::to_string(Raw("GameHelper").size()) + " encoded"));
     EXPECT_FALSE(LogHas("user-7f3a91"));
     EXPECT_FALSE(LogHas("temp-55c2"));
-    EXPECT_TRUE(LogHas("SaveData A=>"));
+    EXPECT_FALSE(LogHas("nSelectedHero"));
+    EXPECT_FALSE(LogHas("\"nDayCount\""));
     EXPECT_FALSE(LogHas(Raw("GameHelper")));  // nor their encoded form
 }

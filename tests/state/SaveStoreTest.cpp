@@ -56,8 +56,7 @@ TEST_F(SaveStoreTest, FirstLaunchStoresEveryRecordUnstamped) {
         EXPECT_TRUE(GameData::getInstance()->IsInitData(keys[i]));
         EXPECT_EQ(all[i]->DataToString(), StoredText(keys[i]));
     }
-    EXPECT_TRUE(LogHas("SaveData B=>"));
-    EXPECT_TRUE(LogHas("SaveData A=>"));
+    EXPECT_TRUE(LogHas("SaveData Knight: "));
 
     // A later save stamps the stored copy.
     engine::WallClock::advance(5);
@@ -169,7 +168,8 @@ TEST_F(SaveStoreTest, MisuseBeforeLoadShowsMessageBoxes) {
 }
 
 // An entry that does not decode to a JSON object is kept under key + ".bad"
-// before the record starts from its defaults.
+// (numbered when an older copy is there, which stays) before the record
+// starts from its defaults; the next launch tells the player once.
 TEST_F(SaveStoreTest, UnreadableEntryIsKeptAside) {
     struct Case {
         const char* label;
@@ -186,20 +186,28 @@ TEST_F(SaveStoreTest, UnreadableEntryIsKeptAside) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         engine::LogCapture::instance().clear();
+        GameData::getInstance()->TakeDamageNotice();  // what earlier tests left
         PutRaw("Money.bad", "older copy");
+        engine::SettingsStore::instance().removeKey("Money.bad2");
         PutRaw("Money", c.raw);
         host().setDecodeBroken(c.decodeBroken);
         MoneyData money;
         money.LoadData();
         host().setDecodeBroken(false);
-        EXPECT_EQ(Raw("Money.bad"), c.raw);
-        EXPECT_TRUE(LogHas("kept under Money.bad"));
+        EXPECT_EQ(Raw("Money.bad"), "older copy");
+        EXPECT_EQ(Raw("Money.bad2"), c.raw);
+        EXPECT_TRUE(LogHas("kept under Money.bad2"));
+        EXPECT_EQ(GameData::getInstance()->TakeDamageNotice(),
+                  "Saved data could not be read and was reset: Money. A copy is kept in the settings store as "
+                  "Money.bad2.");
+        EXPECT_EQ(GameData::getInstance()->TakeDamageNotice(), "");
         EXPECT_EQ(money.nCash, 0);
         EXPECT_EQ(money.nKey, 3);
         EXPECT_EQ(Compact(StoredDict("Money")), R"({"nCoin":0,"nCash":0,"nKey":3,"TIME_FLAG":0})");
     }
     // A readable entry leaves no copy behind.
     engine::SettingsStore::instance().removeKey("Money.bad");
+    engine::SettingsStore::instance().removeKey("Money.bad2");
     MoneyData again;
     again.LoadData();
     EXPECT_FALSE(Has("Money.bad"));

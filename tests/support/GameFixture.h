@@ -2,7 +2,8 @@
 // GameFixture  the store fixture with the build's resources (placeholder art
 //              and the level table on the "hd" and "data" paths), a clean
 //              director and audio log; afterwards the director is reset and
-//              the image caches purged before the store is put back.
+//              the image caches purged before the store is put back; the
+//              suites' one way to step time and to reach the money record.
 // The game fixtures of the suites derive from it and add their own set-up.
 
 #include <optional>
@@ -16,6 +17,7 @@
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
+#include "state/rules/MoneyManager.h"
 #include "support/FakeHost.h"
 
 namespace testsupport {
@@ -33,6 +35,21 @@ class GameFixture : public StoreFixture {
         engine::Director::getInstance()->reset();
         PurgeImageCaches();
         StoreFixture::TearDown();
+    }
+
+    // Time in every suite: StepFrames(n) runs n director frames of 1/60 s;
+    // StepSeconds(s) runs s seconds of them, rounded to whole frames.
+    static void StepFrames(int frames = 1) {
+        for (int i = 0; i < frames; ++i) engine::Director::getInstance()->step(1.0f / 60);
+    }
+    static void StepSeconds(double seconds) { StepFrames(static_cast<int>(seconds * 60.0 + 0.5)); }
+
+    // The money record the game reads (the money manager's), bound and
+    // loaded on first use.
+    static MoneyData& Money() {
+        MoneyManager* m = MoneyManager::CreateInstance();
+        if (!m->pMoneyData) m->BindData(nullptr);
+        return *m->pMoneyData;
     }
 
     // Bars and panels load images; the caches must not outlive the test.
