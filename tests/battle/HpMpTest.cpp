@@ -48,11 +48,11 @@ TEST_F(HpMpTest, TheNextBattleOpensWithItsOwnValues) {
     Logic()->fMP = 30;
     game->UpdateHP();
     game->UpdateMP();
-    Step(0.25f);
+    StepSeconds(0.25f);
     EXPECT_EQ(BarText(kTagHpGroup), "0/500");
     EXPECT_EQ(BarText(kTagMpGroup), "30/100");
     engine::Director::getInstance()->replaceScene(engine::Scene::create());
-    Step(0.1f);
+    StepSeconds(0.1f);
     StartBattle();
     EXPECT_EQ(BarText(kTagHpGroup), "500/500");
     EXPECT_EQ(BarText(kTagMpGroup), "100/100");
