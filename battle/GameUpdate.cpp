@@ -172,8 +172,7 @@ void DamageNumber(Game* g, engine::Node* target, int value, NumberStyle style, f
         label->setColor(engine::Color3B(255, 240, 240));
         const Vec2& p = target->getPosition();
         label->setPosition(p.x + t.width / 2 - l.width / 2, p.y + t.height / 2 + 10);
-        // Above the heroes and their strike effects, so the number reads.
-        g->addChild(label, 7);
+        g->addChild(label, 4);
         const float dx = 40.0f + fight::R1(20);
         const float height = 40.0f + fight::R1(20);
         engine::ActionInterval* jump =
