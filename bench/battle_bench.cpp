@@ -17,10 +17,14 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "BusyBattle.h"
 #include "SyncCounter.h"
 #include "battle/Game.h"
 #include "battle/GameLogicManager.h"
 #include "lobby/GameHelper.h"
+#include "lobby/Intro.h"
+#include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Values.h"
@@ -36,10 +40,11 @@
 
 namespace {
 
-using benchsupport::SetStat;
+using busybattle::kFrame;
+using busybattle::kWarmFrames;
+using busybattle::Play;
+using busybattle::RunnerFrame;
 
-constexpr float kFrame = 1.0f / 60;
-constexpr int kWarmFrames = 25 * 60;      // the field fills up
 constexpr int kMeasuredFrames = 20 * 60;  // 25 s to 45 s: the boss comes at 50 s
 
 struct Figure {
@@ -55,69 +60,9 @@ struct Figure {
     }
 } g_figure;
 
-class Profile : public benchsupport::ScratchProfile {
-  public:
-    Profile() : ScratchProfile("ef_battle_bench_") {
-        engine::LogCapture::instance().setEcho(false);
-        engine::WallClock::set(benchsupport::kNow);
-        benchsupport::UseBuildResources();
-        host_ = &CreateHost();
-        host_->loadTextTable(EF_SOURCE_DIR "/assets/texts/en.json");
-        Install();
-        GameApp::InitMangerAll();
-    }
-    engine::DesktopHost& host() { return *host_; }
-
-  private:
-    engine::DesktopHost* host_ = nullptr;
-};
-
-// One frame as the runner steps it.
-void RunnerFrame(engine::DesktopHost& host, long frame) {
-    engine::Director::getInstance()->step(kFrame);
-    host.update(kFrame);
-    if (frame % 60 == 59) engine::WallClock::advance(1);
-}
-
-// The player's hand and a crowded floor: the enemy maker called three more
-// times a second, the magic every 3 s, a portal event (the guard dog) every
-// 5 s, the heroes kept standing.
-void Play(Game* g, long frame) {
-    if (!g) return;
-    if (g->pLogic) {
-        g->pLogic->fHP = 1.0e9f;
-        g->pLogic->fMP = 100000;
-    }
-    if (frame % 20 == 0) g->MakeUndead(0);
-    if (frame % 180 == 0) g->MakeMagic();
-    if (frame % 300 == 150) g->StartPortalEvent(5, engine::Vec2(200, 330), engine::Size(60, 60));
-}
-
-Game* OpenFloor200(Profile& profile) {
-    engine::Director* d = engine::Director::getInstance();
-    d->reset();
-    engine::Random::seed(7);
-    StageManager::CreateInstance()->pStageData->nNowB = 200;
-    WizardManager::CreateInstance()->pWizardData->nSelectMagic = 4;  // ice
-    GameHelper* helper = GameHelper::CreateInstance();
-    helper->pGameHelperData->BATTLE_S_G = true;
-    helper->pGameHelperData->bSound = false;
-    SetStat(HERO_DATA_M_HP, 100000000);
-    SetStat(HERO_DATA_M_DEF, 100000);
-    SetStat(HERO_DATA_MP, 100000);
-    engine::Scene* scene = Game::CreateScene();
-    d->runWithScene(scene);
-    Game* g = benchsupport::GameOf(scene);
-    for (long i = 0; i < kWarmFrames; ++i) {
-        Play(g, i);
-        RunnerFrame(profile.host(), i);
-    }
-    return g;
-}
-
 void BM_BusiestBattleFrame(benchmark::State& state) {
-    Profile profile;
-    Game* g = OpenFloor200(profile);
+    busybattle::Profile profile;
+    Game* g = busybattle::OpenFloor200(profile);
     if (!g) {
         state.SkipWithError("no battle layer");
         return;
@@ -158,5 +103,73 @@ void BM_BusiestBattleFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BusiestBattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames);
+
+// The way into a battle after a relaunch: the lobby's floor view, the portal
+// tapped, the party's walk and the switch, with nothing decoded before.
+// Figures: the first battle frame and the longest frame from the tap to one
+// second into the battle. Target: <= 4 ms.
+struct FirstFrameFigure {
+    double firstMs = -1, worstMs = 0;
+    ~FirstFrameFigure() {
+        if (firstMs >= 0)
+            std::printf("first battle frame after a relaunch: %.3f ms; longest frame from the portal tap to 1 s into "
+                        "the battle: %.3f ms (target <= 4 ms)\n",
+                        firstMs, worstMs);
+    }
+} g_firstFrame;
+
+void BM_FirstBattleFrame(benchmark::State& state) {
+    busybattle::Profile profile;
+    engine::Director* d = engine::Director::getInstance();
+    double first = 0, worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d->reset();
+        d->setContentScaleFactor(2.0f);
+        engine::TextureCache::instance().removeAllTextures();
+        engine::SpriteFrameCache::instance().purge();
+        StageManager::CreateInstance()->pStageData->nNowB = 23;
+        GameHelper* helper = GameHelper::CreateInstance();
+        helper->pGameHelperData->INTRO_G = true;
+        helper->bLobbyVisited = true;
+        d->runWithScene(Intro::CreateScene());
+        for (int i = 0; i < 120; ++i) d->step(kFrame);
+        Intro* intro = nullptr;
+        for (engine::Node* c : d->getRunningScene()->getChildren())
+            if ((intro = dynamic_cast<Intro*>(c))) break;
+        state.ResumeTiming();
+        if (!intro) {
+            state.SkipWithError("no lobby");
+            return;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        intro->GoRealGameStart();  // the portal tap's frame
+        double longest = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        engine::Scene* lobby = d->getRunningScene();
+        bool inBattle = false;
+        int battleFrames = 0;
+        for (int i = 0; i < 10 * 60 && battleFrames < 60; ++i) {
+            // The walk lasts 2.5 s of real time for a player: the loaders
+            // are done long before it ends (frames here come much faster).
+            engine::TextureCache::instance().waitForPreloads();
+            auto f0 = std::chrono::steady_clock::now();
+            d->step(kFrame);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count();
+            longest = std::max(longest, ms);
+            if (!inBattle && d->getRunningScene() != lobby) {
+                inBattle = true;
+                first = ms;
+            }
+            if (inBattle) ++battleFrames;
+        }
+        worst = longest;
+    }
+    g_firstFrame.firstMs = first;
+    g_firstFrame.worstMs = worst;
+    state.counters["first_ms"] = first;
+    state.counters["worst_ms"] = worst;
+    d->reset();
+}
+BENCHMARK(BM_FirstBattleFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

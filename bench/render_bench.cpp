@@ -1,5 +1,7 @@
-// One full 788 x 1400 frame (394 x 700 points at content scale 2.0) of 300
-// sprites and 30 labels drawn by the software renderer.
+// One full 788 x 1400 frame (394 x 700 points at content scale 2.0) drawn by
+// the software renderer: 300 sprites and 30 labels, and the busiest battle
+// (floor 200, 60 and more enemies), each on one thread and on all.
+// Target: the busy battle <= 2 ms on one thread, <= 1 ms on all threads.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BusyBattle.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
@@ -74,11 +77,32 @@ void BM_RenderFullFrame(benchmark::State& state) {
     state.counters["sprites"] = 300;
     state.counters["labels"] = 30;
     state.SetLabel(std::to_string(r.width()) + "x" + std::to_string(r.height()) +
-                   (state.range(0) == 1 ? ", one thread" : ", all threads") + "; target < 20 ms a frame");
+                   (state.range(0) == 1 ? ", one thread" : ", all threads") + "; target <= 2 ms on one thread, <= 1 ms on all");
     scene->release();
     Director::getInstance()->reset();
 }
 // Argument: threads (0 = the machine's).
 BENCHMARK(BM_RenderFullFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RenderBusyBattle(benchmark::State& state) {
+    LogCapture::instance().setEcho(false);
+    busybattle::Profile profile;
+    Game* g = busybattle::OpenFloor200(profile);
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!g || !scene) {
+        state.SkipWithError("no battle");
+        return;
+    }
+    SoftwareRenderer r = SoftwareRenderer::ForDirector();
+    r.setThreadCount(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        r.clear(Color4B(0, 0, 0, 255));
+        r.render(scene);
+        benchmark::DoNotOptimize(r.image().rgba.data());
+    }
+    state.counters["enemies"] = g->arUndead ? static_cast<double>(g->arUndead->count()) : 0;
+    state.SetLabel(std::string("busy battle, ") + (state.range(0) == 1 ? "one thread; target <= 2 ms" : "all threads; target <= 1 ms"));
+}
+BENCHMARK(BM_RenderBusyBattle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
 #include "progression/MainBtnLayer.h"
 #include "state/Commons.h"
 
@@ -79,6 +80,8 @@ void Intro::GoRealGameStart() {
     GameHelper::CreateInstance()->WizardAniWalk(wizardWalk);
     wizard->runAction(WalkForever(wizardWalk));
 
+    // The battle's images are decoded while the party walks.
+    engine::TextureCache::instance().preloadList("preload-battle.txt");
     knight->runAction(IntoPortal(1.0f, target));
     wizard->runAction(engine::Sequence::create(
         {IntoPortal(1.5f, target), engine::CallFuncN::create([this](engine::Node* n) { GoGameSceneReal(n); })}));

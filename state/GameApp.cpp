@@ -1,11 +1,13 @@
 #include "state/GameApp.h"
 
+
 #include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
 #include "platform/core/FileUtils.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/scene/Director.h"
+#include "platform/visuals/Texture.h"
 #include "services/AdManager.h"
 #include "services/CrossPromoteManager.h"
 #include "services/SocialManager.h"
@@ -80,7 +82,13 @@ bool GameApp::OnLaunch() {
     director->setContentScaleFactor(788.0f / kDesignWidth);
     engine::FileUtils::instance().setSearchPaths({"hd", "data"});
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ExactFit);
-    InitMangerAll();
+    // The lobby's images are decoded on loader threads while the records load.
+    engine::TextureCache::instance().preloadList("preload-lobby.txt");
+    {
+        // The records a fresh profile starts with are stored in one commit.
+        engine::SettingsStore::Batch batch;
+        InitMangerAll();
+    }
     // Data that could not be read was reset: the player is told what and where the copy is.
     std::string damage = GameData::getInstance()->TakeDamageNotice();
     if (!damage.empty()) engine::MessageBox(damage, "Notice");

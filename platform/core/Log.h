@@ -21,7 +21,7 @@ void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // state writer, the image loaders): every member takes the one lock.
 class LogCapture {
 public:
-    static constexpr std::size_t kMaxBytes = 4u << 20;
+    static constexpr std::size_t kMaxBytes = 1u << 20;
     static constexpr std::size_t kMaxLineBytes = 16u << 10;
 
     static LogCapture& instance();

@@ -15,7 +15,15 @@
 
 namespace engine {
 
+namespace {
+thread_local int t_maxSide = 0;  // 0: ask the settings store
+}  // namespace
+
+ScopedMaxImageSide::ScopedMaxImageSide(int side) : previous_(t_maxSide) { t_maxSide = side; }
+ScopedMaxImageSide::~ScopedMaxImageSide() { t_maxSide = previous_; }
+
 int MaxImageSide() {
+    if (t_maxSide > 0) return t_maxSide;
     std::string v = SettingsStore::instance().getStringForKey(kMaxImageSideKey);
     if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string::npos) return kDefaultMaxImageSide;
     int n = std::stoi(v);

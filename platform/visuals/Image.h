@@ -31,6 +31,19 @@ inline constexpr char kMaxImageSideKey[] = "images.max_side";
 constexpr int kDefaultMaxImageSide = 4096;
 constexpr int kLargestImageSide = 16384;
 int MaxImageSide();
+// While it lives, MaxImageSide() on this thread answers `side` without
+// asking the settings store (loader threads take the limit from the thread
+// that queued the work).
+class ScopedMaxImageSide {
+public:
+    explicit ScopedMaxImageSide(int side);
+    ~ScopedMaxImageSide();
+    ScopedMaxImageSide(const ScopedMaxImageSide&) = delete;
+    ScopedMaxImageSide& operator=(const ScopedMaxImageSide&) = delete;
+
+private:
+    int previous_;
+};
 
 enum class ImageFormat { PNG, JPEG };
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "platform/scene/Director.h"
@@ -100,6 +103,78 @@ AffineTransform SourceToNode(const Rect& dst, const Rect& srcPx, bool flipX, boo
     return s;
 }
 
+// Worker threads kept for the process. run(n, job) calls job(0..n-1) once
+// each, spread over the workers and the calling thread, and returns when all
+// are done; bands are taken one at a time, so a thread that drew cheap bands
+// takes more of them.
+class BandPool {
+  public:
+    static BandPool& instance() {
+        static BandPool pool;
+        return pool;
+    }
+    ~BandPool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    void run(int bands, int threads, const std::function<void(int)>& job) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (static_cast<int>(threads_.size()) < threads - 1) threads_.emplace_back([this] { work(); });
+        job_ = &job;
+        count_ = bands;
+        next_ = 0;
+        left_ = bands;
+        ++generation_;
+        lock.unlock();
+        wake_.notify_all();
+        drain(job);
+        lock.lock();
+        done_.wait(lock, [this] { return left_ == 0; });
+        job_ = nullptr;
+    }
+
+  private:
+    // Takes bands until none is left.
+    void drain(const std::function<void(int)>& job) {
+        for (;;) {
+            int band;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (next_ >= count_) return;
+                band = next_++;
+            }
+            job(band);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (--left_ == 0) done_.notify_all();
+        }
+    }
+    void work() {
+        std::uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || (generation_ != seen && job_ && next_ < count_); });
+            if (stop_) return;
+            seen = generation_;
+            const std::function<void(int)>* job = job_;
+            lock.unlock();
+            drain(*job);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> threads_;
+    const std::function<void(int)>* job_ = nullptr;
+    int count_ = 0, next_ = 0, left_ = 0;
+    std::uint64_t generation_ = 0;
+    bool stop_ = false;
+};
+
 }  // namespace
 
 SoftwareRenderer::SoftwareRenderer(int widthPx, int heightPx, float pixelsPerPoint)
@@ -114,14 +189,13 @@ SoftwareRenderer SoftwareRenderer::ForDirector() {
 }
 
 void SoftwareRenderer::clear(const Color4B& c) {
+    // One row pixel by pixel, then copied row after row.
     std::uint8_t* p = fb_.rgba.data();
-    std::size_t n = fb_.rgba.size() / 4;
-    for (std::size_t i = 0; i < n; ++i, p += 4) {
-        p[0] = c.r;
-        p[1] = c.g;
-        p[2] = c.b;
-        p[3] = c.a;
-    }
+    const std::size_t row = static_cast<std::size_t>(fb_.width) * 4;
+    if (fb_.rgba.size() < row || row == 0) return;
+    const std::uint8_t px[4] = {c.r, c.g, c.b, c.a};
+    for (std::size_t i = 0; i < row; i += 4) std::memcpy(p + i, px, 4);
+    for (std::size_t at = row; at + row <= fb_.rgba.size(); at += row) std::memcpy(p + at, p, row);
 }
 
 AffineTransform SoftwareRenderer::worldToPixel() const {
@@ -144,7 +218,41 @@ SoftwareRenderer::ClipBox SoftwareRenderer::currentClip() const {
 }
 
 void SoftwareRenderer::submit(const Op& op) {
-    if (depth_ > 0) ops_.push_back(op);
+    if (depth_ > 0) {
+        // The clip narrowed to the rows and columns the call can touch, so a
+        // band passes over the calls that miss it.
+        ops_.push_back(op);
+        ClipBox& c = ops_.back().clip;
+        Rect box = worldToPixel().concat(op.m).applyToRect(op.dst);
+        if (std::isfinite(box.getMinX()) && std::isfinite(box.getMaxX()) && std::isfinite(box.getMinY()) &&
+            std::isfinite(box.getMaxY())) {
+            auto bound = [](float v) { return std::clamp(v, -1.0e6f, 1.0e6f); };
+            // A pixel of margin: the call rounds its own box the same way.
+            c.x0 = std::max(c.x0, static_cast<int>(std::floor(bound(box.getMinX()))) - 1);
+            c.x1 = std::min(c.x1, static_cast<int>(std::ceil(bound(box.getMaxX()))) + 1);
+            c.y0 = std::max(c.y0, static_cast<int>(std::floor(bound(box.getMinY()))) - 1);
+            c.y1 = std::min(c.y1, static_cast<int>(std::ceil(bound(box.getMaxY()))) + 1);
+            // An opaque, untinted, unturned image within its source paints
+            // every pixel wholly inside its box.
+            const AffineTransform t = worldToPixel().concat(op.m);
+            const bool opaque = op.kind == Op::Kind::Image && op.blend == BlendMode::Normal && op.view.opaque &&
+                                op.color.r == 255 && op.color.g == 255 && op.color.b == 255 && op.color.a == 255 &&
+                                t.b == 0 && t.c == 0 && op.src.getMinX() >= 0 && op.src.getMinY() >= 0 &&
+                                op.src.getMaxX() <= static_cast<float>(op.view.width) &&
+                                op.src.getMaxY() <= static_cast<float>(op.view.height);
+            if (opaque) {
+                const ClipBox& outer = ops_.back().clip;
+                ClipBox k{static_cast<int>(std::ceil(bound(box.getMinX()))), static_cast<int>(std::ceil(bound(box.getMinY()))),
+                          static_cast<int>(std::floor(bound(box.getMaxX()))), static_cast<int>(std::floor(bound(box.getMaxY())))};
+                k.x0 = std::max(k.x0, outer.x0 + 1);
+                k.y0 = std::max(k.y0, outer.y0 + 1);
+                k.x1 = std::min(k.x1, outer.x1 - 1);
+                k.y1 = std::min(k.y1, outer.y1 - 1);
+                if (k.x1 > k.x0 && k.y1 > k.y0) ops_.back().cover = k;
+            }
+        }
+        return;
+    }
     else execute(op, ClipBox{0, 0, fb_.width, fb_.height});
 }
 
@@ -163,24 +271,48 @@ void SoftwareRenderer::flush() {
     std::vector<Op> ops;
     ops.swap(ops_);
     if (ops.empty()) return;
+    hideCovered(ops);
     int n = threads_;
     if (n == 0) n = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
     // Small jobs are not worth the threads.
     if (static_cast<long>(fb_.width) * fb_.height < 256L * 256 || ops.size() < 8) n = 1;
     n = std::min(n, fb_.height);
-    auto runBand = [&](int b) {
-        ClipBox band{0, fb_.height * b / n, fb_.width, fb_.height * (b + 1) / n};
-        for (const Op& op : ops) execute(op, band);
-    };
     if (n <= 1) {
-        runBand(0);
+        execute(ops, ClipBox{0, 0, fb_.width, fb_.height});
         return;
     }
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(n - 1));
-    for (int b = 1; b < n; ++b) workers.emplace_back(runBand, b);
-    runBand(0);
-    for (auto& t : workers) t.join();
+    // More bands than threads, handed out one at a time: the work spreads
+    // even where the busy rows are few.
+    const int bands = std::min(fb_.height, n * 6);
+    const std::function<void(int)> job = [&](int b) {
+        execute(ops, ClipBox{0, fb_.height * b / bands, fb_.width, fb_.height * (b + 1) / bands});
+    };
+    BandPool::instance().run(bands, n, job);
+}
+
+void SoftwareRenderer::execute(const std::vector<Op>& ops, const ClipBox& band) {
+    for (const Op& op : ops)
+        if (!op.hidden && op.clip.y1 > band.y0 && op.clip.y0 < band.y1) execute(op, band);
+}
+
+void SoftwareRenderer::hideCovered(std::vector<Op>& ops) const {
+    // The large opaque images (backdrops) from the last one back: a call
+    // wholly under one drawn after it would be painted over.
+    constexpr std::size_t kMaxCovers = 8;
+    const long large = static_cast<long>(fb_.width) * fb_.height / 16;
+    std::vector<ClipBox> covers;
+    for (std::size_t i = ops.size(); i-- > 0;) {
+        Op& op = ops[i];
+        const ClipBox& c = op.clip;
+        for (const ClipBox& k : covers)
+            if (c.x0 >= k.x0 && c.y0 >= k.y0 && c.x1 <= k.x1 && c.y1 <= k.y1) {
+                op.hidden = true;
+                break;
+            }
+        if (op.hidden) continue;
+        const ClipBox& k = op.cover;
+        if (covers.size() < kMaxCovers && static_cast<long>(k.x1 - k.x0) * (k.y1 - k.y0) >= large) covers.push_back(k);
+    }
 }
 
 void SoftwareRenderer::visit(Node* node, const AffineTransform& parentToWorld) {

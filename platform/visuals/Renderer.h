@@ -14,9 +14,10 @@
 // (straight alpha) or additively.
 //
 // A visit records the draw calls first and then runs them over horizontal
-// bands of the framebuffer on several threads; every pixel is written by one
-// band in drawing order, so the picture does not depend on the number of
-// threads. Draw calls made outside a visit run at once.
+// bands of the framebuffer on a pool of threads kept for the process; every
+// pixel is written by one band in drawing order, so the picture does not
+// depend on the number of threads. Draw calls made outside a visit run at
+// once.
 
 #include <cstdint>
 #include <vector>
@@ -105,12 +106,16 @@ private:
         bool flipX, flipY;
         BlendMode blend;
         ClipBox clip;
+        ClipBox cover{0, 0, 0, 0};  // pixels it paints opaque for sure (may be empty)
+        bool hidden = false;        // painted over by a later call
     };
     AffineTransform worldToPixel() const;
     ClipBox currentClip() const;
     void submit(const Op& op);
     void flush();
     void execute(const Op& op, const ClipBox& band);
+    void execute(const std::vector<Op>& ops, const ClipBox& band);
+    void hideCovered(std::vector<Op>& ops) const;
     void execFill(const Op& op, const ClipBox& clip);
     void execImage(const Op& op, const ClipBox& clip);
     void execMask(const Op& op, const ClipBox& clip);

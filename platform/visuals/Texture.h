@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ public:
     // this moment maps pixels to points. The pixel format recorded is the
     // cache's default at creation. nullptr when the buffer does not match.
     static Texture2D* create(int width, int height, std::vector<std::uint8_t> rgba, const std::string& name);
+    // The same with the opacity already known (IsOpaque of the pixels).
+    static Texture2D* create(int width, int height, std::vector<std::uint8_t> rgba, const std::string& name,
+                             bool opaque);
+    // Every alpha of the RGBA pixels is 255.
+    static bool IsOpaque(const std::vector<std::uint8_t>& rgba);
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     // Points, at the content scale the texture was made with.
@@ -53,15 +59,38 @@ public:
     Texture2D* textureForKey(const std::string& file) const;
     // Drops the textures nothing but the cache holds.
     void removeUnusedTextures();
+    // Also drops what preloading decoded and nobody took yet.
     void removeAllTextures();
     std::size_t count() const { return textures_.size(); }
+    // The names of the textures held, in name order.
+    std::vector<std::string> names() const;
+
+    // Preloading: the images are read and decoded on loader threads, so a
+    // scene built later takes them from memory; addImage of one still on its
+    // way waits for it. Names already held or queued are skipped.
+    void preload(const std::vector<std::string>& files);
+    // preload() of the names in a text file under the search paths (one a
+    // line; blank lines and lines starting with '#' skipped). False when the
+    // file is missing.
+    bool preloadList(const std::string& listFile);
+    // Blocks until every queued image is decoded.
+    void waitForPreloads();
+    // Images addImage had to read and decode itself (not preloaded).
+    std::size_t decodedInline() const { return decodedInline_; }
 
     // Recorded on each texture made afterwards; changes nothing else.
     static void setDefaultAlphaPixelFormat(PixelFormat f);
     static PixelFormat defaultAlphaPixelFormat();
 
+    TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
 private:
+    struct Loader;
     std::map<std::string, Texture2D*> textures_;
+    std::unique_ptr<Loader> loader_;
+    std::size_t decodedInline_ = 0;
 };
 
 }  // namespace engine

@@ -131,6 +131,50 @@ TEST_F(RenderTest, PictureDoesNotDependOnTheNumberOfThreads) {
     }
 }
 
+// What an opaque backdrop covers is skipped; the picture is the one drawn
+// call by call (on one thread, outside a visit).
+TEST_F(RenderTest, CallsUnderAnOpaqueBackdropAreSkippedWithoutChangingThePicture) {
+    std::vector<std::uint8_t> solid(16 * 16 * 4, 255);
+    for (std::size_t i = 0; i < solid.size(); i += 4) solid[i] = 90;
+    Texture2D* back = Texture2D::create(16, 16, std::move(solid), "backdrop");
+    ASSERT_TRUE(back->isOpaque());
+    scene->addChild(LayerColor::create(Color4B(30, 40, 70, 255), 100, 80));
+    for (int i = 0; i < 6; ++i) {
+        Sprite* s = Sprite::createWithTexture(QuarterTexture());
+        s->setPosition(Vec2(10.0f + 16.5f * static_cast<float>(i), 20.0f + 9.0f * static_cast<float>(i)));
+        s->setRotation(static_cast<float>(i * 15));
+        scene->addChild(s, i % 2);
+    }
+    struct Case {
+        float x, scale, rotation;
+        std::uint8_t opacity;
+    };
+    // Covering all, half (at a fractional place), turned, translucent.
+    for (const Case& c : {Case{50, 8, 0, 255}, Case{70.3f, 2.6f, 0, 255}, Case{50, 8, 10, 255}, Case{50, 8, 0, 200}}) {
+        Sprite* top = Sprite::createWithTexture(back);
+        top->setPosition(Vec2(c.x, 40.3f));
+        top->setScale(c.scale);
+        top->setRotation(c.rotation);
+        top->setOpacity(c.opacity);
+        scene->addChild(top, 1);
+        SoftwareRenderer visit(100, 80, 2), each(100, 80, 2);
+        visit.setThreadCount(1);
+        visit.render(scene);
+        std::function<void(Node*, const AffineTransform&)> draw = [&](Node* n, const AffineTransform& parent) {
+            if (!n->isVisible()) return;
+            AffineTransform m = parent.concat(n->nodeToParentTransform());
+            const std::vector<Node*> kids = n->getChildren();
+            std::size_t i = 0;
+            for (; i < kids.size() && kids[i]->getZOrder() < 0; ++i) draw(kids[i], m);
+            n->draw(each, m);
+            for (; i < kids.size(); ++i) draw(kids[i], m);
+        };
+        draw(scene, AffineTransform::Identity());
+        EXPECT_TRUE(visit.image().rgba == each.image().rgba) << c.x << " " << c.scale << " " << c.rotation;
+        top->removeFromParent();
+    }
+}
+
 TEST_F(RenderTest, ClippingHidesWhatLiesOutsideTheScrollView) {
     Node* list = LayerColor::create(Color4B(255, 0, 0, 255), 100, 100);
     ScrollView* view = ScrollView::create(Size(20, 20), list);

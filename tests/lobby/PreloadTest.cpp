@@ -1,0 +1,71 @@
+// A scene's images are decoded before it shows: the lobby's while the game
+// launches, the battle's while the party walks into the portal. The lists
+// are assets/data/preload-lobby.txt and preload-battle.txt; a failure names
+// the images a list misses.
+
+#include <set>
+#include <sstream>
+
+#include "IntroFixture.h"
+
+namespace {
+
+class PreloadTest : public IntroTest {
+  protected:
+    void SetUp() override {
+        IntroTest::SetUp();
+        engine::TextureCache::instance().removeAllTextures();
+        engine::SpriteFrameCache::instance().purge();
+    }
+    static engine::TextureCache& Cache() { return engine::TextureCache::instance(); }
+    // The names loaded since `before`, one a line.
+    static std::string NewNames(const std::vector<std::string>& before) {
+        std::set<std::string> old(before.begin(), before.end());
+        std::ostringstream out;
+        for (const std::string& n : Cache().names())
+            if (!old.count(n)) out << n << "\n";
+        return out.str();
+    }
+};
+
+TEST_F(PreloadTest, TheLobbysImagesAreDecodedBeforeItsFirstFrame) {
+    // The first lobby of a launch, and one entered straight at the floor view.
+    for (bool first : {true, false}) {
+        Cache().removeAllTextures();
+        engine::SpriteFrameCache::instance().purge();
+        ASSERT_TRUE(Cache().preloadList("preload-lobby.txt"));
+        Cache().waitForPreloads();
+        const std::size_t inline0 = Cache().decodedInline();
+        const std::vector<std::string> before = Cache().names();
+        if (first)
+            FirstEntry();
+        else
+            Return(21);
+        StepSeconds(4.0f);  // the title and the floor view
+        EXPECT_EQ(Cache().decodedInline(), inline0) << (first ? "first entry" : "return") << ", not preloaded:\n"
+                                                    << NewNames(before);
+        D()->reset();
+    }
+}
+
+TEST_F(PreloadTest, TheBattlesImagesAreDecodedDuringThePortalWalk) {
+    // A first floor, a floor with a boss of its own, a big-wave floor.
+    for (int floor : {1, 23, 200}) {
+        Intro* intro = Return(floor);
+        ASSERT_NE(intro, nullptr);
+        StepSeconds(1.0f);
+        const std::size_t decoded = Cache().decodedInline();
+        const std::vector<std::string> before = Cache().names();
+        intro->GoRealGameStart();
+        StepSeconds(1.0f);
+        Cache().waitForPreloads();  // the walk lasts 2.5 s: the loaders are long done
+        StepSeconds(1.6f);  // the switch
+        StepSeconds(3.0f);  // the first waves
+        EXPECT_EQ(Cache().decodedInline(), decoded) << "floor " << floor << ", not preloaded:\n" << NewNames(before);
+        D()->reset();
+        Cache().removeAllTextures();
+        engine::SpriteFrameCache::instance().purge();
+    }
+}
+
+}  // namespace
