@@ -96,8 +96,10 @@ void CentreOn(engine::Node* node, const engine::Vec2& p, float scale) {
 }
 
 namespace {
+// A label and its style; a free label is handed back only while it still
+// shows the text asked for (a bar's label changes its text after it is made).
 struct PooledLabel {
-    std::string key;
+    std::string style;
     engine::RefPtr<engine::LabelTTF> label;
 };
 constexpr std::size_t kLabelPoolSize = 128;
@@ -110,12 +112,12 @@ std::vector<PooledLabel>& LabelPool() {
 
 engine::LabelTTF* StrokedLabel(const std::string& text, const std::string& font, float size,
                                const engine::Color3B& stroke, float width) {
-    const std::string key = text + '\n' + font + '\n' + std::to_string(size) + '\n' + std::to_string(stroke.r) + ',' +
-                            std::to_string(stroke.g) + ',' + std::to_string(stroke.b) + ',' + std::to_string(width);
+    const std::string style = font + '\n' + std::to_string(size) + '\n' + std::to_string(stroke.r) + ',' +
+                              std::to_string(stroke.g) + ',' + std::to_string(stroke.b) + ',' + std::to_string(width);
     std::vector<PooledLabel>& pool = LabelPool();
     for (PooledLabel& p : pool) {
         engine::LabelTTF* l = p.label.get();
-        if (l->getParent() || l->getReferenceCount() > 1 || p.key != key) continue;
+        if (l->getParent() || l->getReferenceCount() > 1 || p.style != style || l->getString() != text) continue;
         l->setVisible(true);
         l->setOpacity(255);
         l->setColor(engine::Color3B(255, 255, 255));
@@ -128,13 +130,13 @@ engine::LabelTTF* StrokedLabel(const std::string& text, const std::string& font,
     label->enableStroke(stroke, width);
     label->setString(text);
     if (pool.size() < kLabelPoolSize) {
-        pool.push_back({key, label});
+        pool.push_back({style, label});
     } else {
         // Make room: drop the first free label.
         for (auto it = pool.begin(); it != pool.end(); ++it) {
             if (!it->label->getParent() && it->label->getReferenceCount() == 1) {
                 pool.erase(it);
-                pool.push_back({key, label});
+                pool.push_back({style, label});
                 break;
             }
         }

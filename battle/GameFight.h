@@ -68,8 +68,9 @@ void CentreOn(engine::Node* node, const engine::Vec2& p, float scale = 1.0f);
 
 // A label of Commons::CreateTextLabel with a stroke, laid out once (the
 // stroke is set before the text). Labels are reused: one whose motion has
-// ended (it has left its parent) and that shows the same text in the same
-// style comes back with its look reset (visible, opaque, white, unscaled).
+// ended (it has left its parent) and that shows the same text now (whatever
+// it was made with) in the same style comes back with its look reset
+// (visible, opaque, white, unscaled).
 engine::LabelTTF* StrokedLabel(const std::string& text, const std::string& font, float size,
                                const engine::Color3B& stroke, float width);
 

@@ -205,7 +205,7 @@ void MainBtnLayer::TouchInvestBtn(engine::RefObject*) {
         step->setColor({0, 0, 70});
         engine::MenuItemImage* btn =
             RightButton(row, "block_Bt.png", "block_Bt_t.png", this, &MainBtnLayer::UpgradeMaxMineBtn);
-        const double price = next * 0.5;
+        const double price = panel::WholePrice(next * 0.5);
         PriceGroup(btn, "Gold.png", 1.0f, panel::Commas(price), font2, next < 1e9 ? 14 : next < 1e13 ? 9 : 7, 0);
         if (v.coins >= price) AlertBadge::OnRow(btn);
         list.AddRow(row);

@@ -288,6 +288,8 @@ bool PanelPurchase::Run(MainBtnLayer* layer) const {
     panel::Records r = panel::Records::Get();
     if (!r.ok()) return false;
     if (gate && !gate()) return false;
+    // Checked and charged as shown.
+    const double price = panel::WholePrice(this->price);
     // A price from damaged data that would pay the player is refused.
     if (!(price > 0)) {
         engine::Log("purchase refused: price %.17g is not positive", price);

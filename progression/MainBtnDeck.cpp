@@ -305,7 +305,7 @@ void MainBtnLayer::CheckAlert(float) {
                 auto* item = dynamic_cast<HeroItem*>(o);
                 if (!item || item->id == HERO_DATA_MP) continue;
                 const auto type = static_cast<HERO_DATA_TYPE>(item->id);
-                const double price = r.heroes->GetUpgradeHeroDataPrice(type);
+                const double price = panel::WholePrice(r.heroes->GetUpgradeHeroDataPrice(type));
                 const double balance = r.heroes->IsUpgradeJwery(type) ? gems : coins;
                 if (balance >= price) weapon = true;
             }

@@ -1,5 +1,6 @@
 #include "progression/PanelSupport.h"
 
+#include <cmath>
 
 #include "economy/MineRules.h"
 #include "lobby/GameHelper.h"
@@ -47,6 +48,13 @@ std::string Font2() { return Commons::GetStringFromKey("font_name2", "Thonburi")
 std::string Commas(double value) {
     // Sized to the number: a capacity grows ten-fold without bound.
     return SignedThousandsCommas(Commons::FormatText("%.0lf", value));
+}
+
+double WholePrice(double price) {
+    if (!std::isfinite(price)) return price;
+    const double whole = std::ceil(price);
+    const double noise = std::fmin(1e-7 * std::fabs(price), 0.5);
+    return whole - price > 1.0 - noise ? whole - 1.0 : whole;
 }
 
 Intro* Lobby(const MainBtnLayer* layer) {

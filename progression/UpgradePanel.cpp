@@ -187,7 +187,7 @@ void BuildStatRow(MainBtnLayer* layer, PanelList& list, const panel::Records& r,
     }
 
     const auto type = static_cast<HERO_DATA_TYPE>(item.id);
-    const double price = r.heroes->GetUpgradeHeroDataPrice(type);
+    const double price = panel::WholePrice(r.heroes->GetUpgradeHeroDataPrice(type));
     const bool jewel = r.heroes->IsUpgradeJwery(type);
     engine::MenuItemImage* btn = ButtonPanel::RowButton("block_Bt.png", "block_Bt_t.png", "block_Bt.png", layer,
                                                         &MainBtnLayer::UpgradeHero, item.id);

@@ -40,6 +40,24 @@ TEST_F(HpMpTest, BarsFollowTheirValuesWithWarningTints) {
     }
 }
 
+TEST_F(HpMpTest, TheNextBattleOpensWithItsOwnValues) {
+    // The last battle's bar labels go back to the label pool showing the
+    // values they ended with; the next battle's bars show its own values.
+    StartBattle();
+    Logic()->fHP = 0;
+    Logic()->fMP = 30;
+    game->UpdateHP();
+    game->UpdateMP();
+    StepSeconds(0.25f);
+    EXPECT_EQ(BarText(kTagHpGroup), "0/500");
+    EXPECT_EQ(BarText(kTagMpGroup), "30/100");
+    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    StepSeconds(0.1f);
+    StartBattle();
+    EXPECT_EQ(BarText(kTagHpGroup), "500/500");
+    EXPECT_EQ(BarText(kTagMpGroup), "100/100");
+}
+
 TEST_F(HpMpTest, ChangesClampToTheirPools) {
     StartBattle();
     Logic()->fMP = 99.5f;

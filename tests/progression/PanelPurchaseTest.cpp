@@ -9,6 +9,7 @@
 #include "PanelFixture.h"
 #include "lobby/TopLayer.h"
 #include "progression/ButtonPanel.h"
+#include "progression/PanelSupport.h"
 
 using namespace MainBtnLayerTag;
 
@@ -50,14 +51,16 @@ class PanelPurchaseTest : public PanelFixture {
         const HERO_DATA_TYPE coinStat = StatPaidIn(false);
         const HERO_DATA_TYPE gemStat = StatPaidIn(true);
         return {
-            {"stat for coins", false, floor(5), [=] { return Heroes().GetUpgradeHeroDataPrice(coinStat); },
+            // A stat's price is paid as shown: in whole coins or gems.
+            {"stat for coins", false, floor(5), [=] { return panel::WholePrice(Heroes().GetUpgradeHeroDataPrice(coinStat)); },
              &MainBtnLayer::UpgradeHero, coinStat, "Hero", [=] { return level(coinStat) == 1; }},
             {"stat for gems", true, [=] {
                  // Raise the stat until its next level is paid in gems.
                  HeroItem* it = Heroes().GetHeroDataItem(gemStat);
                  while (!Heroes().IsUpgradeJwery(gemStat)) it->Level += 1;
              },
-             [=] { return Heroes().GetUpgradeHeroDataPrice(gemStat); }, &MainBtnLayer::UpgradeHero, gemStat, "Hero",
+             [=] { return panel::WholePrice(Heroes().GetUpgradeHeroDataPrice(gemStat)); }, &MainBtnLayer::UpgradeHero,
+             gemStat, "Hero",
              [=] { return Heroes().GetHeroDataItem(gemStat)->Level > 0; }},
             {"floor buff", true, floor(101), fixed(150), &MainBtnLayer::UpgradeBuffBtn, -1, "Stage",
              [] { return Stage().bBuffB && Stage().nBuffB == 101; }},
@@ -170,13 +173,58 @@ TEST_F(PanelPurchaseTest, AStatButtonTapBuysOneLevel) {
     NewLayer();
     Tap(layer->pWeaponBtn);
     const HERO_DATA_TYPE stat = StatPaidIn(false);
-    const double price = Heroes().GetUpgradeHeroDataPrice(stat);
+    const double price = panel::WholePrice(Heroes().GetUpgradeHeroDataPrice(stat));
     engine::MenuItem* btn = FindButton(Panel(), "block_Bt.png", stat);
     ASSERT_NE(btn, nullptr);
     Tap(btn);
     EXPECT_EQ(Heroes().GetHeroDataItem(stat)->Level, 1);
     EXPECT_DOUBLE_EQ(Money().nCoin, 100000 - price);
     EXPECT_DOUBLE_EQ(StoredNumber("Money", "nCoin"), 100000 - price);
+}
+
+TEST_F(PanelPurchaseTest, WholePriceRoundsUpAndIgnoresTheCalculationsOwnError) {
+    const std::pair<double, double> cases[] = {
+        {480 * static_cast<double>(0.8f), 384},  // 384.0000057: the error of the 0.8 factor
+        {41.111111111111107, 42},
+        {384, 384},
+        {383.9999999, 384},
+        {0.4, 1},
+        {1e-12, 1},
+        {1e15 + 0.5, 1e15 + 1},  // at most half a unit is taken for noise
+    };
+    for (const auto& [price, whole] : cases) EXPECT_DOUBLE_EQ(panel::WholePrice(price), whole) << price;
+}
+
+// A fractional stat price (level 6 of an even stat: 384.0000057 coins) shows
+// as "384"; 384 coins buy it and leave 0, in memory, in the store and on the
+// counter; 383 coins are refused.
+TEST_F(PanelPurchaseTest, APriceShownAsCoveredIsNeverRefused) {
+    const HERO_DATA_TYPE stat = HERO_DATA_M_HP;
+    for (double coins : {384.0, 383.0}) {
+        SCOPED_TRACE(coins);
+        Restore();
+        Heroes().GetHeroDataItem(stat)->Level = 5;
+        ASSERT_FALSE(Heroes().IsUpgradeJwery(stat));
+        ASSERT_GT(Heroes().GetUpgradeHeroDataPrice(stat), 384.0);
+        Money().nCoin = coins;
+        Money().SaveData();
+        if (TopLayer* top = Helper().pTopLayer) top->UpdateCoin();
+        NewLayer();
+        Tap(layer->pWeaponBtn);
+        engine::MenuItem* btn = FindButton(Panel(), "block_Bt.png", stat);
+        ASSERT_NE(btn, nullptr);
+        EXPECT_NE(FindContent(btn, "384"), nullptr);
+        EXPECT_EQ(FindContent(btn, "Noti_icon.png") != nullptr, coins >= 384) << "the badge agrees";
+        Tap(btn);
+        const bool bought = coins >= 384;
+        EXPECT_EQ(Heroes().GetHeroDataItem(stat)->Level, bought ? 6 : 5);
+        EXPECT_DOUBLE_EQ(Money().nCoin, bought ? 0 : coins);
+        EXPECT_DOUBLE_EQ(StoredNumber("Money", "nCoin"), Money().nCoin);
+        ASSERT_NE(Helper().pTopLayer, nullptr);
+        EXPECT_EQ(Helper().pTopLayer->pCoinLabel->getString(), bought ? "0" : "383");
+        EXPECT_EQ(lobby->getChildByTag(LOBBY_TAG_NOTICE_POPUP) != nullptr, !bought);
+        lobby->removeChildByTag(LOBBY_TAG_NOTICE_POPUP, true);
+    }
 }
 
 TEST_F(PanelPurchaseTest, TagNamingNoItemIsIgnored) {
