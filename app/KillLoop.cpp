@@ -34,15 +34,27 @@ struct Mark {
     bool seen = false;
     std::int64_t time = 0;
     std::vector<std::uint64_t> digests;
+    std::vector<std::int64_t> stamps;
 };
 
-bool ParseMark(const std::string& line, Mark& m) {
+// A completed save-all's mark; false for any other line. *torn says why a
+// mark's save-all is not one save: its records carry different stamps.
+bool ParseMark(const std::string& line, Mark& m, std::string* torn) {
     std::istringstream in(line);
     std::string word;
     Mark out;
     if (!(in >> word) || word != "monkey-save" || !(in >> out.time)) return false;
-    for (std::string d; in >> d;) out.digests.push_back(std::stoull(d, nullptr, 16));
+    for (std::string d; in >> d;) {
+        std::size_t colon = d.find(':');
+        if (colon == std::string::npos) return false;
+        out.digests.push_back(std::stoull(d.substr(0, colon), nullptr, 16));
+        out.stamps.push_back(std::stoll(d.substr(colon + 1)));
+    }
     if (out.digests.size() != std::size(DATA_KEYS_LAUNCH_ORDER)) return false;
+    for (std::size_t i = 0; i < out.stamps.size(); ++i)
+        if (out.stamps[i] != out.time && torn->empty())
+            *torn = std::string("the save-all of ") + std::to_string(out.time) + " left record " +
+                    DATA_KEYS_LAUNCH_ORDER[i] + " stamped " + std::to_string(out.stamps[i]);
     out.seen = true;
     m = out;
     return true;
@@ -117,6 +129,7 @@ int RunKillLoop(const RunnerOptions& options, std::ostream& out, std::ostream& e
     std::int64_t clock = options.time ? *options.time : kDefaultTime;
     Mark mark;
     long saved = 0;
+    std::string torn;
     out << "kill loop: " << options.killLoop << " kills, seed " << seed << ", profile " << profile << "\n";
 
     for (long kill = 1; kill <= options.killLoop; ++kill) {
@@ -159,11 +172,12 @@ int RunKillLoop(const RunnerOptions& options, std::ostream& out, std::ostream& e
         // Read the marks until the moment of the kill.
         std::string pending;
         bool ended = false;
+        bool savedThisRun = false;  // a save-all completed since the last kill
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
         auto takeLines = [&](bool atEnd) {
             std::size_t nl;
             while ((nl = pending.find('\n')) != std::string::npos) {
-                ParseMark(pending.substr(0, nl), mark);
+                if (ParseMark(pending.substr(0, nl), mark, &torn)) savedThisRun = true;
                 pending.erase(0, nl + 1);
             }
             if (atEnd) pending.clear();  // a line cut by the kill was never a completed save
@@ -198,22 +212,24 @@ int RunKillLoop(const RunnerOptions& options, std::ostream& out, std::ostream& e
         }
 
         std::int64_t latest = clock;
-        std::string problem = CheckProfile(profile, mark, &latest);
+        std::string problem = torn.empty() ? CheckProfile(profile, mark, &latest) : torn;
         if (!problem.empty()) {
             err << "kill loop: kill " << kill << " after " << delayMs << " ms (monkey seed " << childSeed
                 << "): " << problem << "\n";
             return 1;
         }
-        if (mark.seen) ++saved;
+        if (savedThisRun) ++saved;
         // The next run's clock starts after every stamp, so stamps only grow.
         clock = std::max(latest, mark.time) + 1;
         out << "kill " << kill << " after " << delayMs << " ms: "
-            << (mark.seen ? "last completed save at " + std::to_string(mark.time) : std::string("no save yet"))
+            << (savedThisRun ? "last completed save at " + std::to_string(mark.time)
+                : mark.seen  ? "no save since the last kill (the last at " + std::to_string(mark.time) + ")"
+                             : std::string("no save yet"))
             << "; the profile holds\n";
         out.flush();
     }
     out << "kill loop: " << options.killLoop << " kills held (" << saved
-        << " with a completed save before them)\n";
+        << " with a save-all completed since the kill before)\n";
     if (scratch) fs::remove_all(work, ec);
     return 0;
 }

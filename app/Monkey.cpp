@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "lobby/Intro.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Values.h"
 #include "platform/desktop/SaveCodec.h"
@@ -29,6 +31,7 @@
 #include "state/Constants.h"
 #include "state/records/MoneyData.h"
 #include "state/rules/MoneyManager.h"
+#include "state/rules/StageManager.h"
 
 namespace runner {
 namespace {
@@ -36,6 +39,10 @@ namespace {
 constexpr float kDesignW = 394, kDesignH = 700;
 constexpr double kStillLimit = 60;  // seconds of game time without a change of state
 constexpr std::size_t kRecent = 25;
+[[maybe_unused]] constexpr double kFrameCpuLimit = 0.016;  // seconds of CPU a frame step may take
+[[maybe_unused]] constexpr double kLaunchSeconds = 4;       // after a launch, not held to it
+
+namespace fs = std::filesystem;
 
 std::uint64_t Fnv(const std::string& s, std::uint64_t h = 1469598103934665603ull) {
     for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
@@ -79,8 +86,9 @@ std::string SaveMark() {
     std::string line = "monkey-save " + std::to_string(engine::WallClock::now());
     for (const char* key : DATA_KEYS_LAUNCH_ORDER) {
         StoredRecord r = ReadStoredRecord(engine::SettingsStore::instance(), key);
-        char buf[24];
-        std::snprintf(buf, sizeof buf, " %016llx", static_cast<unsigned long long>(r.digest));
+        char buf[48];
+        std::snprintf(buf, sizeof buf, " %016llx:%lld", static_cast<unsigned long long>(r.digest),
+                      static_cast<long long>(r.stamp));
         line += buf;
     }
     return line;
@@ -137,6 +145,7 @@ bool Monkey::exec(const std::string& line) {
     if (c->cmd == Cmd::Restart) {
         lastWhere_ = Where::None;
         lastChangeAt_ = gameSeconds_;
+        launchedAt_ = gameSeconds_;
     }
     if (c->cmd == Cmd::Background && options_.saveMarks) {
         out_ << SaveMark() << "\n";
@@ -225,7 +234,13 @@ std::size_t Monkey::stateFingerprint() const {
         engine::Node* n = e.node;
         std::string part = std::to_string(e.depth) + n->kindName() + std::to_string(n->getTag()) +
                            (n->isVisible() ? "v" : "h");
-        if (engine::SceneProbe::IsLabel(n)) part += n->describeContent();
+        if (engine::SceneProbe::IsLabel(n)) {
+            // A label that only ticks (a clock, a count) is not a change.
+            std::string text = n->describeContent();
+            for (char& ch : text)
+                if (ch >= '0' && ch <= '9') ch = '#';
+            part += text;
+        }
         h = Fnv(part, h);
     }
     return static_cast<std::size_t>(h);
@@ -281,12 +296,43 @@ bool Monkey::check() {
         }
     }
 
+    // Nothing kept aside as unreadable, no write lost.
+    for (const std::string& key : store.allKeys())
+        if (key.find(BAD_ENTRY_SUFFIX) != std::string::npos)
+            return fail("the record " + key.substr(0, key.find(BAD_ENTRY_SUFFIX)) + " was kept aside as " + key);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(runner_.options().profileDir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("settings.db.corrupt-", 0) == 0 || name.rfind("host.json.bad", 0) == 0)
+            return fail("the profile holds " + name + ": a file was moved aside as damaged");
+    }
+    const auto& lines = engine::LogCapture::instance().lines();
+    if (logSeen_ > lines.size()) logSeen_ = 0;  // the older lines were dropped
+    for (; logSeen_ < lines.size(); ++logSeen_) {
+        const std::string& l = lines[logSeen_];
+        if ((l.rfind("settings store", 0) == 0 && l.find("fail") != std::string::npos) ||
+            l.find("could not be written") != std::string::npos)
+            return fail("a write failed: " + l);
+    }
+#if !defined(__SANITIZE_ADDRESS__) && defined(NDEBUG)
+    // The CPU a frame step takes (the sanitizers and -O0 would slow it far past).
+    // The first seconds after a launch load what the lobby shows first: not counted.
+    const double frameCpu = runner_.takeWorstFrameCpu();
+    const bool loading = gameSeconds_ - launchedAt_ < kLaunchSeconds;
+    if (!loading) worstFrameCpu_ = std::max(worstFrameCpu_, frameCpu);
+    if (!loading && frameCpu > kFrameCpuLimit)
+        return fail("a frame took " + Fixed(frameCpu * 1000, 1) + " ms of CPU (at most " +
+                    Fixed(kFrameCpuLimit * 1000, 0) + ")");
+#endif
+
     Where w = where();
     if (w == Where::None)
         return fail("the running scene is neither the lobby nor a battle:\n" +
                     engine::SceneProbe::DumpTree(engine::Director::getInstance()->getRunningScene()).substr(0, 2000));
 
     if (lastWhere_ == Where::Lobby && w == Where::Battle) ++battles_;
+    if (StageManager* st = StageManager::pStageManagerInstance_; st && st->pStageData)
+        topFloor_ = std::max(topFloor_, st->pStageData->nNowB);
     if (w == Where::Battle) battleSeen_ = true;
     else if (battleSeen_ && !rssAfterFirstBattle_) rssAfterFirstBattle_ = ResidentBytes();
     if (lastWhere_ == Where::Battle && w == Where::Lobby) {
@@ -346,6 +392,7 @@ bool Monkey::roundTrip() {
     // Into a battle through the portal, a little play, out through the
     // pause panel's lobby button; each part only when the screen offers it.
     std::string tap = tapOn("portal.png", false);
+    if (!tap.empty()) ++portalTaps_;
     if (tap.empty() && !(tap = tapOn("Start", true)).empty()) {
         // The title screen first.
         if (!exec(tap) || !exec("wait 4")) return false;
@@ -364,10 +411,43 @@ bool Monkey::roundTrip() {
     return true;
 }
 
+bool Monkey::miniGame() {
+    // The mini-game panel, then one of its games (the kick or the jump row).
+    std::string tap = tapOn("game_btn.png", false);
+    if (tap.empty()) return true;
+    if (!exec("# a mini-game") || !exec(tap) || !exec("wait 1")) return false;
+    std::vector<std::string> starts;
+    for (const auto& e : engine::SceneProbe::Walk(engine::Director::getInstance()->getRunningScene())) {
+        auto* item = dynamic_cast<engine::MenuItem*>(e.node);
+        if (!item || !item->isEnabled() || !item->isVisibleInTree()) continue;
+        if (item->describeContent().find("block_HalfGreen_Bt.png") == std::string::npos) continue;
+        engine::Vec2 c = engine::SceneProbe::WorldCentre(item);
+        starts.push_back("tap " + Fixed(c.x, 1) + " " + Fixed(c.y, 1) + "  # a mini-game's start");
+    }
+    if (starts.empty()) return exec("back");
+    const std::size_t which = static_cast<std::size_t>(pick(static_cast<int>(starts.size())));
+    if (!exec(starts[which]) || !exec("wait 2")) return false;
+    if (where() == Where::Battle) ++miniGames_[which == 0 ? 0 : 1];
+    return true;
+}
+
 bool Monkey::step() {
     if (where() == Where::Lobby && chance(0.06)) {
         if (!roundTrip()) return false;
         return check();
+    }
+    if (where() == Where::Lobby && chance(0.03)) {
+        if (!miniGame()) return false;
+        return check();
+    }
+    if (where() == Where::Battle && chance(0.3)) {
+        // The mystery portal, when it shows.
+        std::string tap = tapOn("m_portal.png", false);
+        if (!tap.empty()) {
+            ++mysteryPortals_;
+            if (!exec(tap) || !exec("wait 1")) return false;
+            return check();
+        }
     }
     std::string action = randomAction();
     std::istringstream lines(action);
@@ -398,8 +478,11 @@ int Monkey::run() {
         // With the marks the set-up is a save of its own, stamped after every earlier one.
         if (options_.saveMarks && !exec("record GameHelper TIME_FLAG " + std::to_string(engine::WallClock::now())))
             return 1;
-        for (const char* line :
-             {"record GameHelper INTRO_G true", "record GameHelper BATTLE_S_G true", "restart", "wait 1"})
+        const std::string floor = "record Stage nNowB " + std::to_string(2 + pick(39));
+        for (const std::string& line : {std::string("record GameHelper INTRO_G true"),
+                                        std::string("record GameHelper BATTLE_S_G true"), floor,
+                                        std::string("record GameHelper bM true"), std::string("restart"),
+                                        std::string("wait 1")})
             if (!exec(line)) return 1;
     }
     if (!check()) return 1;
@@ -415,7 +498,11 @@ int Monkey::run() {
     std::size_t rssEnd = ResidentBytes();
     out_ << "monkey: " << options_.steps << " steps held; " << Fixed(gameSeconds_ / 60, 1) << " min of game time, "
          << battles_ << " battles, " << roundTrips_ << " returns to the lobby, " << restarts_ << " restarts, "
-         << relaunches_ << " relaunches after the app closed\n";
+         << relaunches_ << " relaunches after the app closed; floors up to " << topFloor_ << ", "
+         << portalTaps_ << " portal taps, " << mysteryPortals_ << " mystery portals, " << miniGames_[0]
+         << " kick and " << miniGames_[1] << " jump games";
+    if (worstFrameCpu_ > 0) out_ << "; the slowest frame " << Fixed(worstFrameCpu_ * 1000, 1) << " ms of CPU";
+    out_ << "\n";
     if (!arrivals_.empty()) {
         auto range = [&](std::size_t Counts::*m) {
             std::size_t lo = arrivals_[0].*m, hi = lo;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -72,6 +73,12 @@ bool ParseDouble(const std::string& s, double& out) {
 
 double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return 0;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // The game's way to the host's decoding and encoding (scripted answers apply).
@@ -350,6 +357,12 @@ bool Runner::checkAssets(const std::vector<std::string>& roots) {
     return false;
 }
 
+double Runner::takeWorstFrameCpu() {
+    const double worst = worstFrameCpu_;
+    worstFrameCpu_ = 0;
+    return worst;
+}
+
 bool Runner::start() {
     if (started_) return true;
     std::error_code ec;
@@ -448,9 +461,11 @@ bool Runner::start() {
 void Runner::stepFrame() {
     if (window_) handleWindow();
     Director* d = Director::getInstance();
+    const double cpuBefore = ThreadCpuSeconds();
     d->step(kFrameDt);
     host_->update(kFrameDt);
     if (d->isAnimating()) engine::HttpClient::getInstance()->pump();
+    worstFrameCpu_ = std::max(worstFrameCpu_, ThreadCpuSeconds() - cpuBefore);
     if (++frames_ % kFramesPerSecond == 0) engine::WallClock::advance(1);
     if (host_->quitRequested()) {
         host_->clearQuitRequest();

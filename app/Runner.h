@@ -74,6 +74,9 @@ public:
     unsigned launches() const { return launches_; }
     bool quitting() const { return quit_; }
     bool inBackground() const { return background_; }
+    // The most CPU time (seconds, this thread) one frame step took since the
+    // last call.
+    double takeWorstFrameCpu();
     engine::DesktopHost& host() { return *host_; }
     const RunnerOptions& options() const { return options_; }
 
@@ -115,6 +118,7 @@ private:
     bool closedByApp_ = false;  // quit_ came from the app's own close request
     bool background_ = false;
     unsigned long frames_ = 0;
+    double worstFrameCpu_ = 0;
     unsigned long shots_ = 0;
     unsigned launches_ = 0;
     double nextFrameAt_ = 0;  // window pacing, seconds on the steady clock

@@ -31,12 +31,39 @@ LogCapture& LogCapture::instance() {
     return capture;
 }
 
+std::size_t LogCapture::bytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_;
+}
+
+std::vector<std::string> LogCapture::lines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+}
+
+void LogCapture::clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.clear();
+    bytes_ = 0;
+}
+
+void LogCapture::setEcho(bool echo) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    echo_ = echo;
+}
+
+bool LogCapture::echo() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return echo_;
+}
+
 void LogCapture::add(const std::string& text) {
     std::string line = text;
     if (line.size() > kMaxLineBytes) {
         line.resize(kMaxLineBytes);
         line += "... (" + std::to_string(text.size()) + " bytes)";
     }
+    std::lock_guard<std::mutex> lock(mutex_);
     bytes_ += line.size();
     lines_.push_back(line);
     if (bytes_ > kMaxBytes) {
@@ -51,6 +78,7 @@ void LogCapture::add(const std::string& text) {
 }
 
 bool LogCapture::setFile(const std::string& path, std::size_t rotateBytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (file_) std::fclose(file_);
     file_ = nullptr;
     filePath_ = path;
@@ -79,6 +107,7 @@ void LogCapture::writeFile(const std::string& line) {
 }
 
 bool LogCapture::contains(const std::string& fragment) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& l : lines_)
         if (l.find(fragment) != std::string::npos) return true;
     return false;

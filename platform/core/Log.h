@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,24 +17,23 @@ void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The log kept in memory is capped by bytes: past kMaxBytes the older half
 // is dropped. A line longer than kMaxLineBytes is cut there (its length
-// noted), in memory and on stderr alike.
+// noted), in memory and on stderr alike. Any thread may log (the host's
+// state writer, the image loaders): every member takes the one lock.
 class LogCapture {
 public:
-    static constexpr std::size_t kMaxBytes = 4u << 20;
+    static constexpr std::size_t kMaxBytes = 1u << 20;
     static constexpr std::size_t kMaxLineBytes = 16u << 10;
 
     static LogCapture& instance();
     // Bytes of the lines kept.
-    std::size_t bytes() const { return bytes_; }
-    const std::vector<std::string>& lines() const { return lines_; }
+    std::size_t bytes() const;
+    // A copy: another thread may add while the caller reads.
+    std::vector<std::string> lines() const;
     bool contains(const std::string& fragment) const;
-    void clear() {
-        lines_.clear();
-        bytes_ = 0;
-    }
+    void clear();
     // Stop echoing to stderr (tests, headless runs with --quiet).
-    void setEcho(bool echo) { echo_ = echo; }
-    bool echo() const { return echo_; }
+    void setEcho(bool echo);
+    bool echo() const;
     // Also append every line to this file; once it would pass rotateBytes it
     // is renamed to PATH.1 (replacing the older one) and a new one started.
     // False when it cannot be opened. An empty path closes the file.
@@ -42,6 +42,7 @@ public:
 
 private:
     void writeFile(const std::string& line);
+    mutable std::mutex mutex_;
     std::vector<std::string> lines_;
     std::size_t bytes_ = 0;
     bool echo_ = true;

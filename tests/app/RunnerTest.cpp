@@ -590,4 +590,29 @@ TEST(RunnerProgram, ASecondRunnerOnTheSameProfileIsRefused) {
     fs::remove_all(dir);
 }
 
+// The monkey fails on data kept aside as damaged: a record copy in the
+// store, or a host state file moved aside.
+TEST(RunnerProgram, MonkeyFailsOnDataKeptAside) {
+    std::string dir = TempDir("monkey-aside");
+    const std::string common =
+        "--headless --quiet --time 1767225600 --seed 3 --monkey 5 --profile " + dir + "/profile";
+    fs::create_directories(dir + "/profile");
+    {
+        engine::SettingsStore store;
+        ASSERT_TRUE(store.open(dir + "/profile/settings.db"));
+        store.setStringForKey("Money.bad", "older copy");
+    }
+    ProgramRun r = RunProgram(common);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("the record Money was kept aside as Money.bad"), std::string::npos) << r.output;
+
+    fs::remove_all(dir + "/profile");
+    fs::create_directories(dir + "/profile");
+    std::ofstream(dir + "/profile/host.json") << "{ damaged";
+    r = RunProgram(common);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("the profile holds host.json.bad"), std::string::npos) << r.output;
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/core/Audio.h"
 #include "platform/core/Clock.h"
@@ -215,6 +217,26 @@ TEST(LogTest, KeptLogIsCappedByBytes) {
     EXPECT_EQ(log.lines().back().rfind("19999 ", 0), 0u);
     log.clear();
     EXPECT_EQ(log.bytes(), 0u);
+}
+
+// The host's state writer and the image loaders log from their own threads:
+// no line is lost or torn while the frame thread logs too.
+TEST(LogTest, LinesFromSeveralThreadsAreAllKept) {
+    LogCapture& log = LogCapture::instance();
+    log.setEcho(false);
+    log.clear();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 2000; ++i) Log("thread %d line %d", t, i);
+        });
+    for (int i = 0; i < 2000; ++i) EXPECT_FALSE(log.contains("no such line"));
+    for (auto& th : threads) th.join();
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 8000u);
+    for (int t = 0; t < 4; ++t) EXPECT_TRUE(log.contains("thread " + std::to_string(t) + " line 1999"));
+    for (const auto& l : lines) EXPECT_EQ(l.rfind("thread ", 0), 0u) << l;
+    log.clear();
 }
 
 TEST(LogTest, FormatsAreCapturedWholeAndMessageBoxesRecorded) {

@@ -83,7 +83,7 @@ class StoreFixture : public ::testing::Test {
     static void PutStoredText(const std::string& key, const std::string& text);
     static void PutRaw(const std::string& key, const std::string& raw);
 
-    static const std::vector<std::string>& LogLines() { return engine::LogCapture::instance().lines(); }
+    static std::vector<std::string> LogLines() { return engine::LogCapture::instance().lines(); }
     static bool LogHas(const std::string& fragment) {
         return engine::LogCapture::instance().contains(fragment);
     }
