@@ -84,6 +84,28 @@ void BM_RenderFullFrame(benchmark::State& state) {
 // Argument: threads (0 = the machine's).
 BENCHMARK(BM_RenderFullFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A damage number as the battle makes one: a stroked label of a short text.
+void BM_DamageNumberLabel(benchmark::State& state) {
+    LogCapture::instance().setEcho(false);
+    Director::getInstance()->reset();
+    Director::getInstance()->setContentScaleFactor(2.0f);
+    UseDefaultResources();
+    int n = 0;
+    for (auto _ : state) {
+        LabelTTF* l = LabelTTF::create(std::to_string(10 + n++ % 8), "Thonburi", 12);
+        l->enableStroke(Color3B::Black(), 1.5f);
+        benchmark::DoNotOptimize(l);
+        if (n % 64 == 0) {
+            state.PauseTiming();
+            AutoreleasePool::instance().drain();
+            state.ResumeTiming();
+        }
+    }
+    AutoreleasePool::instance().drain();
+    Director::getInstance()->reset();
+}
+BENCHMARK(BM_DamageNumberLabel)->Unit(benchmark::kMicrosecond);
+
 void BM_RenderBusyBattle(benchmark::State& state) {
     LogCapture::instance().setEcho(false);
     busybattle::Profile profile;

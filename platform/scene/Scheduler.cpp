@@ -45,6 +45,7 @@ struct Scheduler::Impl {
     std::vector<Update*> pendingUpdates;
     std::unordered_map<const void*, Target> targets;
     std::size_t deadTimers = 0, deadUpdates = 0;  // waiting for compaction
+    std::vector<const void*> deferredErase;       // targets to look at once the update ends
     std::uint64_t seq = 0;
     bool updating = false;
     int bulk = 0;  // inside a bulk unschedule: compaction waits until it ends
@@ -105,7 +106,10 @@ struct Scheduler::Impl {
     }
 
     void eraseIfEmpty(const void* target) {
-        if (updating) return;
+        if (updating) {
+            deferredErase.push_back(target);  // looked at after the update
+            return;
+        }
         auto it = targets.find(target);
         if (it != targets.end() && it->second.timers.empty() && !it->second.update) targets.erase(it);
     }
@@ -124,17 +128,14 @@ struct Scheduler::Impl {
     }
 
     void compact() {
-        std::vector<const void*> touched;
-        auto deadTimer = [&](Timer* t) {
+        auto deadTimer = [](Timer* t) {
             if (!t->dead) return false;
-            touched.push_back(t->target);
             delete t;
             return true;
         };
         timers.erase(std::remove_if(timers.begin(), timers.end(), deadTimer), timers.end());
-        auto deadUpdate = [&](Update* u) {
+        auto deadUpdate = [](Update* u) {
             if (!u->dead) return false;
-            touched.push_back(u->target);
             delete u;
             return true;
         };
@@ -144,7 +145,10 @@ struct Scheduler::Impl {
         for (Update* u : pendingUpdates) insertUpdate(u);
         pendingUpdates.clear();
         deadTimers = deadUpdates = 0;
-        for (const void* t : touched) eraseIfEmpty(t);
+        // Targets whose last timer or update went during an update.
+        std::vector<const void*> erase;
+        erase.swap(deferredErase);
+        for (const void* t : erase) eraseIfEmpty(t);
     }
 };
 

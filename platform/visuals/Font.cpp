@@ -43,6 +43,44 @@ struct FontLibrary::Impl {
     FT_Library lib = nullptr;
     std::map<std::string, FT_Face> faces;  // nullptr: failed to open
     std::map<std::pair<FT_Face, long>, std::map<char32_t, long>> advances;
+    // Rendered glyphs by face, size and code point: labels made again and
+    // again (damage numbers) rasterize each glyph once.
+    struct Glyph {
+        bool ok = false;  // a grey bitmap was rendered
+        int left = 0, top = 0;
+        unsigned width = 0, rows = 0;
+        std::vector<unsigned char> pixels;  // rows x width
+    };
+    std::map<std::pair<FT_Face, long>, std::map<char32_t, Glyph>> glyphs;
+    std::size_t glyphCount = 0;
+    std::map<std::string, std::string> resolved;  // resolve() answers by name and folders
+
+    const Glyph& glyph(FT_Face face, long size64, char32_t cp) {
+        auto& bySize = glyphs[{face, size64}];
+        auto it = bySize.find(cp);
+        if (it != bySize.end()) return it->second;
+        // A bound on what the cache holds (every script and size seen).
+        constexpr std::size_t kMaxGlyphs = 8192;
+        if (glyphCount >= kMaxGlyphs) {
+            for (auto& kv : glyphs) kv.second.clear();
+            glyphCount = 0;
+        }
+        Glyph g;
+        if (FT_Load_Char(face, cp, FT_LOAD_RENDER) == 0 && face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+            const FT_Bitmap& bm = face->glyph->bitmap;
+            g.ok = true;
+            g.left = face->glyph->bitmap_left;
+            g.top = face->glyph->bitmap_top;
+            g.width = bm.width;
+            g.rows = bm.rows;
+            g.pixels.resize(static_cast<std::size_t>(bm.width) * bm.rows);
+            for (unsigned r = 0; r < bm.rows; ++r)
+                std::copy(bm.buffer + static_cast<long>(r) * bm.pitch, bm.buffer + static_cast<long>(r) * bm.pitch + bm.width,
+                          g.pixels.begin() + static_cast<std::ptrdiff_t>(r) * bm.width);
+        }
+        ++glyphCount;
+        return bySize.emplace(cp, std::move(g)).first->second;
+    }
 
     FT_Face face(const std::string& path) {
         auto it = faces.find(path);
@@ -93,6 +131,22 @@ std::string FontLibrary::DefaultFontPath() {
 }
 
 std::string FontLibrary::resolve(const std::string& fontName) const {
+    // Found once per name and set of folders: a lookup stats up to a dozen
+    // files, and every label asks.
+    const FileUtils& files = FileUtils::instance();
+    std::string key = fontName;
+    for (const std::string& r : files.resourceRoots()) key.append("\x1f").append(r);
+    key += '\x1e';
+    for (const std::string& sp : files.searchPaths()) key.append("\x1f").append(sp);
+    auto it = impl_->resolved.find(key);
+    if (it != impl_->resolved.end()) return it->second;
+    std::string path = lookUp(fontName);
+    if (impl_->resolved.size() >= 256) impl_->resolved.clear();
+    impl_->resolved.emplace(std::move(key), path);
+    return path;
+}
+
+std::string FontLibrary::lookUp(const std::string& fontName) const {
     if (!fontName.empty()) {
         const FileUtils& fu = FileUtils::instance();
         std::string lower = fontName;
@@ -207,17 +261,17 @@ bool FontLibrary::layout(const std::string& fontPath, float pixelSize, const std
         long baseline = y0 + static_cast<long>(i) * lineH + asc;
         for (char32_t c : l.cps) {
             long a = advance(c);
-            if (c != U' ' && FT_Load_Char(face, c, FT_LOAD_RENDER) == 0) {
-                const FT_Bitmap& bm = face->glyph->bitmap;
-                if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-                    int gx = static_cast<int>(std::floor(pen / 64.0)) + face->glyph->bitmap_left;
-                    int gy = static_cast<int>(std::floor(baseline / 64.0)) - face->glyph->bitmap_top;
-                    for (unsigned r = 0; r < bm.rows; ++r) {
+            if (c != U' ') {
+                const Impl::Glyph& g = impl_->glyph(face, size64, c);
+                if (g.ok) {
+                    int gx = static_cast<int>(std::floor(pen / 64.0)) + g.left;
+                    int gy = static_cast<int>(std::floor(baseline / 64.0)) - g.top;
+                    for (unsigned r = 0; r < g.rows; ++r) {
                         int y = gy + static_cast<int>(r);
                         if (y < 0 || y >= out.height) continue;
-                        const unsigned char* src = bm.buffer + static_cast<long>(r) * bm.pitch;
+                        const unsigned char* src = g.pixels.data() + static_cast<std::size_t>(r) * g.width;
                         std::uint8_t* dst = out.alpha.data() + static_cast<std::size_t>(y) * out.width;
-                        for (unsigned col = 0; col < bm.width; ++col) {
+                        for (unsigned col = 0; col < g.width; ++col) {
                             int x = gx + static_cast<int>(col);
                             if (x < 0 || x >= out.width) continue;
                             dst[x] = std::max<std::uint8_t>(dst[x], src[col]);

@@ -56,6 +56,7 @@ public:
 
 private:
     FontLibrary();
+    std::string lookUp(const std::string& fontName) const;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

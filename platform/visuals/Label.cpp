@@ -1,11 +1,51 @@
 #include "platform/visuals/Label.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
 
 #include "platform/scene/Director.h"
 #include "platform/visuals/Renderer.h"
 
 namespace engine {
+namespace {
+
+// Text bitmaps by everything that makes them (font file, pixel size, text,
+// box and alignment; the stroke radius for an outline): labels made again
+// and again with the same text (damage numbers, counters) are laid out,
+// rasterized and outlined once. Emptied when it grows past a bound.
+class BitmapCache {
+  public:
+    static BitmapCache& instance() {
+        static BitmapCache cache;
+        return cache;
+    }
+    static std::string Key(const std::string& path, float px, const std::string& text, const TextLayout& p,
+                           float stroke) {
+        char nums[96];
+        std::snprintf(nums, sizeof nums, "|%.4f|%d|%d|%d|%d|%d|%.4f|", static_cast<double>(px), p.wrapWidth,
+                      p.boxWidth, p.boxHeight, p.hAlign, p.vAlign, static_cast<double>(stroke));
+        std::string key;
+        key.reserve(path.size() + text.size() + 64);
+        key.append(path).append(nums).append(text);
+        return key;
+    }
+    const TextBitmap* find(const std::string& key) const {
+        auto it = map_.find(key);
+        return it == map_.end() ? nullptr : &it->second;
+    }
+    const TextBitmap& put(const std::string& key, TextBitmap bitmap) {
+        constexpr std::size_t kMaxEntries = 512;
+        if (map_.size() >= kMaxEntries) map_.clear();
+        return map_[key] = std::move(bitmap);
+    }
+
+  private:
+    std::unordered_map<std::string, TextBitmap> map_;
+};
+
+}  // namespace
 
 LabelTTF::LabelTTF() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
@@ -83,13 +123,26 @@ void LabelTTF::relayout() {
     p.vAlign = vAlign_ == TextVAlignment::TOP ? 0 : vAlign_ == TextVAlignment::CENTER ? 1 : 2;
     text_bitmap_ = TextBitmap();
     stroke_bitmap_ = TextBitmap();
-    FontLibrary::instance().layout(fontPath_, fontSize_ * rasterScale_, text_, p, true, text_bitmap_);
+    BitmapCache& cache = BitmapCache::instance();
+    const float px = fontSize_ * rasterScale_;
+    const std::string key = BitmapCache::Key(fontPath_, px, text_, p, 0);
+    if (const TextBitmap* hit = cache.find(key)) {
+        text_bitmap_ = *hit;
+    } else {
+        FontLibrary::instance().layout(fontPath_, px, text_, p, true, text_bitmap_);
+        cache.put(key, text_bitmap_);
+    }
     Size cs(text_bitmap_.textWidth / rasterScale_, text_bitmap_.textHeight / rasterScale_);
     if (dimensions_.width > 0) cs.width = dimensions_.width;
     if (dimensions_.height > 0) cs.height = dimensions_.height;
     setContentSize(cs);
-    if (strokeWidth_ > 0 && !text_bitmap_.alpha.empty())
-        stroke_bitmap_ = FontLibrary::Dilate(text_bitmap_, strokeWidth_ * rasterScale_);
+    if (strokeWidth_ > 0 && !text_bitmap_.alpha.empty()) {
+        const std::string strokeKey = BitmapCache::Key(fontPath_, px, text_, p, strokeWidth_ * rasterScale_);
+        if (const TextBitmap* hit = cache.find(strokeKey))
+            stroke_bitmap_ = *hit;
+        else
+            stroke_bitmap_ = cache.put(strokeKey, FontLibrary::Dilate(text_bitmap_, strokeWidth_ * rasterScale_));
+    }
 }
 
 void LabelTTF::draw(RenderContext& ctx, const AffineTransform& nodeToWorld) {
