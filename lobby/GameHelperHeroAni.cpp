@@ -6,6 +6,7 @@
 #include "lobby/GameHelper.h"
 #include "platform/visuals/Animation.h"
 #include "state/records/KnightData.h"
+#include "state/records/RecordAccess.h"
 #include "state/records/WizardData.h"
 #include "state/rules/KnightManager.h"
 #include "state/rules/WizardManager.h"
@@ -13,9 +14,7 @@
 namespace {
 
 int SelectedKnightForm() {
-    KnightManager* km = KnightManager::CreateInstance();
-    const int form = km && km->pKnightData ? km->pKnightData->nSelectKnight : 1;
-    return form >= 1 && form <= 8 ? form : 1;
+    return records::KnightForm();
 }
 
 int SelectedWizardForm() {
