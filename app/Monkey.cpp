@@ -411,10 +411,43 @@ bool Monkey::roundTrip() {
     return true;
 }
 
+bool Monkey::miniGame() {
+    // The mini-game panel, then one of its games (the kick or the jump row).
+    std::string tap = tapOn("game_btn.png", false);
+    if (tap.empty()) return true;
+    if (!exec("# a mini-game") || !exec(tap) || !exec("wait 1")) return false;
+    std::vector<std::string> starts;
+    for (const auto& e : engine::SceneProbe::Walk(engine::Director::getInstance()->getRunningScene())) {
+        auto* item = dynamic_cast<engine::MenuItem*>(e.node);
+        if (!item || !item->isEnabled() || !item->isVisibleInTree()) continue;
+        if (item->describeContent().find("block_HalfGreen_Bt.png") == std::string::npos) continue;
+        engine::Vec2 c = engine::SceneProbe::WorldCentre(item);
+        starts.push_back("tap " + Fixed(c.x, 1) + " " + Fixed(c.y, 1) + "  # a mini-game's start");
+    }
+    if (starts.empty()) return exec("back");
+    const std::size_t which = static_cast<std::size_t>(pick(static_cast<int>(starts.size())));
+    if (!exec(starts[which]) || !exec("wait 2")) return false;
+    if (where() == Where::Battle) ++miniGames_[which == 0 ? 0 : 1];
+    return true;
+}
+
 bool Monkey::step() {
     if (where() == Where::Lobby && chance(0.06)) {
         if (!roundTrip()) return false;
         return check();
+    }
+    if (where() == Where::Lobby && chance(0.03)) {
+        if (!miniGame()) return false;
+        return check();
+    }
+    if (where() == Where::Battle && chance(0.3)) {
+        // The mystery portal, when it shows.
+        std::string tap = tapOn("m_portal.png", false);
+        if (!tap.empty()) {
+            ++mysteryPortals_;
+            if (!exec(tap) || !exec("wait 1")) return false;
+            return check();
+        }
     }
     std::string action = randomAction();
     std::istringstream lines(action);
@@ -448,7 +481,8 @@ int Monkey::run() {
         const std::string floor = "record Stage nNowB " + std::to_string(2 + pick(39));
         for (const std::string& line : {std::string("record GameHelper INTRO_G true"),
                                         std::string("record GameHelper BATTLE_S_G true"), floor,
-                                        std::string("restart"), std::string("wait 1")})
+                                        std::string("record GameHelper bM true"), std::string("restart"),
+                                        std::string("wait 1")})
             if (!exec(line)) return 1;
     }
     if (!check()) return 1;
@@ -465,7 +499,8 @@ int Monkey::run() {
     out_ << "monkey: " << options_.steps << " steps held; " << Fixed(gameSeconds_ / 60, 1) << " min of game time, "
          << battles_ << " battles, " << roundTrips_ << " returns to the lobby, " << restarts_ << " restarts, "
          << relaunches_ << " relaunches after the app closed; floors up to " << topFloor_ << ", "
-         << portalTaps_ << " portal taps";
+         << portalTaps_ << " portal taps, " << mysteryPortals_ << " mystery portals, " << miniGames_[0]
+         << " kick and " << miniGames_[1] << " jump games";
     if (worstFrameCpu_ > 0) out_ << "; the slowest frame " << Fixed(worstFrameCpu_ * 1000, 1) << " ms of CPU";
     out_ << "\n";
     if (!arrivals_.empty()) {

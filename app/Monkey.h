@@ -13,9 +13,9 @@
 //   state file moved aside, no write of the store failed (the engine log);
 // - in a build without the sanitizers, no frame takes over 16 ms of CPU
 //   (but for the first seconds after a launch, which load the lobby's art).
-// Even seeds start past the first-run guides on a floor from 2 to 40 (the
-// mini-games open from floor 10), so battles, the portal and the mini-game
-// panel come early. The still check ignores labels that only tick (digits).
+// Even seeds start past the first-run guides on a floor from 2 to 40 with the
+// mini-games on, so battles, the portal and the mini-game panel come early;
+// the monkey opens the mini-games and taps the mystery portal when they show. The still check ignores labels that only tick (digits).
 // The same seed plays the same run. The summary gives the resident size
 // after the first battle and at the end.
 
@@ -85,6 +85,8 @@ private:
     std::string tapOn(const std::string& content, bool text);
     // Portal, battle, pause panel, lobby: false when a step failed.
     bool roundTrip();
+    // The mini-game panel and one of its games: false when a step failed.
+    bool miniGame();
     bool check();
     bool fail(const std::string& what);
     Where where() const;
@@ -111,7 +113,8 @@ private:
     long battles_ = 0, roundTrips_ = 0, restarts_ = 0, relaunches_ = 0;
     std::vector<Counts> arrivals_;  // at each return to the lobby from a battle
     bool battleSeen_ = false;
-    int topFloor_ = 0, portalTaps_ = 0;
+    int topFloor_ = 0, portalTaps_ = 0, mysteryPortals_ = 0;
+    int miniGames_[2] = {0, 0};  // kick, jump
     double worstFrameCpu_ = 0;       // seconds
     double launchedAt_ = 0;          // game time of the last launch
     std::size_t logSeen_ = 0;        // engine log lines checked

@@ -168,7 +168,9 @@ void Intro::CreateStoryLayer() {
     if (!story) return;
     story->setAnchorPoint({0, 0});
     story->setPosition(0, 0);
-    addChild(story, 11);
+    // Above the lobby's z-11 layers (a floor story's talk balloon, the guide
+    // banner), so the pause panel and story pages are always on top.
+    addChild(story, 12);
     pStoryLayer = story;
     lobby::Helper()->pStoryLayer = story;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The topmost overlay of both scenes (z 11): carries the pause and settings
+// The topmost overlay of both scenes (z 12 in the lobby, above its z-11 talk
+// balloon and banners; z 11 in the battle): carries the pause and settings
 // panel and the story pages. The overlay base is StoryLayer.cpp; the pause
 // panel StoryLayerPause.cpp; the story pages StoryLayerStory.cpp.
 

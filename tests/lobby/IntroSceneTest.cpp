@@ -141,7 +141,7 @@ TEST_F(IntroTest, FloorViewPortalLabelRankAndLayers) {
     EXPECT_EQ(Helper()->pMainBtnLayer, intro->getChildByTag(LOBBY_TAG_MAIN_BTN));
     EXPECT_EQ(intro->getChildByTag(LOBBY_TAG_MAIN_BTN)->getZOrder(), 10);
     EXPECT_EQ(Helper()->pStoryLayer, intro->pStoryLayer);
-    EXPECT_EQ(intro->pStoryLayer->getZOrder(), 11);
+    EXPECT_EQ(intro->pStoryLayer->getZOrder(), 12);
     EXPECT_EQ(intro->pMyRankLabel, nullptr) << "no rank from the host";
 
     // The glow runs as action 40 and cycles its four frames.

@@ -269,7 +269,7 @@ TEST_F(PausePanelTest, APopupDrawnAboveThePanelStillTakesItsTaps) {
     ok->setPosition(intro_->pPortalItem->getPosition());
     engine::Menu* menu = engine::Menu::create({ok});
     menu->setPosition(0, 0);
-    intro_->addChild(menu, 11);
+    intro_->addChild(menu, intro_->pStoryLayer->getZOrder());
     TapAt(engine::SceneProbe::WorldCentre(ok));
     EXPECT_TRUE(tapped);
     EXPECT_FALSE(intro_->Is_potal_pressed());
