@@ -13,9 +13,7 @@
 
 namespace {
 
-int SelectedKnightForm() {
-    return records::KnightForm();
-}
+int SelectedKnightForm() { return records::KnightForm(); }
 
 int SelectedWizardForm() {
     WizardManager* wm = WizardManager::CreateInstance();
