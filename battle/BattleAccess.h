@@ -1,13 +1,16 @@
 #pragma once
-// The records and managers the battle reads, each made on first use so that
-// a battle opened before the launch set-up still finds a record.
+// The records and managers the battle reads (the records through
+// RecordAccess.h: made on first use, so that a battle opened before the
+// launch set-up still finds one).
 
 #include <string>
 
 #include "lobby/GameHelper.h"
+#include "lobby/GameShared.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
+#include "state/records/RecordAccess.h"
 #include "state/records/StageData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"
@@ -16,35 +19,18 @@
 
 namespace battle {
 
+using records::Energy;
+using records::Money;
+using records::Stage;
 inline StageManager* Stages() {
-    StageManager* m = StageManager::CreateInstance();
-    if (!m->pStageData) m->BindData(nullptr);
-    return m;
+    records::Stage();
+    return StageManager::CreateInstance();
 }
-inline StageData* Stage() { return Stages()->pStageData; }
-inline EnergyData* Energy() {
-    EnergyManager* m = EnergyManager::CreateInstance();
-    if (!m->pEnergyData) m->BindData(nullptr);
-    return m->pEnergyData;
-}
-inline MoneyData* Money() {
-    MoneyManager* m = MoneyManager::CreateInstance();
-    if (!m->pMoneyData) m->BindData(nullptr);
-    return m->pMoneyData;
-}
-inline GameHelper* Helper() { return GameHelper::CreateInstance(); }
-inline GameHelperData* HelperData() {
-    GameHelper* h = Helper();
-    if (!h->pGameHelperData) {
-        h->pGameHelperData = new GameHelperData(DATA_KEY_GAME_HELPER);
-        h->pGameHelperData->LoadData();
-    }
-    return h->pGameHelperData;
-}
+using gameshared::Helper;
+using gameshared::HelperData;
 inline HeroManager* Heroes() {
-    HeroManager* m = HeroManager::CreateInstance();
-    if (!m->pHeroData) m->BindData(nullptr);
-    return m;
+    records::Hero();
+    return HeroManager::CreateInstance();
 }
 inline int HeroStat(HERO_DATA_TYPE type) { return Heroes()->GetHeroData(type); }
 
@@ -57,7 +43,7 @@ inline int World(int floor) {
     const int w = ((floor - 1) / 10 + 1) % 11;
     return w == 0 ? 11 : w;
 }
-inline bool SoundOn() { return HelperData()->bSound; }
+using gameshared::SoundOn;
 inline bool FastMode() { return Energy()->bIsDouble; }
 
 }  // namespace battle

@@ -38,10 +38,6 @@ int Draw(bool zeroBased, int n) {
 }
 }  // namespace
 
-GameHelperData* HelperData() { return GameHelper::CreateInstance()->pGameHelperData; }
-EnergyData* Energy() { return EnergyManager::CreateInstance()->pEnergyData; }
-MoneyData* Money() { return MoneyManager::CreateInstance()->pMoneyData; }
-StageData* Stage() { return StageManager::CreateInstance()->pStageData; }
 
 int KnightFormStored() {
     KnightData* d = KnightManager::CreateInstance()->pKnightData;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lobby/GameShared.h"
+#include "state/records/RecordAccess.h"
 #include "platform/scene/Geometry.h"
 
 class Game;
@@ -24,11 +25,12 @@ class ParticleSystem;
 
 namespace fight {
 
-// The saved records (nullptr when a manager has no record yet).
-GameHelperData* HelperData();
-EnergyData* Energy();
-MoneyData* Money();
-StageData* Stage();
+// The saved records (RecordAccess.h: loaded on first use; the helper's
+// record nullptr while the game helper has none).
+using gameshared::HelperData;
+using records::Energy;
+using records::Money;
+using records::Stage;
 
 // KnightData "nSelectKnight" as stored, and as a form 1..8 (1 outside).
 int KnightFormStored();

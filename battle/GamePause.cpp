@@ -7,6 +7,7 @@
 #include "battle/GameLogicManager.h"
 #include "economy/StoreLinks.h"
 #include "lobby/GameHelper.h"
+#include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/StoryLayer.h"
 #include "platform/core/Audio.h"
@@ -28,12 +29,7 @@
 
 namespace {
 
-void Click() {
-    if (battle::SoundOn()) {
-        engine::AudioEngine::instance().setEffectsVolume(1.0f);
-        engine::AudioEngine::instance().playEffect("btn1.wav");
-    }
-}
+void Click() { gameshared::PlayEffectFull("btn1.wav"); }
 
 void SetHeroPaused(engine::Node* hero, bool paused) {
     if (!hero) return;

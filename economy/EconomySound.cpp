@@ -1,15 +1,13 @@
 #include "economy/EconomySound.h"
 
 #include "lobby/GameHelper.h"
+#include "lobby/GameShared.h"
 #include "platform/core/Audio.h"
 #include "state/records/GameHelperData.h"
 
 namespace economy {
 
-bool SoundOn() {
-    GameHelperData* data = GameHelper::CreateInstance()->pGameHelperData;
-    return data && data->bSound;
-}
+bool SoundOn() { return gameshared::SoundOn(); }
 
 void PlaySound(const char* file) {
     if (SoundOn()) PlaySoundAlways(file);

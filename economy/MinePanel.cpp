@@ -136,109 +136,79 @@ void AddFloorBlocks(MainBtnLayer* layer, PanelList& list, const MineView& v) {
     }
 }
 
-}  // namespace
+// The rows of the mine panel below the floor blocks, bottom up.
 
-void MainBtnLayer::GetMindGold(engine::Node*) { UpdateMineGold(); }
+// 6. Gold box.
+void GoldBoxRow(MainBtnLayer* layer, PanelList& list, const MineView& v, const std::string& /*font*/,
+                const std::string& font2) {
+    engine::Sprite* row = NewRow("block_adfree.png");
+    engine::Sprite* box = AddSprite(row, "gold_box.png", 2, 0, 2);
+    box->setPositionY(RowMid(row, box) - 2);
+    layer->pGoldBox = box;
+    engine::LabelTTF* gold = AddLabel(box, panel::Commas(v.gold), font2, v.cap >= 1e11 ? 9 : 14, 0, 0, 1);
+    gold->setPosition(102.5f - gold->getContentSize().width / 2, RowMid(box, gold) + 2);
+    layer->pMineGoldLabel = gold;
+    layer->UpdateMineGold();
+    engine::LabelTTF* cap = AddLabel(box, panel::Commas(v.cap), font2, v.cap >= 1e11 ? 5 : 10, 0, -2, 0);
+    cap->setColor({0, 0, 70});
+    cap->setPositionX(102.5f - cap->getContentSize().width / 2);
+    engine::MenuItemImage* btn =
+        RightButton(row, "block_ad_Bt.png", "block_ad_Bt_t.png", layer, &MainBtnLayer::GetGold, 3);
+    PriceGroup(btn, "Gold.png", 1.0f, panel::Text("get_gold"), font2, 14, 0);
+    if (v.gold == v.cap) AlertBadge::OnRow(btn);
+    list.AddRow(row);
+}
 
-void MainBtnLayer::TouchInvestBtn(engine::RefObject*) {
-    panel::Records r = panel::Records::Get();
-    if (!r.ok() || !r.helper->INTRO_G) return;
-    Intro* lobby = panel::Lobby(this);
-    if (r.stage->nNowB <= 1) {
-        if (lobby) lobby->DworfNot();
-        return;
-    }
-    if ((lobby && lobby->Is_potal_pressed()) || bPanelOpen) return;
-    bMaxGoldGuideShown = false;
-    bBuyBusy = false;
-    bMinePanelOpen = true;
-    engine::Sprite* bg = ButtonPanel::Open(this, "Up_Bg_Popup_workers.png", TipRule::Always,
-                                           &MainBtnLayer::TouchCloseBtn);
-    if (!bg) return;
-    if (lobby) lobby->GoldGetGuide();
+// 5. Capacity.
+void CapacityRow(MainBtnLayer* layer, PanelList& list, const MineView& v, const std::string& font,
+                 const std::string& font2) {
+    engine::Sprite* row = NewRow("block.png");
+    engine::LabelTTF* title = AddLabel(row, panel::Text("max_gold"), font, 14, 10, 0);
+    title->setColor({0, 0, 0});
+    title->setPositionY(RowMid(row, title) + 12);
+    const double next = v.cap * 10;
+    engine::LabelTTF* step = AddLabel(row, panel::Commas(v.cap) + " -> " + panel::Commas(next), font2,
+                                      next >= 1e10 ? 8 : 12, 10, 9);
+    step->setColor({0, 0, 70});
+    engine::MenuItemImage* btn =
+        RightButton(row, "block_Bt.png", "block_Bt_t.png", layer, &MainBtnLayer::UpgradeMaxMineBtn);
+    const double price = panel::WholePrice(next * 0.5);
+    PriceGroup(btn, "Gold.png", 1.0f, panel::Commas(price), font2, next < 1e9 ? 14 : next < 1e13 ? 9 : 7, 0);
+    if (v.coins >= price) AlertBadge::OnRow(btn);
+    list.AddRow(row);
+}
 
-    const MineView v{r.stage->nNowB,       r.helper->nDayCount, r.energy->bDDworf,  r.energy->bChestUpgrade,
-                     r.helper->nDfG,       r.helper->nMineG,    r.helper->nMaxMineG, r.money->nCoin,
-                     r.money->nCash};
-    const std::string font = panel::Font();
-    const std::string font2 = panel::Font2();
-    PanelList list(kRowX);
+// 4. Dwarf gold, below the top of the ladder.
+void DwarfGoldRow(MainBtnLayer* layer, PanelList& list, const MineView& v, const std::string& font,
+                  const std::string& font2) {
+    engine::Sprite* row = NewRow("block.png");
+    engine::Sprite* face = AddSprite(row, "Dworf_Front.png", 2, 0);
+    face->setPositionY(RowMid(row, face));
+    engine::LabelTTF* title = AddLabel(row, panel::Text("dworf_upgrade"), font, 14, 52, 0);
+    title->setColor({0, 0, 0});
+    title->setPositionY(RowMid(row, title) + 12);
+    const int next = DwarfGoldLadder::ShownNext(v.dfg);
+    const float size = v.dfg == 50000 ? 9 : next <= 5000 ? 12 : 10;
+    engine::Sprite* coin1 = AddSprite(row, "coin_" + std::to_string(v.dfg) + ".png", 50, 5);
+    engine::LabelTTF* from = AddLabel(row, std::to_string(v.dfg) + "G ->", font2, size,
+                                      coin1->getPositionX() + coin1->getContentSize().width, 8);
+    engine::Sprite* coin2 = AddSprite(row, "coin_" + std::to_string(next) + ".png",
+                                      from->getPositionX() + from->getContentSize().width, 5);
+    engine::LabelTTF* to = AddLabel(row, std::to_string(next) + "G", font2, size,
+                                    coin2->getPositionX() + coin2->getContentSize().width + 3, 8);
+    from->setColor({0, 50, 50});
+    to->setColor({0, 50, 50});
+    const int price = DwarfGoldLadder::StepFrom(v.dfg).price;
+    engine::MenuItemImage* btn =
+        RightButton(row, "block_Bt.png", "block_Bt_t.png", layer, &MainBtnLayer::UpgradeMineBtn, next);
+    PriceGroup(btn, "Diamond.png", 1.0f, panel::Commas(price), font2, 14, 0);
+    if (v.gems >= price) AlertBadge::OnRow(btn);
+    list.AddRow(row);
+}
 
-    // 8. Store row.
-    list.AddRow(ButtonPanel::NudgeRow(this, 2));
-
-    // 7. Floor blocks, as 16-bit textures.
-    engine::TextureCache::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA4444);
-    AddFloorBlocks(this, list, v);
-    engine::TextureCache::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA8888);
-
-    // 6. Gold box.
-    {
-        engine::Sprite* row = NewRow("block_adfree.png");
-        engine::Sprite* box = AddSprite(row, "gold_box.png", 2, 0, 2);
-        box->setPositionY(RowMid(row, box) - 2);
-        pGoldBox = box;
-        engine::LabelTTF* gold =
-            AddLabel(box, panel::Commas(v.gold), font2, v.cap >= 1e11 ? 9 : 14, 0, 0, 1);
-        gold->setPosition(102.5f - gold->getContentSize().width / 2, RowMid(box, gold) + 2);
-        pMineGoldLabel = gold;
-        UpdateMineGold();
-        engine::LabelTTF* cap = AddLabel(box, panel::Commas(v.cap), font2, v.cap >= 1e11 ? 5 : 10, 0, -2, 0);
-        cap->setColor({0, 0, 70});
-        cap->setPositionX(102.5f - cap->getContentSize().width / 2);
-        engine::MenuItemImage* btn =
-            RightButton(row, "block_ad_Bt.png", "block_ad_Bt_t.png", this, &MainBtnLayer::GetGold, 3);
-        PriceGroup(btn, "Gold.png", 1.0f, panel::Text("get_gold"), font2, 14, 0);
-        if (v.gold == v.cap) AlertBadge::OnRow(btn);
-        list.AddRow(row);
-    }
-
-    // 5. Capacity.
-    {
-        engine::Sprite* row = NewRow("block.png");
-        engine::LabelTTF* title = AddLabel(row, panel::Text("max_gold"), font, 14, 10, 0);
-        title->setColor({0, 0, 0});
-        title->setPositionY(RowMid(row, title) + 12);
-        const double next = v.cap * 10;
-        engine::LabelTTF* step =
-            AddLabel(row, panel::Commas(v.cap) + " -> " + panel::Commas(next), font2, next >= 1e10 ? 8 : 12, 10, 9);
-        step->setColor({0, 0, 70});
-        engine::MenuItemImage* btn =
-            RightButton(row, "block_Bt.png", "block_Bt_t.png", this, &MainBtnLayer::UpgradeMaxMineBtn);
-        const double price = panel::WholePrice(next * 0.5);
-        PriceGroup(btn, "Gold.png", 1.0f, panel::Commas(price), font2, next < 1e9 ? 14 : next < 1e13 ? 9 : 7, 0);
-        if (v.coins >= price) AlertBadge::OnRow(btn);
-        list.AddRow(row);
-    }
-
-    // 4. Dwarf gold, below the top of the ladder.
-    if (v.dfg <= 499999) {
-        engine::Sprite* row = NewRow("block.png");
-        engine::Sprite* face = AddSprite(row, "Dworf_Front.png", 2, 0);
-        face->setPositionY(RowMid(row, face));
-        engine::LabelTTF* title = AddLabel(row, panel::Text("dworf_upgrade"), font, 14, 52, 0);
-        title->setColor({0, 0, 0});
-        title->setPositionY(RowMid(row, title) + 12);
-        const int next = DwarfGoldLadder::ShownNext(v.dfg);
-        const float size = v.dfg == 50000 ? 9 : next <= 5000 ? 12 : 10;
-        engine::Sprite* coin1 = AddSprite(row, "coin_" + std::to_string(v.dfg) + ".png", 50, 5);
-        engine::LabelTTF* from = AddLabel(row, std::to_string(v.dfg) + "G ->", font2, size,
-                                          coin1->getPositionX() + coin1->getContentSize().width, 8);
-        engine::Sprite* coin2 = AddSprite(row, "coin_" + std::to_string(next) + ".png",
-                                          from->getPositionX() + from->getContentSize().width, 5);
-        engine::LabelTTF* to = AddLabel(row, std::to_string(next) + "G", font2, size,
-                                        coin2->getPositionX() + coin2->getContentSize().width + 3, 8);
-        from->setColor({0, 50, 50});
-        to->setColor({0, 50, 50});
-        const int price = DwarfGoldLadder::StepFrom(v.dfg).price;
-        engine::MenuItemImage* btn =
-            RightButton(row, "block_Bt.png", "block_Bt_t.png", this, &MainBtnLayer::UpgradeMineBtn, next);
-        PriceGroup(btn, "Diamond.png", 1.0f, panel::Commas(price), font2, 14, 0);
-        if (v.gems >= price) AlertBadge::OnRow(btn);
-        list.AddRow(row);
-    }
-
-    // 3. Golden dwarves, or the invite row.
+// 3. Golden dwarves, or the invite row.
+void GoldenDwarfOrInviteRow(MainBtnLayer* layer, PanelList& list, const MineView& v, const std::string& font,
+                            const std::string& font2) {
     if (v.days > 1 && v.floor > 30 && !v.golden) {
         engine::Sprite* row = NewRow("block_adfree.png");
         engine::Sprite* dwarf = AddSprite(row, "G_dworfS_01.png", 2, 0);
@@ -253,7 +223,7 @@ void MainBtnLayer::TouchInvestBtn(engine::RefObject*) {
         title->setPositionY(RowMid(row, title) + 12);
         engine::LabelTTF* legend = AddLabel(row, panel::Text("legend_ax"), font2, 12, 52, 9);
         legend->setColor({70, 70, 0});
-        engine::MenuItemImage* btn = RightButton(row, "block_ad_Bt.png", "block_ad_Bt_t.png", this,
+        engine::MenuItemImage* btn = RightButton(row, "block_ad_Bt.png", "block_ad_Bt_t.png", layer,
                                                  &MainBtnLayer::UpgradeDworfDoubleBtn);
         PriceGroup(btn, "Diamond.png", 1.0f, "700", font2, 14, 0);
         if (v.gems > 699) AlertBadge::OnRow(btn);
@@ -278,78 +248,126 @@ void MainBtnLayer::TouchInvestBtn(engine::RefObject*) {
         } else {
             boxLabel(v.golden ? "social_guide2_done" : "social_guide_done", 0);
         }
-        engine::MenuItemImage* btn = RightButton(row, "block_Bt.png", "block_Bt_t.png", this,
+        engine::MenuItemImage* btn = RightButton(row, "block_Bt.png", "block_Bt_t.png", layer,
                                                  &MainBtnLayer::TouchShareBtn, MainBtnLayerTag::kShareInvite);
         CentredLabel(btn, panel::Text("invite"), font, 14);
         list.AddRow(row);
     }
+}
 
-    // 2. Chest upgrade.
-    if (!v.chestX5 && v.floor > 29) {
-        engine::Sprite* row = NewRow("block_adfree.png");
-        engine::LabelTTF* l = Commons::CreateTextLabel(panel::Text("treasure_upgrade"), font, 12,
-                                                       engine::Size(200, 50), engine::TextHAlignment::CENTER,
-                                                       engine::TextVAlignment::CENTER);
-        l->setAnchorPoint({0, 0});
-        l->setColor({0, 0, 35});
-        l->setPosition(5, RowMid(row, l));
-        row->addChild(l);
-        engine::MenuItemImage* btn =
-            RightButton(row, "block_ad_Bt.png", "block_ad_Bt_t.png", this, &MainBtnLayer::UpgradeChestBox);
-        PriceGroup(btn, "Diamond.png", 1.0f, "500", font2, 14, 0);
-        if (v.gems > 499) AlertBadge::OnRow(btn);
-        list.AddRow(row);
+// 2. Chest upgrade.
+void ChestUpgradeRow(MainBtnLayer* layer, PanelList& list, const MineView& v, const std::string& font,
+                     const std::string& font2) {
+    engine::Sprite* row = NewRow("block_adfree.png");
+    engine::LabelTTF* l =
+        Commons::CreateTextLabel(panel::Text("treasure_upgrade"), font, 12, engine::Size(200, 50),
+                                 engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+    l->setAnchorPoint({0, 0});
+    l->setColor({0, 0, 35});
+    l->setPosition(5, RowMid(row, l));
+    row->addChild(l);
+    engine::MenuItemImage* btn =
+        RightButton(row, "block_ad_Bt.png", "block_ad_Bt_t.png", layer, &MainBtnLayer::UpgradeChestBox);
+    PriceGroup(btn, "Diamond.png", 1.0f, "500", font2, 14, 0);
+    if (v.gems > 499) AlertBadge::OnRow(btn);
+    list.AddRow(row);
+}
+
+// 1. Treasure chest, the top row.
+void TreasureRow(MainBtnLayer* layer, PanelList& list, const MineView& v, const std::string& font,
+                 const std::string& /*font2*/, EnergyData* energy) {
+    engine::Sprite* row = NewRow("block_adfree.png");
+    engine::Sprite* chest = AddSprite(row, "treasure_01.png", 1, 0);
+    chest->setPositionY(RowMid(row, chest));
+    chest->runAction(Forever(engine::Animate::create(Frames({"treasure_01.png", "treasure_02.png"}, 0.4f))));
+    engine::LabelTTF* name = AddLabel(row, panel::Text("treasure") + (v.chestX5 ? "X5" : ""), font, 15,
+                                      chest->getPositionX() + chest->getContentSize().width + 3, 0);
+    name->setColor({50, 0, 0});
+    name->setPositionY(RowMid(row, name));
+
+    engine::MenuItemImage* open = Commons::CreateImageMenuItem("block_ad_Bt.png", "block_ad_Bt_t.png", layer,
+                                                               &MainBtnLayer::OpenTreasure);
+    open->setAnchorPoint({0, 0});
+    const engine::Size rs = row->getContentSize();
+    const engine::Size bs = open->getContentSize();
+    const float bx = rs.width - bs.width - 2;
+    const float by = Centre(rs.height, bs.height);
+    open->setPosition(bx, by);
+    CentredLabel(open, panel::Text("tresure_open"), font, 14);
+    engine::Menu* menu = engine::Menu::create({open});
+    menu->setPosition(0, 0);
+    row->addChild(menu, 0, MainBtnLayerTag::kCloseMenu);
+    layer->pChestMenu = menu;
+
+    engine::Sprite* cover = AddSprite(row, "block_ad_Bt_t.png", bx, by);
+    layer->pChestCover = cover;
+    std::string remain = EnergyManager::CreateInstance()->GetRemainTime();
+    layer->pRefillLabel = CentredLabel(cover, remain, font, 14);
+    // Full at or above the maximum, as the chest timer counts it: an
+    // over-full "+N" record never keeps the chest covered.
+    EnergyData* e = energy;
+    if (e->nNowEnergy >= e->nEnergyMAX) {
+        cover->setVisible(false);
+        menu->setVisible(true);
+        menu->setEnabled(true);
+        engine::Sprite* badge = Commons::CreateSprite("Noti_icon.png");
+        badge->setAnchorPoint({0, 0});
+        badge->setPosition(bs.width - badge->getContentSize().width - 5,
+                           Centre(bs.height, badge->getContentSize().height));
+        open->addChild(badge, 0, MainBtnLayerTag::kBadge);
+        AlertBadge::Blink(badge);
+    } else {
+        menu->setVisible(false);
+        menu->setEnabled(false);
+        cover->setVisible(true);
     }
+    list.AddRow(row);
+}
 
-    // 1. Treasure chest, the top row.
-    {
-        engine::Sprite* row = NewRow("block_adfree.png");
-        engine::Sprite* chest = AddSprite(row, "treasure_01.png", 1, 0);
-        chest->setPositionY(RowMid(row, chest));
-        chest->runAction(Forever(engine::Animate::create(Frames({"treasure_01.png", "treasure_02.png"}, 0.4f))));
-        engine::LabelTTF* name = AddLabel(row, panel::Text("treasure") + (v.chestX5 ? "X5" : ""), font, 15,
-                                          chest->getPositionX() + chest->getContentSize().width + 3, 0);
-        name->setColor({50, 0, 0});
-        name->setPositionY(RowMid(row, name));
+}  // namespace
 
-        engine::MenuItemImage* open = Commons::CreateImageMenuItem("block_ad_Bt.png", "block_ad_Bt_t.png", this,
-                                                                   &MainBtnLayer::OpenTreasure);
-        open->setAnchorPoint({0, 0});
-        const engine::Size rs = row->getContentSize();
-        const engine::Size bs = open->getContentSize();
-        const float bx = rs.width - bs.width - 2;
-        const float by = Centre(rs.height, bs.height);
-        open->setPosition(bx, by);
-        CentredLabel(open, panel::Text("tresure_open"), font, 14);
-        engine::Menu* menu = engine::Menu::create({open});
-        menu->setPosition(0, 0);
-        row->addChild(menu, 0, MainBtnLayerTag::kCloseMenu);
-        pChestMenu = menu;
+void MainBtnLayer::GetMindGold(engine::Node*) {
+    UpdateMineGold();
+}
 
-        engine::Sprite* cover = AddSprite(row, "block_ad_Bt_t.png", bx, by);
-        pChestCover = cover;
-        std::string remain = EnergyManager::CreateInstance()->GetRemainTime();
-        pRefillLabel = CentredLabel(cover, remain, font, 14);
-        // Full at or above the maximum, as the chest timer counts it: an
-        // over-full "+N" record never keeps the chest covered.
-        EnergyData* e = r.energy;
-        if (e->nNowEnergy >= e->nEnergyMAX) {
-            cover->setVisible(false);
-            menu->setVisible(true);
-            menu->setEnabled(true);
-            engine::Sprite* badge = Commons::CreateSprite("Noti_icon.png");
-            badge->setAnchorPoint({0, 0});
-            badge->setPosition(bs.width - badge->getContentSize().width - 5,
-                               Centre(bs.height, badge->getContentSize().height));
-            open->addChild(badge, 0, MainBtnLayerTag::kBadge);
-            AlertBadge::Blink(badge);
-        } else {
-            menu->setVisible(false);
-            menu->setEnabled(false);
-            cover->setVisible(true);
-        }
-        list.AddRow(row);
+void MainBtnLayer::TouchInvestBtn(engine::RefObject*) {
+    panel::Records r = panel::Records::Get();
+    if (!r.ok() || !r.helper->INTRO_G) return;
+    Intro* lobby = panel::Lobby(this);
+    if (r.stage->nNowB <= 1) {
+        if (lobby) lobby->DworfNot();
+        return;
     }
+    if ((lobby && lobby->Is_potal_pressed()) || bPanelOpen) return;
+    bMaxGoldGuideShown = false;
+    bBuyBusy = false;
+    bMinePanelOpen = true;
+    engine::Sprite* bg =
+        ButtonPanel::Open(this, "Up_Bg_Popup_workers.png", TipRule::Always, &MainBtnLayer::TouchCloseBtn);
+    if (!bg) return;
+    if (lobby) lobby->GoldGetGuide();
+
+    const MineView v{r.stage->nNowB,          r.helper->nDayCount, r.energy->bDDworf,
+                     r.energy->bChestUpgrade, r.helper->nDfG,      r.helper->nMineG,
+                     r.helper->nMaxMineG,     r.money->nCoin,      r.money->nCash};
+    const std::string font = panel::Font();
+    const std::string font2 = panel::Font2();
+    PanelList list(kRowX);
+
+    // 8. Store row.
+    list.AddRow(ButtonPanel::NudgeRow(this, 2));
+
+    // 7. Floor blocks, as 16-bit textures.
+    engine::TextureCache::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA4444);
+    AddFloorBlocks(this, list, v);
+    engine::TextureCache::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA8888);
+
+    GoldBoxRow(this, list, v, font, font2);
+    CapacityRow(this, list, v, font, font2);
+    if (v.dfg <= 499999) DwarfGoldRow(this, list, v, font, font2);
+    GoldenDwarfOrInviteRow(this, list, v, font, font2);
+    if (!v.chestX5 && v.floor > 29) ChestUpgradeRow(this, list, v, font, font2);
+    TreasureRow(this, list, v, font, font2, r.energy);
 
     list.Finish(bg);
 }

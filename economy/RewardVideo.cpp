@@ -3,6 +3,7 @@
 // calls and the outcome poll are the ad bridge's (AdManager).
 
 #include "lobby/GameHelper.h"
+#include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/TopLayer.h"
 #include "platform/core/Audio.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-GameHelperData* HelperData() { return GameHelper::CreateInstance()->pGameHelperData; }
+using gameshared::HelperData;
 
 // The current step; "nNowVRID" below 1 is stored as 1 first.
 VideoRewardItem* CurrentStep(GameHelperData* data) {

@@ -18,13 +18,14 @@
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
+#include "state/records/RecordAccess.h"
 #include "state/records/SocialData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/MoneyManager.h"
 
 namespace {
 
-MoneyData* Money() { return MoneyManager::CreateInstance()->pMoneyData; }
+using records::Money;
 
 void RefreshCash() {
     if (TopLayer* top = GameHelper::CreateInstance()->pTopLayer) top->UpdateCash();

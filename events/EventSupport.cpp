@@ -25,9 +25,6 @@ using namespace engine;
 
 namespace events {
 
-GameHelperData* HelperData() { return GameHelper::CreateInstance()->pGameHelperData; }
-EnergyData* Energy() { return EnergyManager::CreateInstance()->pEnergyData; }
-MoneyData* Money() { return MoneyManager::CreateInstance()->pMoneyData; }
 
 int Floor() {
     StageData* d = StageManager::CreateInstance()->pStageData;

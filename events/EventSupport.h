@@ -9,6 +9,7 @@
 #include "events/EventActions.h"
 #include "lobby/GameShared.h"
 #include "platform/scene/Geometry.h"
+#include "state/records/RecordAccess.h"
 
 namespace engine {
 class Node;
@@ -32,9 +33,9 @@ constexpr int kTagWeather = 40;         // the one weather particle system
 constexpr int kTagHealGlow = 70;        // the heal glow
 
 // The saved records the events read (null before the launch set-up).
-GameHelperData* HelperData();
-EnergyData* Energy();
-MoneyData* Money();
+using gameshared::HelperData;
+using records::Energy;
+using records::Money;
 // StageData "nNowB" (1 without a record).
 int Floor();
 // WizardData "nSelectMagic" and KnightData "nSelectKnight" (1 without a record).

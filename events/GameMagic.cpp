@@ -1,5 +1,6 @@
 // The wizard's magic: the eight kinds played as attack objects, the ice
 // freeze, the weather effects and the wizard effects nothing starts.
+#include <array>
 #include <functional>
 
 #include "battle/Game.h"
@@ -79,191 +80,207 @@ Sprite* SweepBox(Game* g, bool fastStart, std::function<void(Node*)> onEnd) {
 
 }  // namespace
 
-void Game::MakeMagic() {
-    for (UndeadItem* u : Enemies(this)) u->bObjectReady = true;
-    if (pWizard) {
+namespace {
+
+// The flower burst over the wizard as the magic starts.
+void WizardSparkle(Game* g) {
+    if (g->pWizard) {
         if (ParticleSystem* p = ParticleSystem::create("Flower.plist")) {
             p->setAnchorPoint(Vec2(0, 0));
             p->setScale(1.5f);
             p->setLife(0.5f);
             p->setDuration(0.5f);
             p->setAutoRemoveOnFinish(true);
-            const Size ws = pWizard->getContentSize();
+            const Size ws = g->pWizard->getContentSize();
             p->setPosition(Vec2(ws.width / 2 - 1.5f * p->getContentSize().width / 2 + 20, ws.height + 20));
-            pWizard->addChild(p);
+            g->pWizard->addChild(p);
         }
     }
-    const float wy = WizardY(this);
-    switch (SelectedMagic()) {
-        case 1: {
-            PlayEffect("fireball.mp3");
-            Sprite* s = MagicSprite(this, "FireBall1.png", Vec2(29, 396), 6, {"FireBall1.png", "FireBall2.png"}, 0.1f);
-            ChildBurst(s, "SmallSun.plist", 1);
-            ChildBurst(s, "GroundBoiling.plist", 1);
-            s->runAction(Sequence::create(
-                {FadeIn::create(0.2f), NudgeBy::create(0.2f, Vec2(0, 50)),
-                 HopTo::create(0.6f, Vec2(170, wy), R0(30) + 20, 1), ScaleTo::create(0.3f, 1.1f),
-                 Spawn::create({NudgeTo::create(0.8f, Vec2(394, wy + 10)), FadeOut::create(1.0f)}), Remove(this)}));
-            break;
-        }
-        case 2: {
-            PlayEffect("wind.wav");
-            for (int i = 0; i < 3; ++i) {
-                const float fi = static_cast<float>(i);
-                Sprite* s = MagicSprite(this, "wind1.png", Vec2(70 + 10 * fi, wy), 6,
-                                        {"wind1.png", "wind2.png", "wind3.png", "wind2.png"}, 0.15f);
-                s->setScale(0.2f);
-                s->runAction(Sequence::create(
-                    {DelayTime::create(0.1f * fi),
-                     Spawn::create({FadeIn::create(0.1f), ScaleTo::create(0.2f, 0.1f + 0.3f * (fi + 1))}),
-                     EaseIn::create(NudgeTo::create(1.5f - 0.1f * fi, Vec2(394 + 50 * fi, wy - 5)), 2.0f),
-                     Remove(this)}));
-            }
-            break;
-        }
-        case 3: {
-            PlayEffect("thunder.wav");
-            Sprite* s = MagicSprite(this, "thunder1.png", Vec2(120, wy), 6,
-                                    {"thunder1.png", "thunder2.png", "thunder3.png", "thunder2.png"}, 0.15f);
-            s->setScale(0.8f);
-            s->runAction(Sequence::create({DelayTime::create(0.7f), FadeIn::create(0.2f),
-                                           NudgeTo::create(1.2f, Vec2(394 - s->getContentSize().width + 50, wy)),
-                                           FadeOut::create(0.3f), Remove(this)}));
-            for (UndeadItem* u : Enemies(this)) {
-                Sprite* e = EnemySprite(this, u);
-                if (!e) continue;
-                Sprite* b = MagicSprite(this, "s_thunder1.png", Vec2(29, 396), 7, {}, 0);
-                b->runAction(Repeat::create(
-                    Animate::create(Animation::createWithFileNames(
-                        {"s_thunder1.png", "s_thunder2.png", "s_thunder3.png"}, 0.2f)),
-                    9000000));
-                b->runAction(RepeatForever::create(
-                    Sequence::create({NudgeBy::create(0.2f, Vec2(5, 0)), NudgeBy::create(0.2f, Vec2(0, -5)),
-                                      NudgeBy::create(0.2f, Vec2(-5, 0)), NudgeBy::create(0.2f, Vec2(0, 5))})));
-                const Vec2 to(e->getPositionX() + e->getContentSize().width / 2, e->getPositionY());
-                b->runAction(Sequence::create(
-                    {Spawn::create({FadeIn::create(0.1f), NudgeBy::create(0.1f, Vec2(0, 50))}),
-                     ScaleTo::create(0.1f, 1.1f), Spawn::create({NudgeTo::create(0.2f, to), FadeOut::create(2.0f)}),
-                     Remove(this)}));
-            }
-            break;
-        }
-        case 4: {
-            if (SoundOn()) {
-                AudioEngine::instance().setEffectsVolume(1.0f);
-                AudioEngine::instance().playEffect("ice.wav");
-            }
-            IceFreeze();
-            IceOverlays();
-            SnowEffect();
-            SweepBox(this, false, [this](Node* n) { IceMagicDone(n); });
-            break;
-        }
-        case 5: {
-            PlayEffect("dragon.mp3");
-            Sprite* fire = Decoration(this, "dragon_fire1.png", Vec2(90, 310), 6);
-            fire->runAction(FramesForever({"dragon_fire1.png", "dragon_fire2.png"}, 0.15f));
-            fire->runAction(Sequence::create(
-                {EaseIn::create(Sequence::create({FadeIn::create(0.1f), NudgeBy::create(0.1f, Vec2(5, 0)),
-                                                  NudgeBy::create(0.5f, Vec2(-5, 0)), NudgeBy::create(0.5f, Vec2(5, 0)),
-                                                  NudgeBy::create(0.5f, Vec2(-5, 0)), NudgeBy::create(0.5f, Vec2(5, 0)),
-                                                  NudgeBy::create(0.5f, Vec2(-5, 0)), FadeOut::create(0.2f)}),
-                                3.0f),
-                 Remove(this)}));
-            Sprite* dragon = Decoration(this, "dragon_01.png", Vec2(0, 340), 6);
-            const float dw = dragon->getContentSize().width;
-            dragon->setPosition(Vec2(-dw, 340));
-            dragon->setOpacity(255);
-            dragon->runAction(FramesForever({"dragon_01.png", "dragon_02.png"}, 0.4f));
-            dragon->runAction(Sequence::create({NudgeBy::create(0.2f, Vec2(dw - 25, 8)), DelayTime::create(2.5f),
-                                                NudgeBy::create(0.5f, Vec2(-100, 0)), Remove(this)}));
-            SweepBox(this, true, nullptr);
-            break;
-        }
-        case 6: {
-            PlayEffect("fire.wav");
-            for (int j = 0; j < 12; ++j) {
-                Sprite* s = MagicSprite(this, "comet1.png", Vec2(0, 0), 6, {"comet1.png", "comet2.png", "comet3.png"},
-                                        0.15f);
-                const float w = s->getContentSize().width;
-                s->setPosition(Vec2(R0(100) - w - 100, R0(200) + 380));
-                s->runAction(Bob(5, 0.2f));
-                ChildBurst(s, "SmallSun.plist", 0.6f);
-                s->runAction(Sequence::create(
-                    {DelayTime::create(static_cast<float>(j / 3) * 0.3f), FadeIn::create(0.1f),
-                     NudgeTo::create(0.5f, Vec2(w * (R0(3) + 3), R0(100) + 290)), DelayTime::create(1.5f),
-                     NudgeBy::create(0.5f, Vec2(394, 9)), Remove(this)}));
-            }
-            break;
-        }
-        case 7: {
-            PlayEffect("bigsword.wav");
-            Sprite* big = MagicSprite(this, "Big_sword.png", Vec2(0, wy), 6, {}, 0);
-            const float bw = big->getContentSize().width, bh = big->getContentSize().height;
-            big->setPosition(Vec2(-bw, wy));
-            if (ParticleSystem* p = ParticleSystem::create("GroundBoiling.plist")) {
-                p->setAnchorPoint(Vec2(0, 0));
-                p->setAutoRemoveOnFinish(true);
-                const Size ps = p->getContentSize();
-                p->setPosition(Vec2(bw - ps.width, bh / 2 - ps.height / 2));
-                big->addChild(p);
-            }
-            big->runAction(Sequence::create({DelayTime::create(0.1f), FadeIn::create(0.2f),
-                                             NudgeTo::create(1.0f, Vec2(394 - bw + 50, wy)),
-                                             NudgeTo::create(1.0f, Vec2(394, wy)), FadeOut::create(0.3f),
-                                             Remove(this)}));
-            const int names[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3};
-            for (int k = 0; k < 12; ++k) {
-                Sprite* s = MagicSprite(this, "Sword" + Commons::IntToString(names[k]) + ".png", Vec2(0, 0), 6, {}, 0);
-                const float w = s->getContentSize().width;
-                s->setPosition(Vec2(R0(100) - w - 100, R0(200) + 380));
-                s->runAction(Bob(5, 0.2f));
-                s->runAction(Sequence::create(
-                    {DelayTime::create(static_cast<float>(k / 3) * 0.3f), FadeIn::create(0.1f),
-                     NudgeTo::create(1.0f, Vec2(w * (R0(3) + 3), R0(100) + 290)),
-                     NudgeBy::create(1.0f, Vec2(394, 9)), Remove(this)}));
-            }
-            break;
-        }
-        case 8: {
-            PlayEffect("blackhole.wav");
-            Sprite* star = MagicSprite(this, "devil_star1.png", Vec2(0, 425), 7,
-                                       {"devil_star1.png", "devil_star2.png", "devil_star3.png", "devil_star2.png"},
-                                       0.15f);
-            star->setAnchorPoint(Vec2(0.5f, 0.5f));
-            star->setScale(0.2f);
-            const float sw = star->getContentSize().width;
-            star->setPosition(Vec2(197 - sw / 2 + 160, 425));
-            if (ParticleSystem* p = ParticleSystem::create("Phoenix.plist")) {
-                p->setAnchorPoint(Vec2(0, 0));
-                p->setStartColor(Color4F(255, 0, 0, 1));
-                p->setStartColorVar(Color4F(0, 0, 0, 0));
-                p->setScale(1.5f);
-                p->setAutoRemoveOnFinish(true);
-                const Size ps = p->getContentSize(), ss = star->getContentSize();
-                p->setPosition(Vec2(ss.width / 2 - ps.width * 1.5f / 2, ss.height / 2 - ps.height * 1.5f / 2));
-                star->addChild(p);
-            }
-            star->runAction(Sequence::create(
-                {EaseIn::create(Sequence::create({Spawn::create({FadeIn::create(0.1f), ScaleTo::create(0.1f, 1.0f)}),
-                                                  DelayTime::create(0.1f), ScaleTo::create(0.1f, 1.5f),
-                                                  ScaleTo::create(0.2f, 0.5f), FadeOut::create(0.2f),
-                                                  DelayTime::create(2.4f)}),
-                                3.0f),
-                 Remove(this)}));
-            Sprite* hole = MagicSprite(this, "blackholl1.png", Vec2(197 - sw / 2 + 100, 290), 6,
-                                       {"blackholl1.png", "blackholl2.png"}, 0.1f);
-            hole->runAction(Sequence::create(
-                {EaseIn::create(Sequence::create({FadeIn::create(0.5f), DelayTime::create(0.5f),
-                                                  CallFuncN::create([this](Node* n) { IceEnable(n); }),
-                                                  DelayTime::create(1.0f), FadeOut::create(1.0f)}),
-                                2.0f),
-                 Remove(this)}));
-            break;
-        }
-        default:
-            break;
+}
+
+// Fire ball: one ball thrown over the field.
+void CastFireBall(Game* g, float wy) {
+    PlayEffect("fireball.mp3");
+    Sprite* s = MagicSprite(g, "FireBall1.png", Vec2(29, 396), 6, {"FireBall1.png", "FireBall2.png"}, 0.1f);
+    ChildBurst(s, "SmallSun.plist", 1);
+    ChildBurst(s, "GroundBoiling.plist", 1);
+    s->runAction(Sequence::create(
+        {FadeIn::create(0.2f), NudgeBy::create(0.2f, Vec2(0, 50)),
+         HopTo::create(0.6f, Vec2(170, wy), R0(30) + 20, 1), ScaleTo::create(0.3f, 1.1f),
+         Spawn::create({NudgeTo::create(0.8f, Vec2(394, wy + 10)), FadeOut::create(1.0f)}), Remove(g)}));
+}
+
+// Wind: three gusts, each larger and later.
+void CastWind(Game* g, float wy) {
+    PlayEffect("wind.wav");
+    for (int i = 0; i < 3; ++i) {
+        const float fi = static_cast<float>(i);
+        Sprite* s = MagicSprite(g, "wind1.png", Vec2(70 + 10 * fi, wy), 6,
+                                {"wind1.png", "wind2.png", "wind3.png", "wind2.png"}, 0.15f);
+        s->setScale(0.2f);
+        s->runAction(Sequence::create(
+            {DelayTime::create(0.1f * fi),
+             Spawn::create({FadeIn::create(0.1f), ScaleTo::create(0.2f, 0.1f + 0.3f * (fi + 1))}),
+             EaseIn::create(NudgeTo::create(1.5f - 0.1f * fi, Vec2(394 + 50 * fi, wy - 5)), 2.0f),
+             Remove(g)}));
     }
+}
+
+// Thunder: the cloud crosses the field and a bolt falls on every enemy.
+void CastThunder(Game* g, float wy) {
+    PlayEffect("thunder.wav");
+    Sprite* s = MagicSprite(g, "thunder1.png", Vec2(120, wy), 6,
+                            {"thunder1.png", "thunder2.png", "thunder3.png", "thunder2.png"}, 0.15f);
+    s->setScale(0.8f);
+    s->runAction(Sequence::create({DelayTime::create(0.7f), FadeIn::create(0.2f),
+                                   NudgeTo::create(1.2f, Vec2(394 - s->getContentSize().width + 50, wy)),
+                                   FadeOut::create(0.3f), Remove(g)}));
+    for (UndeadItem* u : Enemies(g)) {
+        Sprite* e = EnemySprite(g, u);
+        if (!e) continue;
+        Sprite* b = MagicSprite(g, "s_thunder1.png", Vec2(29, 396), 7, {}, 0);
+        b->runAction(Repeat::create(Animate::create(Animation::createWithFileNames(
+                                        {"s_thunder1.png", "s_thunder2.png", "s_thunder3.png"}, 0.2f)),
+                                    9000000));
+        b->runAction(RepeatForever::create(
+            Sequence::create({NudgeBy::create(0.2f, Vec2(5, 0)), NudgeBy::create(0.2f, Vec2(0, -5)),
+                              NudgeBy::create(0.2f, Vec2(-5, 0)), NudgeBy::create(0.2f, Vec2(0, 5))})));
+        const Vec2 to(e->getPositionX() + e->getContentSize().width / 2, e->getPositionY());
+        b->runAction(
+            Sequence::create({Spawn::create({FadeIn::create(0.1f), NudgeBy::create(0.1f, Vec2(0, 50))}),
+                              ScaleTo::create(0.1f, 1.1f),
+                              Spawn::create({NudgeTo::create(0.2f, to), FadeOut::create(2.0f)}), Remove(g)}));
+    }
+}
+
+// Ice: the freeze, its overlays and the snow, then the sweep.
+void CastIce(Game* g, float /*wy*/) {
+    if (SoundOn()) {
+        AudioEngine::instance().setEffectsVolume(1.0f);
+        AudioEngine::instance().playEffect("ice.wav");
+    }
+    g->IceFreeze();
+    g->IceOverlays();
+    g->SnowEffect();
+    SweepBox(g, false, [g](Node* n) { g->IceMagicDone(n); });
+}
+
+// Dragon: its fire and the dragon crossing in, then the fast sweep.
+void CastDragon(Game* g, float /*wy*/) {
+    PlayEffect("dragon.mp3");
+    Sprite* fire = Decoration(g, "dragon_fire1.png", Vec2(90, 310), 6);
+    fire->runAction(FramesForever({"dragon_fire1.png", "dragon_fire2.png"}, 0.15f));
+    fire->runAction(Sequence::create(
+        {EaseIn::create(
+             Sequence::create({FadeIn::create(0.1f), NudgeBy::create(0.1f, Vec2(5, 0)),
+                               NudgeBy::create(0.5f, Vec2(-5, 0)), NudgeBy::create(0.5f, Vec2(5, 0)),
+                               NudgeBy::create(0.5f, Vec2(-5, 0)), NudgeBy::create(0.5f, Vec2(5, 0)),
+                               NudgeBy::create(0.5f, Vec2(-5, 0)), FadeOut::create(0.2f)}),
+             3.0f),
+         Remove(g)}));
+    Sprite* dragon = Decoration(g, "dragon_01.png", Vec2(0, 340), 6);
+    const float dw = dragon->getContentSize().width;
+    dragon->setPosition(Vec2(-dw, 340));
+    dragon->setOpacity(255);
+    dragon->runAction(FramesForever({"dragon_01.png", "dragon_02.png"}, 0.4f));
+    dragon->runAction(Sequence::create({NudgeBy::create(0.2f, Vec2(dw - 25, 8)), DelayTime::create(2.5f),
+                                        NudgeBy::create(0.5f, Vec2(-100, 0)), Remove(g)}));
+    SweepBox(g, true, nullptr);
+}
+
+// Comets: twelve, three at a time.
+void CastComets(Game* g, float /*wy*/) {
+    PlayEffect("fire.wav");
+    for (int j = 0; j < 12; ++j) {
+        Sprite* s =
+            MagicSprite(g, "comet1.png", Vec2(0, 0), 6, {"comet1.png", "comet2.png", "comet3.png"}, 0.15f);
+        const float w = s->getContentSize().width;
+        s->setPosition(Vec2(R0(100) - w - 100, R0(200) + 380));
+        s->runAction(Bob(5, 0.2f));
+        ChildBurst(s, "SmallSun.plist", 0.6f);
+        s->runAction(
+            Sequence::create({DelayTime::create(static_cast<float>(j / 3) * 0.3f), FadeIn::create(0.1f),
+                              NudgeTo::create(0.5f, Vec2(w * (R0(3) + 3), R0(100) + 290)),
+                              DelayTime::create(1.5f), NudgeBy::create(0.5f, Vec2(394, 9)), Remove(g)}));
+    }
+}
+
+// Swords: the big sword across the field and twelve small ones, three at a time.
+void CastSwords(Game* g, float wy) {
+    PlayEffect("bigsword.wav");
+    Sprite* big = MagicSprite(g, "Big_sword.png", Vec2(0, wy), 6, {}, 0);
+    const float bw = big->getContentSize().width, bh = big->getContentSize().height;
+    big->setPosition(Vec2(-bw, wy));
+    if (ParticleSystem* p = ParticleSystem::create("GroundBoiling.plist")) {
+        p->setAnchorPoint(Vec2(0, 0));
+        p->setAutoRemoveOnFinish(true);
+        const Size ps = p->getContentSize();
+        p->setPosition(Vec2(bw - ps.width, bh / 2 - ps.height / 2));
+        big->addChild(p);
+    }
+    big->runAction(Sequence::create(
+        {DelayTime::create(0.1f), FadeIn::create(0.2f), NudgeTo::create(1.0f, Vec2(394 - bw + 50, wy)),
+         NudgeTo::create(1.0f, Vec2(394, wy)), FadeOut::create(0.3f), Remove(g)}));
+    const int names[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 1, 2, 3};
+    for (int k = 0; k < 12; ++k) {
+        Sprite* s = MagicSprite(g, "Sword" + Commons::IntToString(names[k]) + ".png", Vec2(0, 0), 6, {}, 0);
+        const float w = s->getContentSize().width;
+        s->setPosition(Vec2(R0(100) - w - 100, R0(200) + 380));
+        s->runAction(Bob(5, 0.2f));
+        s->runAction(
+            Sequence::create({DelayTime::create(static_cast<float>(k / 3) * 0.3f), FadeIn::create(0.1f),
+                              NudgeTo::create(1.0f, Vec2(w * (R0(3) + 3), R0(100) + 290)),
+                              NudgeBy::create(1.0f, Vec2(394, 9)), Remove(g)}));
+    }
+}
+
+// Black hole: the devil star over the hole that pulls the enemies in.
+void CastBlackHole(Game* g, float /*wy*/) {
+    PlayEffect("blackhole.wav");
+    Sprite* star =
+        MagicSprite(g, "devil_star1.png", Vec2(0, 425), 7,
+                    {"devil_star1.png", "devil_star2.png", "devil_star3.png", "devil_star2.png"}, 0.15f);
+    star->setAnchorPoint(Vec2(0.5f, 0.5f));
+    star->setScale(0.2f);
+    const float sw = star->getContentSize().width;
+    star->setPosition(Vec2(197 - sw / 2 + 160, 425));
+    if (ParticleSystem* p = ParticleSystem::create("Phoenix.plist")) {
+        p->setAnchorPoint(Vec2(0, 0));
+        p->setStartColor(Color4F(255, 0, 0, 1));
+        p->setStartColorVar(Color4F(0, 0, 0, 0));
+        p->setScale(1.5f);
+        p->setAutoRemoveOnFinish(true);
+        const Size ps = p->getContentSize(), ss = star->getContentSize();
+        p->setPosition(Vec2(ss.width / 2 - ps.width * 1.5f / 2, ss.height / 2 - ps.height * 1.5f / 2));
+        star->addChild(p);
+    }
+    star->runAction(Sequence::create(
+        {EaseIn::create(
+             Sequence::create({Spawn::create({FadeIn::create(0.1f), ScaleTo::create(0.1f, 1.0f)}),
+                               DelayTime::create(0.1f), ScaleTo::create(0.1f, 1.5f),
+                               ScaleTo::create(0.2f, 0.5f), FadeOut::create(0.2f), DelayTime::create(2.4f)}),
+             3.0f),
+         Remove(g)}));
+    Sprite* hole = MagicSprite(g, "blackholl1.png", Vec2(197 - sw / 2 + 100, 290), 6,
+                               {"blackholl1.png", "blackholl2.png"}, 0.1f);
+    hole->runAction(Sequence::create(
+        {EaseIn::create(Sequence::create({FadeIn::create(0.5f), DelayTime::create(0.5f),
+                                          CallFuncN::create([g](Node* n) { g->IceEnable(n); }),
+                                          DelayTime::create(1.0f), FadeOut::create(1.0f)}),
+                        2.0f),
+         Remove(g)}));
+}
+
+}  // namespace
+
+void Game::MakeMagic() {
+    for (UndeadItem* u : Enemies(this)) u->bObjectReady = true;
+    WizardSparkle(this);
+    // The eight kinds, by WizardData "nSelectMagic"; any other casts nothing.
+    static const std::array<void (*)(Game*, float), 8> kCasts = {
+        CastFireBall, CastWind, CastThunder, CastIce, CastDragon, CastComets, CastSwords, CastBlackHole};
+    const int kind = SelectedMagic();
+    if (kind >= 1 && kind <= 8) kCasts[kind - 1](this, WizardY(this));
 }
 
 void Game::IceEnable(Node*) {

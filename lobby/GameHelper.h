@@ -2,6 +2,11 @@
 // The run-wide helper that ties the lobby and the battle together: the
 // "GameHelper" record, run-time marks that are never saved, and the running
 // scene's top bar, overlay layer and main button layer.
+//
+// The bodies are split over two folders. lobby/: GameHelper.cpp (the
+// singleton, the reward-video ladder, the marks), GameHelperHeroAni.cpp,
+// GameHelperPopups.cpp. services/: GameHelperServer.cpp (the server clock
+// and the player id) and SocialInvites.cpp (the invite handlers).
 
 #include <string>
 

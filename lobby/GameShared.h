@@ -1,6 +1,8 @@
 #pragma once
-// Small helpers the game's screens share: the "bSound" switch, an effect
-// played only while it is on, and host texts that default to their keys.
+// Small helpers the game's screens share: the one way to the game helper and
+// its "GameHelper" record, the "bSound" switch, an effect (and the button
+// click) played only while it is on, and host texts that default to their
+// keys.
 
 #include <string>
 
@@ -11,16 +13,33 @@
 
 namespace gameshared {
 
-// GameHelperData "bSound"; off while there is no record.
-inline bool SoundOn() {
-    GameHelperData* data = GameHelper::CreateInstance()->pGameHelperData;
-    return data && data->bSound;
+// The run-wide game helper, made on first use.
+inline GameHelper* Helper() { return GameHelper::CreateInstance(); }
+
+// Its "GameHelper" record, made and loaded on first use like every record
+// (state/records/RecordAccess.h).
+inline GameHelperData* HelperData() {
+    GameHelper* h = Helper();
+    if (!h->pGameHelperData) BindRecord(h->pGameHelperData, static_cast<GameHelperData*>(nullptr));
+    return h->pGameHelperData;
 }
+
+// GameHelperData "bSound".
+inline bool SoundOn() { return HelperData()->bSound; }
 
 // Plays the effect while "bSound" is set.
 inline void PlayEffect(const std::string& file) {
     if (SoundOn()) engine::AudioEngine::instance().playEffect(file);
 }
+// The same at full effects volume (the volume is set to 1.0 first).
+inline void PlayEffectFull(const std::string& file) {
+    if (!SoundOn()) return;
+    engine::AudioEngine::instance().setEffectsVolume(1.0f);
+    engine::AudioEngine::instance().playEffect(file);
+}
+
+// The button click.
+inline void Click() { PlayEffect("btn1.wav"); }
 
 // The host text of the key, the key itself as its default.
 inline std::string Text(const std::string& key) { return Commons::GetStringFromKey(key, key); }

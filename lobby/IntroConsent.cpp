@@ -21,9 +21,9 @@ constexpr char kBody[] =
     "The SDK collect Game's data and user(device) information.\n"
     "For more detail on the compay's policy, please see the note below.";
 
-GameHelperData* HelperData() { return GameHelper::CreateInstance()->pGameHelperData; }
+using gameshared::HelperData;
 using gameshared::SoundOn;
-void Click() { gameshared::PlayEffect("btn1.wav"); }
+using gameshared::Click;
 
 MenuItemImage* Button(const std::string& normal, const std::string& pressed, const std::string& text, float size,
                       Intro* target, void (Intro::*fn)(RefObject*)) {

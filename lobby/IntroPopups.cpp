@@ -2,6 +2,7 @@
 // the start event and the tenth-floor video boost.
 
 #include "lobby/GameHelper.h"
+#include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/IntroPopupParts.h"
 #include "platform/core/Audio.h"
@@ -18,7 +19,7 @@ using namespace engine;
 
 namespace IntroPopupParts {
 
-void Click() { gameshared::PlayEffect("btn1.wav"); }
+void Click() { gameshared::Click(); }
 
 Sprite* Portrait(float scale) {
     Sprite* portrait = Commons::CreateSprite("Dworf_Front.png");

@@ -36,9 +36,7 @@ std::string KnightWalkFrame(int n) {
     return "F" + Commons::IntToString(k) + "_man_walk_" + Commons::IntToString(n) + ".png";
 }
 
-void Click() {
-    if (lobby::SoundOn()) engine::AudioEngine::instance().playEffect("btn1.wav");
-}
+using gameshared::Click;
 
 }  // namespace
 

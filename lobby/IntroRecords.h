@@ -1,6 +1,8 @@
 #pragma once
-// Short ways into the records and the singletons that the lobby layer reads;
-// each answers nullptr while its manager has no record yet.
+// Short ways into the records and the singletons that the lobby layer reads:
+// the records of the rules managers through RecordAccess.h (loaded on first
+// use), the helper's through GameShared.h (the same rule); the ad record
+// nullptr while it has none.
 
 #include "lobby/GameHelper.h"
 #include "lobby/GameShared.h"
@@ -10,6 +12,7 @@
 #include "state/records/GameHelperData.h"
 #include "state/records/KnightData.h"
 #include "state/records/MoneyData.h"
+#include "state/records/RecordAccess.h"
 #include "state/records/StageData.h"
 #include "state/records/WizardData.h"
 #include "state/rules/EnergyManager.h"
@@ -20,23 +23,13 @@
 
 namespace lobby {
 
-inline GameHelper* Helper() { return GameHelper::CreateInstance(); }
-inline GameHelperData* HelperData() { return Helper()->pGameHelperData; }
-inline StageData* Stage() {
-    return StageManager::pStageManagerInstance_ ? StageManager::pStageManagerInstance_->pStageData : nullptr;
-}
-inline EnergyData* Energy() {
-    return EnergyManager::pEnergyManagerInstance_ ? EnergyManager::pEnergyManagerInstance_->pEnergyData : nullptr;
-}
-inline MoneyData* Money() {
-    return MoneyManager::pMoneyManagerInstance_ ? MoneyManager::pMoneyManagerInstance_->pMoneyData : nullptr;
-}
-inline KnightData* Knight() {
-    return KnightManager::pKnightManagerInstance_ ? KnightManager::pKnightManagerInstance_->pKnightData : nullptr;
-}
-inline WizardData* Wizard() {
-    return WizardManager::pWizardManagerInstance_ ? WizardManager::pWizardManagerInstance_->pWizardData : nullptr;
-}
+using gameshared::Helper;
+using gameshared::HelperData;
+using records::Energy;
+using records::Knight;
+using records::Money;
+using records::Stage;
+using records::Wizard;
 inline AdData* Ad() {
     return AdManager::pAdManagerInstance_ ? AdManager::pAdManagerInstance_->pAdData : nullptr;
 }

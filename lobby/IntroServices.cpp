@@ -2,6 +2,7 @@
 // polls.
 
 #include "lobby/GameHelper.h"
+#include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/IntroSettings.h"
 #include "platform/core/Audio.h"
@@ -18,10 +19,8 @@ using namespace engine;
 
 namespace {
 
-GameHelperData* HelperData() { return GameHelper::CreateInstance()->pGameHelperData; }
-void Click() {
-    if (HelperData() && HelperData()->bSound) AudioEngine::instance().playEffect("btn1.wav");
-}
+using gameshared::HelperData;
+using gameshared::Click;
 
 // One of the four buttons, its label centred across at y 9 (the sign-in
 // label centred both ways, tag 40).

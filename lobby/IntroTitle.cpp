@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lobby/GameHelper.h"
+#include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/TalkBalloon.h"
 #include "platform/scene/Action.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr float kWalkFrame = 0.2f;
 
-GameHelperData* HelperData() { return GameHelper::CreateInstance()->pGameHelperData; }
+using gameshared::HelperData;
 
 int KnightCostume() {
     KnightData* data = KnightManager::CreateInstance()->pKnightData;

@@ -134,12 +134,7 @@ class PanelTouchBlocker : public engine::Layer {
     engine::RefPtr<engine::MenuItem> item_;
 };
 
-void Click() {
-    if (lobby::SoundOn()) {
-        engine::AudioEngine::instance().setEffectsVolume(1.0f);
-        engine::AudioEngine::instance().playEffect("btn1.wav");
-    }
-}
+void Click() { gameshared::PlayEffectFull("btn1.wav"); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "battle/Game.h"
 #include "lobby/GameHelper.h"
+#include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/StoryLayer.h"
 #include "platform/core/Audio.h"
@@ -23,10 +24,7 @@ constexpr char kGameOverType[] = "gameover";
 
 bool InLobby() { return GameHelper::CreateInstance()->nSceneId == SCENE_LOBBY; }
 
-void Click() {
-    GameHelperData* data = GameHelper::CreateInstance()->pGameHelperData;
-    if (data && data->bSound) AudioEngine::instance().playEffect("btn1.wav");
-}
+using gameshared::Click;
 
 std::string PageImage(const std::string& type, int page) {
     if (type == "skill") return "Magic_Skill_" + Commons::IntToString(page) + ".png";

@@ -7,6 +7,7 @@
 
 #include "economy/MineRules.h"
 #include "lobby/GameHelper.h"
+#include "lobby/GameShared.h"
 #include "lobby/IntroRecords.h"
 #include "platform/scene/Director.h"
 #include "platform/visuals/Animation.h"
@@ -29,10 +30,7 @@ namespace {
 using lobby::Energy;
 using lobby::Money;
 
-GameHelperData* HelperData() {
-    GameHelper* h = GameHelper::pGameHelperInstance_;
-    return h ? h->pGameHelperData : nullptr;
-}
+using gameshared::HelperData;
 
 // A stored record can claim any maximum: stars past this many would all lie
 // far beyond the screen's right edge, so they are not made.

@@ -3,6 +3,7 @@
 #include "battle/Game.h"
 #include "economy/MineRules.h"
 #include "lobby/GameHelper.h"
+#include "lobby/GameShared.h"
 #include "lobby/TopLayer.h"
 #include "platform/core/Audio.h"
 #include "platform/core/Log.h"
@@ -20,10 +21,7 @@
 
 namespace {
 
-GameHelperData* HelperData() {
-    GameHelper* h = GameHelper::pGameHelperInstance_;
-    return h ? h->pGameHelperData : nullptr;
-}
+using gameshared::HelperData;
 
 // One tick of the offer wall: a result fetched on the last tick is granted,
 // else the host is asked for a new one.

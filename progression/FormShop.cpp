@@ -152,102 +152,121 @@ void FormShop::Build(MainBtnLayer* layer) const {
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         Form f;
         if (!read(*it, f)) continue;
-        const bool isSelected = f.open && f.id == *sel;
         engine::Sprite* row = rows.AddRow(f.id == *sel ? "block_adfree.png" : "block.png");
         rowHeight = static_cast<int>(H(row));
-        const float Wr = W(row), Hr = H(row);
-        const std::string id = std::to_string(f.id);
-        engine::Sprite* portrait = AddSprite(row, portraitPrefix + id + ".png", 4, 0);
-        portrait->setPositionY(Centre(Hr, H(portrait)));
-        const float tx = portrait->getPositionX() + W(portrait) + 3;
-        engine::LabelTTF* name = AddLabel(row, panel::Text(nameKey + id), panel::Font(), 12, tx, 0);
-        name->setColor({0, 0, 0});
-        if (!f.open) {
-            name->setPositionY(Centre(Hr, H(name)) + 8);
-            engine::LabelTTF* cond = AddLabel(
-                row, Commons::FormatText(panel::Text("item_condition"), f.unlock + 1), panel::Font(), 8, tx, 0);
-            cond->setColor({100, 0, 0});
-            cond->setPositionY(Centre(Hr, H(cond)) - 10);
-            engine::MenuItemImage* btn =
-                ButtonPanel::RowButton("block_Bt.png", "block_Bt_t.png", "block_Bt.png", layer, buyNow, f.id);
-            if (!btn) continue;
-            engine::LabelTTF* caption = AddLabel(btn, panel::Text("get_it_now"), panel::Font(), 12, 0, 0);
-            caption->setPosition(W(btn) / 2 - W(caption) / 2, Centre(H(btn), H(caption)) + 10);
-            const int p = price(f.unlock - floor);
-            PriceGroup(btn, "Diamond.png", 0.65f, std::to_string(p), panel::Font2(), 12, -10);
-            if (p <= gems) AlertBadge::OnRow(btn);
-            ButtonPanel::AttachRight(row, btn);
-            continue;
-        }
-        name->setPositionY(Centre(Hr, H(name)));
-        engine::Sprite* figure = Commons::CreateSprite(std::string("F") + id + walkPart + std::to_string(frame) + ".png");
-        figure->setAnchorPoint({0, 0});
-        figure->setFlipX(true);
-        figure->setScale(0.8f);
-        float controlX = 0;
-        if (isSelected) {
-            engine::Sprite* mark = AddSprite(row, "Selected_Bt.png", 0, 0);
-            mark->setPosition(Wr - W(mark) - 2, Centre(Hr, H(mark)));
-            engine::LabelTTF* t = AddLabel(mark, panel::Text("selected"), panel::Font(), 14, 0, 0);
-            t->setColor(selectedColor);
-            t->setPosition(W(mark) / 2 - W(t) / 2, Centre(H(mark), H(t)));
-            controlX = mark->getPositionX();
-            const float o = f.id == 5 ? liftForm5 : liftSelected;
-            figure->setPosition(controlX - 3 - W(figure), Hr / 2 - 0.8f * H(figure) / 2 + o);
-            figure->runAction(engine::RepeatForever::create(engine::Animate::create(walk(*sel))));
+        if (f.open) {
+            OpenRow(layer, row, f, *sel, frame);
         } else {
-            engine::MenuItemImage* btn =
-                ButtonPanel::RowButton("block_ad_Bt.png", "block_ad_Bt_t.png", "block_ad_Bt.png", layer, select, f.id);
-            if (btn) {
-                engine::LabelTTF* t = AddLabel(btn, panel::Text("select"), panel::Font(), 14, 0, 0);
-                t->setPosition(W(btn) / 2 - W(t) / 2, Centre(H(btn), H(t)));
-                ButtonPanel::AttachRight(row, btn);
-                controlX = btn->getPositionX();
-            }
-            const float o = f.id == 5 ? liftForm5 : liftOther;
-            figure->setPosition(controlX - 3 - W(figure), Hr / 2 - 0.8f * H(figure) / 2 + o);
-            frame = frame == 3 ? 1 : frame + 1;
-        }
-        row->addChild(figure);
-    }
-
-    if (OfferShown(floor)) {
-        engine::Sprite* row = rows.AddRow("block_adfree.png");
-        const float Hr = H(row);
-        engine::Sprite* portrait = AddSprite(row, offerPortrait, 4, 0);
-        portrait->setPositionY(Centre(Hr, H(portrait)));
-        const float px = portrait->getPositionX() + W(portrait);
-        engine::LabelTTF* title = AddLabel(row, panel::Text("start_event_title"), panel::Font(), 14, px + 2, 0);
-        title->setColor({0, 0, 0});
-        title->setPositionY(Centre(Hr, H(title)) + 10);
-        title->runAction(engine::RepeatForever::create(engine::Sequence::create(
-            {engine::FadeIn::create(1.2f), engine::DelayTime::create(2), engine::FadeOut::create(1.2f)})));
-        engine::LabelTTF* line = AddLabel(row, panel::Text(offerLine), panel::Font(), 12, px + 5, 0);
-        line->setColor({0, 0, 0});
-        line->setPositionY(Hr / 2 - H(title) / 2 - 10);
-        line->runAction(engine::RepeatForever::create(engine::Sequence::create(
-            {engine::FadeIn::create(0.5f), engine::DelayTime::create(1), engine::FadeOut::create(0.5f)})));
-        engine::MenuItemImage* btn = ButtonPanel::RowButton("block_ad_Bt.png", "block_ad_Bt_t.png", "block_ad_Bt.png",
-                                                            layer, buyAll, engine::kInvalidTag);
-        if (btn) {
-            engine::LabelTTF* caption = AddLabel(btn, panel::Text("special_price"), panel::Font(), 12, 0, 0);
-            caption->setPosition(W(btn) / 2 - W(caption) / 2, Centre(H(btn), H(caption)) + 10);
-            PriceGroup(btn, "Diamond.png", 0.65f, "1000", panel::Font2(), 12, -10);
-            // The shine turns on the gem icon, in its unscaled coordinates.
-            engine::Node* icon = FindIcon(btn);
-            if (icon) {
-                engine::Sprite* shine = Commons::CreateSprite("ax_Bright.png");
-                shine->setAnchorPoint({0.5f, 0.5f});
-                shine->setPosition(W(shine) / 2 + 0.65f * W(icon) / 2 - 7, H(shine) / 2 + 0.65f * H(icon) / 2);
-                shine->runAction(engine::RepeatForever::create(engine::RotateBy::create(2, 360)));
-                icon->addChild(shine);
-            }
-            ButtonPanel::AttachRight(row, btn);
+            LockedRow(layer, row, f, floor, gems);
         }
     }
+    if (OfferShown(floor)) OfferRow(layer, rows);
 
     engine::TextureCache::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA8888);
     rows.Finish(bg, OpeningScroll(*sel, rowHeight));
+}
+
+engine::LabelTTF* FormShop::NameRow(engine::Sprite* row, const Form& f, float* textX) const {
+    const std::string id = std::to_string(f.id);
+    engine::Sprite* portrait = AddSprite(row, portraitPrefix + id + ".png", 4, 0);
+    portrait->setPositionY(Centre(H(row), H(portrait)));
+    *textX = portrait->getPositionX() + W(portrait) + 3;
+    engine::LabelTTF* name = AddLabel(row, panel::Text(nameKey + id), panel::Font(), 12, *textX, 0);
+    name->setColor({0, 0, 0});
+    return name;
+}
+
+void FormShop::LockedRow(MainBtnLayer* layer, engine::Sprite* row, const Form& f, int floor, int gems) const {
+    const float Hr = H(row);
+    float tx = 0;
+    engine::LabelTTF* name = NameRow(row, f, &tx);
+    name->setPositionY(Centre(Hr, H(name)) + 8);
+    engine::LabelTTF* cond = AddLabel(row, Commons::FormatText(panel::Text("item_condition"), f.unlock + 1),
+                                      panel::Font(), 8, tx, 0);
+    cond->setColor({100, 0, 0});
+    cond->setPositionY(Centre(Hr, H(cond)) - 10);
+    engine::MenuItemImage* btn =
+        ButtonPanel::RowButton("block_Bt.png", "block_Bt_t.png", "block_Bt.png", layer, buyNow, f.id);
+    if (!btn) return;
+    engine::LabelTTF* caption = AddLabel(btn, panel::Text("get_it_now"), panel::Font(), 12, 0, 0);
+    caption->setPosition(W(btn) / 2 - W(caption) / 2, Centre(H(btn), H(caption)) + 10);
+    const int p = price(f.unlock - floor);
+    PriceGroup(btn, "Diamond.png", 0.65f, std::to_string(p), panel::Font2(), 12, -10);
+    if (p <= gems) AlertBadge::OnRow(btn);
+    ButtonPanel::AttachRight(row, btn);
+}
+
+void FormShop::OpenRow(MainBtnLayer* layer, engine::Sprite* row, const Form& f, int sel, int& frame) const {
+    const float Wr = W(row), Hr = H(row);
+    const std::string id = std::to_string(f.id);
+    float tx = 0;
+    engine::LabelTTF* name = NameRow(row, f, &tx);
+    name->setPositionY(Centre(Hr, H(name)));
+    engine::Sprite* figure =
+        Commons::CreateSprite(std::string("F") + id + walkPart + std::to_string(frame) + ".png");
+    figure->setAnchorPoint({0, 0});
+    figure->setFlipX(true);
+    figure->setScale(0.8f);
+    float controlX = 0;
+    if (f.id == sel) {
+        engine::Sprite* mark = AddSprite(row, "Selected_Bt.png", 0, 0);
+        mark->setPosition(Wr - W(mark) - 2, Centre(Hr, H(mark)));
+        engine::LabelTTF* t = AddLabel(mark, panel::Text("selected"), panel::Font(), 14, 0, 0);
+        t->setColor(selectedColor);
+        t->setPosition(W(mark) / 2 - W(t) / 2, Centre(H(mark), H(t)));
+        controlX = mark->getPositionX();
+        const float o = f.id == 5 ? liftForm5 : liftSelected;
+        figure->setPosition(controlX - 3 - W(figure), Hr / 2 - 0.8f * H(figure) / 2 + o);
+        figure->runAction(engine::RepeatForever::create(engine::Animate::create(walk(sel))));
+    } else {
+        engine::MenuItemImage* btn = ButtonPanel::RowButton("block_ad_Bt.png", "block_ad_Bt_t.png",
+                                                            "block_ad_Bt.png", layer, select, f.id);
+        if (btn) {
+            engine::LabelTTF* t = AddLabel(btn, panel::Text("select"), panel::Font(), 14, 0, 0);
+            t->setPosition(W(btn) / 2 - W(t) / 2, Centre(H(btn), H(t)));
+            ButtonPanel::AttachRight(row, btn);
+            controlX = btn->getPositionX();
+        }
+        const float o = f.id == 5 ? liftForm5 : liftOther;
+        figure->setPosition(controlX - 3 - W(figure), Hr / 2 - 0.8f * H(figure) / 2 + o);
+        frame = frame == 3 ? 1 : frame + 1;
+    }
+    row->addChild(figure);
+}
+
+void FormShop::OfferRow(MainBtnLayer* layer, PanelList& rows) const {
+    engine::Sprite* row = rows.AddRow("block_adfree.png");
+    const float Hr = H(row);
+    engine::Sprite* portrait = AddSprite(row, offerPortrait, 4, 0);
+    portrait->setPositionY(Centre(Hr, H(portrait)));
+    const float px = portrait->getPositionX() + W(portrait);
+    engine::LabelTTF* title = AddLabel(row, panel::Text("start_event_title"), panel::Font(), 14, px + 2, 0);
+    title->setColor({0, 0, 0});
+    title->setPositionY(Centre(Hr, H(title)) + 10);
+    title->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        {engine::FadeIn::create(1.2f), engine::DelayTime::create(2), engine::FadeOut::create(1.2f)})));
+    engine::LabelTTF* line = AddLabel(row, panel::Text(offerLine), panel::Font(), 12, px + 5, 0);
+    line->setColor({0, 0, 0});
+    line->setPositionY(Hr / 2 - H(title) / 2 - 10);
+    line->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        {engine::FadeIn::create(0.5f), engine::DelayTime::create(1), engine::FadeOut::create(0.5f)})));
+    engine::MenuItemImage* btn = ButtonPanel::RowButton(
+        "block_ad_Bt.png", "block_ad_Bt_t.png", "block_ad_Bt.png", layer, buyAll, engine::kInvalidTag);
+    if (btn) {
+        engine::LabelTTF* caption = AddLabel(btn, panel::Text("special_price"), panel::Font(), 12, 0, 0);
+        caption->setPosition(W(btn) / 2 - W(caption) / 2, Centre(H(btn), H(caption)) + 10);
+        PriceGroup(btn, "Diamond.png", 0.65f, "1000", panel::Font2(), 12, -10);
+        // The shine turns on the gem icon, in its unscaled coordinates.
+        engine::Node* icon = FindIcon(btn);
+        if (icon) {
+            engine::Sprite* shine = Commons::CreateSprite("ax_Bright.png");
+            shine->setAnchorPoint({0.5f, 0.5f});
+            shine->setPosition(W(shine) / 2 + 0.65f * W(icon) / 2 - 7, H(shine) / 2 + 0.65f * H(icon) / 2);
+            shine->runAction(engine::RepeatForever::create(engine::RotateBy::create(2, 360)));
+            icon->addChild(shine);
+        }
+        ButtonPanel::AttachRight(row, btn);
+    }
 }
 
 engine::Node* FormShop::FindIcon(engine::Node* button) {

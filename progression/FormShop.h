@@ -68,4 +68,12 @@ struct FormShop {
 
   private:
     static engine::Node* FindIcon(engine::Node* button);
+    // The steps of Build: a form's portrait and name (textX: where its texts
+    // start), a locked form's row with its buy-now button, an open form's
+    // row with its select button or selected mark and its walking figure
+    // (frame: the next still figure's walk frame), the all-forms offer row.
+    engine::LabelTTF* NameRow(engine::Sprite* row, const Form& f, float* textX) const;
+    void LockedRow(MainBtnLayer* layer, engine::Sprite* row, const Form& f, int floor, int gems) const;
+    void OpenRow(MainBtnLayer* layer, engine::Sprite* row, const Form& f, int selected, int& frame) const;
+    void OfferRow(MainBtnLayer* layer, class PanelList& rows) const;
 };

@@ -11,6 +11,7 @@
 #include "platform/visuals/Particles.h"
 #include "platform/visuals/Sprite.h"
 #include "progression/ButtonPanel.h"
+#include "progression/FormShop.h"
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelBattle.h"
 #include "progression/PanelSupport.h"
@@ -60,10 +61,97 @@ void Bob(engine::Node* n, float seconds) {
         {engine::MoveBy::create(seconds, {0, 10}), engine::MoveBy::create(seconds, {0, -10})})));
 }
 
-// The gems the direct purchase of a locked form costs: knight max(1, gap),
-// wizard 1 when reached, else the whole part of gap x 1.5.
-int KnightPrice(int gap) { return gap < 1 ? 1 : gap; }
-int WizardPrice(int gap) { return gap <= 0 ? 1 : static_cast<int>(static_cast<float>(gap) * 1.5f); }
+// The deck's buttons, each with its picture and caption.
+
+engine::MenuItemImage* WeaponButton(MainBtnLayer* layer) {
+    auto* weapon = Button("main_btn_s.png", "main_btn_s_t.png", layer, &MainBtnLayer::TouchWeaPonBtn);
+    weapon->setPosition(12, H(weapon) + 113);
+    engine::Sprite* s = AddSprite(weapon, "BoyGirl_Front.png", 4, 0);
+    s->setPositionY(H(weapon) / 2 - H(s) / 2 + 1);
+    engine::LabelTTF* l = AddLabel(weapon, panel::Text("weapon"), panel::Font(), 15, 0, 0);
+    l->setPosition(s->getPositionX() + W(s) + 64 - W(l) / 2, H(weapon) / 2 - H(l) / 2);
+    return weapon;
+}
+
+// Built, never placed.
+engine::MenuItemImage* SkillButton(MainBtnLayer* layer, const engine::Node* weapon) {
+    auto* skill = Button("Main_Btn_magic.png", "Main_Btn_t_magic.png", layer, &MainBtnLayer::TouchSkillBtn);
+    skill->setPosition(weapon->getPositionX() + W(weapon) + 5.5f, 62);
+    engine::LabelTTF* l = AddLabel(skill, panel::Text("skill"), panel::Font(), 11, 0, 10);
+    l->setPositionX(W(skill) / 2 - W(l) / 2);
+    return skill;
+}
+
+// The mine, with its pulsing gold and the mine's gold label (pDeckGoldLabel).
+engine::MenuItemImage* MineButton(MainBtnLayer* layer, const engine::Node* weapon,
+                                  const GameHelperData* helper) {
+    auto* mine = Button("main_btn_l.png", "main_btn_l_t.png", layer, &MainBtnLayer::TouchInvestBtn);
+    mine->setPosition(weapon->getPositionX() + W(weapon) + 19, 110);
+    engine::Sprite* s = AddSprite(mine, "Dworf_Front.png", 4, 0);
+    s->setPositionY(H(mine) / 2 + 25 - H(s) / 2);
+    engine::LabelTTF* l = AddLabel(mine, panel::Text("investment"), panel::Font(), 15, 0, 0);
+    l->setPosition(s->getPositionX() + W(s) + 48 - W(l) / 2, H(mine) / 2 + 22 - H(l) / 2);
+    engine::Sprite* gold = Commons::CreateSprite("Gold.png");
+    gold->setAnchorPoint({0.5f, 0.5f});
+    gold->setPosition(26, 33);
+    mine->addChild(gold);
+    gold->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        {engine::ScaleTo::create(0.5f, 1.1f), engine::ScaleTo::create(0.5f, 0.9f)})));
+    const double mineGold = helper ? helper->nMineG : 0;
+    engine::LabelTTF* g =
+        AddLabel(mine, panel::Commas(mineGold), panel::Font2(), GoldLabelSize(mineGold), 0, 20);
+    g->setPositionX(110.5f - W(g) / 2);
+    layer->pDeckGoldLabel = g;
+    return mine;
+}
+
+// A half-width hero button with the selected form's portrait.
+engine::MenuItemImage* HeroButton(MainBtnLayer* layer, PanelHandler touch, float x,
+                                  const std::string& portrait, const std::string& captionKey) {
+    auto* button = Button("main_btn_half.png", "main_btn_half_t.png", layer, touch);
+    button->setPosition(x, 110);
+    engine::Sprite* s = AddSprite(button, portrait, 4, 0);
+    s->setScale(0.7f);
+    s->setPositionY(H(button) / 2 - 0.7f * H(s) / 2 + 1);
+    engine::LabelTTF* l = AddLabel(button, panel::Text(captionKey), panel::Font(), 13, 0, 0);
+    l->setPosition(0.7f * W(s) + 7, H(button) / 2 - H(l) / 2);
+    return button;
+}
+
+// The top menu: the corner button (settings or pause) and the share button;
+// in the lobby also the game services and the cloud (added by the caller).
+struct TopButtons {
+    engine::MenuItemImage* corner;
+    engine::MenuItemImage* share;
+    engine::MenuItemImage* services;
+    engine::MenuItemImage* cloud;
+};
+
+TopButtons MakeTopButtons(MainBtnLayer* layer, bool lobby) {
+    const std::string corner = lobby ? "setting_bt.png" : "Pause_Bt.png";
+    auto* topRight = Button(corner, Pressed(corner), layer, &MainBtnLayer::GoPause);
+    topRight->setPosition(391 - W(topRight), 694 - H(topRight));
+    auto* share = Button("Share.png", "Share_t.png", layer, &MainBtnLayer::TouchShareBtn);
+    share->setTag(MainBtnLayerTag::kShareBtn);
+    share->setPosition(topRight->getPositionX() - W(share) - 3, 694 - H(share));
+    auto* services = Button("Play_Bt.png", "Play_Bt_t.png", layer, &MainBtnLayer::TouchRankBtn);
+    services->setPosition(topRight->getPositionX(), 692 - 2 * H(topRight));
+    {
+        // Quest and free gems: built, never placed.
+        auto* quest = Button("Quest.png", "Quest_t.png", layer, &MainBtnLayer::TouchQuestBtn);
+        quest->setScale(0.7f);
+        quest->setPosition(2, services->getPositionY() - 0.7f * H(quest) + 50);
+        engine::LabelTTF* l = AddLabel(quest, "QUEST", panel::Font2(), 11, 0, 0);
+        l->setPosition(W(quest) / 2 - W(l) / 2, -H(l));
+        auto* gems = Button("Free_Dia.png", "Free_Dia_t.png", layer, &MainBtnLayer::ShowOfferWall);
+        const std::string lang = Commons::GetLanguage();
+        gems->setTag(lang == "ko" || lang == "ko-KR" ? 1 : 2);
+        gems->setPosition(5, 600);
+    }
+    auto* cloud = Button("Cloud_Bt.png", "Cloud_Bt_t.png", layer, &MainBtnLayer::TouchCloudBtn);
+    cloud->setPosition(share->getPositionX(), 692 - 2 * H(topRight));
+    return {topRight, share, services, cloud};
+}
 
 }  // namespace
 
@@ -77,46 +165,11 @@ void MainBtnLayer::CreateMainBtnDeck() {
     bBuyBusy = false;
     heldNodes_.clear();
 
-    // Weapon.
-    auto* weapon = Button("main_btn_s.png", "main_btn_s_t.png", this, &MainBtnLayer::TouchWeaPonBtn);
-    weapon->setPosition(12, H(weapon) + 113);
-    {
-        engine::Sprite* s = AddSprite(weapon, "BoyGirl_Front.png", 4, 0);
-        s->setPositionY(H(weapon) / 2 - H(s) / 2 + 1);
-        engine::LabelTTF* l = AddLabel(weapon, panel::Text("weapon"), panel::Font(), 15, 0, 0);
-        l->setPosition(s->getPositionX() + W(s) + 64 - W(l) / 2, H(weapon) / 2 - H(l) / 2);
-    }
+    auto* weapon = WeaponButton(this);
     pWeaponBtn = weapon;
-
-    // Skill: built, never placed.
-    auto* skill = Button("Main_Btn_magic.png", "Main_Btn_t_magic.png", this, &MainBtnLayer::TouchSkillBtn);
-    skill->setPosition(weapon->getPositionX() + W(weapon) + 5.5f, 62);
-    {
-        engine::LabelTTF* l = AddLabel(skill, panel::Text("skill"), panel::Font(), 11, 0, 10);
-        l->setPositionX(W(skill) / 2 - W(l) / 2);
-    }
-    pSkillBtn = skill;
-    heldNodes_.emplace_back(skill);
-
-    // Mine, with its gold label.
-    auto* mine = Button("main_btn_l.png", "main_btn_l_t.png", this, &MainBtnLayer::TouchInvestBtn);
-    mine->setPosition(weapon->getPositionX() + W(weapon) + 19, 110);
-    {
-        engine::Sprite* s = AddSprite(mine, "Dworf_Front.png", 4, 0);
-        s->setPositionY(H(mine) / 2 + 25 - H(s) / 2);
-        engine::LabelTTF* l = AddLabel(mine, panel::Text("investment"), panel::Font(), 15, 0, 0);
-        l->setPosition(s->getPositionX() + W(s) + 48 - W(l) / 2, H(mine) / 2 + 22 - H(l) / 2);
-        engine::Sprite* gold = Commons::CreateSprite("Gold.png");
-        gold->setAnchorPoint({0.5f, 0.5f});
-        gold->setPosition(26, 33);
-        mine->addChild(gold);
-        gold->runAction(engine::RepeatForever::create(
-            engine::Sequence::create({engine::ScaleTo::create(0.5f, 1.1f), engine::ScaleTo::create(0.5f, 0.9f)})));
-        const double mineGold = r.helper ? r.helper->nMineG : 0;
-        engine::LabelTTF* g = AddLabel(mine, panel::Commas(mineGold), panel::Font2(), GoldLabelSize(mineGold), 0, 20);
-        g->setPositionX(110.5f - W(g) / 2);
-        pDeckGoldLabel = g;
-    }
+    pSkillBtn = SkillButton(this, weapon);
+    heldNodes_.emplace_back(pSkillBtn);
+    auto* mine = MineButton(this, weapon, r.helper);
     pMineBtn = mine;
 
     const int days = r.helper ? r.helper->nDayCount : 0;
@@ -137,27 +190,12 @@ void MainBtnLayer::CreateMainBtnDeck() {
     menu->setTag(kMainMenu);
 
     // Wizard and knight, with the selected forms' portraits.
-    auto* wizard = Button("main_btn_half.png", "main_btn_half_t.png", this, &MainBtnLayer::TouchWomenBtn);
-    wizard->setPosition(12, 110);
-    {
-        const int n = r.wizard ? r.wizard->nSelectMagic : 1;
-        engine::Sprite* s = AddSprite(wizard, "Magic_wand" + std::to_string(n) + ".png", 4, 0);
-        s->setScale(0.7f);
-        s->setPositionY(H(wizard) / 2 - 0.7f * H(s) / 2 + 1);
-        engine::LabelTTF* l = AddLabel(wizard, panel::Text("magic"), panel::Font(), 13, 0, 0);
-        l->setPosition(0.7f * W(s) + 7, H(wizard) / 2 - H(l) / 2);
-    }
+    auto* wizard =
+        HeroButton(this, &MainBtnLayer::TouchWomenBtn, 12,
+                   "Magic_wand" + std::to_string(r.wizard ? r.wizard->nSelectMagic : 1) + ".png", "magic");
     pWizardBtn = wizard;
-    auto* knight = Button("main_btn_half.png", "main_btn_half_t.png", this, &MainBtnLayer::TouchManBtn);
-    knight->setPosition(wizard->getPositionX() + W(wizard), 110);
-    {
-        const int n = r.knight ? r.knight->nSelectKnight : 1;
-        engine::Sprite* s = AddSprite(knight, "F" + std::to_string(n) + ".png", 4, 0);
-        s->setScale(0.7f);
-        s->setPositionY(H(knight) / 2 - 0.7f * H(s) / 2 + 1);
-        engine::LabelTTF* l = AddLabel(knight, panel::Text("sword"), panel::Font(), 13, 0, 0);
-        l->setPosition(0.7f * W(s) + 7, H(knight) / 2 - H(l) / 2);
-    }
+    auto* knight = HeroButton(this, &MainBtnLayer::TouchManBtn, wizard->getPositionX() + W(wizard),
+                              "F" + std::to_string(r.knight ? r.knight->nSelectKnight : 1) + ".png", "sword");
     pKnightBtn = knight;
     if (lobby) {
         menu->addChild(knight);
@@ -185,38 +223,15 @@ void MainBtnLayer::CreateMainBtnDeck() {
         pDeckGoldLabel = nullptr;
     }
 
-    // Top menu.
-    const std::string corner = lobby ? "setting_bt.png" : "Pause_Bt.png";
-    auto* topRight = Button(corner, Pressed(corner), this, &MainBtnLayer::GoPause);
-    topRight->setPosition(391 - W(topRight), 694 - H(topRight));
-    auto* share = Button("Share.png", "Share_t.png", this, &MainBtnLayer::TouchShareBtn);
-    share->setTag(kShareBtn);
-    share->setPosition(topRight->getPositionX() - W(share) - 3, 694 - H(share));
-    auto* services = Button("Play_Bt.png", "Play_Bt_t.png", this, &MainBtnLayer::TouchRankBtn);
-    services->setPosition(topRight->getPositionX(), 692 - 2 * H(topRight));
-    {
-        // Quest and free gems: built, never placed.
-        auto* quest = Button("Quest.png", "Quest_t.png", this, &MainBtnLayer::TouchQuestBtn);
-        quest->setScale(0.7f);
-        quest->setPosition(2, services->getPositionY() - 0.7f * H(quest) + 50);
-        engine::LabelTTF* l = AddLabel(quest, "QUEST", panel::Font2(), 11, 0, 0);
-        l->setPosition(W(quest) / 2 - W(l) / 2, -H(l));
-        auto* gems = Button("Free_Dia.png", "Free_Dia_t.png", this, &MainBtnLayer::ShowOfferWall);
-        const std::string lang = Commons::GetLanguage();
-        gems->setTag(lang == "ko" || lang == "ko-KR" ? 1 : 2);
-        gems->setPosition(5, 600);
-    }
-    auto* cloud = Button("Cloud_Bt.png", "Cloud_Bt_t.png", this, &MainBtnLayer::TouchCloudBtn);
-    cloud->setPosition(share->getPositionX(), 692 - 2 * H(topRight));
-
-    engine::Menu* top = engine::Menu::create({topRight, share});
+    const TopButtons t = MakeTopButtons(this, lobby);
+    engine::Menu* top = engine::Menu::create({t.corner, t.share});
     top->setAnchorPoint({0, 0});
     top->setPosition(0, 0);
     pTopMenu = top;
     pSpeedNormalBtn = pSpeedDoubleBtn = nullptr;
     if (lobby) {
-        top->addChild(services);
-        top->addChild(cloud);
+        top->addChild(t.services);
+        top->addChild(t.cloud);
         if (r.energy && r.energy->bHasDouble) MakeSpeedToggles(false);
     }
     addChild(top);
@@ -317,7 +332,8 @@ void MainBtnLayer::CheckAlert(float) {
     if (r.wizard && r.wizard->arMagicList) {
         for (engine::RefObject* o : r.wizard->arMagicList->items()) {
             auto* item = dynamic_cast<WizardItem*>(o);
-            if (item && !item->is_open && gems >= WizardPrice(item->unlock_floor - floor)) wizard = true;
+            if (item && !item->is_open && gems >= FormShop::WizardPrice(item->unlock_floor - floor))
+                wizard = true;
         }
     }
     apply(pWizardBtn, bWizardBadge, wizard);
@@ -326,7 +342,8 @@ void MainBtnLayer::CheckAlert(float) {
     if (r.knight && r.knight->arKnightList) {
         for (engine::RefObject* o : r.knight->arKnightList->items()) {
             auto* item = dynamic_cast<KnightItem*>(o);
-            if (item && !item->is_open && gems >= KnightPrice(item->unlock_floor - floor)) knight = true;
+            if (item && !item->is_open && gems >= FormShop::KnightPrice(item->unlock_floor - floor))
+                knight = true;
         }
     }
     apply(pKnightBtn, bKnightBadge, knight);

@@ -3,6 +3,7 @@
 #include "services/ServiceAccess.h"
 
 #include "lobby/GameHelper.h"
+#include "lobby/GameShared.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
@@ -14,6 +15,7 @@
 #include "state/rules/EnergyManager.h"
 #include "state/GameApp.h"
 #include "state/records/GameHelperData.h"
+#include "state/records/RecordAccess.h"
 #include "state/rules/HeroManager.h"
 #include "state/rules/HeroSkillManager.h"
 #include "state/rules/InvestManager.h"
@@ -25,11 +27,11 @@
 
 namespace ServiceAccess {
 
-MoneyData* Money() { return MoneyManager::CreateInstance()->pMoneyData; }
-StageData* Stage() { return StageManager::CreateInstance()->pStageData; }
-EnergyData* Energy() { return EnergyManager::CreateInstance()->pEnergyData; }
+MoneyData* Money() { return records::Money(); }
+StageData* Stage() { return records::Stage(); }
+EnergyData* Energy() { return records::Energy(); }
 GameHelper* Helper() { return GameHelper::CreateInstance(); }
-GameHelperData* HelperData() { return Helper()->pGameHelperData; }
+GameHelperData* HelperData() { return gameshared::HelperData(); }
 SocialData* Social() { return SocialManager::CreateInstance()->pSocialData; }
 AdData* Ad() { return AdManager::CreateInstance()->pAdData; }
 
@@ -92,9 +94,6 @@ void ShowNotice(const std::string& text) {
     engine::MessageBox(text, Commons::GetStringFromKey("notice", "notice"));
 }
 
-bool SoundOn() {
-    GameHelperData* data = HelperData();
-    return data && data->bSound;
-}
+bool SoundOn() { return gameshared::SoundOn(); }
 
 }  // namespace ServiceAccess

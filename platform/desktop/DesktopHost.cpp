@@ -75,6 +75,17 @@ std::string Str(const ObjectDict* d, const char* key, const std::string& fallbac
     return s ? s->getString() : fallback;
 }
 
+using A = const std::vector<std::string>&;
+
+// A void host method: no answer.
+std::optional<std::string> None(A) {
+    return std::nullopt;
+}
+// A method that always gives the same answer.
+RegistryHost::Method Answer(std::string text) {
+    return [text](A) -> std::optional<std::string> { return text; };
+}
+
 }  // namespace
 
 DesktopHost::DesktopHost(DesktopHostOptions options)
@@ -504,31 +515,34 @@ std::string DesktopHost::describe() const {
 // ---- the methods ----
 
 void DesktopHost::registerAll() {
-    using A = const std::vector<std::string>&;
-    auto reg = [this](const char* name, const char* sig, Method fn) {
-        registerMethod(name, sig, std::move(fn));
-    };
-    auto none = [](A) -> std::optional<std::string> { return std::nullopt; };
-    auto answer = [](std::string text) { return [text](A) -> std::optional<std::string> { return text; }; };
+    registerTextsAndDates();
+    registerLinksAndNotices();
+    registerIdsAndOfferWall();
+    registerGameService();
+    registerCloudSave();
+    registerAdsAndVideo();
+}
 
+void DesktopHost::registerTextsAndDates() {
     // Texts and locale.
-    reg("getStringFromKey", kSigText2, [this](A a) -> std::optional<std::string> {
+    registerMethod("getStringFromKey", kSigText2, [this](A a) -> std::optional<std::string> {
         auto it = texts_.find(Arg(a, 0));
         return it != texts_.end() ? it->second : Arg(a, 1);
     });
-    reg("GetPreferredLanguage", kSigText0, [this](A) -> std::optional<std::string> { return language_; });
-    reg("GetPreferredLanguageDteail", kSigText0,
-        [this](A) -> std::optional<std::string> { return languageDetail_; });
-    reg("GetISOCountry", kSigText0, [this](A) -> std::optional<std::string> { return country_; });
+    registerMethod("GetPreferredLanguage", kSigText0,
+                   [this](A) -> std::optional<std::string> { return language_; });
+    registerMethod("GetPreferredLanguageDteail", kSigText0,
+                   [this](A) -> std::optional<std::string> { return languageDetail_; });
+    registerMethod("GetISOCountry", kSigText0, [this](A) -> std::optional<std::string> { return country_; });
 
     // Dates, in local time of the engine's wall clock.
-    reg("getDayMMdd", kSigText0, [](A) -> std::optional<std::string> {
+    registerMethod("getDayMMdd", kSigText0, [](A) -> std::optional<std::string> {
         std::tm tm = LocalNow();
         char buf[16];
         std::snprintf(buf, sizeof buf, "%02d%02d", tm.tm_mon + 1, tm.tm_mday);
         return std::string(buf);
     });
-    reg("getTimeHHMM", kSigText0, [](A) -> std::optional<std::string> {
+    registerMethod("getTimeHHMM", kSigText0, [](A) -> std::optional<std::string> {
         std::tm tm = LocalNow();
         char buf[16];
         std::snprintf(buf, sizeof buf, "%02d%02d", tm.tm_hour, tm.tm_min);
@@ -536,9 +550,9 @@ void DesktopHost::registerAll() {
     });
 
     // Save encoding.
-    reg("Encode_data", kSigText1,
-        [](A a) -> std::optional<std::string> { return SaveCodec::Encode(Arg(a, 0)); });
-    reg("Decode_data", kSigText1, [](A a) -> std::optional<std::string> {
+    registerMethod("Encode_data", kSigText1,
+                   [](A a) -> std::optional<std::string> { return SaveCodec::Encode(Arg(a, 0)); });
+    registerMethod("Decode_data", kSigText1, [](A a) -> std::optional<std::string> {
         std::string encoded = Arg(a, 0);
         if (!SaveCodec::IsValid(encoded)) {
             if (!encoded.empty()) Log("host: Decode_data rejected a damaged or foreign text");
@@ -546,22 +560,24 @@ void DesktopHost::registerAll() {
         }
         return SaveCodec::Decode(encoded);
     });
+}
 
+void DesktopHost::registerLinksAndNotices() {
     // Links, loading indicator, notifications, analytics.
-    reg("OpenURL", kSigVoid1, [this](A a) -> std::optional<std::string> {
+    registerMethod("OpenURL", kSigVoid1, [this](A a) -> std::optional<std::string> {
         urls_.push_back(Arg(a, 0));
         Log("host: OpenURL %s", Arg(a, 0).c_str());
         return std::nullopt;
     });
-    reg("showLoading", kSigVoid0, [this](A) -> std::optional<std::string> {
+    registerMethod("showLoading", kSigVoid0, [this](A) -> std::optional<std::string> {
         loading_ = true;
         return std::nullopt;
     });
-    reg("hideLoading", kSigVoid0, [this](A) -> std::optional<std::string> {
+    registerMethod("hideLoading", kSigVoid0, [this](A) -> std::optional<std::string> {
         loading_ = false;
         return std::nullopt;
     });
-    reg("localpush", kSigVoid2, [this](A a) -> std::optional<std::string> {
+    registerMethod("localpush", kSigVoid2, [this](A a) -> std::optional<std::string> {
         Notification n;
         n.seconds = Arg(a, 0);
         n.text = Arg(a, 1);
@@ -571,70 +587,76 @@ void DesktopHost::registerAll() {
         changed();
         return std::nullopt;
     });
-    reg("RemoveLocalPush", kSigVoid0, [this](A) -> std::optional<std::string> {
+    registerMethod("RemoveLocalPush", kSigVoid0, [this](A) -> std::optional<std::string> {
         if (!notifications_.empty()) changed();
         notifications_.clear();
         return std::nullopt;
     });
-    reg("LogEvent", kSigVoid2, [this](A a) -> std::optional<std::string> {
+    registerMethod("LogEvent", kSigVoid2, [this](A a) -> std::optional<std::string> {
         appendAnalytics(Arg(a, 0), Arg(a, 1));
         return std::nullopt;
     });
-    reg("ShareSNS", kSigVoid2, [this](A a) -> std::optional<std::string> {
+    registerMethod("ShareSNS", kSigVoid2, [this](A a) -> std::optional<std::string> {
         shares_.emplace_back(Arg(a, 0), Arg(a, 1));
         Log("host: share \"%s\" with image \"%s\"", Arg(a, 0).c_str(), Arg(a, 1).c_str());
         return std::nullopt;
     });
-    reg("goKakao", kSigVoid1, [this](A a) -> std::optional<std::string> {
+    registerMethod("goKakao", kSigVoid1, [this](A a) -> std::optional<std::string> {
         shares_.emplace_back(Arg(a, 0), "");
         Log("host: message share \"%s\"", Arg(a, 0).c_str());
         return std::nullopt;
     });
-    reg("isPackageExisted", kSigText1, answer("0"));
-    reg("GoFinishClose", kSigVoid0, [this](A) -> std::optional<std::string> {
+    registerMethod("isPackageExisted", kSigText1, Answer("0"));
+    registerMethod("GoFinishClose", kSigVoid0, [this](A) -> std::optional<std::string> {
         quit_ = true;
         Log("host: the app asked to close");
         return std::nullopt;
     });
-    reg("GoPauseCheck", kSigText0, answer(kNothing));
+    registerMethod("GoPauseCheck", kSigText0, Answer(kNothing));
+}
 
+void DesktopHost::registerIdsAndOfferWall() {
     // Ids and consent.
-    reg("GetGoogleIdFromJava", kSigText0, [this](A) -> std::optional<std::string> { return googleId_; });
-    reg("SetUserId", kSigVoid1, [this](A a) -> std::optional<std::string> {
+    registerMethod("GetGoogleIdFromJava", kSigText0,
+                   [this](A) -> std::optional<std::string> { return googleId_; });
+    registerMethod("SetUserId", kSigVoid1, [this](A a) -> std::optional<std::string> {
         if (userId_ != Arg(a, 0)) changed();
         userId_ = Arg(a, 0);
         return std::nullopt;
     });
-    reg("Data_OK", kSigVoid1, [this](A a) -> std::optional<std::string> {
+    registerMethod("Data_OK", kSigVoid1, [this](A a) -> std::optional<std::string> {
         if (dataOk_ != Arg(a, 0)) changed();
         dataOk_ = Arg(a, 0);
         return std::nullopt;
     });
 
     // Offer wall: pays what the script gave it, once.
-    reg("GetQuestResult", kSigText0,
-        [this](A) -> std::optional<std::string> { return questPayout_.value_or(kNothing); });
-    reg("DoneQuestResult", kSigVoid0, [this](A) -> std::optional<std::string> {
+    registerMethod("GetQuestResult", kSigText0,
+                   [this](A) -> std::optional<std::string> { return questPayout_.value_or(kNothing); });
+    registerMethod("DoneQuestResult", kSigVoid0, [this](A) -> std::optional<std::string> {
         questPayout_.reset();
         return std::nullopt;
     });
+}
 
+void DesktopHost::registerGameService() {
     // Game service.
-    reg("GooglePlusLogIn", kSigVoid0, [this](A) -> std::optional<std::string> {
+    registerMethod("GooglePlusLogIn", kSigVoid0, [this](A) -> std::optional<std::string> {
         loginDone_ = false;
         signInLeft_ = options_.signInSeconds;
         return std::nullopt;
     });
-    reg("GooglePlusLogOut", kSigVoid0, [this](A) -> std::optional<std::string> {
+    registerMethod("GooglePlusLogOut", kSigVoid0, [this](A) -> std::optional<std::string> {
         if (signedIn_) changed();
         signedIn_ = false;
         signInLeft_ = -1;
         return std::nullopt;
     });
-    reg("isLoginCallDone", kSigText0,
-        [this](A) -> std::optional<std::string> { return loginDone_ ? "1" : "0"; });
-    reg("isSignInPlus", kSigText0, [this](A) -> std::optional<std::string> { return signedIn_ ? "1" : "0"; });
-    reg("RecordScore", kSigVoid2, [this](A a) -> std::optional<std::string> {
+    registerMethod("isLoginCallDone", kSigText0,
+                   [this](A) -> std::optional<std::string> { return loginDone_ ? "1" : "0"; });
+    registerMethod("isSignInPlus", kSigText0,
+                   [this](A) -> std::optional<std::string> { return signedIn_ ? "1" : "0"; });
+    registerMethod("RecordScore", kSigVoid2, [this](A a) -> std::optional<std::string> {
         std::string score = Arg(a, 0), board = Arg(a, 1);
         // The same score again (the top bar records it every second) changes nothing.
         auto last = scores_.find(board);
@@ -650,34 +672,36 @@ void DesktopHost::registerAll() {
         changed();
         return std::nullopt;
     });
-    reg("GetMyRank", kSigText1, [this](A a) -> std::optional<std::string> {
+    registerMethod("GetMyRank", kSigText1, [this](A a) -> std::optional<std::string> {
         auto it = ranks_.find(Arg(a, 0));
         return it != ranks_.end() ? it->second : std::string();
     });
-    reg("AchievementsClear", kSigVoid1, [this](A a) -> std::optional<std::string> {
+    registerMethod("AchievementsClear", kSigVoid1, [this](A a) -> std::optional<std::string> {
         if (achievements_.insert(Arg(a, 0)).second) changed();
         return std::nullopt;
     });
-    reg("SubmitEvent", kSigVoid1, [this](A a) -> std::optional<std::string> {
+    registerMethod("SubmitEvent", kSigVoid1, [this](A a) -> std::optional<std::string> {
         ++events_[Arg(a, 0)];
         changed();
         return std::nullopt;
     });
     for (const char* screen : {"ShowAchievements", "ShowLeaderboard", "showQuests", "ShowDovuv"})
-        reg(screen, kSigVoid0, none);
+        registerMethod(screen, kSigVoid0, None);
+}
 
+void DesktopHost::registerCloudSave() {
     // Cloud save.
-    reg("SaveDataForCloud", kSigVoid1, [this](A a) -> std::optional<std::string> {
+    registerMethod("SaveDataForCloud", kSigVoid1, [this](A a) -> std::optional<std::string> {
         if (!FileUtils::writeFileAtomic(cloudPath(), Arg(a, 0))) Log("host: cloud save could not be written");
         return std::nullopt;
     });
-    reg("LoadDataForCloud", kSigVoid0, [this](A) -> std::optional<std::string> {
+    registerMethod("LoadDataForCloud", kSigVoid0, [this](A) -> std::optional<std::string> {
         cloudLoadStarted_ = true;
         return std::nullopt;
     });
-    reg("CheckLoadDataForCloud", kSigText0,
-        [this](A) -> std::optional<std::string> { return cloudLoadStarted_ ? "1" : "0"; });
-    reg("LoadDataSuccess", kSigText0, [this](A) -> std::optional<std::string> {
+    registerMethod("CheckLoadDataForCloud", kSigText0,
+                   [this](A) -> std::optional<std::string> { return cloudLoadStarted_ ? "1" : "0"; });
+    registerMethod("LoadDataSuccess", kSigText0, [this](A) -> std::optional<std::string> {
         cloudLoadStarted_ = false;
         std::ifstream in(cloudPath(), std::ios::binary);
         if (!in) return std::string(kNothing);
@@ -686,16 +710,18 @@ void DesktopHost::registerAll() {
         std::string blob = ss.str();
         return blob.empty() ? std::string(kNothing) : blob;
     });
+}
 
+void DesktopHost::registerAdsAndVideo() {
     // Ads: recorded only.
     for (const char* ad : {"InitAd", "InitVideoAd", "InitFullAd", "ReadyFullAd", "ShowHousAd"})
-        reg(ad, kSigVoid0, none);
-    for (const char* ad : {"ShowBannerAd", "HideBannerAd", "ShowFullAd"}) reg(ad, kSigVoid2, none);
-    reg("ViDeoAd", kSigVoid1, none);
+        registerMethod(ad, kSigVoid0, None);
+    for (const char* ad : {"ShowBannerAd", "HideBannerAd", "ShowFullAd"}) registerMethod(ad, kSigVoid2, None);
+    registerMethod("ViDeoAd", kSigVoid1, None);
 
     // Rewarded video: always ready; plays for videoSeconds of game time.
-    reg("isViedeoAd", kSigText0, answer("1"));
-    reg("ShowVideoReward", kSigVoid1, [this](A) -> std::optional<std::string> {
+    registerMethod("isViedeoAd", kSigText0, Answer("1"));
+    registerMethod("ShowVideoReward", kSigVoid1, [this](A) -> std::optional<std::string> {
         videoOutcome_ = nextVideo_;
         nextVideo_ = VideoOutcome::Earn;
         videoPlaying_ = true;
@@ -705,10 +731,11 @@ void DesktopHost::registerAll() {
                                                            : options_.videoSeconds;
         return std::nullopt;
     });
-    reg("GetVideoRewardCallBackStatus", kSigText0,
-        [this](A) -> std::optional<std::string> { return videoFinished_ && videoEarned_ ? "1" : "0"; });
-    reg("FinishRewardVideo", kSigText0,
-        [this](A) -> std::optional<std::string> { return videoFinished_ ? "1" : "0"; });
+    registerMethod("GetVideoRewardCallBackStatus", kSigText0, [this](A) -> std::optional<std::string> {
+        return videoFinished_ && videoEarned_ ? "1" : "0";
+    });
+    registerMethod("FinishRewardVideo", kSigText0,
+                   [this](A) -> std::optional<std::string> { return videoFinished_ ? "1" : "0"; });
 }
 
 }  // namespace engine

@@ -120,7 +120,14 @@ public:
 
 private:
     enum class VideoOutcome { Earn, Fail, Skip };
+    // Every host method, by theme.
     void registerAll();
+    void registerTextsAndDates();    // texts and locale, dates, the save encoding
+    void registerLinksAndNotices();  // links, loading indicator, notifications, analytics, shares, close
+    void registerIdsAndOfferWall();  // ids, consent and the offer wall
+    void registerGameService();      // the game service: sign-in, scores, ranks, achievements, events
+    void registerCloudSave();        // the cloud save
+    void registerAdsAndVideo();      // ads and the rewarded video
     void load();
     // A host.json that cannot be read: moved to host.json.bad (.bad2, ...
     // when taken), its account id kept when readable, the player told.

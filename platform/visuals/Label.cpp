@@ -14,7 +14,8 @@ namespace {
 // Text bitmaps by everything that makes them (font file, pixel size, text,
 // box and alignment; the stroke radius for an outline): labels made again
 // and again with the same text (damage numbers, counters) are laid out,
-// rasterized and outlined once. Emptied when it grows past a bound.
+// rasterized and outlined once. Emptied when it grows past a bound (entries
+// or bytes), so it never holds more than 2 MB of bitmaps.
 class BitmapCache {
   public:
     static BitmapCache& instance() {
@@ -36,13 +37,21 @@ class BitmapCache {
         return it == map_.end() ? nullptr : &it->second;
     }
     const TextBitmap& put(const std::string& key, TextBitmap bitmap) {
-        constexpr std::size_t kMaxEntries = 512;
-        if (map_.size() >= kMaxEntries) map_.clear();
-        return map_[key] = std::move(bitmap);
+        constexpr std::size_t kMaxEntries = 512, kMaxBytes = 2u << 20;
+        if (map_.size() >= kMaxEntries || bytes_ + bitmap.alpha.size() > kMaxBytes) {
+            map_.clear();
+            bytes_ = 0;
+        }
+        bytes_ += bitmap.alpha.size();
+        TextBitmap& slot = map_[key];
+        bytes_ -= slot.alpha.size();
+        slot = std::move(bitmap);
+        return slot;
     }
 
   private:
     std::unordered_map<std::string, TextBitmap> map_;
+    std::size_t bytes_ = 0;
 };
 
 }  // namespace
