@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -122,101 +123,92 @@ Node* Parent(Scene* scene, int n) {
     return p;
 }
 
-void BM_AddChildren(benchmark::State& state) {
+// Times one bulk operation at the benchmark's size: SETUP runs untimed and
+// hands back the operation; the last run's milliseconds go to FIGURE.
+void TimeBulk(benchmark::State& state, const std::string& figure,
+              const std::function<std::function<void()>(int n)>& setup) {
     const int n = static_cast<int>(state.range(0));
     double ms = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Scene* scene = FreshScene();
+        std::function<void()> op = setup(n);
         state.ResumeTiming();
         auto t0 = Clock::now();
-        benchmark::DoNotOptimize(Parent(scene, n));
+        op();
         ms = Ms(t0);
     }
-    g_bulk.ms["addChild x" + Name(n) + " (z = i % 5)"] = ms;
+    g_bulk.ms[figure] = ms;
     Director::getInstance()->reset();
 }
-BENCHMARK(BM_AddChildren)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Every bulk case at 1k, 10k and 100k, so a quadratic path shows.
+void BulkSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+}
+
+void BM_AddChildren(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    TimeBulk(state, "addChild x" + Name(n) + " (z = i % 5)", [](int n) {
+        Scene* scene = FreshScene();
+        return std::function<void()>([scene, n] { benchmark::DoNotOptimize(Parent(scene, n)); });
+    });
+}
+BENCHMARK(BM_AddChildren)->Apply(BulkSizes);
 
 void BM_ZChangeThenRead(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    double ms = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    TimeBulk(state, "1000 z changes each read back, among " + Name(n), [](int n) {
         Node* p = Parent(FreshScene(), n);
         std::vector<Node*> kids = p->getChildren();
-        state.ResumeTiming();
-        auto t0 = Clock::now();
-        for (int i = 0; i < 1000; ++i) {
-            kids[static_cast<std::size_t>(i) * 7919 % kids.size()]->setZOrder(i % 9);
-            benchmark::DoNotOptimize(p->getChildren().front());
-        }
-        ms = Ms(t0);
-    }
-    g_bulk.ms["1000 z changes each read back, among " + Name(n)] = ms;
-    Director::getInstance()->reset();
+        return std::function<void()>([p, kids] {
+            for (int i = 0; i < 1000; ++i) {
+                kids[static_cast<std::size_t>(i) * 7919 % kids.size()]->setZOrder(i % 9);
+                benchmark::DoNotOptimize(p->getChildren().front());
+            }
+        });
+    });
 }
-BENCHMARK(BM_ZChangeThenRead)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZChangeThenRead)->Apply(BulkSizes);
 
 void BM_RemoveAllChildren(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    double ms = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    TimeBulk(state, "removeAllChildren " + Name(n), [](int n) {
         Node* p = Parent(FreshScene(), n);
-        state.ResumeTiming();
-        auto t0 = Clock::now();
-        p->removeAllChildren();
-        ms = Ms(t0);
-    }
-    g_bulk.ms["removeAllChildren " + Name(n)] = ms;
-    Director::getInstance()->reset();
+        return std::function<void()>([p] { p->removeAllChildren(); });
+    });
 }
-BENCHMARK(BM_RemoveAllChildren)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveAllChildren)->Apply(BulkSizes);
 
 void BM_RemoveChildrenOneByOne(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    double ms = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Node* p = Parent(FreshScene(), n);
-        std::vector<Node*> kids = p->getChildren();
-        state.ResumeTiming();
-        auto t0 = Clock::now();
-        for (Node* c : kids) c->removeFromParent();
-        ms = Ms(t0);
-    }
-    g_bulk.ms["removeFromParent each of " + Name(n)] = ms;
-    Director::getInstance()->reset();
+    TimeBulk(state, "removeFromParent each of " + Name(n), [](int n) {
+        std::vector<Node*> kids = Parent(FreshScene(), n)->getChildren();
+        return std::function<void()>([kids] {
+            for (Node* c : kids) c->removeFromParent();
+        });
+    });
 }
-BENCHMARK(BM_RemoveChildrenOneByOne)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveChildrenOneByOne)->Apply(BulkSizes);
 
 void BM_AddAfterReorder(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    double ms = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    TimeBulk(state, "reorder then addChild x" + Name(n), [](int n) {
         Node* p = Parent(FreshScene(), 100);
         Node* first = p->getChildren().front();
-        state.ResumeTiming();
-        auto t0 = Clock::now();
-        for (int i = 0; i < n; ++i) {
-            p->reorderChild(first, i % 7);
-            p->addChild(Node::create(), i % 3);
-        }
-        benchmark::DoNotOptimize(p->getChildren().size());
-        ms = Ms(t0);
-    }
-    g_bulk.ms["reorder then addChild x" + Name(n)] = ms;
-    Director::getInstance()->reset();
+        return std::function<void()>([p, first, n] {
+            for (int i = 0; i < n; ++i) {
+                p->reorderChild(first, i % 7);
+                p->addChild(Node::create(), i % 3);
+            }
+            benchmark::DoNotOptimize(p->getChildren().size());
+        });
+    });
 }
-BENCHMARK(BM_AddAfterReorder)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddAfterReorder)->Apply(BulkSizes);
 
 void BM_SceneSwitchWithTimers(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    double ms = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    TimeBulk(state, "scene switch with " + Name(n) + " timers", [](int n) {
         Scene* scene = FreshScene();
         for (int i = 0; i < n; ++i) {
             Node* host = Node::create();
@@ -225,37 +217,27 @@ void BM_SceneSwitchWithTimers(benchmark::State& state) {
         }
         Director* d = Director::getInstance();
         d->replaceScene(Scene::create());
-        state.ResumeTiming();
-        auto t0 = Clock::now();
-        d->step(1.0f / 60);
-        ms = Ms(t0);
-    }
-    g_bulk.ms["scene switch with " + Name(n) + " timers"] = ms;
-    Director::getInstance()->reset();
+        return std::function<void()>([d] { d->step(1.0f / 60); });
+    });
 }
-BENCHMARK(BM_SceneSwitchWithTimers)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneSwitchWithTimers)->Apply(BulkSizes);
 
 void BM_TimerKeysOnOneNode(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     std::vector<std::string> keys;
     for (int i = 0; i < n; ++i) keys.push_back("key" + std::to_string(i));
-    double ms = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    TimeBulk(state, "schedule, find, unschedule " + Name(n) + " keys on one node", [&keys](int) {
         Scene* scene = FreshScene();
         Node* host = Node::create();
         scene->addChild(host);
-        state.ResumeTiming();
-        auto t0 = Clock::now();
-        for (const std::string& k : keys) host->schedule(k, [](float) {}, 1.0f);
-        for (const std::string& k : keys) benchmark::DoNotOptimize(host->isScheduled(k));
-        for (const std::string& k : keys) host->unschedule(k);
-        ms = Ms(t0);
-    }
-    g_bulk.ms["schedule, find, unschedule " + Name(n) + " keys on one node"] = ms;
-    Director::getInstance()->reset();
+        return std::function<void()>([host, &keys] {
+            for (const std::string& k : keys) host->schedule(k, [](float) {}, 1.0f);
+            for (const std::string& k : keys) benchmark::DoNotOptimize(host->isScheduled(k));
+            for (const std::string& k : keys) host->unschedule(k);
+        });
+    });
 }
-BENCHMARK(BM_TimerKeysOnOneNode)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimerKeysOnOneNode)->Apply(BulkSizes);
 
 class BenchTouchLayer : public Layer {
 public:
@@ -270,20 +252,15 @@ public:
 
 void BM_TouchLayers(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    double ms = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    TimeBulk(state, "add, tap and remove " + Name(n) + " touch layers", [](int n) {
         Scene* scene = FreshScene();
-        state.ResumeTiming();
-        auto t0 = Clock::now();
-        for (int i = 0; i < n; ++i) scene->addChild(BenchTouchLayer::create());
-        Director::getInstance()->getTouchDispatcher()->tap(Vec2(1, 1));
-        scene->removeAllChildren();
-        ms = Ms(t0);
-    }
-    g_bulk.ms["add, tap and remove " + Name(n) + " touch layers"] = ms;
-    Director::getInstance()->reset();
+        return std::function<void()>([scene, n] {
+            for (int i = 0; i < n; ++i) scene->addChild(BenchTouchLayer::create());
+            Director::getInstance()->getTouchDispatcher()->tap(Vec2(1, 1));
+            scene->removeAllChildren();
+        });
+    });
 }
-BENCHMARK(BM_TouchLayers)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchLayers)->Apply(BulkSizes);
 
 }  // namespace
