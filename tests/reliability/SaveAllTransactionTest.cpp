@@ -49,6 +49,21 @@ class SaveAllTransactionTest : public GameStateFixture {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
     }
 
+    // The store after the kill: all thirteen records carry one save's stamp,
+    // and the money and floor are that save's (5000 coins on floor 9 after,
+    // 100 on floor 1 before).
+    void ExpectStoredAsOneSave(std::int64_t stamp, bool after) {
+        ASSERT_TRUE(SettingsStore::instance().open(storeFile()));
+        for (const char* key : DATA_KEYS_LAUNCH_ORDER) {
+            engine::ObjectDict* d = StoredDict(key);
+            ASSERT_NE(d, nullptr) << key;
+            EXPECT_DOUBLE_EQ(Commons::GetDoubleFromDictionary(TIME_FLAG_KEY, d), double(stamp)) << key;
+        }
+        EXPECT_EQ(Commons::GetDoubleFromDictionary("nCoin", StoredDict(DATA_KEY_MONEY)), after ? 5000 : 100);
+        EXPECT_EQ(Commons::GetIntFromDictionary("nNowB", StoredDict(DATA_KEY_STAGE)), after ? 9 : 1);
+        SettingsStore::instance().openInMemory();
+    }
+
     // The host's encoding, with the process killed at the n-th call from now.
     void KillAtEncodeCall(int n) {
         host().registerMethod("Encode_data", engine::HostSig::kSigText1,
@@ -83,17 +98,7 @@ TEST_F(SaveAllTransactionTest, KillDuringSaveAllLeavesEveryRecordAsBeforeOrEvery
             GameApp::SaveDataAll();
             kill(getpid(), SIGKILL);
         });
-        ASSERT_TRUE(SettingsStore::instance().open(storeFile()));
-        const bool after = killAt == 0;
-        for (const char* key : DATA_KEYS_LAUNCH_ORDER) {
-            engine::ObjectDict* d = StoredDict(key);
-            ASSERT_NE(d, nullptr) << key;
-            EXPECT_DOUBLE_EQ(Commons::GetDoubleFromDictionary(TIME_FLAG_KEY, d), double(after ? kAfter : kBefore))
-                << key;
-        }
-        EXPECT_EQ(Commons::GetDoubleFromDictionary("nCoin", StoredDict(DATA_KEY_MONEY)), after ? 5000 : 100);
-        EXPECT_EQ(Commons::GetIntFromDictionary("nNowB", StoredDict(DATA_KEY_STAGE)), after ? 9 : 1);
-        SettingsStore::instance().openInMemory();
+        ExpectStoredAsOneSave(killAt == 0 ? kAfter : kBefore, killAt == 0);
     }
 }
 
@@ -126,17 +131,7 @@ TEST_F(SaveAllTransactionTest, KillDuringCloudRestoreLeavesEveryRecordAsBeforeOr
             SocialManager::CreateInstance()->LoadDataSuccess();
             kill(getpid(), SIGKILL);
         });
-        ASSERT_TRUE(SettingsStore::instance().open(storeFile()));
-        const bool after = killAt == 0;
-        for (const char* key : DATA_KEYS_LAUNCH_ORDER) {
-            engine::ObjectDict* d = StoredDict(key);
-            ASSERT_NE(d, nullptr) << key;
-            EXPECT_DOUBLE_EQ(Commons::GetDoubleFromDictionary(TIME_FLAG_KEY, d), double(after ? kRestore : kBefore))
-                << key;
-        }
-        EXPECT_EQ(Commons::GetDoubleFromDictionary("nCoin", StoredDict(DATA_KEY_MONEY)), after ? 5000 : 100);
-        EXPECT_EQ(Commons::GetIntFromDictionary("nNowB", StoredDict(DATA_KEY_STAGE)), after ? 9 : 1);
-        SettingsStore::instance().openInMemory();
+        ExpectStoredAsOneSave(killAt == 0 ? kRestore : kBefore, killAt == 0);
     }
 }
 
