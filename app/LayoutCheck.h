@@ -56,7 +56,9 @@ struct ReviewedCase {
 // in *bad (1-based line numbers).
 std::vector<ReviewedCase> ParseReviewed(const std::string& text, std::vector<int>* bad = nullptr);
 bool IsReviewed(const LayoutFinding& f, const std::string& screen, const std::vector<ReviewedCase>& reviewed);
-// '*' matches any run of characters.
+// '*' matches any run of characters. On a mismatch only the last star takes
+// one more character: at most text x pattern steps, however many stars. Also
+// the script's include patterns and `expect host` arguments.
 bool WildcardMatch(const std::string& pattern, const std::string& text);
 
 }  // namespace runner

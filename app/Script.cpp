@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "app/LayoutCheck.h"
+
 namespace runner {
 namespace {
 
@@ -230,29 +232,6 @@ bool IncludeTarget(const std::string& text, std::string& target, std::string* er
     return true;
 }
 
-// Whether name matches a pattern whose only wildcard is '*'. On a mismatch
-// only the last star takes one more character: at most name x pattern steps,
-// however many stars (no backtracking through every star).
-bool Matches(const std::string& pattern, const std::string& name) {
-    std::size_t p = 0, n = 0, star = std::string::npos, mark = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            mark = n;
-        } else if (p < pattern.size() && pattern[p] == name[n]) {
-            ++p;
-            ++n;
-        } else if (star != std::string::npos) {
-            p = star + 1;
-            n = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
 // The files an include names: the path itself, or with a '*' in its last
 // part every matching file of that folder in name order; false when a
 // pattern matches nothing.
@@ -266,7 +245,7 @@ bool ExpandInclude(const std::filesystem::path& p, std::vector<std::string>& out
     const std::filesystem::path dir = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
         const std::string name = e.path().filename().string();
-        if (e.is_regular_file(ec) && Matches(pattern, name)) out.push_back((dir / name).string());
+        if (e.is_regular_file(ec) && WildcardMatch(pattern, name)) out.push_back((dir / name).string());
     }
     std::sort(out.begin(), out.end());
     return !out.empty();

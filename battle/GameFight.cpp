@@ -38,17 +38,6 @@ int Draw(bool zeroBased, int n) {
 }
 }  // namespace
 
-
-int KnightFormStored() {
-    KnightData* d = KnightManager::CreateInstance()->pKnightData;
-    return d ? d->nSelectKnight : 1;
-}
-
-int KnightForm() {
-    const int form = KnightFormStored();
-    return form >= 1 && form <= 8 ? form : 1;
-}
-
 int WizardForm() {
     WizardData* d = WizardManager::CreateInstance()->pWizardData;
     return d ? d->nSelectMagic : 1;

@@ -33,8 +33,8 @@ using records::Money;
 using records::Stage;
 
 // KnightData "nSelectKnight" as stored, and as a form 1..8 (1 outside).
-int KnightFormStored();
-int KnightForm();
+using records::KnightForm;
+using records::KnightFormStored;
 // WizardData "nSelectMagic" as stored (no fallback).
 int WizardForm();
 // StageData "nNowB", 1 without a record.

@@ -27,9 +27,7 @@ const engine::Vec2 kKnightPlace(90, 328);
 const engine::Vec2 kWizardPlace(15, 328);
 const engine::Vec2 kPetPlace(50, 495);
 
-std::string KnightWalkFrame(int n) {
-    return "F" + std::to_string(fight::KnightForm()) + "_man_walk_" + std::to_string(n) + ".png";
-}
+using gameshared::KnightWalkFrame;
 
 std::string WizardWalkFrame(int n) {
     return "F" + std::to_string(fight::WizardForm()) + "_woman_walk_" + std::to_string(n) + ".png";

@@ -36,11 +36,6 @@ int SelectedMagic() {
     return d ? d->nSelectMagic : 1;
 }
 
-int SelectedKnight() {
-    KnightData* d = KnightManager::CreateInstance()->pKnightData;
-    return d ? d->nSelectKnight : 1;
-}
-
 bool FastMode() { return Energy() && Energy()->bIsDouble; }
 
 void PlayEffect(const std::string& file, bool volumeOne) {

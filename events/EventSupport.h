@@ -40,7 +40,6 @@ using records::Money;
 int Floor();
 // WizardData "nSelectMagic" and KnightData "nSelectKnight" (1 without a record).
 int SelectedMagic();
-int SelectedKnight();
 // EnergyData "bIsDouble".
 bool FastMode();
 

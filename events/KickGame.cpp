@@ -34,10 +34,9 @@ FiniteTimeAction* KickFrames(int form) {
     return FramesOnce(f, form == 8 ? 0.4f : 0.1f);
 }
 
-std::vector<std::string> WalkFrames(int form) {
-    if (form < 1 || form > 8) form = 1;
-    const std::string p = "F" + Commons::IntToString(form) + "_man_walk_";
-    return {p + "1.png", p + "2.png", p + "3.png", p + "2.png"};
+std::vector<std::string> WalkFrames() {
+    using gameshared::KnightWalkFrame;
+    return {KnightWalkFrame(1), KnightWalkFrame(2), KnightWalkFrame(3), KnightWalkFrame(2)};
 }
 
 Action* KnightBob() {
@@ -104,7 +103,7 @@ void Game::LeftKick(RefObject*) {
     KnightHome(this);
     pKnight->setFlipX(true);
     pKnight->runAction(KnightBob());
-    pKnight->runAction(KickFrames(SelectedKnight()));
+    pKnight->runAction(KickFrames(records::KnightFormStored()));
     pKnight->runAction(Sequence::create({NudgeBy::create(0.2f, Vec2(-40, 0)), NudgeBy::create(0.2f, Vec2(40, 0))}));
     scheduleOnce(&Game::ReleaseLeftKick, 0.4f);
 }
@@ -117,7 +116,7 @@ void Game::RightKick(RefObject*) {
     KnightHome(this);
     pKnight->setFlipX(false);
     pKnight->runAction(KnightBob());
-    pKnight->runAction(KickFrames(SelectedKnight()));
+    pKnight->runAction(KickFrames(records::KnightFormStored()));
     pKnight->runAction(Sequence::create({NudgeBy::create(0.2f, Vec2(40, 0)), NudgeBy::create(0.2f, Vec2(-40, 0))}));
     scheduleOnce(&Game::ReleaseRightKick, 0.4f);
 }
@@ -166,7 +165,7 @@ void EndStun(Game* g) {
     SetKickButtons(g, true);
     if (g->pStunMark) g->pStunMark->setVisible(false);
     KnightHome(g);
-    if (g->pKnight) g->pKnight->runAction(FramesForever(WalkFrames(SelectedKnight()), 0.1f));
+    if (g->pKnight) g->pKnight->runAction(FramesForever(WalkFrames(), 0.1f));
     g->bKickStun = false;
 }
 

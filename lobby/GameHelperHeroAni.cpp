@@ -6,17 +6,14 @@
 #include "lobby/GameHelper.h"
 #include "platform/visuals/Animation.h"
 #include "state/records/KnightData.h"
+#include "state/records/RecordAccess.h"
 #include "state/records/WizardData.h"
 #include "state/rules/KnightManager.h"
 #include "state/rules/WizardManager.h"
 
 namespace {
 
-int SelectedKnightForm() {
-    KnightManager* km = KnightManager::CreateInstance();
-    const int form = km && km->pKnightData ? km->pKnightData->nSelectKnight : 1;
-    return form >= 1 && form <= 8 ? form : 1;
-}
+int SelectedKnightForm() { return records::KnightForm(); }
 
 int SelectedWizardForm() {
     WizardManager* wm = WizardManager::CreateInstance();

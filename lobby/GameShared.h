@@ -10,6 +10,7 @@
 #include "platform/core/Audio.h"
 #include "state/Commons.h"
 #include "state/records/GameHelperData.h"
+#include "state/records/RecordAccess.h"
 
 namespace gameshared {
 
@@ -36,6 +37,11 @@ inline void PlayEffectFull(const std::string& file) {
     if (!SoundOn()) return;
     engine::AudioEngine::instance().setEffectsVolume(1.0f);
     engine::AudioEngine::instance().playEffect(file);
+}
+
+// "F<form>_man_walk_<n>.png": walk frame n of the selected knight form.
+inline std::string KnightWalkFrame(int n) {
+    return "F" + std::to_string(records::KnightForm()) + "_man_walk_" + std::to_string(n) + ".png";
 }
 
 // The button click.

@@ -20,15 +20,7 @@ namespace {
 
 using gameshared::Text;
 
-int KnightCostume() {
-    KnightData* knight = lobby::Knight();
-    const int k = knight ? knight->nSelectKnight : 1;
-    return k >= 1 && k <= 8 ? k : 1;
-}
-
-std::string KnightFrame(int n) {
-    return "F" + Commons::IntToString(KnightCostume()) + "_man_walk_" + Commons::IntToString(n) + ".png";
-}
+using gameshared::KnightWalkFrame;
 
 engine::Action* WalkForever(engine::Animation* animation, float delay) {
     animation->setDelayPerUnit(delay);
@@ -51,9 +43,10 @@ engine::Sprite* AddFigure(Intro* layer, const std::string& image, float x, float
 }
 
 engine::Sprite* MakeKnight(Intro* layer) {
-    engine::Sprite* knight = AddFigure(layer, KnightFrame(1), 194, 230, LOBBY_TAG_KNIGHT);
+    engine::Sprite* knight = AddFigure(layer, KnightWalkFrame(1), 194, 230, LOBBY_TAG_KNIGHT);
     knight->setFlipX(true);
-    knight->runAction(FramesForever({KnightFrame(1), KnightFrame(2), KnightFrame(3), KnightFrame(2)}, 0.2f));
+    knight->runAction(FramesForever(
+        {KnightWalkFrame(1), KnightWalkFrame(2), KnightWalkFrame(3), KnightWalkFrame(2)}, 0.2f));
     return knight;
 }
 

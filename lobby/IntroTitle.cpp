@@ -26,15 +26,7 @@ constexpr float kWalkFrame = 0.2f;
 
 using gameshared::HelperData;
 
-int KnightCostume() {
-    KnightData* data = KnightManager::CreateInstance()->pKnightData;
-    const int k = data ? data->nSelectKnight : 1;
-    return (k >= 1 && k <= 8) ? k : 1;
-}
-
-std::string KnightWalkFrame(int n) {
-    return "F" + Commons::IntToString(KnightCostume()) + "_man_walk_" + Commons::IntToString(n) + ".png";
-}
+using gameshared::KnightWalkFrame;
 
 Action* Loop(const std::vector<std::string>& frames, float delay) {
     return RepeatForever::create(Animate::create(Animation::createWithFileNames(frames, delay)));

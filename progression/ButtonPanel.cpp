@@ -54,6 +54,8 @@ engine::LabelTTF* AddLabel(engine::Node* parent, const std::string& text, const 
     return l;
 }
 
+float W(const engine::Node* n) { return n->getContentSize().width; }
+float H(const engine::Node* n) { return n->getContentSize().height; }
 float ScaledW(const engine::Node* n) { return n->getContentSize().width * n->getScaleX(); }
 float ScaledH(const engine::Node* n) { return n->getContentSize().height * n->getScaleY(); }
 

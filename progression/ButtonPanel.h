@@ -130,6 +130,9 @@ inline float Centre(float H, float h) { return H / 2 - h / 2; }
 // with a gap of 3, centred as a pair; both lifted by dy from the centre.
 void PriceGroup(engine::Node* button, const std::string& icon, float iconScale, const std::string& text,
                 const std::string& font, float size, float dy);
+// A node's content width and height (unscaled).
+float W(const engine::Node* n);
+float H(const engine::Node* n);
 // A node's size as drawn (content size times scale).
 float ScaledW(const engine::Node* n);
 float ScaledH(const engine::Node* n);

@@ -28,9 +28,6 @@ using namespace panelui;
 
 namespace {
 
-float W(const engine::Node* n) { return n->getContentSize().width; }
-float H(const engine::Node* n) { return n->getContentSize().height; }
-
 KnightData* Knights() {
     KnightManager* m = KnightManager::pKnightManagerInstance_;
     return m ? m->pKnightData : nullptr;

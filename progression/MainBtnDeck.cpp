@@ -45,8 +45,8 @@ std::string Pressed(const std::string& normal) {
     return dot == std::string::npos ? normal : normal.substr(0, dot) + "_t.png";
 }
 
-float W(const engine::Node* n) { return n->getContentSize().width; }
-float H(const engine::Node* n) { return n->getContentSize().height; }
+using panelui::H;
+using panelui::W;
 
 // The deck gold label's font size by the gold in the mine.
 float GoldLabelSize(double gold) {

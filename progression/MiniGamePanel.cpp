@@ -24,9 +24,6 @@ using namespace panelui;
 
 namespace {
 
-float W(const engine::Node* n) { return n->getContentSize().width; }
-float H(const engine::Node* n) { return n->getContentSize().height; }
-
 void ComingSoonRow(PanelList& list) {
     engine::Sprite* row = list.AddRow("block_mini.png");
     engine::Sprite* icon = AddSprite(row, "mini_coming_icon.png", 5, 0);

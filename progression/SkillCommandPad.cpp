@@ -25,8 +25,8 @@ using namespace MainBtnLayerTag;
 
 namespace {
 
-float W(const engine::Node* n) { return n->getContentSize().width; }
-float H(const engine::Node* n) { return n->getContentSize().height; }
+using panelui::H;
+using panelui::W;
 
 HeroSkillManager* Skills() {
     HeroSkillManager* s = HeroSkillManager::pHeroSkillManagerInstance_;

@@ -31,9 +31,6 @@ using namespace panelui;
 
 namespace {
 
-float W(const engine::Node* n) { return n->getContentSize().width; }
-float H(const engine::Node* n) { return n->getContentSize().height; }
-
 const char* ArrowImage(int digit) {
     switch (digit) {
         case 1: return "Cmd_Left.png";

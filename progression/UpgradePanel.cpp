@@ -27,9 +27,6 @@ using namespace panelui;
 
 namespace {
 
-float W(const engine::Node* n) { return n->getContentSize().width; }
-float H(const engine::Node* n) { return n->getContentSize().height; }
-
 engine::LabelTTF* Colored(engine::LabelTTF* l, engine::Color3B c) {
     l->setColor(c);
     return l;

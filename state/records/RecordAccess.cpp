@@ -35,4 +35,13 @@ HeroSkillData* HeroSkill() { return Loaded(&HeroSkillManager::pHeroSkillData); }
 InvestData* Invest() { return Loaded(&InvestManager::pInvestData); }
 LevelData* Level() { return Loaded(&LevelManager::pLevelData); }
 
+int KnightFormStored() {
+    return Knight()->nSelectKnight;
+}
+
+int KnightForm() {
+    const int form = KnightFormStored();
+    return form >= 1 && form <= 8 ? form : 1;
+}
+
 }  // namespace records

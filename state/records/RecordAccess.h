@@ -30,4 +30,9 @@ HeroSkillData* HeroSkill();
 InvestData* Invest();
 LevelData* Level();
 
+// KnightData "nSelectKnight" as stored, and as a knight form 1..8 (1 for any
+// other value).
+int KnightFormStored();
+int KnightForm();
+
 }  // namespace records

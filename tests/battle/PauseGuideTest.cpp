@@ -4,6 +4,7 @@
 #include "lobby/StoryLayer.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
+#include "progression/MainBtnLayer.h"
 
 namespace battletest {
 namespace {
@@ -159,6 +160,18 @@ TEST_F(PauseGuideTest, BackKeyClosesWhatIsOpenElseOpensThePause) {
     BackKey();
     EXPECT_FALSE(game->bPause);
     EXPECT_FALSE(helper->bPausePanelOpen);
+    // A busy panel (a purchase under way) refuses the close: the battle stays
+    // frozen under it.
+    auto* buttons = game->getChildByTag<MainBtnLayer>(kTagMainBtnLayer);
+    ASSERT_NE(buttons, nullptr);
+    helper->bPanelShown = true;
+    buttons->bBuyBusy = true;
+    game->GamePauseAll();
+    BackKey();
+    EXPECT_TRUE(game->bPause);
+    EXPECT_TRUE(helper->bPanelShown);
+    buttons->bBuyBusy = false;
+    game->GameResumeAll();
     helper->bPanelShown = false;
     // A second press opens the pause screen.
     BackKey();
