@@ -121,6 +121,11 @@ class Game : public engine::Layer {
     void GameOverMake();
     void MakeGameOver();
     void GoGameOver(float dt);
+    // Starts decoding the lobby's images on the loader threads, so the
+    // switch back finds them ready (each is queued once).
+    static void PreloadLobby();
+    // Switches to a new lobby scene.
+    static void ToLobby();
     void LastUndeadTalk(engine::Node* node);
     void FieldGuideClose(engine::RefObject* sender);
     void CreateGameOver();

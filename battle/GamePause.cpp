@@ -349,7 +349,7 @@ void Game::GoMain(engine::RefObject*) {
     battle::Money()->SaveData();
     battle::Helper()->bLobbyVisited = true;
     battle::Helper()->bInBattle = false;
-    engine::Director::getInstance()->replaceScene(Intro::CreateScene());
+    ToLobby();
 }
 
 void Game::GoReview(engine::RefObject* sender) {

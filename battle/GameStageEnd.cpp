@@ -18,6 +18,7 @@
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Particles.h"
 #include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
 #include "platform/core/Saturate.h"
 #include "services/AdManager.h"
 #include "services/SocialManager.h"
@@ -89,6 +90,7 @@ void Achieve(const char* id) { SocialManager::CreateInstance()->AchievementsClea
 void Game::GameClear() {
     if (bRetreat) return;
     bBattleOver = true;
+    PreloadLobby();
     UpdateCounter();
     AdManager::CreateInstance()->ReadyFullAd();
 
@@ -164,7 +166,7 @@ void Game::GoBack(float) {
     helper->bInBattle = false;
     battle::Money()->SaveData();
     social->RecordScore(Commons::FormatText("%d", stage->nNowB), "D");
-    engine::Director::getInstance()->replaceScene(Intro::CreateScene());
+    ToLobby();
 }
 
 void Game::MakeKey(const engine::Vec2& point) {
@@ -224,6 +226,7 @@ void Game::BackBack(bool fromPause) {
     // One exit a battle.
     if (bExitStarted) return;
     bExitStarted = true;
+    PreloadLobby();
 
     GameHelperData* data = battle::HelperData();
     if (fromPause && !data->bLDF) {
@@ -280,6 +283,13 @@ void Game::GoBackFail(float) {
     helper->bLobbyVisited = true;
     helper->bInBattle = false;
     battle::Money()->SaveData();
+    ToLobby();
+}
+
+void Game::PreloadLobby() { engine::TextureCache::instance().preloadList("preload-lobby.txt"); }
+
+void Game::ToLobby() {
+    PreloadLobby();  // what an earlier call queued is skipped
     engine::Director::getInstance()->replaceScene(Intro::CreateScene());
 }
 
@@ -321,6 +331,7 @@ void Game::MakeGameOver() {
 
 void Game::GoGameOver(float) {
     unscheduleAllSelectors();
+    PreloadLobby();
     GameHelper* helper = battle::Helper();
     GameHelperData* data = battle::HelperData();
     GameLogicManager* logic = GameLogicManager::CreateInstance();

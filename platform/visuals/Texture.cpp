@@ -159,7 +159,12 @@ void TextureCache::preload(const std::vector<std::string>& files) {
     {
         std::lock_guard<std::mutex> lock(l.mutex);
         for (const std::string& f : files) {
-            if (f.empty() || textures_.count(f) || l.pending.count(f) || l.ready.count(f)) continue;
+            if (f.empty()) continue;
+            if (textures_.count(f)) {
+                wanted_.insert(f);
+                continue;
+            }
+            if (l.pending.count(f) || l.ready.count(f)) continue;
             l.queue.push_back(Loader::Job{f, fu.resourceRoots(), fu.searchPaths(), maxSide});
             ++l.pending[f];
             ++queued;
@@ -244,7 +249,18 @@ Texture2D* TextureCache::textureForKey(const std::string& file) const {
 void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->getReferenceCount() <= 1) {
-            it->second->release();
+            Texture2D* t = it->second;
+            if (wanted_.erase(it->first) && loader_) {
+                Loader::Result r;
+                r.found = r.decoded = true;
+                r.opaque = t->opaque_;
+                r.image.width = t->width_;
+                r.image.height = t->height_;
+                r.image.rgba = std::move(t->rgba_);
+                std::lock_guard<std::mutex> lock(loader_->mutex);
+                loader_->ready[it->first] = std::move(r);
+            }
+            t->release();
             it = textures_.erase(it);
         } else {
             ++it;
@@ -265,6 +281,7 @@ void TextureCache::removeAllTextures() {
         std::lock_guard<std::mutex> lock(loader_->mutex);
         loader_->ready.clear();
     }
+    wanted_.clear();
     auto all = std::move(textures_);
     textures_.clear();
     for (auto& [name, t] : all) t->release();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ public:
     bool isOpaque() const { return opaque_; }
 
 private:
+    friend class TextureCache;  // takes the pixels back when it drops one still wanted
     Texture2D() = default;
     int width_ = 0, height_ = 0;
     float scale_ = 1;
@@ -57,7 +59,8 @@ public:
     // nullptr when it is missing or unreadable. The cache keeps one reference.
     Texture2D* addImage(const std::string& file);
     Texture2D* textureForKey(const std::string& file) const;
-    // Drops the textures nothing but the cache holds.
+    // Drops the textures nothing but the cache holds; one a preload asked for
+    // (held when it was asked) goes back to the preloaded images instead.
     void removeUnusedTextures();
     // Also drops what preloading decoded and nobody took yet.
     void removeAllTextures();
@@ -90,6 +93,8 @@ private:
     struct Loader;
     std::map<std::string, Texture2D*> textures_;
     std::unique_ptr<Loader> loader_;
+    // Preloaded names that were held already: kept decoded if they are dropped.
+    std::set<std::string> wanted_;
     std::size_t decodedInline_ = 0;
 };
 

@@ -1,5 +1,6 @@
 // A scene's images are decoded before it shows: the lobby's while the game
-// launches, the battle's while the party walks into the portal. The lists
+// launches and while a battle ends, the battle's while the party walks into
+// the portal. The lists
 // are assets/data/preload-lobby.txt and preload-battle.txt; a failure names
 // the images a list misses.
 
@@ -7,6 +8,8 @@
 #include <sstream>
 
 #include "IntroFixture.h"
+#include "battle/Game.h"
+#include "battle/GameLogicManager.h"
 
 namespace {
 
@@ -65,6 +68,54 @@ TEST_F(PreloadTest, TheBattlesImagesAreDecodedDuringThePortalWalk) {
         D()->reset();
         Cache().removeAllTextures();
         engine::SpriteFrameCache::instance().purge();
+    }
+}
+
+TEST_F(PreloadTest, TheLobbysImagesAreDecodedWhileABattleEnds) {
+    // Every way back: a clear, a defeat, the pause panel's leave button, and
+    // the host's back-to-lobby answer (an exit of no delay).
+    enum Exit { kClear, kDefeat, kRetreat, kHostMain };
+    Data().BATTLE_S_G = Data().CLEAR_G = Data().DIE_G = Data().bLDF = true;  // no guides
+    for (Exit exit : {kClear, kDefeat, kRetreat, kHostMain}) {
+        SCOPED_TRACE(exit);
+        Cache().removeAllTextures();
+        engine::SpriteFrameCache::instance().purge();
+        Intro* intro = Return(12);
+        ASSERT_NE(intro, nullptr);
+        StepSeconds(1.0f);
+        intro->GoRealGameStart();
+        StepSeconds(6.0f);  // the walk, the switch, the first waves
+        Game* game = nullptr;
+        for (engine::Node* c : D()->getRunningScene()->getChildren())
+            if (auto* g = dynamic_cast<Game*>(c)) game = g;
+        ASSERT_NE(game, nullptr);
+        switch (exit) {
+            case kClear: game->GameClear(); break;
+            case kDefeat: GameLogicManager::CreateInstance()->fHP = 0; break;
+            case kRetreat:
+                game->OpenPause();
+                ASSERT_NE(game->pStoryLayer, nullptr);
+                game->pStoryLayer->PauseLeft(nullptr);
+                break;
+            case kHostMain: game->GoMain(nullptr); break;
+        }
+        if (exit != kHostMain) {
+            StepSeconds(1.0f);
+            Cache().waitForPreloads();  // the exits last 2 s or more: the loaders are long done
+        }
+        // The frame that builds the lobby, then its first seconds.
+        std::size_t decoded = Cache().decodedInline();
+        std::vector<std::string> before = Cache().names();
+        for (int frame = 0; frame < 600 && !Lobby(); ++frame) {
+            decoded = Cache().decodedInline();
+            before = Cache().names();
+            StepFrames(1);
+        }
+        ASSERT_NE(Lobby(), nullptr);
+        StepSeconds(4.0f);
+        EXPECT_EQ(Cache().decodedInline(), decoded) << "loaded since the switch (one not in the list):\n"
+                                                    << NewNames(before);
+        D()->reset();
     }
 }
 

@@ -87,6 +87,41 @@ TEST_F(SpriteTest, DisplayedFrameSetsTheSizeAndCachesReleaseWhatIsUnused) {
     EXPECT_EQ(TextureCache::instance().count(), 0u);
 }
 
+TEST_F(SpriteTest, APreloadOfAHeldImageKeepsItDecodedWhenThePurgeDropsIt) {
+    // Asked for while a scene still shows it, dropped when that scene goes,
+    // taken by the next one: no second decode, the same pixels.
+    writeImage("held.png", 20, 10);
+    writeImage("other.png", 8, 8);
+    TextureCache& cache = TextureCache::instance();
+    Sprite* s = Sprite::create("held.png");
+    Sprite* o = Sprite::create("other.png");
+    scene->addChild(s);
+    scene->addChild(o);
+    const std::vector<std::uint8_t> pixels = s->getTexture()->pixels();
+    cache.preload({"held.png"});
+    cache.waitForPreloads();
+    const std::size_t decoded = cache.decodedInline();
+    s->removeFromParent();
+    o->removeFromParent();
+    AutoreleasePool::instance().drain();
+    SpriteFrameCache::instance().purge();
+    cache.removeUnusedTextures();
+    cache.removeUnusedTextures();  // a second purge keeps it too
+    EXPECT_EQ(cache.count(), 0u);
+    Texture2D* again = cache.addImage("held.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(cache.decodedInline(), decoded);
+    EXPECT_EQ(again->getPixelsWide(), 20);
+    EXPECT_EQ(again->pixels(), pixels);
+    // Kept once: the next drop is a real one. One not asked for goes at once.
+    AutoreleasePool::instance().drain();
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_NE(cache.addImage("held.png"), nullptr);
+    EXPECT_NE(cache.addImage("other.png"), nullptr);
+    EXPECT_EQ(cache.decodedInline(), decoded + 2);
+}
+
 TEST_F(SpriteTest, DefaultPixelFormatIsRecordedOnNewTextures) {
     writeImage("a.png", 4, 4);
     writeImage("b.png", 4, 4);
