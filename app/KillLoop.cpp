@@ -137,9 +137,17 @@ int RunKillLoop(const RunnerOptions& options, std::ostream& out, std::ostream& e
         // Real time from the start to the kill: most often during play, often
         // right in the launch.
         const int delayMs = static_cast<int>(50 + rng() % 2500);
-        std::vector<std::string> args = {exe.string(), "--headless",          "--quiet",      "--profile",
-                                         profile,      "--seed",              std::to_string(childSeed),
-                                         "--time",     std::to_string(clock), "--monkey",     "1000000",
+        std::vector<std::string> args = {exe.string(),
+                                         "--headless",
+                                         "--quiet",
+                                         "--profile",
+                                         profile,
+                                         "--seed",
+                                         std::to_string(childSeed),
+                                         "--time",
+                                         std::to_string(clock),
+                                         "--monkey",
+                                         "1000000",
                                          "--save-marks"};
         for (const auto& a : options.assetRoots) {
             args.push_back("--assets");
@@ -193,7 +201,8 @@ int RunKillLoop(const RunnerOptions& options, std::ostream& out, std::ostream& e
             return true;
         };
         while (!ended) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             ended = !readSome(static_cast<int>(left.count()));
         }
@@ -205,8 +214,8 @@ int RunKillLoop(const RunnerOptions& options, std::ostream& out, std::ostream& e
         takeLines(true);
         close(fds[0]);
         if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) {
-            err << "kill loop: kill " << kill << ": the runner ended by itself (status " << status << ") before "
-                << delayMs << " ms; seed " << childSeed << "; its log:\n"
+            err << "kill loop: kill " << kill << ": the runner ended by itself (status " << status
+                << ") before " << delayMs << " ms; seed " << childSeed << "; its log:\n"
                 << Tail(log, 6000) << "\n";
             return 1;
         }

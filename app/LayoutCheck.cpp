@@ -38,7 +38,9 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-bool Empty(const Rect& r) { return r.size.width <= 0 || r.size.height <= 0; }
+bool Empty(const Rect& r) {
+    return r.size.width <= 0 || r.size.height <= 0;
+}
 
 bool Inside(const Rect& clip, const Vec2& p) {
     return p.x >= clip.getMinX() && p.x < clip.getMaxX() && p.y >= clip.getMinY() && p.y < clip.getMaxY();
@@ -125,7 +127,8 @@ bool Draws(const Node* n) {
     return dynamic_cast<const engine::Sprite*>(n) || dynamic_cast<const engine::LayerColor*>(n);
 }
 
-void CheckLabels(const std::vector<Drawn>& drawn, const engine::Size& screen, std::vector<LayoutFinding>& out) {
+void CheckLabels(const std::vector<Drawn>& drawn, const engine::Size& screen,
+                 std::vector<LayoutFinding>& out) {
     const Rect onScreen(0, 0, screen.width, screen.height);
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         auto* label = dynamic_cast<engine::LabelTTF*>(drawn[i].node);
@@ -137,7 +140,8 @@ void CheckLabels(const std::vector<Drawn>& drawn, const engine::Size& screen, st
         std::size_t worstHidden = 0;
         for (std::size_t j = i + 1; j < drawn.size(); ++j) {
             const Drawn& c = drawn[j];
-            if (!Draws(c.node) || Empty(c.box) || !c.box.intersectsRect(inkBox) || IsAncestor(c.node, label)) continue;
+            if (!Draws(c.node) || Empty(c.box) || !c.box.intersectsRect(inkBox) || IsAncestor(c.node, label))
+                continue;
             std::size_t over = 0, hidden = 0;
             for (const Vec2& p : ink) {
                 if (!c.box.containsPoint(p)) continue;
@@ -168,13 +172,15 @@ void CheckLabels(const std::vector<Drawn>& drawn, const engine::Size& screen, st
     }
 }
 
-void CheckEdges(const std::vector<Drawn>& drawn, const engine::Size& screen, std::vector<LayoutFinding>& out) {
+void CheckEdges(const std::vector<Drawn>& drawn, const engine::Size& screen,
+                std::vector<LayoutFinding>& out) {
     const float e = 0.5f;
     for (const Drawn& d : drawn) {
         if (!dynamic_cast<engine::MenuItem*>(d.node) || Empty(d.box)) continue;
         // d.box is the part that may be drawn: a list clips its rows.
         const Rect& b = d.box;
-        if (b.getMinX() >= -e && b.getMinY() >= -e && b.getMaxX() <= screen.width + e && b.getMaxY() <= screen.height + e)
+        if (b.getMinX() >= -e && b.getMinY() >= -e && b.getMaxX() <= screen.width + e &&
+            b.getMaxY() <= screen.height + e)
             continue;
         LayoutFinding f;
         f.kind = LayoutFinding::Kind::OffScreen;
@@ -196,7 +202,8 @@ engine::MenuItem* MenuHit(engine::Menu* m, const Vec2& p) {
     return nullptr;
 }
 
-void CheckTouches(const std::vector<Drawn>& drawn, const engine::Size& screen, std::vector<LayoutFinding>& out) {
+void CheckTouches(const std::vector<Drawn>& drawn, const engine::Size& screen,
+                  std::vector<LayoutFinding>& out) {
     auto order = engine::Director::getInstance()->getTouchDispatcher()->targetedDelegates();
     for (const Drawn& d : drawn) {
         auto* item = dynamic_cast<engine::MenuItem*>(d.node);
@@ -209,7 +216,8 @@ void CheckTouches(const std::vector<Drawn>& drawn, const engine::Size& screen, s
             auto* self = dynamic_cast<engine::MenuItem*>(e.delegate);
             if (self == item) break;
             if (self) {
-                if (e.swallows && self->isVisibleInTree() && self->isEnabled() && self->worldBox().containsPoint(c)) {
+                if (e.swallows && self->isVisibleInTree() && self->isEnabled() &&
+                    self->worldBox().containsPoint(c)) {
                     taker = self;
                     break;
                 }
@@ -274,16 +282,18 @@ std::vector<LayoutFinding> CheckLayout(Node* root, const engine::Size& screen) {
 }
 
 std::string DescribeFinding(const LayoutFinding& f) {
-    std::string where = "(" + Num(f.box.origin.x) + "," + Num(f.box.origin.y) + " " + Num(f.box.size.width) + "x" +
-                        Num(f.box.size.height) + ")";
+    std::string where = "(" + Num(f.box.origin.x) + "," + Num(f.box.origin.y) + " " + Num(f.box.size.width) +
+                        "x" + Num(f.box.size.height) + ")";
     std::string node = std::string(f.node ? f.node->kindName() : "?") + " " + Quote(f.content) + " " + where;
     std::string other = f.other ? std::string(f.other->kindName()) + " " + Quote(f.otherContent) : "";
     switch (f.kind) {
         case LayoutFinding::Kind::Hidden:
             return "hidden " + node + " under " + other + " (" + std::to_string(std::lround(f.share * 100)) +
                    "% of its text)";
-        case LayoutFinding::Kind::OffScreen: return "offscreen " + node + " not inside the screen";
-        case LayoutFinding::Kind::Blocked: return "blocked " + node + " its centre goes first to " + other;
+        case LayoutFinding::Kind::OffScreen:
+            return "offscreen " + node + " not inside the screen";
+        case LayoutFinding::Kind::Blocked:
+            return "blocked " + node + " its centre goes first to " + other;
     }
     return "";
 }
@@ -335,10 +345,12 @@ bool WildcardMatch(const std::string& pattern, const std::string& text) {
     return p == pattern.size();
 }
 
-bool IsReviewed(const LayoutFinding& f, const std::string& screen, const std::vector<ReviewedCase>& reviewed) {
+bool IsReviewed(const LayoutFinding& f, const std::string& screen,
+                const std::vector<ReviewedCase>& reviewed) {
     for (const ReviewedCase& c : reviewed) {
         if (!WildcardMatch(c.screen, screen)) continue;
-        if (WildcardMatch(c.node, f.content) || (f.other && WildcardMatch(c.node, f.otherContent))) return true;
+        if (WildcardMatch(c.node, f.content) || (f.other && WildcardMatch(c.node, f.otherContent)))
+            return true;
     }
     return false;
 }

@@ -34,8 +34,8 @@ struct LayoutFinding {
     engine::Node* other = nullptr;  // what hides or takes it (null for offscreen)
     std::string content;            // node's image or text
     std::string otherContent;
-    engine::Rect box;               // node's box on the screen (world points)
-    float share = 0;                // hidden: the share of the text hidden
+    engine::Rect box;  // node's box on the screen (world points)
+    float share = 0;   // hidden: the share of the text hidden
 };
 
 // The part of a label's text that must lie hidden for it to count.

@@ -40,7 +40,7 @@ constexpr float kDesignW = 394, kDesignH = 700;
 constexpr double kStillLimit = 60;  // seconds of game time without a change of state
 constexpr std::size_t kRecent = 25;
 [[maybe_unused]] constexpr double kFrameCpuLimit = 0.016;  // seconds of CPU a frame step may take
-[[maybe_unused]] constexpr double kLaunchSeconds = 4;       // after a launch, not held to it
+[[maybe_unused]] constexpr double kLaunchSeconds = 4;      // after a launch, not held to it
 
 namespace fs = std::filesystem;
 
@@ -55,7 +55,9 @@ std::string Fixed(double v, int decimals) {
     return buf;
 }
 
-double Mb(std::size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+double Mb(std::size_t bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
 
 // A text safe to put in a script comment.
 std::string CommentSafe(const std::string& s) {
@@ -64,7 +66,9 @@ std::string CommentSafe(const std::string& s) {
     return out;
 }
 
-bool Negative(double v) { return !std::isfinite(v) || v < 0; }
+bool Negative(double v) {
+    return !std::isfinite(v) || v < 0;
+}
 
 }  // namespace
 
@@ -102,7 +106,11 @@ std::size_t ResidentBytes() {
 }
 
 Monkey::Monkey(Runner& runner, MonkeyOptions options, std::ostream& out, std::ostream& err)
-    : runner_(runner), options_(std::move(options)), out_(out), err_(err), rng_(options_.seed ^ 0x6d6f6e6b6579ull) {
+    : runner_(runner),
+      options_(std::move(options)),
+      out_(out),
+      err_(err),
+      rng_(options_.seed ^ 0x6d6f6e6b6579ull) {
     if (!options_.scriptPath.empty()) {
         script_ = std::make_unique<std::ofstream>(options_.scriptPath, std::ios::trunc);
         if (!*script_) {
@@ -117,8 +125,12 @@ Monkey::~Monkey() = default;
 double Monkey::uniform(double lo, double hi) {
     return lo + (hi - lo) * static_cast<double>(rng_() >> 11) * (1.0 / 9007199254740992.0);
 }
-int Monkey::pick(int n) { return n <= 0 ? 0 : static_cast<int>(rng_() % static_cast<std::uint64_t>(n)); }
-bool Monkey::chance(double p) { return uniform(0, 1) < p; }
+int Monkey::pick(int n) {
+    return n <= 0 ? 0 : static_cast<int>(rng_() % static_cast<std::uint64_t>(n));
+}
+bool Monkey::chance(double p) {
+    return uniform(0, 1) < p;
+}
 
 bool Monkey::exec(const std::string& line) {
     ScriptError error;
@@ -261,7 +273,8 @@ bool Monkey::fail(const std::string& what) {
         // What the screen held at the failure, beside the script.
         std::string base = options_.scriptPath.substr(0, options_.scriptPath.rfind('.'));
         ScriptError e;
-        for (const std::string& line : {"dump tree \"" + base + "-fail-tree.txt\"", "shot \"" + base + "-fail.png\""})
+        for (const std::string& line :
+             {"dump tree \"" + base + "-fail-tree.txt\"", "shot \"" + base + "-fail.png\""})
             if (auto c = ParseScriptLine(line, 0, &e)) runner_.execute(*c);
         err_ << "monkey: the screen at the failure: " << base << "-fail.png, " << base << "-fail-tree.txt\n";
     }
@@ -278,20 +291,22 @@ bool Monkey::check() {
     if (MoneyManager* m = MoneyManager::pMoneyManagerInstance_; m && m->pMoneyData) {
         const MoneyData* d = m->pMoneyData;
         if (Negative(d->nCoin) || d->nCash < 0 || d->nKey < 0)
-            return fail("money in memory: coins " + Fixed(d->nCoin, 0) + ", gems " + std::to_string(d->nCash) +
-                        ", keys " + std::to_string(d->nKey));
+            return fail("money in memory: coins " + Fixed(d->nCoin, 0) + ", gems " +
+                        std::to_string(d->nCash) + ", keys " + std::to_string(d->nKey));
     }
     engine::SettingsStore& store = engine::SettingsStore::instance();
     for (const char* key : DATA_KEYS_LAUNCH_ORDER) {
         StoredRecord r = ReadStoredRecord(store, key);
         if (!r.stored) return fail(std::string("record ") + key + " is not stored");
-        if (!r.dict) return fail(std::string("record ") + key + " does not decode to a JSON object: \"" +
-                                 CommentSafe(r.text) + "\"");
+        if (!r.dict)
+            return fail(std::string("record ") + key + " does not decode to a JSON object: \"" +
+                        CommentSafe(r.text) + "\"");
         if (std::string(key) == DATA_KEY_MONEY) {
             for (const char* member : {"nCoin", "nCash", "nKey"}) {
                 auto* n = r.dict->get<engine::NumberObject>(member);
                 if (n && Negative(n->getDoubleValue()))
-                    return fail(std::string("stored money ") + member + " is " + Fixed(n->getDoubleValue(), 2));
+                    return fail(std::string("stored money ") + member + " is " +
+                                Fixed(n->getDoubleValue(), 2));
             }
         }
     }
@@ -299,7 +314,8 @@ bool Monkey::check() {
     // Nothing kept aside as unreadable, no write lost.
     for (const std::string& key : store.allKeys())
         if (key.find(BAD_ENTRY_SUFFIX) != std::string::npos)
-            return fail("the record " + key.substr(0, key.find(BAD_ENTRY_SUFFIX)) + " was kept aside as " + key);
+            return fail("the record " + key.substr(0, key.find(BAD_ENTRY_SUFFIX)) + " was kept aside as " +
+                        key);
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(runner_.options().profileDir, ec)) {
         const std::string name = e.path().filename().string();
@@ -327,14 +343,17 @@ bool Monkey::check() {
 
     Where w = where();
     if (w == Where::None)
-        return fail("the running scene is neither the lobby nor a battle:\n" +
-                    engine::SceneProbe::DumpTree(engine::Director::getInstance()->getRunningScene()).substr(0, 2000));
+        return fail(
+            "the running scene is neither the lobby nor a battle:\n" +
+            engine::SceneProbe::DumpTree(engine::Director::getInstance()->getRunningScene()).substr(0, 2000));
 
     if (lastWhere_ == Where::Lobby && w == Where::Battle) ++battles_;
     if (StageManager* st = StageManager::pStageManagerInstance_; st && st->pStageData)
         topFloor_ = std::max(topFloor_, st->pStageData->nNowB);
-    if (w == Where::Battle) battleSeen_ = true;
-    else if (battleSeen_ && !rssAfterFirstBattle_) rssAfterFirstBattle_ = ResidentBytes();
+    if (w == Where::Battle)
+        battleSeen_ = true;
+    else if (battleSeen_ && !rssAfterFirstBattle_)
+        rssAfterFirstBattle_ = ResidentBytes();
     if (lastWhere_ == Where::Battle && w == Where::Lobby) {
         ++roundTrips_;
         Counts c = counts();
@@ -348,11 +367,11 @@ bool Monkey::check() {
             }
             if (c.nodes > 2 * base.nodes + 200 || c.textures > 2 * base.textures + 200 ||
                 c.timers > 2 * base.timers + 100)
-                return fail("back in the lobby after " + std::to_string(roundTrips_) + " battles: " +
-                            std::to_string(c.nodes) + " nodes, " + std::to_string(c.textures) + " textures, " +
-                            std::to_string(c.timers) + " timers; the first returns had at most " +
-                            std::to_string(base.nodes) + ", " + std::to_string(base.textures) + ", " +
-                            std::to_string(base.timers));
+                return fail("back in the lobby after " + std::to_string(roundTrips_) +
+                            " battles: " + std::to_string(c.nodes) + " nodes, " + std::to_string(c.textures) +
+                            " textures, " + std::to_string(c.timers) +
+                            " timers; the first returns had at most " + std::to_string(base.nodes) + ", " +
+                            std::to_string(base.textures) + ", " + std::to_string(base.timers));
         }
     }
     lastWhere_ = w;
@@ -382,7 +401,8 @@ bool Monkey::check() {
 
 std::string Monkey::tapOn(const std::string& content, bool text) {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    engine::Node* n = text ? engine::SceneProbe::FindText(scene, content) : engine::SceneProbe::FindImage(scene, content);
+    engine::Node* n =
+        text ? engine::SceneProbe::FindText(scene, content) : engine::SceneProbe::FindImage(scene, content);
     if (!n) return "";
     engine::Vec2 c = engine::SceneProbe::WorldCentre(n);
     return "tap " + Fixed(c.x, 1) + " " + Fixed(c.y, 1) + "  # " + CommentSafe(content);
@@ -401,12 +421,15 @@ bool Monkey::roundTrip() {
     if (tap.empty()) return true;
     if (!exec("# a round trip") || !exec(tap) || !exec("wait " + Fixed(uniform(4, 10), 2))) return false;
     if (where() != Where::Battle) return true;
-    const std::string ok = Commons::GetStringFromKey("ok", "OK"), lobby = Commons::GetStringFromKey("gomain", "gomain");
-    for (const auto& [content, text, seconds] : {std::tuple<std::string, bool, const char*>{"Pause_Bt.png", false, "0.5"},
-                                                 {ok, true, "0.5"},
-                                                 {lobby, true, "3"},
-                                                 {ok, true, "3"}}) {
-        if (!(tap = tapOn(content, text)).empty() && (!exec(tap) || !exec(std::string("wait ") + seconds))) return false;
+    const std::string ok = Commons::GetStringFromKey("ok", "OK"),
+                      lobby = Commons::GetStringFromKey("gomain", "gomain");
+    for (const auto& [content, text, seconds] :
+         {std::tuple<std::string, bool, const char*>{"Pause_Bt.png", false, "0.5"},
+          {ok, true, "0.5"},
+          {lobby, true, "3"},
+          {ok, true, "3"}}) {
+        if (!(tap = tapOn(content, text)).empty() && (!exec(tap) || !exec(std::string("wait ") + seconds)))
+            return false;
     }
     return true;
 }
@@ -470,19 +493,20 @@ int Monkey::run() {
     out_.flush();
     if (script_)
         *script_ << "# monkey seed " << options_.seed << ": emberfall --headless --seed " << options_.seed
-                 << " --time " << engine::WallClock::now() << " --script THIS on a fresh profile replays it\n";
+                 << " --time " << engine::WallClock::now()
+                 << " --script THIS on a fresh profile replays it\n";
     if (!exec("wait 1")) return 1;
     if (options_.seed % 2 == 0) {
         // Half the runs start past the first-run guides, so battles come early.
         if (!exec("# past the first-run guides")) return 1;
         // With the marks the set-up is a save of its own, stamped after every earlier one.
-        if (options_.saveMarks && !exec("record GameHelper TIME_FLAG " + std::to_string(engine::WallClock::now())))
+        if (options_.saveMarks &&
+            !exec("record GameHelper TIME_FLAG " + std::to_string(engine::WallClock::now())))
             return 1;
         const std::string floor = "record Stage nNowB " + std::to_string(2 + pick(39));
-        for (const std::string& line : {std::string("record GameHelper INTRO_G true"),
-                                        std::string("record GameHelper BATTLE_S_G true"), floor,
-                                        std::string("record GameHelper bM true"), std::string("restart"),
-                                        std::string("wait 1")})
+        for (const std::string& line :
+             {std::string("record GameHelper INTRO_G true"), std::string("record GameHelper BATTLE_S_G true"),
+              floor, std::string("record GameHelper bM true"), std::string("restart"), std::string("wait 1")})
             if (!exec(line)) return 1;
     }
     if (!check()) return 1;
@@ -496,19 +520,19 @@ int Monkey::run() {
     stepNo_ = options_.steps;
 
     std::size_t rssEnd = ResidentBytes();
-    out_ << "monkey: " << options_.steps << " steps held; " << Fixed(gameSeconds_ / 60, 1) << " min of game time, "
-         << battles_ << " battles, " << roundTrips_ << " returns to the lobby, " << restarts_ << " restarts, "
-         << relaunches_ << " relaunches after the app closed; floors up to " << topFloor_ << ", "
-         << portalTaps_ << " portal taps, " << mysteryPortals_ << " mystery portals, " << miniGames_[0]
-         << " kick and " << miniGames_[1] << " jump games";
+    out_ << "monkey: " << options_.steps << " steps held; " << Fixed(gameSeconds_ / 60, 1)
+         << " min of game time, " << battles_ << " battles, " << roundTrips_ << " returns to the lobby, "
+         << restarts_ << " restarts, " << relaunches_ << " relaunches after the app closed; floors up to "
+         << topFloor_ << ", " << portalTaps_ << " portal taps, " << mysteryPortals_ << " mystery portals, "
+         << miniGames_[0] << " kick and " << miniGames_[1] << " jump games";
     if (worstFrameCpu_ > 0) out_ << "; the slowest frame " << Fixed(worstFrameCpu_ * 1000, 1) << " ms of CPU";
     out_ << "\n";
     if (!arrivals_.empty()) {
         auto range = [&](std::size_t Counts::*m) {
             std::size_t lo = arrivals_[0].*m, hi = lo;
             for (const auto& a : arrivals_) lo = std::min(lo, a.*m), hi = std::max(hi, a.*m);
-            return std::to_string(lo) + ".." + std::to_string(hi) + " (last " + std::to_string(arrivals_.back().*m) +
-                   ")";
+            return std::to_string(lo) + ".." + std::to_string(hi) + " (last " +
+                   std::to_string(arrivals_.back().*m) + ")";
         };
         out_ << "monkey: back in the lobby: nodes " << range(&Counts::nodes) << ", textures "
              << range(&Counts::textures) << ", timers " << range(&Counts::timers) << "\n";
@@ -521,9 +545,10 @@ int Monkey::run() {
     out_ << "\n";
 #if !defined(__SANITIZE_ADDRESS__)
     // Without the sanitizer's quarantine the figure must stay flat.
-    if (rssAfterFirstBattle_ && rssEnd > rssAfterFirstBattle_ + std::max<std::size_t>(32u << 20, rssAfterFirstBattle_ / 4)) {
-        fail("resident size grew from " + Fixed(Mb(rssAfterFirstBattle_), 1) + " MB after the first battle to " +
-             Fixed(Mb(rssEnd), 1) + " MB");
+    if (rssAfterFirstBattle_ &&
+        rssEnd > rssAfterFirstBattle_ + std::max<std::size_t>(32u << 20, rssAfterFirstBattle_ / 4)) {
+        fail("resident size grew from " + Fixed(Mb(rssAfterFirstBattle_), 1) +
+             " MB after the first battle to " + Fixed(Mb(rssEnd), 1) + " MB");
         return 1;
     }
 #endif

@@ -15,9 +15,9 @@
 //   (but for the first seconds after a launch, which load the lobby's art).
 // Even seeds start past the first-run guides on a floor from 2 to 40 with the
 // mini-games on, so battles, the portal and the mini-game panel come early;
-// the monkey opens the mini-games and taps the mystery portal when they show. The still check ignores labels that only tick (digits).
-// The same seed plays the same run. The summary gives the resident size
-// after the first battle and at the end.
+// the monkey opens the mini-games and taps the mystery portal when they show. The still check ignores labels
+// that only tick (digits). The same seed plays the same run. The summary gives the resident size after the
+// first battle and at the end.
 
 #include <cstdint>
 #include <fstream>
@@ -40,10 +40,10 @@ class Runner;
 struct StoredRecord {
     std::string key;
     bool stored = false;
-    std::string text;                  // decoded ("" when it does not decode)
+    std::string text;                    // decoded ("" when it does not decode)
     engine::ObjectDict* dict = nullptr;  // autoreleased; nullptr: not a JSON object
-    double stamp = -1;                 // its "TIME_FLAG"
-    std::uint64_t digest = 0;          // of the stored text
+    double stamp = -1;                   // its "TIME_FLAG"
+    std::uint64_t digest = 0;            // of the stored text
 };
 StoredRecord ReadStoredRecord(engine::SettingsStore& store, const std::string& key);
 // "monkey-save NOW D1:S1 .. D13:S13": the clock, and the digest and stamp of
@@ -56,18 +56,18 @@ std::size_t ResidentBytes();
 struct MonkeyOptions {
     std::uint64_t seed = 1;
     long steps = 1000;
-    std::string scriptPath;   // "" = no script file
-    bool saveMarks = false;   // print "monkey-save T H1..H13" after each completed save-all
+    std::string scriptPath;  // "" = no script file
+    bool saveMarks = false;  // print "monkey-save T H1..H13" after each completed save-all
 };
 
 class Monkey {
-public:
+  public:
     Monkey(Runner& runner, MonkeyOptions options, std::ostream& out, std::ostream& err);
     ~Monkey();
     // 0 when every step held, 1 at the first failed invariant (reported).
     int run();
 
-private:
+  private:
     struct Counts {
         std::size_t nodes = 0, textures = 0, timers = 0;
     };
@@ -114,10 +114,10 @@ private:
     std::vector<Counts> arrivals_;  // at each return to the lobby from a battle
     bool battleSeen_ = false;
     int topFloor_ = 0, portalTaps_ = 0, mysteryPortals_ = 0;
-    int miniGames_[2] = {0, 0};  // kick, jump
-    double worstFrameCpu_ = 0;       // seconds
-    double launchedAt_ = 0;          // game time of the last launch
-    std::size_t logSeen_ = 0;        // engine log lines checked
+    int miniGames_[2] = {0, 0};                         // kick, jump
+    double worstFrameCpu_ = 0;                          // seconds
+    double launchedAt_ = 0;                             // game time of the last launch
+    std::size_t logSeen_ = 0;                           // engine log lines checked
     std::size_t rssAfterFirstBattle_ = 0, rssMax_ = 0;  // after leaving the first battle, at most
 };
 

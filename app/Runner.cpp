@@ -55,7 +55,6 @@ constexpr float kFrameDt = 1.0f / Runner::kFramesPerSecond;
 // at this size.
 constexpr std::size_t kLogFileBytes = 1 << 20;
 
-
 bool ParseInt(const std::string& s, long long& out) {
     if (s.empty()) return false;
     char* end = nullptr;
@@ -94,8 +93,12 @@ std::string HostCodec(const char* name, const std::string& text) {
     return engine::HostBridge::callStringMethod(activity, method, {text}).value_or("");
 }
 
-std::string HostDecode(const std::string& text) { return HostCodec("Decode_data", text); }
-std::string HostEncode(const std::string& text) { return HostCodec("Encode_data", text); }
+std::string HostDecode(const std::string& text) {
+    return HostCodec("Decode_data", text);
+}
+std::string HostEncode(const std::string& text) {
+    return HostCodec("Encode_data", text);
+}
 
 engine::RefObject* Member(engine::RefObject* root, const std::string& path);
 
@@ -108,7 +111,8 @@ engine::RefObject* ValueFromScript(const std::string& value) {
 
 // Sets the member at a dotted path; the last part may be a new member of a
 // dictionary, an index must exist. False with *why.
-bool SetMember(engine::ObjectDict* root, const std::string& path, engine::RefObject* value, std::string* why) {
+bool SetMember(engine::ObjectDict* root, const std::string& path, engine::RefObject* value,
+               std::string* why) {
     std::size_t dot = path.rfind('.');
     engine::RefObject* parent = root;
     std::string last = path;
@@ -142,9 +146,12 @@ bool SetMember(engine::ObjectDict* root, const std::string& path, engine::RefObj
 std::string OneLine(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\t') out += ' ';
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += ' ';
+        else
+            out += c;
     }
     return out;
 }
@@ -205,7 +212,8 @@ bool ValueMatches(engine::RefObject* v, const std::string& expected, std::string
 std::string DefaultProfileDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    std::string base = xdg && *xdg ? std::string(xdg) : std::string(home && *home ? home : ".") + "/.local/share";
+    std::string base =
+        xdg && *xdg ? std::string(xdg) : std::string(home && *home ? home : ".") + "/.local/share";
     return base + "/emberfall/profile";
 }
 
@@ -264,7 +272,8 @@ bool ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& out, s
             if (!value(v) || !ParseInt(v, n) || n <= 0) return fail("--monkey needs a number of steps");
             out.monkeySteps = static_cast<long>(n);
         } else if (a == "--monkey-script") {
-            if (!value(out.monkeyScript) || out.monkeyScript.empty()) return fail("--monkey-script needs a file");
+            if (!value(out.monkeyScript) || out.monkeyScript.empty())
+                return fail("--monkey-script needs a file");
         } else if (a == "--save-marks") {
             out.saveMarks = true;
         } else if (a == "--kill-loop") {
@@ -391,8 +400,10 @@ bool Runner::start() {
         if (!window_) {
             log.setFile("", 0);
             err_ << "emberfall: cannot open a window on the display "
-                 << (display && *display ? display : wayland ? wayland : "") << " (" << why
-                 << "); use --headless to run without one\n";
+                 << (display && *display ? display
+                     : wayland           ? wayland
+                                         : "")
+                 << " (" << why << "); use --headless to run without one\n";
             return false;
         }
         std::string audioWhy;
@@ -409,7 +420,8 @@ bool Runner::start() {
     // Seams: the wall clock runs with game time from --time (or now); the
     // random source starts from --seed (or the clock).
     engine::WallClock::set(options_.time ? *options_.time : engine::WallClock::now());
-    engine::Random::seed(options_.seed ? *options_.seed : static_cast<std::uint64_t>(engine::WallClock::now()));
+    engine::Random::seed(options_.seed ? *options_.seed
+                                       : static_cast<std::uint64_t>(engine::WallClock::now()));
 
     engine::FileUtils& files = engine::FileUtils::instance();
     files.setWritablePath((fs::path(options_.profileDir) / "").string());
@@ -445,7 +457,8 @@ bool Runner::start() {
         }
         std::sort(more.begin(), more.end());
         for (const auto& m : more)
-            if (!host_->loadTextTable(m.string())) err_ << "emberfall: unreadable text table " << m.filename() << "\n";
+            if (!host_->loadTextTable(m.string()))
+                err_ << "emberfall: unreadable text table " << m.filename() << "\n";
     }
     engine::HostBridge::setBackend(host_.get());
 
@@ -476,10 +489,12 @@ void Runner::stepFrame() {
         // Drawn only when the picture changed; otherwise the window keeps
         // the last frame (shown again when the window asks for it).
         engine::Scene* s = d->getRunningScene();
-        const std::uint64_t signature = engine::FrameSignature(s, d->getContentScaleFactor()) ^ reinterpret_cast<std::uintptr_t>(s);
+        const std::uint64_t signature =
+            engine::FrameSignature(s, d->getContentScaleFactor()) ^ reinterpret_cast<std::uintptr_t>(s);
         if (!renderer_ || signature != lastSignature_) {
             if (!renderer_)
-                renderer_ = std::make_unique<engine::SoftwareRenderer>(engine::SoftwareRenderer::ForDirector());
+                renderer_ =
+                    std::make_unique<engine::SoftwareRenderer>(engine::SoftwareRenderer::ForDirector());
             renderer_->clear(engine::Color4B(0, 0, 0, 255));
             if (s) renderer_->render(s);
             window_->present(renderer_->image());
@@ -502,25 +517,39 @@ void Runner::handleWindow() {
     engine::TouchDispatcher* touch = Director::getInstance()->getTouchDispatcher();
     for (const auto& e : window_->poll()) {
         switch (e.type) {
-            case engine::WindowEvent::TouchDown: touch->touchBegan(0, engine::Vec2(e.x, e.y)); break;
-            case engine::WindowEvent::TouchMove: touch->touchMoved(0, engine::Vec2(e.x, e.y)); break;
-            case engine::WindowEvent::TouchUp: touch->touchEnded(0, engine::Vec2(e.x, e.y)); break;
-            case engine::WindowEvent::Back: Director::getInstance()->dispatchBackKey(); break;
+            case engine::WindowEvent::TouchDown:
+                touch->touchBegan(0, engine::Vec2(e.x, e.y));
+                break;
+            case engine::WindowEvent::TouchMove:
+                touch->touchMoved(0, engine::Vec2(e.x, e.y));
+                break;
+            case engine::WindowEvent::TouchUp:
+                touch->touchEnded(0, engine::Vec2(e.x, e.y));
+                break;
+            case engine::WindowEvent::Back:
+                Director::getInstance()->dispatchBackKey();
+                break;
             case engine::WindowEvent::Screenshot: {
                 fs::path dir = options_.shotsDir.empty() ? fs::path(options_.profileDir) / "shots"
                                                          : fs::path(options_.shotsDir);
                 std::error_code ec;
                 fs::create_directories(dir, ec);
-                std::string path =
-                    (dir / ("shot-" + std::to_string(engine::WallClock::now()) + "-" + std::to_string(++shots_) + ".png"))
-                        .string();
+                std::string path = (dir / ("shot-" + std::to_string(engine::WallClock::now()) + "-" +
+                                           std::to_string(++shots_) + ".png"))
+                                       .string();
                 std::string why;
-                if (shot(path, &why)) err_ << "emberfall: screenshot " << path << "\n";
-                else err_ << "emberfall: screenshot failed: " << why << "\n";
+                if (shot(path, &why))
+                    err_ << "emberfall: screenshot " << path << "\n";
+                else
+                    err_ << "emberfall: screenshot failed: " << why << "\n";
                 break;
             }
-            case engine::WindowEvent::Close: quit_ = true; break;
-            case engine::WindowEvent::Redraw: exposed_ = true; break;
+            case engine::WindowEvent::Close:
+                quit_ = true;
+                break;
+            case engine::WindowEvent::Redraw:
+                exposed_ = true;
+                break;
         }
     }
 }
@@ -568,7 +597,8 @@ bool Runner::fail(const ScriptCommand& c, const std::string& message) {
     return false;
 }
 
-bool Runner::writeOrPrint(const std::optional<std::string>& file, const std::string& text, const ScriptCommand& c) {
+bool Runner::writeOrPrint(const std::optional<std::string>& file, const std::string& text,
+                          const ScriptCommand& c) {
     if (!file) {
         out_ << text;
         out_.flush();
@@ -635,26 +665,44 @@ bool Runner::execute(const ScriptCommand& c) {
             if (window_) engine::Log("window: %ld frames, %lu drawn", i, framesDrawn_ - drawn);
             return true;
         }
-        case Cmd::Tap: touch->tap(engine::Vec2(c.x, c.y)); return true;
-        case Cmd::Press: touch->touchBegan(0, engine::Vec2(c.x, c.y)); return true;
-        case Cmd::Move: touch->touchMoved(0, engine::Vec2(c.x, c.y)); return true;
-        case Cmd::Release: touch->touchEnded(0, engine::Vec2(c.x, c.y)); return true;
+        case Cmd::Tap:
+            touch->tap(engine::Vec2(c.x, c.y));
+            return true;
+        case Cmd::Press:
+            touch->touchBegan(0, engine::Vec2(c.x, c.y));
+            return true;
+        case Cmd::Move:
+            touch->touchMoved(0, engine::Vec2(c.x, c.y));
+            return true;
+        case Cmd::Release:
+            touch->touchEnded(0, engine::Vec2(c.x, c.y));
+            return true;
         case Cmd::TapImage:
         case Cmd::TapText: {
             bool image = c.cmd == Cmd::TapImage;
             engine::Node* n = image ? engine::SceneProbe::FindImage(scene, c.args[0])
                                     : engine::SceneProbe::FindText(scene, c.args[0]);
             if (!n)
-                return fail(c, std::string("no visible node shows ") + (image ? "image" : "text") + " \"" + c.args[0] +
-                                   "\"");
+                return fail(c, std::string("no visible node shows ") + (image ? "image" : "text") + " \"" +
+                                   c.args[0] + "\"");
             touch->tap(engine::SceneProbe::WorldCentre(n));
             return true;
         }
-        case Cmd::Back: d->dispatchBackKey(); return true;
-        case Cmd::Background: background(); return true;
-        case Cmd::Foreground: foreground(); return true;
-        case Cmd::ClockAdvance: engine::WallClock::advance(static_cast<std::int64_t>(c.number)); return true;
-        case Cmd::ClockSet: engine::WallClock::set(static_cast<std::int64_t>(c.number)); return true;
+        case Cmd::Back:
+            d->dispatchBackKey();
+            return true;
+        case Cmd::Background:
+            background();
+            return true;
+        case Cmd::Foreground:
+            foreground();
+            return true;
+        case Cmd::ClockAdvance:
+            engine::WallClock::advance(static_cast<std::int64_t>(c.number));
+            return true;
+        case Cmd::ClockSet:
+            engine::WallClock::set(static_cast<std::int64_t>(c.number));
+            return true;
         case Cmd::Host: {
             std::string why;
             if (!host_->scriptAnswer(c.args[0], c.args[1], &why)) return fail(c, why);
@@ -667,8 +715,10 @@ bool Runner::execute(const ScriptCommand& c) {
             if (!shot(*path, &why)) return fail(c, "screenshot " + *path + " failed: " + why);
             return true;
         }
-        case Cmd::DumpTree: return writeOrPrint(file, scene ? engine::SceneProbe::DumpTree(scene) : "", c);
-        case Cmd::DumpRecords: return writeOrPrint(file, dumpRecords(), c);
+        case Cmd::DumpTree:
+            return writeOrPrint(file, scene ? engine::SceneProbe::DumpTree(scene) : "", c);
+        case Cmd::DumpRecords:
+            return writeOrPrint(file, dumpRecords(), c);
         case Cmd::DumpScreen:
         case Cmd::CheckScreen: {
             std::string lines;
@@ -681,12 +731,14 @@ bool Runner::execute(const ScriptCommand& c) {
             if (!lines.empty()) {
                 std::string shown = lines.substr(0, lines.size() - 1);
                 std::string::size_type at = 0;
-                while ((at = shown.find('\n', at)) != std::string::npos) shown.replace(at, 1, "\n  "), at += 3;
+                while ((at = shown.find('\n', at)) != std::string::npos)
+                    shown.replace(at, 1, "\n  "), at += 3;
                 return fail(c, "expected a clean screen:\n  " + shown);
             }
             return true;
         }
-        case Cmd::DumpHost: return writeOrPrint(file, host_->describe(), c);
+        case Cmd::DumpHost:
+            return writeOrPrint(file, host_->describe(), c);
         case Cmd::ExpectImage:
             if (!engine::SceneProbe::FindImage(scene, c.args[0]))
                 return fail(c, "expected a visible image \"" + c.args[0] + "\"");
@@ -707,11 +759,13 @@ bool Runner::execute(const ScriptCommand& c) {
             for (const auto& box : engine::MessageBoxLog())
                 if (box.text == c.args[0]) return true;
             std::string shown;
-            for (const auto& box : engine::MessageBoxLog()) shown += (shown.empty() ? "" : ", ") + ("\"" + box.text + "\"");
+            for (const auto& box : engine::MessageBoxLog())
+                shown += (shown.empty() ? "" : ", ") + ("\"" + box.text + "\"");
             return fail(c, "expected a message box \"" + c.args[0] + "\"" +
                                (shown.empty() ? " (none was shown)" : " (shown: " + shown + ")"));
         }
-        case Cmd::ExpectHost: return expectHost(c);
+        case Cmd::ExpectHost:
+            return expectHost(c);
         case Cmd::ExpectRecord: {
             const std::string &key = c.args[0], &member = c.args[1], &want = c.args[2];
             auto& store = engine::SettingsStore::instance();
@@ -726,9 +780,14 @@ bool Runner::execute(const ScriptCommand& c) {
                 return fail(c, "record " + key + " member " + member + " is " + shown + ", expected " + want);
             return true;
         }
-        case Cmd::Record: return record(c);
-        case Cmd::Restart: restart(); return true;
-        case Cmd::Quit: quit_ = true; return true;
+        case Cmd::Record:
+            return record(c);
+        case Cmd::Restart:
+            restart();
+            return true;
+        case Cmd::Quit:
+            quit_ = true;
+            return true;
     }
     return true;
 }
@@ -743,7 +802,8 @@ bool Runner::checkScreen(const ScriptCommand& c, std::string& lines, bool skipRe
             std::vector<int> bad;
             reviewed_ = ParseReviewed(text.str(), &bad);
             if (!bad.empty())
-                return fail(c, path + ":" + std::to_string(bad[0]) + ": a reviewed case needs node, screen and reason");
+                return fail(c, path + ":" + std::to_string(bad[0]) +
+                                   ": a reviewed case needs node, screen and reason");
         }
         reviewedLoaded_ = true;
     }
@@ -754,7 +814,7 @@ bool Runner::checkScreen(const ScriptCommand& c, std::string& lines, bool skipRe
     std::string screen = !c.args.empty() && c.cmd != Cmd::DumpScreen ? c.args[0] : "";
     if (screen.empty() && scene)
         screen = scene->getChildrenCount() && scene->getChildren()[0] ? scene->getChildren()[0]->kindName()
-                                                                     : scene->kindName();
+                                                                      : scene->kindName();
     for (const LayoutFinding& f : CheckLayout(scene, d->getWinSize())) {
         bool reviewed = IsReviewed(f, screen, reviewed_);
         if (reviewed && skipReviewed) continue;
@@ -772,7 +832,8 @@ bool Runner::expectHost(const ScriptCommand& c) {
     for (const auto& call : host_->callsTo(method)) {
         const std::vector<std::string>& args = call.call.args;
         bool same = anyArgs || args.size() == want.size();
-        for (std::size_t i = 0; same && !anyArgs && i < want.size(); ++i) same = WildcardMatch(want[i], args[i]);
+        for (std::size_t i = 0; same && !anyArgs && i < want.size(); ++i)
+            same = WildcardMatch(want[i], args[i]);
         if (same) return true;
         if (++count > 5) continue;  // the message names the first few calls
         std::string shown;
@@ -781,8 +842,9 @@ bool Runner::expectHost(const ScriptCommand& c) {
     }
     std::string asked;
     for (const auto& a : want) asked += (asked.empty() ? "\"" : ", \"") + a + "\"";
-    return fail(c, "expected a host call " + method + (anyArgs ? "" : "(" + asked + ")") +
-                       (made.empty() ? " (none was made)" : " (made: " + made + (count > 5 ? ", ..." : "") + ")"));
+    return fail(
+        c, "expected a host call " + method + (anyArgs ? "" : "(" + asked + ")") +
+               (made.empty() ? " (none was made)" : " (made: " + made + (count > 5 ? ", ..." : "") + ")"));
 }
 
 bool Runner::record(const ScriptCommand& c) {
@@ -792,7 +854,8 @@ bool Runner::record(const ScriptCommand& c) {
     engine::ObjectDict* dict = engine::Json::ParseDict(HostDecode(store.getStringForKey(key)));
     if (!dict) return fail(c, "record " + key + " does not decode to a dictionary");
     std::string why;
-    if (!SetMember(dict, member, ValueFromScript(c.args[2]), &why)) return fail(c, "record " + key + ": " + why);
+    if (!SetMember(dict, member, ValueFromScript(c.args[2]), &why))
+        return fail(c, "record " + key + ": " + why);
     std::string encoded = HostEncode(engine::Json::PrintDictCompact(dict));
     if (encoded.empty()) return fail(c, "record " + key + ": the host did not encode it");
     store.setStringForKey(key, encoded);

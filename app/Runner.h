@@ -44,10 +44,10 @@ struct RunnerOptions {
     bool quiet = false;
     bool verbose = false;  // echo the whole engine log to stderr, also in a window
     bool help = false;
-    long monkeySteps = 0;     // > 0: the seeded monkey plays that many steps (Monkey.h)
-    std::string monkeyScript; // where the monkey writes its steps ("" = nowhere)
-    bool saveMarks = false;   // the monkey prints a mark after each completed save-all
-    long killLoop = 0;        // > 0: the kill loop (KillLoop.h) with that many kills
+    long monkeySteps = 0;      // > 0: the seeded monkey plays that many steps (Monkey.h)
+    std::string monkeyScript;  // where the monkey writes its steps ("" = nowhere)
+    bool saveMarks = false;    // the monkey prints a mark after each completed save-all
+    long killLoop = 0;         // > 0: the kill loop (KillLoop.h) with that many kills
 };
 
 // Parses the arguments after the program name; false with *error.
@@ -57,7 +57,7 @@ std::string RunnerUsage();
 std::string DefaultProfileDir();
 
 class Runner {
-public:
+  public:
     static constexpr int kFramesPerSecond = 60;
 
     Runner(RunnerOptions options, AppHooks hooks, std::ostream& out, std::ostream& err);
@@ -67,10 +67,10 @@ public:
     int run();
 
     // The steps of run(), for tests.
-    bool start();                               // profile, engine, host, launch
+    bool start();                                // profile, engine, host, launch
     bool execute(const ScriptCommand& command);  // false: failed (message written)
     void stepFrame();
-    void finish();                              // background if needed, save, close
+    void finish();  // background if needed, save, close
     unsigned launches() const { return launches_; }
     bool quitting() const { return quit_; }
     bool inBackground() const { return background_; }
@@ -80,14 +80,15 @@ public:
     engine::DesktopHost& host() { return *host_; }
     const RunnerOptions& options() const { return options_; }
 
-private:
+  private:
     bool lockProfile();
     bool checkAssets(const std::vector<std::string>& roots);
     bool fail(const ScriptCommand& c, const std::string& message);
     // Where a script's shot or dump FILE goes: an absolute path as it is, a
     // relative one inside the shots folder; nullopt when it would leave it.
     std::optional<std::string> outputPath(const std::string& file) const;
-    bool writeOrPrint(const std::optional<std::string>& file, const std::string& text, const ScriptCommand& c);
+    bool writeOrPrint(const std::optional<std::string>& file, const std::string& text,
+                      const ScriptCommand& c);
     bool shot(const std::string& path, std::string* error);
     std::string dumpRecords() const;
     // The layout check's lines for the running scene: reviewed cases marked,
@@ -121,8 +122,8 @@ private:
     double worstFrameCpu_ = 0;
     unsigned long shots_ = 0;
     unsigned launches_ = 0;
-    double nextFrameAt_ = 0;  // window pacing, seconds on the steady clock
-    int lockFd_ = -1;         // the profile's lock, held while the runner lives
+    double nextFrameAt_ = 0;           // window pacing, seconds on the steady clock
+    int lockFd_ = -1;                  // the profile's lock, held while the runner lives
     std::uint64_t lastSignature_ = 0;  // of the frame the window shows
     unsigned long framesDrawn_ = 0;
     bool exposed_ = false;  // the window asked to be shown again

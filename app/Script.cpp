@@ -107,8 +107,10 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, 
     const std::string& verb = w[0];
 
     if (verb == "dump") {
-        static const std::map<std::string, Cmd> kinds = {
-            {"tree", Cmd::DumpTree}, {"records", Cmd::DumpRecords}, {"host", Cmd::DumpHost}, {"screen", Cmd::DumpScreen}};
+        static const std::map<std::string, Cmd> kinds = {{"tree", Cmd::DumpTree},
+                                                         {"records", Cmd::DumpRecords},
+                                                         {"host", Cmd::DumpHost},
+                                                         {"screen", Cmd::DumpScreen}};
         if (w.size() < 2 || !kinds.count(w[1]) || w.size() > 3)
             return fail("usage: dump tree|records|host|screen [FILE]");
         c.cmd = kinds.at(w[1]);
@@ -122,17 +124,14 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, 
         return c;
     }
     if (verb == "expect") {
-        static const std::map<std::string, Cmd> kinds = {{"image", Cmd::ExpectImage},
-                                                         {"noimage", Cmd::ExpectNoImage},
-                                                         {"text", Cmd::ExpectText},
-                                                         {"notext", Cmd::ExpectNoText},
-                                                         {"record", Cmd::ExpectRecord},
-                                                         {"message", Cmd::ExpectMessage},
-                                                         {"host", Cmd::ExpectHost},
-                                                         {"clean", Cmd::ExpectClean}};
+        static const std::map<std::string, Cmd> kinds = {
+            {"image", Cmd::ExpectImage},   {"noimage", Cmd::ExpectNoImage}, {"text", Cmd::ExpectText},
+            {"notext", Cmd::ExpectNoText}, {"record", Cmd::ExpectRecord},   {"message", Cmd::ExpectMessage},
+            {"host", Cmd::ExpectHost},     {"clean", Cmd::ExpectClean}};
         if (w.size() < 2 || !kinds.count(w[1]))
             return fail(
-                "usage: expect image|noimage|text|notext|message ..., expect clean [SCREEN], expect record KEY "
+                "usage: expect image|noimage|text|notext|message ..., expect clean [SCREEN], expect record "
+                "KEY "
                 "MEMBER VALUE or expect host METHOD [ARG]...");
         c.cmd = kinds.at(w[1]);
         if (c.cmd == Cmd::ExpectClean) {
@@ -145,8 +144,9 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, 
             c.args = {w[2], w[3], Join(w, 4)};
         } else {
             if (w.size() < 3)
-                return fail("usage: expect " + w[1] +
-                            (w[1].find("text") != std::string::npos || w[1] == "message" ? " TEXT" : " NAME"));
+                return fail(
+                    "usage: expect " + w[1] +
+                    (w[1].find("text") != std::string::npos || w[1] == "message" ? " TEXT" : " NAME"));
             c.args = {Join(w, 2)};
         }
         return c;
@@ -169,7 +169,8 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, 
             if (w.size() != 1) return usage();
             break;
         case CommandForm::Seconds:
-            if (w.size() != 2 || !Number(w[1], c.number) || c.number < 0 || c.number > 86400 * 7) return usage();
+            if (w.size() != 2 || !Number(w[1], c.number) || c.number < 0 || c.number > 86400 * 7)
+                return usage();
             break;
         case CommandForm::Point: {
             double x = 0, y = 0;
@@ -271,7 +272,8 @@ void ParseInto(const std::string& text, const std::string& file, std::vector<std
             std::vector<std::string> paths;
             if (!ExpandInclude(p.lexically_normal(), paths)) return fail("no script matches " + p.string());
             for (const std::string& path : paths) {
-                if (static_cast<int>(stack.size()) >= kMaxIncludeDepth) return fail("includes nested too deep");
+                if (static_cast<int>(stack.size()) >= kMaxIncludeDepth)
+                    return fail("includes nested too deep");
                 std::error_code ec;
                 for (const std::string& open : stack)
                     if (std::filesystem::equivalent(open, path, ec)) return fail("include cycle: " + path);

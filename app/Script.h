@@ -82,11 +82,11 @@ enum class Cmd {
 
 struct ScriptCommand {
     Cmd cmd = Cmd::Quit;
-    int line = 0;          // 1-based
-    std::string source;    // the line as written
-    std::string file;      // the script the line is in ("" = the text given to ParseScript)
-    double number = 0;     // wait seconds, clock seconds or epoch
-    float x = 0, y = 0;    // touches
+    int line = 0;                   // 1-based
+    std::string source;             // the line as written
+    std::string file;               // the script the line is in ("" = the text given to ParseScript)
+    double number = 0;              // wait seconds, clock seconds or epoch
+    float x = 0, y = 0;             // touches
     std::vector<std::string> args;  // names, texts, files, KEY MEMBER VALUE, METHOD ANSWER, METHOD ARG...
 };
 

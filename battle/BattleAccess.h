@@ -32,19 +32,27 @@ inline HeroManager* Heroes() {
     records::Hero();
     return HeroManager::CreateInstance();
 }
-inline int HeroStat(HERO_DATA_TYPE type) { return Heroes()->GetHeroData(type); }
+inline int HeroStat(HERO_DATA_TYPE type) {
+    return Heroes()->GetHeroData(type);
+}
 
 // Current floor ("nNowB").
-inline int Floor() { return Stage()->nNowB; }
+inline int Floor() {
+    return Stage()->nNowB;
+}
 // The floor's last digit, 10 for a floor ending in 0.
-inline int LastDigit(int floor) { return floor % 10 == 0 ? 10 : floor % 10; }
+inline int LastDigit(int floor) {
+    return floor % 10 == 0 ? 10 : floor % 10;
+}
 // World number 1 to 11 of a floor.
 inline int World(int floor) {
     const int w = ((floor - 1) / 10 + 1) % 11;
     return w == 0 ? 11 : w;
 }
 using gameshared::SoundOn;
-inline bool FastMode() { return Energy()->bIsDouble; }
+inline bool FastMode() {
+    return Energy()->bIsDouble;
+}
 
 }  // namespace battle
 
@@ -52,7 +60,11 @@ inline bool FastMode() { return Energy()->bIsDouble; }
 
 namespace battle {
 
-inline std::string FontName() { return Commons::GetStringFromKey("font_name", "Thonburi"); }
-inline std::string FontName2() { return Commons::GetStringFromKey("font_name2", "Thonburi"); }
+inline std::string FontName() {
+    return Commons::GetStringFromKey("font_name", "Thonburi");
+}
+inline std::string FontName2() {
+    return Commons::GetStringFromKey("font_name2", "Thonburi");
+}
 
 }  // namespace battle

@@ -204,9 +204,13 @@ void Game::SetScheduler() {
     schedule(&Game::ChargeMP, 0.19f);
 }
 
-void Game::FirstStart() { SetScheduler(); }
+void Game::FirstStart() {
+    SetScheduler();
+}
 
-bool Game::GetStartGameFlag() { return bTimerStarted; }
+bool Game::GetStartGameFlag() {
+    return bTimerStarted;
+}
 
 void Game::CreateStory(const std::string& type, int page) {
     if (pStoryLayer) pStoryLayer->CreateStory(type, page);
@@ -241,13 +245,21 @@ void Game::UpdateCounter() {
     top->UpdateCash();
 }
 
-void Game::MUpdateDia(float) { UpdateCounter(); }
+void Game::MUpdateDia(float) {
+    UpdateCounter();
+}
 
-void Game::GodAttack() { GameHelper::CreateInstance(); }
+void Game::GodAttack() {
+    GameHelper::CreateInstance();
+}
 
-void Game::OnTouchesBegan(const std::vector<engine::Touch*>&) { GodAttack(); }
+void Game::OnTouchesBegan(const std::vector<engine::Touch*>&) {
+    GodAttack();
+}
 
-void Game::OnTouchesMoved(const std::vector<engine::Touch*>&) { GodAttack(); }
+void Game::OnTouchesMoved(const std::vector<engine::Touch*>&) {
+    GodAttack();
+}
 
 void Game::OnTouchesEnded(const std::vector<engine::Touch*>&) {}
 
@@ -301,4 +313,6 @@ void Game::LeaveBattle() {
     engine::Layer::onExit();
 }
 
-void Game::onExit() { LeaveBattle(); }
+void Game::onExit() {
+    LeaveBattle();
+}

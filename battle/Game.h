@@ -48,12 +48,12 @@ enum BattleNodeTag {
 };
 
 // Tags on other nodes.
-constexpr int kTagCurseIcon = 110;      // curse icon on a hero sprite
-constexpr int kTagBurnEffect = 90;      // burning-hit effect on an enemy sprite
-constexpr int kTagUndeadHpBack = 20;    // HP bar back on an enemy sprite
-constexpr int kTagUndeadHpFill = 30;    // HP bar fill, child of the back
-constexpr int kTagUndeadLevel = 80;     // level label on an enemy sprite
-constexpr int kTagProgressSpot = 20;    // the spot on the progress path
+constexpr int kTagCurseIcon = 110;    // curse icon on a hero sprite
+constexpr int kTagBurnEffect = 90;    // burning-hit effect on an enemy sprite
+constexpr int kTagUndeadHpBack = 20;  // HP bar back on an enemy sprite
+constexpr int kTagUndeadHpFill = 30;  // HP bar fill, child of the back
+constexpr int kTagUndeadLevel = 80;   // level label on an enemy sprite
+constexpr int kTagProgressSpot = 20;  // the spot on the progress path
 
 // Node tags of attack objects (arAttack).
 enum AttackObjectTag {
@@ -380,15 +380,15 @@ class Game : public engine::Layer {
 
     // --- fields, in declaration order ---
     StoryLayer* pStoryLayer = nullptr;
-    engine::ObjectArray* arBgTiles = nullptr;   // owned
+    engine::ObjectArray* arBgTiles = nullptr;  // owned
     GameLogicManager* pLogic = nullptr;
     engine::Sprite* pKnight = nullptr;
     engine::Sprite* pWizard = nullptr;
     engine::Node* pIceAngel = nullptr;
     engine::Sprite* pPet = nullptr;
     engine::Sprite* pBoss = nullptr;
-    engine::ObjectArray* arUndead = nullptr;    // owned; UndeadItem records
-    engine::ObjectArray* arAttack = nullptr;    // owned; attack-object nodes
+    engine::ObjectArray* arUndead = nullptr;  // owned; UndeadItem records
+    engine::ObjectArray* arAttack = nullptr;  // owned; attack-object nodes
     engine::Sprite* pBgBase = nullptr;
     engine::Sprite* pFlash = nullptr;
     engine::Sprite* pStunMark = nullptr;

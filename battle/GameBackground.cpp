@@ -80,7 +80,8 @@ void SetTileSpeed(engine::ObjectArray* tiles, float speed) {
     for (std::size_t i = 0; i < tiles->count(); ++i) {
         auto* tile = tiles->at<engine::Node>(i);
         if (!tile) continue;
-        if (auto* wrap = dynamic_cast<engine::Speed*>(tile->getActionByTag(SpeedActionTag))) wrap->setSpeed(speed);
+        if (auto* wrap = dynamic_cast<engine::Speed*>(tile->getActionByTag(SpeedActionTag)))
+            wrap->setSpeed(speed);
     }
 }
 
@@ -117,8 +118,8 @@ void Game::CreateBg() {
                 star->setAnchorPoint(engine::Vec2(0, 0));
                 star->setPosition(0, 0);
                 tile->addChild(star, 0);
-                star->runAction(engine::RepeatForever::create(
-                    battle::Frames({"BG2_Star1.png", "BG2_Star2.png"}, 0.2f)));
+                star->runAction(
+                    engine::RepeatForever::create(battle::Frames({"BG2_Star1.png", "BG2_Star2.png"}, 0.2f)));
             }
             engine::ActionInterval* cycle;
             if (n == 0) {
@@ -142,8 +143,14 @@ void Game::CreateBg() {
     addChild(pFlash, 10);
 }
 
-void Game::StartBg(engine::Node*) { SetTileSpeed(arBgTiles, 1.0f); }
+void Game::StartBg(engine::Node*) {
+    SetTileSpeed(arBgTiles, 1.0f);
+}
 
-void Game::StopBg(engine::Node*) { SetTileSpeed(arBgTiles, 0.0f); }
+void Game::StopBg(engine::Node*) {
+    SetTileSpeed(arBgTiles, 0.0f);
+}
 
-void Game::BossRun(float) { StopBg(nullptr); }
+void Game::BossRun(float) {
+    StopBg(nullptr);
+}

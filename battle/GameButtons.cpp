@@ -29,16 +29,20 @@ constexpr int kTagStrikeEffect = 100;
 // An end that falls while the battle is paused tries again this much later.
 constexpr float kEndRetry = 0.1f;
 
-GameLogicManager* Logic(Game* g) { return g->pLogic ? g->pLogic : GameLogicManager::CreateInstance(); }
+GameLogicManager* Logic(Game* g) {
+    return g->pLogic ? g->pLogic : GameLogicManager::CreateInstance();
+}
 
-engine::MenuItem* Button(const std::string& normal, const std::string& pressed,
-                            Game* target, void (Game::*fn)(engine::RefObject*)) {
+engine::MenuItem* Button(const std::string& normal, const std::string& pressed, Game* target,
+                         void (Game::*fn)(engine::RefObject*)) {
     engine::MenuItemImage* item = Commons::CreateImageMenuItem(normal, pressed, target, fn);
     item->setAnchorPoint(engine::Vec2(0, 0));
     return item;
 }
 
-float RightOf(const engine::Node* n) { return n->getPositionX() + n->getContentSize().width + 10; }
+float RightOf(const engine::Node* n) {
+    return n->getPositionX() + n->getContentSize().width + 10;
+}
 
 void ArmAllForMelee(Game* g) {
     if (!g->arUndead) return;
@@ -80,7 +84,9 @@ struct ShortEffect {
 const ShortEffect& ShortEffectOf(int form) {
     static const std::vector<ShortEffect> table = {
         {"F1_ShortEffect_1.png", {"F1_ShortEffect_2.png", "F1_ShortEffect_1.png"}, 0.5f},
-        {"F2_ShortEffect_1.png", {"F2_ShortEffect_1.png", "F2_ShortEffect_2.png", "F2_ShortEffect_3.png"}, 0.17f},
+        {"F2_ShortEffect_1.png",
+         {"F2_ShortEffect_1.png", "F2_ShortEffect_2.png", "F2_ShortEffect_3.png"},
+         0.17f},
         {"F3_ShortEffect_1.png", {"F3_ShortEffect_2.png", "F3_ShortEffect_1.png"}, 0.5f},
         {"F4_ShortEffect_1.png", {"F4_ShortEffect_1.png", "F4_ShortEffect_2.png"}, 0.5f},
         {"F5_ShortEffect_1.png", {"F5_ShortEffect_1.png", "F5_ShortEffect_2.png"}, 0.5f},
@@ -103,21 +109,53 @@ struct LongAttack {
 
 const LongAttack& LongAttackOf(int form) {
     static const std::vector<LongAttack> table = {
-        {{"F1_man_longatk_1", "F1_man_longatk_3"}, "F1_LongEffect_1", 0.7f, 50, 0,
+        {{"F1_man_longatk_1", "F1_man_longatk_3"},
+         "F1_LongEffect_1",
+         0.7f,
+         50,
+         0,
          {"F1_LongEffect_2", "F1_LongEffect_3", "F1_LongEffect_2", "F1_LongEffect_1"}},
-        {{"F2_man_longatk_1", "F2_man_longatk_2", "F2_man_longatk_3"}, "F2_LongEffect_1", 0.7f, 50, 0,
+        {{"F2_man_longatk_1", "F2_man_longatk_2", "F2_man_longatk_3"},
+         "F2_LongEffect_1",
+         0.7f,
+         50,
+         0,
          {"F2_LongEffect_2", "F2_LongEffect_1"}},
-        {{"F3_man_longatk_1", "F3_man_longatk_2", "F3_man_longatk_3", "F3_man_longatk_4"}, "F3_LongEffect_1", 1, 40,
-         10, {"F3_LongEffect_1", "F3_LongEffect_2"}},
-        {{"F4_man_longatk_1", "F4_man_longatk_2", "F4_man_longatk_3"}, "F4_LongEffect_1", 1, 45, -11,
+        {{"F3_man_longatk_1", "F3_man_longatk_2", "F3_man_longatk_3", "F3_man_longatk_4"},
+         "F3_LongEffect_1",
+         1,
+         40,
+         10,
+         {"F3_LongEffect_1", "F3_LongEffect_2"}},
+        {{"F4_man_longatk_1", "F4_man_longatk_2", "F4_man_longatk_3"},
+         "F4_LongEffect_1",
+         1,
+         45,
+         -11,
          {"F4_LongEffect_1", "F4_LongEffect_2"}},
-        {{"F5_man_longatk_1", "F5_man_longatk_2", "F5_man_longatk_3"}, "F5_LongEffect_1", 1, 45, -11,
+        {{"F5_man_longatk_1", "F5_man_longatk_2", "F5_man_longatk_3"},
+         "F5_LongEffect_1",
+         1,
+         45,
+         -11,
          {"F5_LongEffect_1", "F5_LongEffect_2"}},
-        {{"F6_man_longatk_1", "F6_man_longatk_2"}, "F6_LongEffect_1", 1, 45, -11,
+        {{"F6_man_longatk_1", "F6_man_longatk_2"},
+         "F6_LongEffect_1",
+         1,
+         45,
+         -11,
          {"F6_LongEffect_1", "F6_LongEffect_2"}},
-        {{"F7_man_longatk_1", "F7_man_longatk_2"}, "F7_LongEffect_1", 1, 50, -11,
+        {{"F7_man_longatk_1", "F7_man_longatk_2"},
+         "F7_LongEffect_1",
+         1,
+         50,
+         -11,
          {"F7_LongEffect_1", "F7_LongEffect_2"}},
-        {{"F8_man_longatk_1", "F8_man_longatk_2"}, "F8_Effect2", 1, 50, -11,
+        {{"F8_man_longatk_1", "F8_man_longatk_2"},
+         "F8_Effect2",
+         1,
+         50,
+         -11,
          {"F8_Effect2", "F8_Effect3", "F8_Effect4"}},
     };
     return table[static_cast<std::size_t>(form - 1)];
@@ -138,7 +176,8 @@ void FirstUseGuide(Game* g, bool GameHelperData::*mark, const char* key, int sec
 void Game::CreateBattleBtn() {
     engine::Menu* menu = engine::Menu::create();
     const std::string magic = "Attack" + std::to_string(fight::WizardForm());
-    engine::MenuItem* shortBtn = Button("Short_Atk_Bt.png", "Short_Atk_Bt_t.png", this, &Game::ShortATKCallBack);
+    engine::MenuItem* shortBtn =
+        Button("Short_Atk_Bt.png", "Short_Atk_Bt_t.png", this, &Game::ShortATKCallBack);
     shortBtn->setPosition(12, 124);
     engine::MenuItem* healBtn = Button("Heal_Bt.png", "Heal_Bt_t.png", this, &Game::HealCallBack);
     healBtn->setPosition(RightOf(shortBtn), 124);
@@ -163,8 +202,9 @@ void Game::CreateBattleBtn() {
     EnergyData* energy = fight::Energy();
     if (energy && energy->bHasMana) {
         engine::MenuItem* mana = Button("mana_btn.png", "mana_btn_t.png", this, &Game::ManaRecoverCallBack);
-        mana->setPosition(magicBtn->getPositionX() + magicBtn->getContentSize().width - mana->getContentSize().width + 10,
-                          magicBtn->getPositionY() + magicBtn->getContentSize().height + 2);
+        mana->setPosition(
+            magicBtn->getPositionX() + magicBtn->getContentSize().width - mana->getContentSize().width + 10,
+            magicBtn->getPositionY() + magicBtn->getContentSize().height + 2);
         menu->addChild(mana);
     }
     menu->setAnchorPoint(engine::Vec2(0, 0));
@@ -227,8 +267,8 @@ void Game::ShortATKCallBack(engine::RefObject*) {
         GameHelper::CreateInstance()->KnightAniShortAtk(ani);
         ani->setDelayPerUnit(0.125f);
         pKnight->runAction(engine::RepeatForever::create(engine::Animate::create(ani)));
-        pKnight->runAction(engine::Sequence::create(
-            {engine::MoveBy::create(0.3f, engine::Vec2(5, 10)), engine::MoveBy::create(0.3f, engine::Vec2(-5, -10))}));
+        pKnight->runAction(engine::Sequence::create({engine::MoveBy::create(0.3f, engine::Vec2(5, 10)),
+                                                     engine::MoveBy::create(0.3f, engine::Vec2(-5, -10))}));
 
         const int form = fight::KnightForm();
         const ShortEffect& fx = ShortEffectOf(form);
@@ -236,7 +276,8 @@ void Game::ShortATKCallBack(engine::RefObject*) {
         effect->setAnchorPoint(engine::Vec2(0, 0));
         const engine::Size& k = pKnight->getContentSize();
         const engine::Size& e = effect->getContentSize();
-        effect->setPosition(k.width / 2 - e.width / 2 + 50, k.height / 2 - e.height / 2 - (form == 7 ? 10 : 0));
+        effect->setPosition(k.width / 2 - e.width / 2 + 50,
+                            k.height / 2 - e.height / 2 - (form == 7 ? 10 : 0));
         effect->setOpacity(0);
         pKnight->addChild(effect, 8, kTagStrikeEffect);
         effect->runAction(FrameLoop(fx.cycle, fx.delay));
@@ -273,11 +314,13 @@ void Game::LongATKCallBack(engine::RefObject*) {
         effect->setScale(la.scale);
         const engine::Size& k = pKnight->getContentSize();
         const engine::Size& e = effect->getContentSize();
-        effect->setPosition(k.width / 2 - la.scale * e.width / 2 + la.dx, k.height / 2 - la.scale * e.height / 2 + la.dy);
+        effect->setPosition(k.width / 2 - la.scale * e.width / 2 + la.dx,
+                            k.height / 2 - la.scale * e.height / 2 + la.dy);
         pKnight->addChild(effect, 8, kTagStrikeEffect);
         effect->runAction(FrameLoop(Png(la.cycle), 0.15f));
         if (form <= 2) {
-            if (engine::ParticleSystem* p = fight::Burst(form == 1 ? "Flower.plist" : "SmallSun.plist", 0.5f, 0.5f)) {
+            if (engine::ParticleSystem* p =
+                    fight::Burst(form == 1 ? "Flower.plist" : "SmallSun.plist", 0.5f, 0.5f)) {
                 p->setPosition(k.width, k.height / 2 - p->getContentSize().height / 2);
                 pKnight->addChild(p, 3);
             }
@@ -327,7 +370,8 @@ void Game::HealCallBack(engine::RefObject*) {
             p->setEndColor(engine::Color4F(0, 1, 0, 1));
             circle->addChild(p);
         }
-        circle->runAction(FrameLoop({"Magic_circle_01.png", "Magic_circle_02.png", "Magic_circle_03.png"}, 0.18f));
+        circle->runAction(
+            FrameLoop({"Magic_circle_01.png", "Magic_circle_02.png", "Magic_circle_03.png"}, 0.18f));
         const float kx = pKnight ? pKnight->getPositionX() + pKnight->getContentSize().width : w.x + ws.width;
         circle->runAction(engine::Sequence::create(
             {engine::Spawn::create({engine::FadeIn::create(0.2f), engine::ScaleTo::create(0.2f, 0.2f)}),
@@ -415,4 +459,6 @@ void Game::AttackDone(float) {
     SocialManager::CreateInstance()->SubmitEvent("attack");
 }
 
-void Game::firstBtnGuide(float) { FieldGuide(false, false, fight::Text("first_field_guide1"), 2); }
+void Game::firstBtnGuide(float) {
+    FieldGuide(false, false, fight::Text("first_field_guide1"), 2);
+}

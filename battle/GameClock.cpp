@@ -68,8 +68,10 @@ engine::Sprite* BuildUndeadNode(Game* game, UndeadItem* item, const engine::Vec2
 void UndeadTalk(Game* game, engine::Node* sprite, int fontSize) {
     const std::string key = "undead_talk" + Commons::IntToString(Commons::GetRandom(false, 8));
     const std::string text = Commons::GetStringFromKey(key, "!!");
-    if (KoreanText()) game->ShowSmallTalk(sprite, text, fontSize, 1.0f);
-    else game->ShowMiddleTalk(sprite, text, fontSize, 1.0f);
+    if (KoreanText())
+        game->ShowSmallTalk(sprite, text, fontSize, 1.0f);
+    else
+        game->ShowMiddleTalk(sprite, text, fontSize, 1.0f);
 }
 
 // The walk of a small enemy by its kind and the floor band.
@@ -106,8 +108,10 @@ std::vector<engine::FiniteTimeAction*> BigEntrance(int pattern, float p, float d
     const float r = static_cast<float>(Commons::GetRandom(false, 20));
     std::vector<FiniteTimeAction*> steps;
     steps.push_back(MoveTo::create(1.0f, Vec2(p, 328)));
-    if (pattern == 0) steps.push_back(JumpBy::create(0.8f, Vec2(-10, 0), 50, 1));
-    else steps.push_back(MoveBy::create(0.8f, Vec2(-10, 0)));
+    if (pattern == 0)
+        steps.push_back(JumpBy::create(0.8f, Vec2(-10, 0), 50, 1));
+    else
+        steps.push_back(MoveBy::create(0.8f, Vec2(-10, 0)));
     switch (pattern) {
         case 1:
             steps.push_back(EaseOut::create(JumpBy::create(2.0f - d, Vec2(-394, 0), 20 + r, 1), 2.0f));
@@ -164,7 +168,8 @@ void Game::GameControll(float) {
         }
     }
     engine::Node* icon = getChildByTag(kTagBossIcon);
-    if (icon) icon->runAction(engine::MoveTo::create(1.0f, engine::Vec2(358 - 165 * p, icon->getPositionY())));
+    if (icon)
+        icon->runAction(engine::MoveTo::create(1.0f, engine::Vec2(358 - 165 * p, icon->getPositionY())));
 
     if (p >= 1.0f) {
         FieldGuide(false, false, Commons::GetStringFromKey("boss_income", "boss_income"), 1);
@@ -252,19 +257,19 @@ void Game::MakeBoss() {
                                   engine::CallFuncN::create([this](engine::Node* n) { BossBattle(n); })}),
         pLogic->fSpeed));
     ShowMiddleTalk(sprite,
-                   Commons::GetStringFromKey("b_battle_boss" + Commons::IntToString(Commons::GetRandom(false, 3)) + "s",
-                                             "!!"),
+                   Commons::GetStringFromKey(
+                       "b_battle_boss" + Commons::IntToString(Commons::GetRandom(false, 3)) + "s", "!!"),
                    9, 1.0f);
     if (pKnight) {
         ShowMiddleTalk(pKnight,
-                       Commons::GetStringFromKey("b_battle_man" + Commons::IntToString(Commons::GetRandom(false, 3)),
-                                                 "!!"),
+                       Commons::GetStringFromKey(
+                           "b_battle_man" + Commons::IntToString(Commons::GetRandom(false, 3)), "!!"),
                        9, 1.0f);
     }
     if (pWizard) {
         ShowMiddleTalk(pWizard,
-                       Commons::GetStringFromKey("b_battle_woman" + Commons::IntToString(Commons::GetRandom(false, 2)),
-                                                 "!!"),
+                       Commons::GetStringFromKey(
+                           "b_battle_woman" + Commons::IntToString(Commons::GetRandom(false, 2)), "!!"),
                        9, 2.0f);
     }
 }
@@ -290,13 +295,15 @@ void Game::CreateBoss() {
     pBoss->setAnchorPoint(engine::Vec2(0, 0));
     pBoss->setPosition(394, 440);
     addChild(pBoss, 3, kTagGuideBanner);
-    pBoss->runAction(engine::MoveTo::create(2.0f, engine::Vec2(394 - pBoss->getContentSize().width - 20, 440)));
+    pBoss->runAction(
+        engine::MoveTo::create(2.0f, engine::Vec2(394 - pBoss->getContentSize().width - 20, 440)));
     pBoss->runAction(battle::LoopFrames(battle::WalkFrameNames(base), 0.2f));
     scheduleOnce(&Game::BossRun, 2.0f);
 }
 
 void Game::MatchBoss() {
-    if (pBoss) pBoss->runAction(engine::EaseIn::create(engine::MoveTo::create(0.5f, engine::Vec2(197, 443)), 3.0f));
+    if (pBoss)
+        pBoss->runAction(engine::EaseIn::create(engine::MoveTo::create(0.5f, engine::Vec2(197, 443)), 3.0f));
     if (pKnight) {
         pKnight->runAction(engine::EaseIn::create(
             engine::MoveTo::create(0.5f, engine::Vec2(197 - pKnight->getContentSize().width, 443)), 3.0f));
@@ -324,7 +331,8 @@ void Game::PetAttack() {
 
 void Game::HeroBow() {
     if (!pKnight) return;
-    pKnight->runAction(battle::Frames({"F1_man_longatk_1.png", "F1_man_longatk_2.png", "F1_man_longatk_3.png"}, 0.1f));
+    pKnight->runAction(
+        battle::Frames({"F1_man_longatk_1.png", "F1_man_longatk_2.png", "F1_man_longatk_3.png"}, 0.1f));
     engine::Sprite* arrow = Commons::CreateSprite("elf1_bow.png");
     arrow->setAnchorPoint(engine::Vec2(0, 0));
     arrow->setPosition(pKnight->getPositionX() + pKnight->getContentSize().width,

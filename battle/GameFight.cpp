@@ -54,15 +54,25 @@ void PlaySoundFull(const std::string& file) {
     engine::AudioEngine::instance().playEffect(file);
 }
 
-int R0(int n) { return Draw(true, n); }
-int R1(int n) { return Draw(false, n); }
-void SetRandomSource(RandomSource source) { Source() = std::move(source); }
+int R0(int n) {
+    return Draw(true, n);
+}
+int R1(int n) {
+    return Draw(false, n);
+}
+void SetRandomSource(RandomSource source) {
+    Source() = std::move(source);
+}
 
 std::string Text(const std::string& key, const std::string& fallback) {
     return Commons::GetStringFromKey(key, fallback);
 }
-std::string NumberFont() { return Commons::GetStringFromKey("font_name2", "Thonburi"); }
-std::string GuideFont() { return Commons::GetStringFromKey("font_name", "Thonburi"); }
+std::string NumberFont() {
+    return Commons::GetStringFromKey("font_name2", "Thonburi");
+}
+std::string GuideFont() {
+    return Commons::GetStringFromKey("font_name", "Thonburi");
+}
 
 engine::ParticleSystem* Burst(const std::string& plist, float life, float duration) {
     engine::ParticleSystem* p = engine::ParticleSystem::create(plist);
@@ -98,11 +108,13 @@ std::vector<PooledLabel>& LabelPool() {
 engine::LabelTTF* StrokedLabel(const std::string& text, const std::string& font, float size,
                                const engine::Color3B& stroke, float width) {
     const std::string style = font + '\n' + std::to_string(size) + '\n' + std::to_string(stroke.r) + ',' +
-                              std::to_string(stroke.g) + ',' + std::to_string(stroke.b) + ',' + std::to_string(width);
+                              std::to_string(stroke.g) + ',' + std::to_string(stroke.b) + ',' +
+                              std::to_string(width);
     std::vector<PooledLabel>& pool = LabelPool();
     for (PooledLabel& p : pool) {
         engine::LabelTTF* l = p.label.get();
-        if (l->getParent() || l->getReferenceCount() > 1 || p.style != style || l->getString() != text) continue;
+        if (l->getParent() || l->getReferenceCount() > 1 || p.style != style || l->getString() != text)
+            continue;
         l->setVisible(true);
         l->setOpacity(255);
         l->setColor(engine::Color3B(255, 255, 255));

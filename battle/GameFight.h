@@ -7,8 +7,8 @@
 #include <string>
 
 #include "lobby/GameShared.h"
-#include "state/records/RecordAccess.h"
 #include "platform/scene/Geometry.h"
+#include "state/records/RecordAccess.h"
 
 class Game;
 class GameHelperData;
@@ -42,7 +42,9 @@ int Floor();
 
 using gameshared::SoundOn;
 // Plays the effect while GameHelperData "bSound" is set.
-inline void PlaySound(const std::string& file) { gameshared::PlayEffect(file); }
+inline void PlaySound(const std::string& file) {
+    gameshared::PlayEffect(file);
+}
 // The same after setting the effects volume to 1.0.
 void PlaySoundFull(const std::string& file);
 

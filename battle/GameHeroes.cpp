@@ -67,10 +67,11 @@ engine::Sprite* AddPortal(Game* layer, const engine::Vec2& at) {
 void WalkOut(engine::Node* hero, const engine::Vec2& start, const engine::Vec2& place) {
     hero->setPosition(start);
     hero->setOpacity(0);
-    hero->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(0.8f),
-         engine::Spawn::create({engine::MoveBy::create(0.5f, engine::Vec2(0, -30)), engine::FadeIn::create(0.5f)}),
-         engine::MoveTo::create(1.5f, place)}));
+    hero->runAction(
+        engine::Sequence::create({engine::DelayTime::create(0.8f),
+                                  engine::Spawn::create({engine::MoveBy::create(0.5f, engine::Vec2(0, -30)),
+                                                         engine::FadeIn::create(0.5f)}),
+                                  engine::MoveTo::create(1.5f, place)}));
 }
 
 void SetButtonsEnabled(Game* g, bool on) {
@@ -94,10 +95,12 @@ void Game::MakeHero() {
     if (energy && energy->bHasP) {
         pPet = AddSprite(this, "Pet1.png", 6);
         pPet->runAction(Loop({"Pet1.png", "Pet2.png"}, 0.3f));
-        pPet->runAction(engine::RepeatForever::create(engine::Sequence::create(
-            {engine::MoveBy::create(0.8f, engine::Vec2(0, -20)), engine::MoveBy::create(0.8f, engine::Vec2(0, 20))})));
-        pPet->runAction(engine::RepeatForever::create(engine::Sequence::create(
-            {engine::MoveBy::create(2.0f, engine::Vec2(20, 0)), engine::MoveBy::create(2.0f, engine::Vec2(-20, 0))})));
+        pPet->runAction(engine::RepeatForever::create(
+            engine::Sequence::create({engine::MoveBy::create(0.8f, engine::Vec2(0, -20)),
+                                      engine::MoveBy::create(0.8f, engine::Vec2(0, 20))})));
+        pPet->runAction(engine::RepeatForever::create(
+            engine::Sequence::create({engine::MoveBy::create(2.0f, engine::Vec2(20, 0)),
+                                      engine::MoveBy::create(2.0f, engine::Vec2(-20, 0))})));
     }
 
     engine::Sprite* portal = AddPortal(this, engine::Vec2(0, 315));
@@ -106,7 +109,8 @@ void Game::MakeHero() {
     WalkOut(pWizard, engine::Vec2(portalMid - pWizard->getContentSize().width / 2, 358), kWizardPlace);
     if (pPet) WalkOut(pPet, engine::Vec2(portalMid - pPet->getContentSize().width / 2, 390), kPetPlace);
 
-    std::vector<engine::FiniteTimeAction*> exit = {engine::FadeIn::create(0.8f), engine::DelayTime::create(0.5f)};
+    std::vector<engine::FiniteTimeAction*> exit = {engine::FadeIn::create(0.8f),
+                                                   engine::DelayTime::create(0.5f)};
     if (!first) exit.push_back(engine::CallFuncN::create([this](engine::Node* n) { StartBg(n); }));
     exit.push_back(engine::MoveBy::create(2.0f, engine::Vec2(-portal->getContentSize().width, 0)));
     exit.push_back(engine::CallFuncN::create([this](engine::Node* n) { ObjctMoveFinished(n); }));
@@ -121,8 +125,10 @@ void Game::MakeHero() {
         engine::Sprite* visitor = AddSprite(this, "BlackGirl_01.png", 5);
         visitor->setTag(kTagIntroBoss);
         visitor->setPosition(394, 328);
-        visitor->runAction(Loop({"BlackGirl_01.png", "BlackGirl_02.png", "BlackGirl_03.png", "BlackGirl_02.png"}, 0.2f));
-        visitor->runAction(engine::MoveBy::create(2.0f, engine::Vec2(-(visitor->getContentSize().width + 50), 0)));
+        visitor->runAction(
+            Loop({"BlackGirl_01.png", "BlackGirl_02.png", "BlackGirl_03.png", "BlackGirl_02.png"}, 0.2f));
+        visitor->runAction(
+            engine::MoveBy::create(2.0f, engine::Vec2(-(visitor->getContentSize().width + 50), 0)));
         scheduleOnce(&Game::BattleStory1, 2.8f);
     } else {
         for (engine::MenuItem* b : {pShortAtkBtn, pLongAtkBtn, pHealBtn, pMagicBtn})
@@ -149,11 +155,13 @@ void Game::MakeMiniManHero() {
     const float kx = 197 - pKnight->getContentSize().width / 2;
     WalkOut(pKnight, engine::Vec2(kx, 358), engine::Vec2(kx, 328));
     portal->runAction(engine::Sequence::create(
-        {engine::FadeIn::create(0.8f), engine::DelayTime::create(0.5f), engine::MoveBy::create(2.0f, engine::Vec2(0, 100)),
+        {engine::FadeIn::create(0.8f), engine::DelayTime::create(0.5f),
+         engine::MoveBy::create(2.0f, engine::Vec2(0, 100)),
          engine::CallFuncN::create([this](engine::Node* n) { ObjctMoveFinished(n); })}));
 
     FieldGuide(false, false, "Left! Right!", 1);
-    pKnight->runAction(Loop({KnightWalkFrame(1), KnightWalkFrame(2), KnightWalkFrame(3), KnightWalkFrame(2)}, 0.2f));
+    pKnight->runAction(
+        Loop({KnightWalkFrame(1), KnightWalkFrame(2), KnightWalkFrame(3), KnightWalkFrame(2)}, 0.2f));
 
     pStunMark = AddSprite(this, "Miss.png", 5);
     pStunMark->setPosition(197 - pStunMark->getContentSize().width / 2, 420);
@@ -182,8 +190,9 @@ void Game::MakeMiniManHero() {
         label->setOpacity(0);
         guide->addChild(label, 1);
         for (engine::Node* n : {static_cast<engine::Node*>(guide), static_cast<engine::Node*>(label)}) {
-            n->runAction(engine::Sequence::create({engine::DelayTime::create(2.0f), engine::FadeIn::create(1.0f),
-                                                   engine::DelayTime::create(10.0f), engine::FadeOut::create(1.0f)}));
+            n->runAction(
+                engine::Sequence::create({engine::DelayTime::create(2.0f), engine::FadeIn::create(1.0f),
+                                          engine::DelayTime::create(10.0f), engine::FadeOut::create(1.0f)}));
         }
     }
 }
@@ -194,12 +203,14 @@ void Game::MakeMiniWoManHero() {
 
     engine::Sprite* portal = AddPortal(this, engine::Vec2(0, 315));
     pWizard->setPosition(portal->getContentSize().width / 2 - pWizard->getContentSize().width / 2, 358);
-    pWizard->runAction(engine::Sequence::create(
-        {engine::DelayTime::create(0.8f),
-         engine::Spawn::create({engine::MoveBy::create(0.5f, engine::Vec2(0, -30)), engine::FadeIn::create(0.5f)}),
-         engine::MoveTo::create(1.5f, engine::Vec2(50, 328))}));
+    pWizard->runAction(
+        engine::Sequence::create({engine::DelayTime::create(0.8f),
+                                  engine::Spawn::create({engine::MoveBy::create(0.5f, engine::Vec2(0, -30)),
+                                                         engine::FadeIn::create(0.5f)}),
+                                  engine::MoveTo::create(1.5f, engine::Vec2(50, 328))}));
     portal->runAction(engine::Sequence::create(
-        {engine::FadeIn::create(0.8f), engine::DelayTime::create(0.5f), engine::MoveBy::create(1.0f, engine::Vec2(0, 10)),
+        {engine::FadeIn::create(0.8f), engine::DelayTime::create(0.5f),
+         engine::MoveBy::create(1.0f, engine::Vec2(0, 10)),
          engine::CallFuncN::create([this](engine::Node* n) { StartBg(n); }),
          engine::CallFuncN::create([this](engine::Node* n) { ObjctMoveFinished(n); })}));
 
@@ -254,12 +265,18 @@ static void SetEnemySpeed(Game* g, float speed) {
     }
 }
 
-void Game::God_Skill_Zombie_Stop() { SetEnemySpeed(this, 0.1f); }
+void Game::God_Skill_Zombie_Stop() {
+    SetEnemySpeed(this, 0.1f);
+}
 
-void Game::God_Skill_Zombie_Release() { SetEnemySpeed(this, 1.0f); }
+void Game::God_Skill_Zombie_Release() {
+    SetEnemySpeed(this, 1.0f);
+}
 
 void Game::TouchDelay(float) {
     if (auto* menu = getChildByTag<engine::Menu>(kTagGuideCatcher)) menu->setEnabled(true);
 }
 
-void Game::StartAdventure(float) { SocialManager::CreateInstance()->AchievementsClear("21"); }
+void Game::StartAdventure(float) {
+    SocialManager::CreateInstance()->AchievementsClear("21");
+}

@@ -23,16 +23,28 @@ constexpr int kTagBarFill = 30;
 constexpr int kTagBarLabel = 40;
 constexpr int kActionCost = 25;
 
-GameLogicManager* Logic(GameLogicManager* p) { return p ? p : GameLogicManager::CreateInstance(); }
+GameLogicManager* Logic(GameLogicManager* p) {
+    return p ? p : GameLogicManager::CreateInstance();
+}
 
-int MaxHP() { return HeroManager::CreateInstance()->GetHeroData(HERO_DATA_M_HP); }
-int MaxMP() { return HeroManager::CreateInstance()->GetHeroData(HERO_DATA_MP); }
-int HealStep() { return HeroManager::CreateInstance()->GetHeroData(HERO_DATA_W_HEAL) / 2 + 1; }
+int MaxHP() {
+    return HeroManager::CreateInstance()->GetHeroData(HERO_DATA_M_HP);
+}
+int MaxMP() {
+    return HeroManager::CreateInstance()->GetHeroData(HERO_DATA_MP);
+}
+int HealStep() {
+    return HeroManager::CreateInstance()->GetHeroData(HERO_DATA_W_HEAL) / 2 + 1;
+}
 
-float Clamp(float v, int max) { return std::clamp(v, 0.0f, static_cast<float>(std::max(max, 0))); }
+float Clamp(float v, int max) {
+    return std::clamp(v, 0.0f, static_cast<float>(std::max(max, 0)));
+}
 
 // Fill ratio of a bar: 0 for a maximum of 0 or less.
-float Ratio(float value, int max) { return max > 0 ? value / static_cast<float>(max) : 0.0f; }
+float Ratio(float value, int max) {
+    return max > 0 ? value / static_cast<float>(max) : 0.0f;
+}
 
 std::string BarText(float value, int max) {
     return Commons::IntToString(engine::SaturatingToInt(value)) + "/" + Commons::IntToString(max);
@@ -63,8 +75,8 @@ void BuildBar(Game* layer, const char* bar, const char* fill, int tag, float x, 
     f->setPosition(26, group->getContentSize().height / 2 - f->getContentSize().height / 2);
     group->addChild(f, 0, kTagBarFill);
 
-    engine::LabelTTF* label =
-        fight::StrokedLabel(BarText(value, max), fight::NumberFont(), 10, engine::Color3B(255, 255, 255), 0.5f);
+    engine::LabelTTF* label = fight::StrokedLabel(BarText(value, max), fight::NumberFont(), 10,
+                                                  engine::Color3B(255, 255, 255), 0.5f);
     label->setAnchorPoint(engine::Vec2(0, 0));
     label->setColor(colour);
     CentreLabel(group, label);
@@ -90,8 +102,9 @@ void RefreshBar(engine::Node* group, float value, int max, bool warn, const engi
 
 // A floating number on a hero: child at z 0, anchored bottom left; after its
 // motion it fades out over 0.4 s and is removed.
-static void FloatNumber(Game* layer, engine::Node* hero, const std::string& text, const engine::Color3B& colour,
-                        const engine::Color3B& stroke, bool heal, float seconds) {
+static void FloatNumber(Game* layer, engine::Node* hero, const std::string& text,
+                        const engine::Color3B& colour, const engine::Color3B& stroke, bool heal,
+                        float seconds) {
     if (!hero) return;
     engine::LabelTTF* label = fight::StrokedLabel(text, fight::NumberFont(), 12, stroke, 0.5f);
     label->setAnchorPoint(engine::Vec2(0, 0));
@@ -173,8 +186,9 @@ void Game::UseMP(bool onKnight) {
     logic->fMP = Clamp(logic->fMP - kActionCost, MaxMP());
     UpdateMP();
     FlashLabel(getChildByTag(kTagMpGroup), engine::Color3B(0, 0, 200));
-    FloatNumber(this, onKnight ? static_cast<engine::Node*>(pKnight) : pWizard, "-" + Commons::IntToString(kActionCost),
-                engine::Color3B(200, 200, 255), engine::Color3B(0, 0, 250), false, 0.5f);
+    FloatNumber(this, onKnight ? static_cast<engine::Node*>(pKnight) : pWizard,
+                "-" + Commons::IntToString(kActionCost), engine::Color3B(200, 200, 255),
+                engine::Color3B(0, 0, 250), false, 0.5f);
 }
 
 void Game::ChargeHP(int amount) {
@@ -239,6 +253,8 @@ void Game::MKnightHPCrash(float) {
     RingBurst(this, pKnight);
 }
 
-void Game::ShowWarningNeedMP() { FieldGuide(false, false, fight::Text("need_mp", "Need MP"), 1); }
+void Game::ShowWarningNeedMP() {
+    FieldGuide(false, false, fight::Text("need_mp", "Need MP"), 1);
+}
 
 void Game::SetUseMPLabel(engine::MenuItem*) {}

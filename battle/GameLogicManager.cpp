@@ -23,7 +23,9 @@ int ClampToInt(Wide v) {
     return static_cast<int>(v);
 }
 
-int Rnd1(int n) { return Commons::GetRandom(false, n); }
+int Rnd1(int n) {
+    return Commons::GetRandom(false, n);
+}
 
 int SmallVariant(int kind, int v) {
     switch (kind) {
@@ -101,23 +103,43 @@ bool GameLogicManager::isSameUndeadAll(int k) {
     }
 }
 
-int GameLogicManager::GetMinLevel() { return battle::Floor() / 3; }
+int GameLogicManager::GetMinLevel() {
+    return battle::Floor() / 3;
+}
 
-int GameLogicManager::GetMaxLevel() { return battle::Floor() / 2 + 1; }
+int GameLogicManager::GetMaxLevel() {
+    return battle::Floor() / 2 + 1;
+}
 
 int GameLogicManager::GetHPFromLevel(int kind, int level) {
     const Wide L = level;
     const Wide c5 = (L - 1) / 5, c6 = (L - 1) / 6;
     Wide hp = 0;
     switch (kind) {
-        case 1: hp = 11 * L * (c5 + 1) + 15; break;
-        case 2: hp = 16 * L * (c5 + 1) + 20; break;
-        case 3: hp = 8 * L * (c5 + 1) + 10; break;
-        case 4: hp = 85 * L * (c5 + 1) + 85; break;
-        case 5: hp = 110 * L * (c5 + 1) + 110; break;
-        case 6: hp = 120 * L * (c6 + 1) + 120; break;
-        case 9: hp = static_cast<Wide>(battle::HeroStat(HERO_DATA_M_ATK)) * 100; break;
-        default: hp = 0; break;
+        case 1:
+            hp = 11 * L * (c5 + 1) + 15;
+            break;
+        case 2:
+            hp = 16 * L * (c5 + 1) + 20;
+            break;
+        case 3:
+            hp = 8 * L * (c5 + 1) + 10;
+            break;
+        case 4:
+            hp = 85 * L * (c5 + 1) + 85;
+            break;
+        case 5:
+            hp = 110 * L * (c5 + 1) + 110;
+            break;
+        case 6:
+            hp = 120 * L * (c6 + 1) + 120;
+            break;
+        case 9:
+            hp = static_cast<Wide>(battle::HeroStat(HERO_DATA_M_ATK)) * 100;
+            break;
+        default:
+            hp = 0;
+            break;
     }
     const int adjust = battle::HelperData()->AU_HP;
     if (adjust > 0) hp += adjust;
@@ -129,14 +151,30 @@ int GameLogicManager::GetATKFromLevel(int kind, int level) {
     const Wide c6 = (L - 1) / 6;
     Wide atk = 0;
     switch (kind) {
-        case 1: atk = 3 * L * (c6 + 1) + 3; break;
-        case 2: atk = 4 * L * (c6 + 1) + 4; break;
-        case 3: atk = 5 * L * (c6 + 1) + 5; break;
-        case 4: atk = 9 * L * (c6 + 1) + 10; break;
-        case 5: atk = 11 * L * (c6 + 1) + 12; break;
-        case 6: atk = 12 * L * (c6 + 1) + 14; break;
-        case 9: atk = battle::HeroStat(HERO_DATA_M_HP) / 2; break;
-        default: atk = 0; break;
+        case 1:
+            atk = 3 * L * (c6 + 1) + 3;
+            break;
+        case 2:
+            atk = 4 * L * (c6 + 1) + 4;
+            break;
+        case 3:
+            atk = 5 * L * (c6 + 1) + 5;
+            break;
+        case 4:
+            atk = 9 * L * (c6 + 1) + 10;
+            break;
+        case 5:
+            atk = 11 * L * (c6 + 1) + 12;
+            break;
+        case 6:
+            atk = 12 * L * (c6 + 1) + 14;
+            break;
+        case 9:
+            atk = battle::HeroStat(HERO_DATA_M_HP) / 2;
+            break;
+        default:
+            atk = 0;
+            break;
     }
     const int adjust = battle::HelperData()->AU_ATK;
     if (adjust > 0) atk += adjust;
@@ -162,14 +200,21 @@ int GameLogicManager::GetCoinTypeFromLevel(int, int level) {
 
 int GameLogicManager::GetCoinCntFromLevel(int kind, int) {
     switch (kind) {
-        case 1: return 1 + Commons::GetRandom(true, 2);
-        case 2: return 2 + Commons::GetRandom(true, 2);
-        case 3: return 3 + Commons::GetRandom(true, 2);
-        case 4: return 10 + Commons::GetRandom(true, 5);
-        case 5: return 20 + Commons::GetRandom(true, 5);
+        case 1:
+            return 1 + Commons::GetRandom(true, 2);
+        case 2:
+            return 2 + Commons::GetRandom(true, 2);
+        case 3:
+            return 3 + Commons::GetRandom(true, 2);
+        case 4:
+            return 10 + Commons::GetRandom(true, 5);
+        case 5:
+            return 20 + Commons::GetRandom(true, 5);
         case 6:
-        case 9: return 30 + Commons::GetRandom(true, 10);
-        default: return 1;
+        case 9:
+            return 30 + Commons::GetRandom(true, 10);
+        default:
+            return 1;
     }
 }
 
@@ -185,20 +230,28 @@ UndeadItem* GameLogicManager::GetUndead(int requested, bool stageBoss) {
     const int W = battle::World(S);
 
     int kind = requested;
-    if (requested == UNDEAD_PHASE_SMALL) kind = GetSmallUndead();
-    else if (requested == UNDEAD_BIG_OR_LARGE) kind = 3 + Rnd1(2);
-    else if (requested == UNDEAD_ANY) kind = Rnd1(5);
+    if (requested == UNDEAD_PHASE_SMALL)
+        kind = GetSmallUndead();
+    else if (requested == UNDEAD_BIG_OR_LARGE)
+        kind = 3 + Rnd1(2);
+    else if (requested == UNDEAD_ANY)
+        kind = Rnd1(5);
     item->nType = kind;
 
     // Variant.
     int variant = 1;
     if (kind != UNDEAD_FIREBALL && kind != UNDEAD_BLACK_GIRL) {
         int v;
-        if (d == 10) v = nBigWave;
-        else v = (kind == UNDEAD_BIG && !stageBoss) ? d - 1 : d;
-        if (kind >= UNDEAD_SMALL1 && kind <= UNDEAD_SMALL3) variant = SmallVariant(kind, v);
-        else if (kind == UNDEAD_BIG) variant = v > 8 ? Rnd1(8) : (v < 1 ? 1 : v);
-        else variant = 1;
+        if (d == 10)
+            v = nBigWave;
+        else
+            v = (kind == UNDEAD_BIG && !stageBoss) ? d - 1 : d;
+        if (kind >= UNDEAD_SMALL1 && kind <= UNDEAD_SMALL3)
+            variant = SmallVariant(kind, v);
+        else if (kind == UNDEAD_BIG)
+            variant = v > 8 ? Rnd1(8) : (v < 1 ? 1 : v);
+        else
+            variant = 1;
     }
 
     // Sprite name prefix.
@@ -207,11 +260,13 @@ UndeadItem* GameLogicManager::GetUndead(int requested, bool stageBoss) {
         case UNDEAD_SMALL1:
         case UNDEAD_SMALL2:
         case UNDEAD_SMALL3:
-            item->strName = "Undead" + w + "_" + Commons::IntToString(kind) + "_" + Commons::IntToString(variant);
+            item->strName =
+                "Undead" + w + "_" + Commons::IntToString(kind) + "_" + Commons::IntToString(variant);
             break;
         case UNDEAD_BIG: {
             const int row = (variant - 1) / 3 + 1, col = (variant - 1) % 3 + 1;
-            item->strName = "Big_Undead" + w + "_" + Commons::IntToString(row) + "_" + Commons::IntToString(col);
+            item->strName =
+                "Big_Undead" + w + "_" + Commons::IntToString(row) + "_" + Commons::IntToString(col);
             break;
         }
         case UNDEAD_LARGE:
@@ -263,6 +318,10 @@ UndeadItem* GameLogicManager::GetUndead(int requested, bool stageBoss) {
 
 void GameLogicManager::GetBossUndead() {}
 
-int GameLogicManager::GetScore() { return static_cast<int>(nKill); }
+int GameLogicManager::GetScore() {
+    return static_cast<int>(nKill);
+}
 
-int GameLogicManager::GetCoin() { return static_cast<int>(nKill); }
+int GameLogicManager::GetCoin() {
+    return static_cast<int>(nKill);
+}

@@ -14,22 +14,24 @@
 #include "platform/core/Settings.h"
 #include "platform/core/Values.h"
 #include "platform/scene/Director.h"
+#include "platform/visuals/Animation.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Resources.h"
 #include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
 #include "progression/MainBtnLayer.h"
 #include "services/SocialManager.h"
 #include "state/GameApp.h"
 #include "state/records/HeroData.h"
 #include "state/rules/HeroManager.h"
 #include "state/rules/MoneyManager.h"
-#include "platform/visuals/Animation.h"
-#include "platform/visuals/Texture.h"
 
 namespace {
 
-void Click() { gameshared::PlayEffectFull("btn1.wav"); }
+void Click() {
+    gameshared::PlayEffectFull("btn1.wav");
+}
 
 void SetHeroPaused(engine::Node* hero, bool paused) {
     if (!hero) return;
@@ -49,7 +51,8 @@ std::string Portrait() {
     return "God0" + Commons::IntToString(n) + "_stand01.png";
 }
 
-engine::LabelTTF* CentredLabel(engine::Node* on, const std::string& text, float size, const engine::Color3B& colour) {
+engine::LabelTTF* CentredLabel(engine::Node* on, const std::string& text, float size,
+                               const engine::Color3B& colour) {
     engine::LabelTTF* label = Commons::CreateTextLabel(text, battle::FontName(), size);
     label->setAnchorPoint(engine::Vec2(0, 0));
     label->setColor(colour);
@@ -111,7 +114,9 @@ void Game::OpenPause() {
     if (pStoryLayer) pStoryLayer->GoPause(PAUSE_MODE_BATTLE);
 }
 
-void Game::GamePause() { OpenPause(); }
+void Game::GamePause() {
+    OpenPause();
+}
 
 void Game::OnBackKey() {
     GameHelper* helper = battle::Helper();
@@ -174,7 +179,8 @@ void Game::FieldGuide(bool pause, bool large, const std::string& text, int secon
     banner->setOpacity(0);
     banner->runAction(engine::Sequence::create(
         {engine::FadeIn::create(0.3f), engine::DelayTime::create(static_cast<float>(seconds)),
-         engine::FadeOut::create(0.3f), engine::CallFuncN::create([this](engine::Node* n) { ObjctMoveFinished(n); })}));
+         engine::FadeOut::create(0.3f),
+         engine::CallFuncN::create([this](engine::Node* n) { ObjctMoveFinished(n); })}));
 }
 
 void Game::ShowPopup(const std::string& text) {
@@ -185,8 +191,8 @@ void Game::ShowPopup(const std::string& text) {
     portrait->setScale(0.5f);
     portrait->setAnchorPoint(engine::Vec2(0, 0));
 
-    engine::MenuItemImage* ok = Commons::CreateImageMenuItem(
-        "Pink_Btn.png", "Pink_Btn_t.png", [this](engine::RefObject* s) { PopupClose(s); });
+    engine::MenuItemImage* ok = Commons::CreateImageMenuItem("Pink_Btn.png", "Pink_Btn_t.png",
+                                                             [this](engine::RefObject* s) { PopupClose(s); });
     ok->setAnchorPoint(engine::Vec2(0, 0));
     CentredLabel(ok, "OK", 20, engine::Color3B(100, 50, 10));
 
@@ -249,9 +255,12 @@ void Game::AndroidGamePopup() {
     engine::Sprite* icon = Commons::CreateSprite("google_play.png");
     icon->setScale(0.5f);
     icon->setAnchorPoint(engine::Vec2(0, 0));
-    engine::MenuItemImage* achieve = Button(this, "Android_Achieve_btn.png", "Android_Achieve_btn_t.png", &Game::GoAchieve);
-    engine::MenuItemImage* rank = Button(this, "Android_Rank_btn.png", "Android_Rank_btn_t.png", &Game::GoRank);
-    engine::MenuItemImage* login = Button(this, "android_login.png", "android_login_t.png", &Game::GoGoogleLogInOut);
+    engine::MenuItemImage* achieve =
+        Button(this, "Android_Achieve_btn.png", "Android_Achieve_btn_t.png", &Game::GoAchieve);
+    engine::MenuItemImage* rank =
+        Button(this, "Android_Rank_btn.png", "Android_Rank_btn_t.png", &Game::GoRank);
+    engine::MenuItemImage* login =
+        Button(this, "android_login.png", "android_login_t.png", &Game::GoGoogleLogInOut);
     CentredLabel(login, SocialManager::CreateInstance()->isSignInPlus() ? "Log Out" : "Sign In", 10,
                  engine::Color3B(255, 255, 255));
     engine::MenuItemImage* close = Button(this, "Popup_X.png", "Popup_X_t.png", &Game::AndroidGameClose);
@@ -260,8 +269,8 @@ void Game::AndroidGamePopup() {
     engine::Menu* menu = engine::Menu::create({rank, login, close});
     rank->setPosition(panel->getContentSize().width / 2 - rank->getContentSize().width / 2, 60);
     login->setPosition(panel->getContentSize().width / 2 - login->getContentSize().width / 2, 105);
-    close->setPosition(panel->getContentSize().width - close->getContentSize().width, panel->getContentSize().height -
-                                                                                          close->getContentSize().height);
+    close->setPosition(panel->getContentSize().width - close->getContentSize().width,
+                       panel->getContentSize().height - close->getContentSize().height);
     menu->setPosition(0, 0);
     panel->addChild(menu);
     panel->setAnchorPoint(engine::Vec2(0, 0));
@@ -293,8 +302,10 @@ void Game::GoRank(engine::RefObject*) {
 
 void Game::GoGoogleLogInOut(engine::RefObject*) {
     SocialManager* social = SocialManager::CreateInstance();
-    if (social->isSignInPlus()) social->GooglePlusLogOut();
-    else social->GooglePlusLogIn();
+    if (social->isSignInPlus())
+        social->GooglePlusLogOut();
+    else
+        social->GooglePlusLogIn();
     AndroidGameClose(nullptr);
 }
 
@@ -305,11 +316,12 @@ void Game::AndroidGameClosePopup() {
     portrait->setAnchorPoint(engine::Vec2(0, 0));
     engine::MenuItemImage* quit = Button(this, "Pink_Btn.png", "Pink_Btn_t.png", &Game::GoFinishClose);
     CentredLabel(quit, "OK", 20, engine::Color3B(100, 50, 10));
-    engine::MenuItemImage* cancel = Button(this, "Yellow_Btn.png", "Yellow_Btn_t.png", &Game::AndroidGameClose2);
+    engine::MenuItemImage* cancel =
+        Button(this, "Yellow_Btn.png", "Yellow_Btn_t.png", &Game::AndroidGameClose2);
     CentredLabel(cancel, Commons::GetStringFromKey("cancel", "cancel"), 20, engine::Color3B(100, 50, 10));
     engine::Sprite* panel = battle::Helper()->GetPopUp2BtnSprite2(
-        portrait, Commons::GetStringFromKey("notice", "notice"), Commons::GetStringFromKey("game_over_q", "game_over_q"),
-        quit, cancel);
+        portrait, Commons::GetStringFromKey("notice", "notice"),
+        Commons::GetStringFromKey("game_over_q", "game_over_q"), quit, cancel);
     if (!panel) return;
     panel->setAnchorPoint(engine::Vec2(0, 0));
     panel->setPosition(197 - panel->getContentSize().width / 2, 350 - panel->getContentSize().height / 2);
@@ -317,7 +329,9 @@ void Game::AndroidGameClosePopup() {
     battle::Helper()->bPopupOpen = true;
 }
 
-void Game::GoFinishClose(engine::RefObject*) { Commons::CallHostVoid("GoFinishClose", "()V", {}); }
+void Game::GoFinishClose(engine::RefObject*) {
+    Commons::CallHostVoid("GoFinishClose", "()V", {});
+}
 
 void Game::AndroidGameClose2(engine::RefObject*) {
     GameHelper* helper = battle::Helper();
@@ -339,7 +353,8 @@ void Game::GameResume(engine::RefObject*) {
 }
 
 void Game::PauseCheck(float) {
-    const std::string answer = Commons::CallHostText("GoPauseCheck", "()Ljava/lang/String;", {}, "nothing_data");
+    const std::string answer =
+        Commons::CallHostText("GoPauseCheck", "()Ljava/lang/String;", {}, "nothing_data");
     if (answer == "nothing_data") return;
     unschedule(&Game::PauseCheck);
     if (answer == "main") GoMain(nullptr);
@@ -369,9 +384,13 @@ void Game::ShowHealGuide() {}
 
 void Game::GoBackRealMain() {}
 
-void Game::KeyGuide() { ClearMemory(); }
+void Game::KeyGuide() {
+    ClearMemory();
+}
 
-void Game::KeyGuideReal() { CreateStory("guide", 3); }
+void Game::KeyGuideReal() {
+    CreateStory("guide", 3);
+}
 
 void Game::ClearMemory() {
     engine::PurgeUnusedCaches();

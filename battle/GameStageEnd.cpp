@@ -11,6 +11,7 @@
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "platform/core/Audio.h"
+#include "platform/core/Saturate.h"
 #include "platform/core/Values.h"
 #include "platform/scene/Director.h"
 #include "platform/visuals/Animation.h"
@@ -19,7 +20,6 @@
 #include "platform/visuals/Particles.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
-#include "platform/core/Saturate.h"
 #include "services/AdManager.h"
 #include "services/SocialManager.h"
 #include "state/records/HeroData.h"
@@ -27,7 +27,9 @@
 
 namespace {
 
-std::vector<std::string> PortalFrames() { return {"portal0.png", "portal1.png", "portal2.png", "portal3.png"}; }
+std::vector<std::string> PortalFrames() {
+    return {"portal0.png", "portal1.png", "portal2.png", "portal3.png"};
+}
 
 // The leaving or exit portal: its frames loop under action tag 40.
 engine::Sprite* MakePortal(Game* game, const engine::Vec2& at, int z) {
@@ -65,15 +67,16 @@ void PortalBurst(Game* game, engine::Node* portal) {
 
 // Wait, move into the portal, rise while fading out.
 engine::ActionInterval* IntoPortal(const engine::Vec2& to) {
-    return engine::Sequence::create(
-        {engine::DelayTime::create(0.8f), engine::MoveTo::create(0.5f, to),
-         engine::Spawn::create({engine::MoveBy::create(0.5f, engine::Vec2(0, 13)), engine::FadeOut::create(0.5f)})});
+    return engine::Sequence::create({engine::DelayTime::create(0.8f), engine::MoveTo::create(0.5f, to),
+                                     engine::Spawn::create({engine::MoveBy::create(0.5f, engine::Vec2(0, 13)),
+                                                            engine::FadeOut::create(0.5f)})});
 }
 
 // The portal's own fade: in, hold, out, then disposed of.
 void FadePortal(Game* game, engine::Sprite* portal) {
-    portal->runAction(engine::Sequence::create({engine::FadeIn::create(0.8f), engine::DelayTime::create(1.0f),
-                                                engine::FadeOut::create(0.5f), battle::CallObjctMoveFinished(game)}));
+    portal->runAction(
+        engine::Sequence::create({engine::FadeIn::create(0.8f), engine::DelayTime::create(1.0f),
+                                  engine::FadeOut::create(0.5f), battle::CallObjctMoveFinished(game)}));
 }
 
 // A stored best as it counts: below 0 it is 0 (and stored so); a value above
@@ -83,7 +86,9 @@ int StoredBest(int& best) {
     return best;
 }
 
-void Achieve(const char* id) { SocialManager::CreateInstance()->AchievementsClear(id); }
+void Achieve(const char* id) {
+    SocialManager::CreateInstance()->AchievementsClear(id);
+}
 
 }  // namespace
 
@@ -109,8 +114,8 @@ void Game::GameClear() {
     const std::string worker = battle::Energy()->bDDworf ? "G_WWorker" : "WWorker";
     engine::Sprite* dwarf = Commons::CreateSprite(worker + "_1_1.png");
     dwarf->setAnchorPoint(engine::Vec2(0, 0));
-    dwarf->setPosition(portal->getPositionX() + portal->getContentSize().width / 2 - dwarf->getContentSize().width / 2,
-                       328);
+    dwarf->setPosition(
+        portal->getPositionX() + portal->getContentSize().width / 2 - dwarf->getContentSize().width / 2, 328);
     dwarf->setOpacity(0);
     addChild(dwarf, 5, kTagMainBtnLayer);
     dwarf->runAction(engine::RepeatForever::create(battle::Frames(
@@ -140,7 +145,8 @@ void Game::GoBackMain(engine::Node*) {
     auto walkOut = [](engine::Node* n, float y, float rise) {
         n->runAction(engine::Sequence::create(
             {engine::MoveTo::create(1.5f, engine::Vec2(300, y)),
-             engine::Spawn::create({engine::MoveBy::create(0.5f, engine::Vec2(0, rise)), engine::FadeOut::create(0.5f)})}));
+             engine::Spawn::create(
+                 {engine::MoveBy::create(0.5f, engine::Vec2(0, rise)), engine::FadeOut::create(0.5f)})}));
     };
     const float knightY = pKnight ? pKnight->getPositionY() : 328;
     if (pKnight) walkOut(pKnight, knightY, 30);
@@ -196,8 +202,10 @@ void Game::UndeadRealBossFinished(engine::Node* node) {
 
     const int t = heroes->GetHeroDataForAdjust(HERO_DATA_M_ATK);
     const int u = logic->GetHPFromLevel(UNDEAD_SMALL1, level);
-    if (t > u) data->AU_HP = (t - u) + t / 3;
-    else if (u - t > t / 2) data->AU_HP = std::max(0, data->AU_HP - t / 2);
+    if (t > u)
+        data->AU_HP = (t - u) + t / 3;
+    else if (u - t > t / 2)
+        data->AU_HP = std::max(0, data->AU_HP - t / 2);
 
     const int d = heroes->GetHeroDataForAdjust(HERO_DATA_M_DEF);
     const int k = logic->GetATKFromLevel(UNDEAD_SMALL3, level);
@@ -286,16 +294,22 @@ void Game::GoBackFail(float) {
     ToLobby();
 }
 
-void Game::PreloadLobby() { engine::TextureCache::instance().preloadList("preload-lobby.txt"); }
+void Game::PreloadLobby() {
+    engine::TextureCache::instance().preloadList("preload-lobby.txt");
+}
 
 void Game::ToLobby() {
     PreloadLobby();  // what an earlier call queued is skipped
     engine::Director::getInstance()->replaceScene(Intro::CreateScene());
 }
 
-void Game::GameOver_Delay_For_Screen(float) { GameOverMake(); }
+void Game::GameOver_Delay_For_Screen(float) {
+    GameOverMake();
+}
 
-void Game::GameOverMake() { MakeGameOver(); }
+void Game::GameOverMake() {
+    MakeGameOver();
+}
 
 void Game::MakeGameOver() {
     unschedule(&Game::MakeUndead);
@@ -338,8 +352,8 @@ void Game::GoGameOver(float) {
     const bool kick = helper->bMiniMan, jump = helper->bMiniWoMan;
     auto banner = [&](int stored) {
         FieldGuide(false, true,
-                   "Score : " + Commons::IntToString(logic->nMiniScore) + "\nBest Score : " +
-                       Commons::IntToString(StoredBest(stored)),
+                   "Score : " + Commons::IntToString(logic->nMiniScore) +
+                       "\nBest Score : " + Commons::IntToString(StoredBest(stored)),
                    4);
     };
     if (kick) banner(data->Ms);
@@ -352,18 +366,22 @@ void Game::GoGameOver(float) {
     if (jump && pWizard) pWizard->runAction(engine::TintTo::create(0.1f, 255, 255, 255));
 
     engine::Sprite* portal = MakePortal(this, engine::Vec2(0, 315), 5);
-    if (kick) portal->setPositionX(197 - portal->getContentSize().width / 2);
-    else if (jump && pWizard) portal->setPosition(pWizard->getPosition());
+    if (kick)
+        portal->setPositionX(197 - portal->getContentSize().width / 2);
+    else if (jump && pWizard)
+        portal->setPosition(pWizard->getPosition());
 
     if (kick) {
-        if (pKnight) pKnight->runAction(IntoPortal(engine::Vec2(197 - pKnight->getContentSize().width / 2, 350)));
+        if (pKnight)
+            pKnight->runAction(IntoPortal(engine::Vec2(197 - pKnight->getContentSize().width / 2, 350)));
         helper->bMiniMan = false;
     }
     if (jump) {
         if (pWizard) {
             pWizard->runAction(engine::Sequence::create(
                 {engine::DelayTime::create(0.8f),
-                 engine::Spawn::create({engine::MoveBy::create(0.5f, engine::Vec2(0, 13)), engine::FadeOut::create(0.5f)})}));
+                 engine::Spawn::create(
+                     {engine::MoveBy::create(0.5f, engine::Vec2(0, 13)), engine::FadeOut::create(0.5f)})}));
         }
         helper->bMiniWoMan = false;
     }
@@ -431,18 +449,20 @@ void Game::CreatePostBtn(float) {
     addChild(dim, 11, kTagNoticeDim);
 
     engine::Node* panel = engine::Node::create();
-    engine::LabelTTF* title = Commons::CreateTextLabel(Commons::GetStringFromKey("showoff", "showoff"),
-                                                      battle::FontName(), 14);
+    engine::LabelTTF* title =
+        Commons::CreateTextLabel(Commons::GetStringFromKey("showoff", "showoff"), battle::FontName(), 14);
     title->setAnchorPoint(engine::Vec2(0, 0));
     title->setPosition(197 - title->getContentSize().width / 2, 420);
     panel->addChild(title);
     engine::Menu* menu = engine::Menu::create();
     menu->setPosition(0, 0);
-    const int kinds[] = {SOCIAL_TWITTER, SOCIAL_FACEBOOK, SOCIAL_EMAIL, SOCIAL_KAKAOTALK, SOCIAL_KAKAOTALK + 1};
+    const int kinds[] = {SOCIAL_TWITTER, SOCIAL_FACEBOOK, SOCIAL_EMAIL, SOCIAL_KAKAOTALK,
+                         SOCIAL_KAKAOTALK + 1};
     float x = 22;
     for (int kind : kinds) {
-        engine::MenuItemImage* item = Commons::CreateImageMenuItem(
-            "L_GameResult_Post_Bg.png", "L_GameResult_Post_Bg.png", [this](engine::RefObject* s) { PostingCallback(s); });
+        engine::MenuItemImage* item =
+            Commons::CreateImageMenuItem("L_GameResult_Post_Bg.png", "L_GameResult_Post_Bg.png",
+                                         [this](engine::RefObject* s) { PostingCallback(s); });
         item->setAnchorPoint(engine::Vec2(0, 0));
         item->setPosition(x, 340);
         item->setTag(kind);
@@ -456,8 +476,9 @@ void Game::CreatePostBtn(float) {
 void Game::PostingCallback(engine::RefObject* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     const int kind = node ? node->getTag() : SOCIAL_TWITTER;
-    const std::string text = Commons::FormatText(Commons::GetStringFromKey("post_desc", "post_desc"), battle::Floor()) +
-                             Commons::GetStringFromKey("share_tag", "") + " #indiegame \n" + Commons::GetDownLink();
+    const std::string text =
+        Commons::FormatText(Commons::GetStringFromKey("post_desc", "post_desc"), battle::Floor()) +
+        Commons::GetStringFromKey("share_tag", "") + " #indiegame \n" + Commons::GetDownLink();
     SocialManager::CreateInstance()->PostingSocial(kind, text);
     Commons::LogEvent("SHARE_SHOWOFF", "-");
 }

@@ -20,10 +20,14 @@ constexpr int kTalkBoy = 1, kTalkGirl = 2, kTalkBoss = 3, kTalkDworf = 4;
 
 std::string PortraitOf(int talkType) {
     switch (talkType) {
-        case kTalkBoy: return "Boy_Front.png";
-        case kTalkGirl: return "Girl_Front.png";
-        case kTalkBoss: return "Boss_Front.png";
-        default: return "Dworf_Front.png";
+        case kTalkBoy:
+            return "Boy_Front.png";
+        case kTalkGirl:
+            return "Girl_Front.png";
+        case kTalkBoss:
+            return "Boss_Front.png";
+        default:
+            return "Dworf_Front.png";
     }
 }
 
@@ -33,7 +37,8 @@ bool Korean() {
 }
 
 // A balloon over a sprite: fade in after the delay, hold, fade out, removed.
-void Balloon(engine::Node* sprite, const char* image, float hold, const std::string& text, int size, float delay) {
+void Balloon(engine::Node* sprite, const char* image, float hold, const std::string& text, int size,
+             float delay) {
     if (!sprite) return;
     engine::Sprite* balloon = Commons::CreateSprite(image);
     balloon->setAnchorPoint(engine::Vec2(0, 0));
@@ -48,29 +53,42 @@ void Balloon(engine::Node* sprite, const char* image, float hold, const std::str
     balloon->addChild(label, 0);
     balloon->setOpacity(0);
     label->setOpacity(0);
-    balloon->runAction(engine::Sequence::create({engine::DelayTime::create(delay), engine::FadeIn::create(0.4f),
-                                                 engine::DelayTime::create(hold), engine::FadeOut::create(0.4f),
-                                                 engine::RemoveSelf::create()}));
-    label->runAction(engine::Sequence::create({engine::DelayTime::create(delay), engine::FadeIn::create(0.4f),
-                                               engine::DelayTime::create(hold), engine::FadeOut::create(0.3f)}));
+    balloon->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(delay), engine::FadeIn::create(0.4f), engine::DelayTime::create(hold),
+         engine::FadeOut::create(0.4f), engine::RemoveSelf::create()}));
+    label->runAction(
+        engine::Sequence::create({engine::DelayTime::create(delay), engine::FadeIn::create(0.4f),
+                                  engine::DelayTime::create(hold), engine::FadeOut::create(0.3f)}));
 }
 
 // The long-attack frames of a knight form for the staged clash.
 std::vector<std::string> ClashFrames(int form) {
     std::vector<int> n;
     switch (form) {
-        case 1: n = {1, 3}; break;
+        case 1:
+            n = {1, 3};
+            break;
         case 2:
         case 4:
-        case 5: n = {1, 2, 3}; break;
-        case 3: n = {1, 2, 3, 4}; break;
+        case 5:
+            n = {1, 2, 3};
+            break;
+        case 3:
+            n = {1, 2, 3, 4};
+            break;
         case 6:
         case 7:
-        case 8: n = {1, 2}; break;
-        default: form = 1; n = {1, 2}; break;
+        case 8:
+            n = {1, 2};
+            break;
+        default:
+            form = 1;
+            n = {1, 2};
+            break;
     }
     std::vector<std::string> out;
-    for (int i : n) out.push_back("F" + Commons::IntToString(form) + "_man_longatk_" + Commons::IntToString(i) + ".png");
+    for (int i : n)
+        out.push_back("F" + Commons::IntToString(form) + "_man_longatk_" + Commons::IntToString(i) + ".png");
     return out;
 }
 
@@ -104,8 +122,8 @@ void Game::ShowBigTalk(const std::string& text, int talkType) {
     box->addChild(portrait, 5);
 
     engine::LabelTTF* label =
-        Commons::CreateTextLabel(text, battle::FontName(), 15, engine::Size(256, 93), engine::TextHAlignment::CENTER,
-                                 engine::TextVAlignment::CENTER);
+        Commons::CreateTextLabel(text, battle::FontName(), 15, engine::Size(256, 93),
+                                 engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     label->setAnchorPoint(engine::Vec2(0, 0));
     label->setColor(engine::Color3B(0, 0, 0));
     label->setPosition(61, 68);
@@ -161,14 +179,22 @@ void Game::BattleStoryCheck(float) {
     if (bBigTalk) return;
     auto line = [this](const char* key, int who) { ShowBigTalk(Commons::GetStringFromKey(key, key), who); };
     switch (nStoryStep) {
-        case 0: line("talk1_0", kTalkBoss); break;
-        case 1: line("talk1_1", kTalkBoy); break;
-        case 2: line("talk1_2", kTalkGirl); break;
+        case 0:
+            line("talk1_0", kTalkBoss);
+            break;
+        case 1:
+            line("talk1_1", kTalkBoy);
+            break;
+        case 2:
+            line("talk1_2", kTalkGirl);
+            break;
         case 3:
             line("talk1_3", kTalkBoy);
             Face(pKnight, true);
             break;
-        case 4: line("talk1_4", kTalkGirl); break;
+        case 4:
+            line("talk1_4", kTalkGirl);
+            break;
         case 5:
             Face(pKnight, false);
             line("talk1_5", kTalkBoss);
@@ -177,17 +203,23 @@ void Game::BattleStoryCheck(float) {
             unschedule(&Game::BattleStoryCheck);
             BattleStory2();
             break;
-        case 7: line("talk1_6", kTalkBoss); break;
+        case 7:
+            line("talk1_6", kTalkBoss);
+            break;
         case 8:
             line("talk1_7", kTalkBoy);
             Face(pKnight, true);
             break;
-        case 9: line("talk1_8", kTalkGirl); break;
+        case 9:
+            line("talk1_8", kTalkGirl);
+            break;
         case 10:
             line("talk1_9", kTalkBoss);
             Face(pKnight, false);
             break;
-        case 11: line("talk1_10", kTalkBoss); break;
+        case 11:
+            line("talk1_10", kTalkBoss);
+            break;
         case 12:
             line("talk1_11", kTalkGirl);
             DisapearBoss();
@@ -229,7 +261,8 @@ void Game::BattleStory2() {
         if (engine::ParticleSystem* burst = GroundBurst(pKnight)) addChild(burst, 3);
     }
     if (girl && pKnight) {
-        const engine::Vec2 meet(pKnight->getPositionX() + pKnight->getContentSize().width, pKnight->getPositionY());
+        const engine::Vec2 meet(pKnight->getPositionX() + pKnight->getContentSize().width,
+                                pKnight->getPositionY());
         if (engine::ParticleSystem* burst = GroundBurst(girl)) {
             burst->setEndColor(engine::Color4F{1, 0, 0, 1});
             addChild(burst, 3);
@@ -237,15 +270,17 @@ void Game::BattleStory2() {
         }
         girl->runAction(engine::Sequence::create(
             {engine::MoveTo::create(0.3f, meet), engine::MoveBy::create(0.2f, engine::Vec2(20, 5)),
-             engine::MoveBy::create(0.2f, engine::Vec2(-20, -5)), engine::MoveBy::create(0.2f, engine::Vec2(20, 5)),
+             engine::MoveBy::create(0.2f, engine::Vec2(-20, -5)),
+             engine::MoveBy::create(0.2f, engine::Vec2(20, 5)),
              engine::MoveBy::create(0.2f, engine::Vec2(-20, 5)),
              engine::MoveTo::create(0.2f, engine::Vec2(394 - girl->getContentSize().width - 50, 328))}));
     }
     if (pKnight) {
-        pKnight->runAction(engine::Sequence::create(
-            {engine::DelayTime::create(0.3f), engine::MoveBy::create(0.2f, engine::Vec2(-20, 5)),
-             engine::MoveBy::create(0.2f, engine::Vec2(20, -5)), engine::MoveBy::create(0.2f, engine::Vec2(-20, 5)),
-             engine::MoveBy::create(0.2f, engine::Vec2(20, -5))}));
+        pKnight->runAction(engine::Sequence::create({engine::DelayTime::create(0.3f),
+                                                     engine::MoveBy::create(0.2f, engine::Vec2(-20, 5)),
+                                                     engine::MoveBy::create(0.2f, engine::Vec2(20, -5)),
+                                                     engine::MoveBy::create(0.2f, engine::Vec2(-20, 5)),
+                                                     engine::MoveBy::create(0.2f, engine::Vec2(20, -5))}));
     }
     if (pFlash) {
         std::vector<engine::FiniteTimeAction*> flash = {engine::DelayTime::create(0.35f)};
@@ -293,12 +328,24 @@ void Game::BattleEndStoryCheck(float) {
     if (bBigTalk) return;
     auto line = [this](const char* key, int who) { ShowBigTalk(Commons::GetStringFromKey(key, key), who); };
     switch (nStoryStep) {
-        case 0: line("talk2_0", kTalkDworf); break;
-        case 1: line("talk2_1", kTalkBoy); break;
-        case 2: line("talk2_2", kTalkDworf); break;
-        case 3: line("talk2_3", kTalkGirl); break;
-        case 4: line("talk2_4", kTalkDworf); break;
-        case 5: line("talk2_5", kTalkBoy); break;
+        case 0:
+            line("talk2_0", kTalkDworf);
+            break;
+        case 1:
+            line("talk2_1", kTalkBoy);
+            break;
+        case 2:
+            line("talk2_2", kTalkDworf);
+            break;
+        case 3:
+            line("talk2_3", kTalkGirl);
+            break;
+        case 4:
+            line("talk2_4", kTalkDworf);
+            break;
+        case 5:
+            line("talk2_5", kTalkBoy);
+            break;
         default:
             unschedule(&Game::BattleEndStoryCheck);
             bEndStoryDone = true;
@@ -320,4 +367,6 @@ void Game::TalkNormal() {
 
 void Game::ShowTalk(const std::string&) {}
 
-void Game::CloseTalk() { removeChildByTag(50); }
+void Game::CloseTalk() {
+    removeChildByTag(50);
+}

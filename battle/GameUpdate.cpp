@@ -39,9 +39,13 @@ constexpr float kGround = 328;
 const Vec2 kCoinCounter(11, 677);
 const Vec2 kGemCounter(194, 677);
 
-GameLogicManager* Logic(Game* g) { return g->pLogic ? g->pLogic : GameLogicManager::CreateInstance(); }
+GameLogicManager* Logic(Game* g) {
+    return g->pLogic ? g->pLogic : GameLogicManager::CreateInstance();
+}
 
-int HeroStat(HERO_DATA_TYPE t) { return HeroManager::CreateInstance()->GetHeroData(t); }
+int HeroStat(HERO_DATA_TYPE t) {
+    return HeroManager::CreateInstance()->GetHeroData(t);
+}
 
 engine::Sprite* SpriteOf(Game* g, const UndeadItem* e) {
     return g->getChildByTag<engine::Sprite>(e->nID + kTagUndeadBase);
@@ -56,8 +60,12 @@ UndeadItem* RecordOf(Game* g, const engine::Node* sprite) {
     return nullptr;
 }
 
-bool IsSmall(int type) { return type >= UNDEAD_SMALL1 && type <= UNDEAD_SMALL3; }
-bool IsBigKind(int type) { return type >= UNDEAD_BIG && type <= UNDEAD_BLACK_GIRL; }
+bool IsSmall(int type) {
+    return type >= UNDEAD_SMALL1 && type <= UNDEAD_SMALL3;
+}
+bool IsBigKind(int type) {
+    return type >= UNDEAD_BIG && type <= UNDEAD_BLACK_GIRL;
+}
 
 // Wraps an enemy sequence in the speed action at the battle's factor.
 engine::Action* AtBattleSpeed(Game* g, engine::ActionInterval* inner) {
@@ -66,8 +74,12 @@ engine::Action* AtBattleSpeed(Game* g, engine::ActionInterval* inner) {
     return s;
 }
 
-engine::ActionInterval* Seq(std::vector<FiniteTimeAction*> parts) { return engine::Sequence::create(parts); }
-engine::ActionInterval* Both(std::vector<FiniteTimeAction*> parts) { return engine::Spawn::create(parts); }
+engine::ActionInterval* Seq(std::vector<FiniteTimeAction*> parts) {
+    return engine::Sequence::create(parts);
+}
+engine::ActionInterval* Both(std::vector<FiniteTimeAction*> parts) {
+    return engine::Spawn::create(parts);
+}
 
 engine::ActionInterval* Flash(float half) {
     return Seq({engine::TintTo::create(half, 200, 0, 0), engine::TintTo::create(half, 255, 255, 255)});
@@ -75,7 +87,8 @@ engine::ActionInterval* Flash(float half) {
 
 engine::ActionInterval* Steps(const std::vector<Vec2>& moves, const std::vector<float>& times) {
     std::vector<FiniteTimeAction*> parts;
-    for (std::size_t i = 0; i < moves.size(); ++i) parts.push_back(engine::MoveBy::create(times[i], moves[i]));
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        parts.push_back(engine::MoveBy::create(times[i], moves[i]));
     return Seq(parts);
 }
 
@@ -111,10 +124,14 @@ int WalkPattern(const UndeadItem* e, int bigWave) {
     const int floor = fight::Floor();
     const int d = floor % 10;
     int n;
-    if (e->nType == UNDEAD_BLACK_GIRL) n = 10;
-    else if (d == 0) n = bigWave;
-    else if (e->nType == UNDEAD_BIG && !e->bStageBoss) n = (floor - 1) % 10;
-    else n = d;
+    if (e->nType == UNDEAD_BLACK_GIRL)
+        n = 10;
+    else if (d == 0)
+        n = bigWave;
+    else if (e->nType == UNDEAD_BIG && !e->bStageBoss)
+        n = (floor - 1) % 10;
+    else
+        n = d;
     return fight::R1(n) % 5;
 }
 
@@ -124,7 +141,9 @@ Walk ResumeWalk(Game* g, const UndeadItem* e) {
         case UNDEAD_SMALL2:
             return {engine::MoveBy::create(1.5f, off), 50};
         case UNDEAD_SMALL3:
-            return {Seq({engine::JumpBy::create(0.8f, Vec2(-10, 0), 30, 1), engine::MoveBy::create(1.2f, off)}), 100};
+            return {
+                Seq({engine::JumpBy::create(0.8f, Vec2(-10, 0), 30, 1), engine::MoveBy::create(1.2f, off)}),
+                100};
         case UNDEAD_BIG:
         case UNDEAD_LARGE:
         case UNDEAD_BLACK_GIRL:
@@ -143,7 +162,8 @@ Walk ResumeWalk(Game* g, const UndeadItem* e) {
             return {engine::MoveBy::create(1.0f, off), 130};
         default:
             return {Seq({engine::JumpBy::create(0.8f, Vec2(-10, 0), 50, 1),
-                         engine::EaseOut::create(engine::JumpBy::create(1.5f, off, 20.0f + fight::R1(20), 3), 2)}),
+                         engine::EaseOut::create(engine::JumpBy::create(1.5f, off, 20.0f + fight::R1(20), 3),
+                                                 2)}),
                     150};
     }
 }
@@ -167,7 +187,8 @@ void DamageNumber(Game* g, engine::Node* target, int value, NumberStyle style, f
         target->addChild(label, 0);
         const float dx = -(40.0f + fight::R1(20));
         const float height = 40.0f + fight::R1(20);
-        parts.push_back(engine::EaseOut::create(engine::JumpBy::create(0.8f, Vec2(dx, -t.height / 2), height, 1), 2));
+        parts.push_back(
+            engine::EaseOut::create(engine::JumpBy::create(0.8f, Vec2(dx, -t.height / 2), height, 1), 2));
     } else {
         label->setColor(engine::Color3B(255, 240, 240));
         const Vec2& p = target->getPosition();
@@ -179,9 +200,10 @@ void DamageNumber(Game* g, engine::Node* target, int value, NumberStyle style, f
             engine::EaseOut::create(engine::JumpBy::create(0.8f, Vec2(dx, -t.height / 2), height, 1), 2);
         if (style == NumberStyle::Melee) {
             // The jump is started last so that it sets the position.
-            parts.push_back(Both({Seq({engine::FadeIn::create(0.1f), engine::MoveBy::create(0.5f, Vec2(0, -10)),
-                                       engine::FadeOut::create(0.1f)}),
-                                  jump}));
+            parts.push_back(
+                Both({Seq({engine::FadeIn::create(0.1f), engine::MoveBy::create(0.5f, Vec2(0, -10)),
+                           engine::FadeOut::create(0.1f)}),
+                      jump}));
         } else {
             label->setVisible(false);
             parts.push_back(engine::DelayTime::create(hold));
@@ -236,7 +258,8 @@ engine::Sprite* Loot(Game* g, const std::string& image, const Vec2& at) {
 }
 
 engine::ActionInterval* FlyTo(const Vec2& to, float seconds, float scale) {
-    return engine::EaseIn::create(Both({engine::MoveTo::create(seconds, to), engine::ScaleTo::create(seconds, scale)}), 2);
+    return engine::EaseIn::create(
+        Both({engine::MoveTo::create(seconds, to), engine::ScaleTo::create(seconds, scale)}), 2);
 }
 
 void GemFlight(Game* g, engine::Sprite* gem, float wait) {
@@ -303,8 +326,10 @@ void JumpPass(Game* g) {
         if (!s) continue;
         if (s->getPositionX() < 30) {
             e->bActive = false;
-            if (e->nID % 2 == 0 && g->pWizard) MiniScorePoint(g, fight::Centre(g->pWizard), 0.5f);
-            else if (e->nID % 2 == 0) ShowMiniScore(g, ++Logic(g)->nMiniScore);
+            if (e->nID % 2 == 0 && g->pWizard)
+                MiniScorePoint(g, fight::Centre(g->pWizard), 0.5f);
+            else if (e->nID % 2 == 0)
+                ShowMiniScore(g, ++Logic(g)->nMiniScore);
         }
         if (!g->pWizard || !e->bActive) continue;
         const Vec2& w = g->pWizard->getPosition();
@@ -358,7 +383,8 @@ struct Marks {
 engine::ActionInterval* HitReaction(const UndeadItem* e, engine::Node* s, const Marks& mk, float d,
                                     float* hold) {
     const float x = s->getPositionX();
-    const std::vector<Vec2> wiggle = {{-5, 0}, {5, 0}, {-5, 0}, {5, 0}, {-5, 3}, {-5, -3}, {-5, 0}, {5, 0}, {-5, 3}, {-5, -3}};
+    const std::vector<Vec2> wiggle = {{-5, 0},  {5, 0},  {-5, 0}, {5, 0},  {-5, 3},
+                                      {-5, -3}, {-5, 0}, {5, 0},  {-5, 3}, {-5, -3}};
     auto twoFlashes = [] { return Seq({Flash(0.2f), Flash(0.2f)}); };
     if (mk.blackHole) {
         *hold = 0.8f;
@@ -367,7 +393,8 @@ engine::ActionInterval* HitReaction(const UndeadItem* e, engine::Node* s, const 
     }
     if (mk.m12) {
         *hold = 0.1f;
-        return Both({Flash(0.1f), engine::JumpTo::create(0.5f, Vec2(x + d + 100, kGround), fight::R1(50), 1)});
+        return Both(
+            {Flash(0.1f), engine::JumpTo::create(0.5f, Vec2(x + d + 100, kGround), fight::R1(50), 1)});
     }
     if (mk.m15) {
         *hold = 0.6f;
@@ -394,16 +421,26 @@ engine::ActionInterval* HitReaction(const UndeadItem* e, engine::Node* s, const 
                 rise = 100, up = 0.4f, stay = 0.3f;
                 *hold = 1.4f;
             }
-            return Both({Flash(0.2f),
-                         Seq({engine::DelayTime::create(0.1f),
-                              engine::EaseOut::create(engine::MoveBy::create(up, Vec2(0, rise)), 3),
-                              engine::DelayTime::create(stay), engine::FlipY::create(true),
-                              engine::EaseIn::create(engine::MoveBy::create(up, Vec2(0, -rise)), 3),
-                              Steps({{0, 5}, {0, -5}, {0, 2}, {0, -2}}, 0.05f), engine::FlipY::create(false)})});
+            return Both(
+                {Flash(0.2f),
+                 Seq({engine::DelayTime::create(0.1f),
+                      engine::EaseOut::create(engine::MoveBy::create(up, Vec2(0, rise)), 3),
+                      engine::DelayTime::create(stay), engine::FlipY::create(true),
+                      engine::EaseIn::create(engine::MoveBy::create(up, Vec2(0, -rise)), 3),
+                      Steps({{0, 5}, {0, -5}, {0, 2}, {0, -2}}, 0.05f), engine::FlipY::create(false)})});
         }
         case 3:
             *hold = 1.0f;
-            return Both({twoFlashes(), Steps({{-5, 0}, {5, 0}, {-5, 0}, {5, 0}, {-5, 3}, {-5, -3}, {-5, 0}, {5, 0}, {-5, 3}, {-5, -3}},
+            return Both({twoFlashes(), Steps({{-5, 0},
+                                              {5, 0},
+                                              {-5, 0},
+                                              {5, 0},
+                                              {-5, 3},
+                                              {-5, -3},
+                                              {-5, 0},
+                                              {5, 0},
+                                              {-5, 3},
+                                              {-5, -3}},
                                              {0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f})});
         case 4: {
             *hold = 1.0f;
@@ -419,18 +456,50 @@ engine::ActionInterval* HitReaction(const UndeadItem* e, engine::Node* s, const 
         }
         case 5:
             *hold = 1.0f;
-            return Both({twoFlashes(), Steps({{-5, 0}, {22, 0}, {-5, 0}, {18, 0}, {-5, 3}, {15, -3}, {-5, 0}, {18, 0}, {-5, 3}, {22, -3}}, 0.1f)});
+            return Both({twoFlashes(), Steps({{-5, 0},
+                                              {22, 0},
+                                              {-5, 0},
+                                              {18, 0},
+                                              {-5, 3},
+                                              {15, -3},
+                                              {-5, 0},
+                                              {18, 0},
+                                              {-5, 3},
+                                              {22, -3}},
+                                             0.1f)});
         case 6:
             *hold = 1.0f;
-            return Both({twoFlashes(), Seq({Steps({{-5, 0}, {5, 0}, {-5, 0}, {5, 0}, {-5, 3}, {5, -3}, {-5, 0}, {5, 0}}, 0.2f),
-                                            engine::JumpTo::create(0.5f, Vec2(x + d, kGround), fight::R1(20), 1)})});
+            return Both(
+                {twoFlashes(),
+                 Seq({Steps({{-5, 0}, {5, 0}, {-5, 0}, {5, 0}, {-5, 3}, {5, -3}, {-5, 0}, {5, 0}}, 0.2f),
+                      engine::JumpTo::create(0.5f, Vec2(x + d, kGround), fight::R1(20), 1)})});
         case 7:
             *hold = 1.0f;
-            return Both({twoFlashes(), Steps({{-5, 0}, {40, 0}, {-5, 0}, {30, 0}, {-5, 3}, {20, -3}, {-5, 0}, {10, 0}, {-5, 3}, {5, -3}}, 0.1f)});
+            return Both({twoFlashes(), Steps({{-5, 0},
+                                              {40, 0},
+                                              {-5, 0},
+                                              {30, 0},
+                                              {-5, 3},
+                                              {20, -3},
+                                              {-5, 0},
+                                              {10, 0},
+                                              {-5, 3},
+                                              {5, -3}},
+                                             0.1f)});
         default:
             *hold = 1.0f;
-            return Both({twoFlashes(), Steps({{-5, 0}, {5, 0}, {-5, 0}, {10, 0}, {-5, 3}, {20, -3}, {-5, 0}, {30, 0}, {-5, 3}, {40, -3}},
-                                             {0.2f, 0.2f, 0.2f, 0.2f, 0.15f, 0.15f, 0.1f, 0.1f, 0.1f, 0.1f})});
+            return Both(
+                {twoFlashes(), Steps({{-5, 0},
+                                      {5, 0},
+                                      {-5, 0},
+                                      {10, 0},
+                                      {-5, 3},
+                                      {20, -3},
+                                      {-5, 0},
+                                      {30, 0},
+                                      {-5, 3},
+                                      {40, -3}},
+                                     {0.2f, 0.2f, 0.2f, 0.2f, 0.15f, 0.15f, 0.1f, 0.1f, 0.1f, 0.1f})});
     }
 }
 
@@ -473,11 +542,20 @@ void HitByObjects(Game* g, UndeadItem* e, engine::Sprite* s, Hit& hit) {
             case kAttackBlackHole:
                 if (IsSmall(e->nType)) mk.blackHole = true;
                 break;
-            case kAttackBigUndead: mk.m12 = true, e->bEventMark = true; break;
-            case kAttackSmallUndead: mk.m13 = true, e->bEventMark = true; break;
-            case kAttackHelperFigure: mk.m14 = true, e->bEventMark = true; break;
-            case kAttackHelperCreature: mk.m15 = true, e->bEventMark = true; break;
-            default: break;
+            case kAttackBigUndead:
+                mk.m12 = true, e->bEventMark = true;
+                break;
+            case kAttackSmallUndead:
+                mk.m13 = true, e->bEventMark = true;
+                break;
+            case kAttackHelperFigure:
+                mk.m14 = true, e->bEventMark = true;
+                break;
+            case kAttackHelperCreature:
+                mk.m15 = true, e->bEventMark = true;
+                break;
+            default:
+                break;
         }
         if (!obj->boundingBox().intersectsRect(s->boundingBox())) continue;
 
@@ -578,15 +656,19 @@ void Melee(Game* g, UndeadItem* e, engine::Sprite* s, Hit& hit) {
     DamageNumber(g, s, a, NumberStyle::Melee);
     if (hit.dead) return;
 
-    if (e->nType == UNDEAD_BLACK_GIRL) s->runAction(FrameLoop({"BlackGirl_Attack_01.png", "BlackGirl_Attack_02.png"}, 0.1f));
-    else s->runAction(FrameLoop(WalkFrames(e), 0.2f));
+    if (e->nType == UNDEAD_BLACK_GIRL)
+        s->runAction(FrameLoop({"BlackGirl_Attack_01.png", "BlackGirl_Attack_02.png"}, 0.1f));
+    else
+        s->runAction(FrameLoop(WalkFrames(e), 0.2f));
     const Walk walk = ResumeWalk(g, e);
     std::vector<FiniteTimeAction*> parts;
     if (!logic->bLongAtk) {
-        parts.push_back(Both({Flash(0.1f), engine::JumpTo::create(0.5f, Vec2(s->getPositionX() + walk.distance, kGround),
-                                                                  fight::R1(20), 1)}));
+        parts.push_back(
+            Both({Flash(0.1f), engine::JumpTo::create(0.5f, Vec2(s->getPositionX() + walk.distance, kGround),
+                                                      fight::R1(20), 1)}));
     } else {
-        parts.push_back(Both({Flash(0.1f), engine::JumpTo::create(0.3f, Vec2(350, kGround), fight::R1(20), 1)}));
+        parts.push_back(
+            Both({Flash(0.1f), engine::JumpTo::create(0.3f, Vec2(350, kGround), fight::R1(20), 1)}));
         parts.push_back(Seq({Flash(0.2f), Flash(0.2f), Flash(0.2f), Flash(0.2f)}));
     }
     Call(parts, g, &Game::UndeadEnble);
@@ -646,7 +728,8 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
         const float y = box.origin.y + box.size.height / 4 + fight::R0(static_cast<int>(box.size.height / 2));
         engine::Sprite* c = Loot(g, coin, Vec2(x, y));
         const float wait = hold + 0.02f * static_cast<float>(i);
-        std::vector<FiniteTimeAction*> parts = {engine::DelayTime::create(wait), engine::FadeIn::create(0.15f),
+        std::vector<FiniteTimeAction*> parts = {engine::DelayTime::create(wait),
+                                                engine::FadeIn::create(0.15f),
                                                 engine::JumpBy::create(0.25f, Vec2(0, 0), 10, 2)};
         if (!pet) {
             parts.push_back(FlyTo(kCoinCounter, 0.3f, 0.5f));
@@ -656,8 +739,9 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
             const engine::Size& ps = g->pPet->getContentSize();
             parts.push_back(FlyTo(Vec2(pp.x + ps.width / 2, pp.y), 0.3f, 0.5f));
             parts.push_back(engine::FadeOut::create(0.2f));
-            parts.push_back(Both({engine::FadeIn::create(0.2f), engine::MoveBy::create(0.2f, Vec2(0, ps.height / 2)),
-                                  engine::ScaleTo::create(0.2f, 0.8f)}));
+            parts.push_back(
+                Both({engine::FadeIn::create(0.2f), engine::MoveBy::create(0.2f, Vec2(0, ps.height / 2)),
+                      engine::ScaleTo::create(0.2f, 0.8f)}));
             parts.push_back(engine::MoveTo::create(0.2f, kCoinCounter));
             parts.push_back(engine::FadeOut::create(0.1f));
             for (int j = 0; j < 2; ++j) {
@@ -665,9 +749,10 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
                 const float ty = pp.y + ps.height / 4 + fight::R0(static_cast<int>(ps.height / 2));
                 engine::Sprite* extra = Loot(g, coin, Vec2(tx, ty));
                 extra->setScale(0.6f);
-                extra->runAction(Seq({engine::DelayTime::create(wait + 0.9f), engine::FadeIn::create(0.1f),
-                                      engine::JumpBy::create(0.1f, Vec2(0, 0), 10, 2),
-                                      engine::MoveTo::create(0.2f, kCoinCounter), CallN(g, &Game::ObjctMoveFinished)}));
+                extra->runAction(
+                    Seq({engine::DelayTime::create(wait + 0.9f), engine::FadeIn::create(0.1f),
+                         engine::JumpBy::create(0.1f, Vec2(0, 0), 10, 2),
+                         engine::MoveTo::create(0.2f, kCoinCounter), CallN(g, &Game::ObjctMoveFinished)}));
             }
         }
         Call(parts, g, &Game::ObjctMoveFinished);
@@ -680,13 +765,17 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
 
     // Gems.
     int gems = 0;
-    if (e->nType == UNDEAD_BLACK_GIRL) gems = 2;
-    else if (e->nType == UNDEAD_BIG || e->nType == UNDEAD_LARGE) gems = fight::Floor() % 10 == 0 ? 1 : e->bStageBoss ? 2 : 1;
-    else gems = hit.gem ? 1 : 0;
+    if (e->nType == UNDEAD_BLACK_GIRL)
+        gems = 2;
+    else if (e->nType == UNDEAD_BIG || e->nType == UNDEAD_LARGE)
+        gems = fight::Floor() % 10 == 0 ? 1 : e->bStageBoss ? 2 : 1;
+    else
+        gems = hit.gem ? 1 : 0;
     for (int i = 0; i < gems; ++i) GemFlight(g, Loot(g, "Diamond.png", s->getPosition()), hold + 0.02f * i);
     if (gems > 0) {
         if (g->pFlash)
-            g->pFlash->runAction(Seq({engine::DelayTime::create(0.1f), engine::FadeIn::create(0.1f), engine::FadeOut::create(0.1f)}));
+            g->pFlash->runAction(Seq({engine::DelayTime::create(0.1f), engine::FadeIn::create(0.1f),
+                                      engine::FadeOut::create(0.1f)}));
         if (MoneyData* m = fight::Money()) m->nCash = engine::SaturatingAdd(m->nCash, gems);
         g->nBattleGem += gems;
     }
@@ -793,9 +882,13 @@ static void DestroyBurst(engine::Node* node, const char* first, const char* seco
     fx->runAction(engine::Animate::create(engine::Animation::createWithFileNames({first, second}, 0.15f)));
 }
 
-void Game::UndeadFinished(engine::Node* node) { DestroyBurst(node, "destroy_ani1.png", "destroy_ani2.png"); }
+void Game::UndeadFinished(engine::Node* node) {
+    DestroyBurst(node, "destroy_ani1.png", "destroy_ani2.png");
+}
 
-void Game::UndeadFinished2(engine::Node* node) { DestroyBurst(node, "destroy2_ani1.png", "destroy2_ani2.png"); }
+void Game::UndeadFinished2(engine::Node* node) {
+    DestroyBurst(node, "destroy2_ani1.png", "destroy2_ani2.png");
+}
 
 void Game::ObjctDieMoveFinished(engine::Node* node) {
     if (!node) return;

@@ -27,15 +27,15 @@ class UndeadItem : public engine::RefObject {
     UndeadItem() = default;
     ~UndeadItem() override = default;
 
-    int nID = 0;            // sprite tag is nID + 100
-    std::string strName;    // frame image prefix: strName + "_0" + n + ".png"
+    int nID = 0;          // sprite tag is nID + 100
+    std::string strName;  // frame image prefix: strName + "_0" + n + ".png"
     int nLevel = 0;
     int nMaxHP = 0;
     int nATK = 0;
-    int nType = 0;          // resolved UNDEAD_TYPE: 1 to 6 or 9
-    int nCoinType = 0;      // coin denomination
-    int nCoinCnt = 0;       // coins dropped
-    int nHP = 0;            // 0 means dead
+    int nType = 0;      // resolved UNDEAD_TYPE: 1 to 6 or 9
+    int nCoinType = 0;  // coin denomination
+    int nCoinCnt = 0;   // coins dropped
+    int nHP = 0;        // 0 means dead
     bool bMeleeReady = true;
     bool bObjectReady = true;
     bool bStageBoss = false;

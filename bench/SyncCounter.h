@@ -17,8 +17,12 @@ namespace syncs {
 inline std::atomic<std::uint64_t> g_total{0};
 inline thread_local std::uint64_t t_here = 0;
 
-inline std::uint64_t Total() { return g_total.load(); }
-inline std::uint64_t OnThisThread() { return t_here; }
+inline std::uint64_t Total() {
+    return g_total.load();
+}
+inline std::uint64_t OnThisThread() {
+    return t_here;
+}
 
 inline void Count() {
     ++g_total;
@@ -42,5 +46,4 @@ int fdatasync(int fd) {
     syncs::Count();
     return real ? real(fd) : 0;
 }
-
 }

@@ -23,12 +23,12 @@
 #include "battle/GameLogicManager.h"
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
-#include "platform/visuals/Sprite.h"
-#include "platform/visuals/Texture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Values.h"
 #include "platform/scene/Director.h"
+#include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
 #include "state/GameApp.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
@@ -52,11 +52,13 @@ struct Figure {
     std::uint64_t frameSyncs = 0, allSyncs = 0;
     ~Figure() {
         if (meanMs < 0) return;
-        std::printf("busiest battle (floor 200, %.0f enemies on average, %.0f coins earned, host on disk): mean frame %.4f ms "
-                    "(target <= 0.05 ms); worst frame of 60 %.4f ms on average, %.4f ms at most (target <= 0.2 ms); "
-                    "%llu syncs on the frame thread (target 0), %llu in all\n",
-                    enemies, kills, meanMs, worstOf60Ms, worstMs, static_cast<unsigned long long>(frameSyncs),
-                    static_cast<unsigned long long>(allSyncs));
+        std::printf(
+            "busiest battle (floor 200, %.0f enemies on average, %.0f coins earned, host on disk): mean "
+            "frame %.4f ms "
+            "(target <= 0.05 ms); worst frame of 60 %.4f ms on average, %.4f ms at most (target <= 0.2 ms); "
+            "%llu syncs on the frame thread (target 0), %llu in all\n",
+            enemies, kills, meanMs, worstOf60Ms, worstMs, static_cast<unsigned long long>(frameSyncs),
+            static_cast<unsigned long long>(allSyncs));
     }
 } g_figure;
 
@@ -78,7 +80,8 @@ void BM_BusiestBattleFrame(benchmark::State& state) {
         Play(g, frame);
         auto t0 = std::chrono::steady_clock::now();
         RunnerFrame(profile.host(), frame);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         if (g->arUndead) enemySum += static_cast<double>(g->arUndead->count());
         ++frame;
         engine::LogCapture::instance().clear();
@@ -90,7 +93,8 @@ void BM_BusiestBattleFrame(benchmark::State& state) {
         int windows = 0;
         for (std::size_t i = 0; i < ms.size(); ++i) sum += ms[i];
         for (std::size_t i = 0; i + 60 <= ms.size(); i += 60, ++windows)
-            worstSum += *std::max_element(ms.begin() + static_cast<long>(i), ms.begin() + static_cast<long>(i + 60));
+            worstSum +=
+                *std::max_element(ms.begin() + static_cast<long>(i), ms.begin() + static_cast<long>(i + 60));
         g_figure.meanMs = sum / static_cast<double>(ms.size());
         g_figure.worstMs = *std::max_element(ms.begin(), ms.end());
         g_figure.worstOf60Ms = windows ? worstSum / windows : g_figure.worstMs;
@@ -112,9 +116,10 @@ struct FirstFrameFigure {
     double firstMs = -1, worstMs = 0;
     ~FirstFrameFigure() {
         if (firstMs >= 0)
-            std::printf("first battle frame after a relaunch: %.3f ms; longest frame from the portal tap to 1 s into "
-                        "the battle: %.3f ms (target <= 4 ms)\n",
-                        firstMs, worstMs);
+            std::printf(
+                "first battle frame after a relaunch: %.3f ms; longest frame from the portal tap to 1 s into "
+                "the battle: %.3f ms (target <= 4 ms)\n",
+                firstMs, worstMs);
     }
 } g_firstFrame;
 
@@ -144,7 +149,8 @@ void BM_FirstBattleFrame(benchmark::State& state) {
         }
         auto t0 = std::chrono::steady_clock::now();
         intro->GoRealGameStart();  // the portal tap's frame
-        double longest = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        double longest =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         engine::Scene* lobby = d->getRunningScene();
         bool inBattle = false;
         int battleFrames = 0;
@@ -154,7 +160,8 @@ void BM_FirstBattleFrame(benchmark::State& state) {
             engine::TextureCache::instance().waitForPreloads();
             auto f0 = std::chrono::steady_clock::now();
             d->step(kFrame);
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count();
             longest = std::max(longest, ms);
             if (!inBattle && d->getRunningScene() != lobby) {
                 inBattle = true;

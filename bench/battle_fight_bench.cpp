@@ -44,9 +44,10 @@ struct Figure {
     double nodes = 0;
     ~Figure() {
         if (ms >= 0)
-            std::printf("busiest fight frame (%d enemies, %d attack objects, %.0f nodes on the layer): %.4f ms per "
-                        "frame step (target < 0.17 ms)\n",
-                        kEnemies, kObjects, nodes, ms);
+            std::printf(
+                "busiest fight frame (%d enemies, %d attack objects, %.0f nodes on the layer): %.4f ms per "
+                "frame step (target < 0.17 ms)\n",
+                kEnemies, kObjects, nodes, ms);
     }
 } g_figure;
 

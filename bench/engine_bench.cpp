@@ -213,7 +213,8 @@ void BM_SceneSwitchWithTimers(benchmark::State& state) {
         for (int i = 0; i < n; ++i) {
             Node* host = Node::create();
             scene->addChild(host);
-            host->schedule("t", [](float) {}, 1.0f);
+            host->schedule(
+                "t", [](float) {}, 1.0f);
         }
         Director* d = Director::getInstance();
         d->replaceScene(Scene::create());
@@ -231,7 +232,9 @@ void BM_TimerKeysOnOneNode(benchmark::State& state) {
         Node* host = Node::create();
         scene->addChild(host);
         return std::function<void()>([host, &keys] {
-            for (const std::string& k : keys) host->schedule(k, [](float) {}, 1.0f);
+            for (const std::string& k : keys)
+                host->schedule(
+                    k, [](float) {}, 1.0f);
             for (const std::string& k : keys) benchmark::DoNotOptimize(host->isScheduled(k));
             for (const std::string& k : keys) host->unschedule(k);
         });
@@ -240,7 +243,7 @@ void BM_TimerKeysOnOneNode(benchmark::State& state) {
 BENCHMARK(BM_TimerKeysOnOneNode)->Apply(BulkSizes);
 
 class BenchTouchLayer : public Layer {
-public:
+  public:
     static BenchTouchLayer* create() {
         auto* l = autoreleased(new BenchTouchLayer());
         l->setTouchMode(TouchMode::OneByOne);

@@ -4,7 +4,6 @@
 // a frame step in a Release build.
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -40,7 +39,8 @@ struct Figure {
     double ms = -1;
     ~Figure() {
         if (ms >= 0)
-            std::printf("battle frame with a mass event: %.4f ms per 1/60 s frame step (target < 0.17 ms)\n", ms);
+            std::printf("battle frame with a mass event: %.4f ms per 1/60 s frame step (target < 0.17 ms)\n",
+                        ms);
     }
 } g_figure;
 
@@ -64,7 +64,9 @@ void AddEnemy(Game* g, int id, int kind, float x) {
     u->nID = id;
     u->nType = kind;
     u->nMaxHP = u->nHP = 1000000000;
-    u->strName = kind == UNDEAD_BLACK_GIRL ? "BlackGirl" : kind >= UNDEAD_BIG ? "Big_Undead1_1_1" : "Undead1_1_1";
+    u->strName = kind == UNDEAD_BLACK_GIRL ? "BlackGirl"
+                 : kind >= UNDEAD_BIG      ? "Big_Undead1_1_1"
+                                           : "Undead1_1_1";
     g->arUndead->addObject(u);
     u->release();
     engine::Sprite* s = Commons::CreateSprite(u->strName + "_01.png");

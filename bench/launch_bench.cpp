@@ -15,15 +15,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ctime>
-#include <fstream>
-#include <vector>
-
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "SyncCounter.h"
@@ -41,9 +40,9 @@
 #include "services/AdManager.h"
 #include "services/CrossPromoteManager.h"
 #include "services/SocialManager.h"
-#include "state/rules/EnergyManager.h"
 #include "state/GameApp.h"
 #include "state/records/GameHelperData.h"
+#include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"
 #include "state/rules/HeroSkillManager.h"
 #include "state/rules/InvestManager.h"
@@ -65,15 +64,17 @@ struct Figures {
         const char* target[2] = {"10 ms", "30 ms"};
         for (int i = 0; i < 2; ++i)
             if (launchMs[i] >= 0)
-                std::printf("launch, %s, exec to the end of the first frame: %.3f ms, %.0f syncs (target <= %s)\n",
-                            kind[i], launchMs[i], launchSyncs[i], target[i]);
+                std::printf(
+                    "launch, %s, exec to the end of the first frame: %.3f ms, %.0f syncs (target <= %s)\n",
+                    kind[i], launchMs[i], launchSyncs[i], target[i]);
         if (saveEachMs >= 0)
             std::printf("save of all thirteen records, one commit each: %.3f ms, %.1f syncs\n", saveEachMs,
                         saveEachSyncs);
         if (saveMs >= 0)
-            std::printf("SaveDataAll, every record full: %.3f ms, %.3f ms CPU, %.1f syncs (target 1 sync, <= 0.1 ms "
-                        "CPU)\n",
-                        saveMs, saveCpuMs, saveSyncs);
+            std::printf(
+                "SaveDataAll, every record full: %.3f ms, %.3f ms CPU, %.1f syncs (target 1 sync, <= 0.1 ms "
+                "CPU)\n",
+                saveMs, saveCpuMs, saveSyncs);
     }
 } g_figures;
 
@@ -173,13 +174,14 @@ double RunEmberfall(const std::string& profile, const std::string& script, const
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {EF_EMBERFALL, "--headless", "--quiet", "--profile", profile, "--seed", "1",
-                                     "--time", "1767225600", "--script", script};
+    std::vector<std::string> args = {EF_EMBERFALL, "--headless", "--quiet",    "--profile", profile, "--seed",
+                                     "1",          "--time",     "1767225600", "--script",  script};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env = {std::string("LD_PRELOAD=") + EF_SYNC_PRELOAD, "EF_SYNC_COUNT_FILE=" + counterFile,
-                                    "HOME=" + profile, "PATH=/usr/bin:/bin"};
+    std::vector<std::string> env = {std::string("LD_PRELOAD=") + EF_SYNC_PRELOAD,
+                                    "EF_SYNC_COUNT_FILE=" + counterFile, "HOME=" + profile,
+                                    "PATH=/usr/bin:/bin"};
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -297,7 +299,8 @@ void TimeSaves(benchmark::State& state, void (*save)(), double* ms, double* cpuM
         *syncCount = static_cast<double>(synced) / n;
     }
     state.counters["save_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["syncs"] = benchmark::Counter(static_cast<double>(synced), benchmark::Counter::kAvgIterations);
+    state.counters["syncs"] =
+        benchmark::Counter(static_cast<double>(synced), benchmark::Counter::kAvgIterations);
 }
 
 void BM_SaveEachRecordCommitted(benchmark::State& state) {

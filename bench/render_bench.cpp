@@ -30,10 +30,11 @@ Scene* BuildScene() {
     Scene* scene = Scene::create();
     scene->retain();
     const std::vector<std::string> images = {
-        "Undead1_1_1_01.png", "Undead3_2_1_02.png",  "Big_Undead2_1_1_01.png", "F1_man_walk_1.png",
-        "F2_woman_walk_2.png", "Pink_Btn.png",       "Gold.png",               "coin_100.png",
-        "Diamond.png",         "block.png",          "Attack1_Bt.png",         "FireBall1.png",
-        "comet1.png",          "Large_Undead1_1_01.png"};
+        "Undead1_1_1_01.png", "Undead3_2_1_02.png",    "Big_Undead2_1_1_01.png",
+        "F1_man_walk_1.png",  "F2_woman_walk_2.png",   "Pink_Btn.png",
+        "Gold.png",           "coin_100.png",          "Diamond.png",
+        "block.png",          "Attack1_Bt.png",        "FireBall1.png",
+        "comet1.png",         "Large_Undead1_1_01.png"};
     Sprite* bg = Sprite::create("Logo_Bg.png");
     if (bg) {
         bg->setAnchorPoint(Vec2(0, 0));
@@ -77,7 +78,8 @@ void BM_RenderFullFrame(benchmark::State& state) {
     state.counters["sprites"] = 300;
     state.counters["labels"] = 30;
     state.SetLabel(std::to_string(r.width()) + "x" + std::to_string(r.height()) +
-                   (state.range(0) == 1 ? ", one thread" : ", all threads") + "; target <= 2 ms on one thread, <= 1 ms on all");
+                   (state.range(0) == 1 ? ", one thread" : ", all threads") +
+                   "; target <= 2 ms on one thread, <= 1 ms on all");
     scene->release();
     Director::getInstance()->reset();
 }
@@ -123,7 +125,8 @@ void BM_RenderBusyBattle(benchmark::State& state) {
         benchmark::DoNotOptimize(r.image().rgba.data());
     }
     state.counters["enemies"] = g->arUndead ? static_cast<double>(g->arUndead->count()) : 0;
-    state.SetLabel(std::string("busy battle, ") + (state.range(0) == 1 ? "one thread; target <= 2 ms" : "all threads; target <= 1 ms"));
+    state.SetLabel(std::string("busy battle, ") +
+                   (state.range(0) == 1 ? "one thread; target <= 2 ms" : "all threads; target <= 1 ms"));
 }
 BENCHMARK(BM_RenderBusyBattle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -14,7 +14,7 @@
 namespace {
 
 std::atomic<std::uint64_t>* Counter() {
-    static std::atomic<std::uint64_t>* counter = [] () -> std::atomic<std::uint64_t>* {
+    static std::atomic<std::uint64_t>* counter = []() -> std::atomic<std::uint64_t>* {
         const char* path = std::getenv("EF_SYNC_COUNT_FILE");
         if (!path) return nullptr;
         int fd = ::open(path, O_RDWR | O_CLOEXEC);
@@ -47,5 +47,4 @@ int fdatasync(int fd) {
     Count();
     return real ? real(fd) : 0;
 }
-
 }

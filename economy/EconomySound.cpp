@@ -7,7 +7,9 @@
 
 namespace economy {
 
-bool SoundOn() { return gameshared::SoundOn(); }
+bool SoundOn() {
+    return gameshared::SoundOn();
+}
 
 void PlaySound(const char* file) {
     if (SoundOn()) PlaySoundAlways(file);

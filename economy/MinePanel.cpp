@@ -46,10 +46,13 @@ engine::Animation* Frames(const std::vector<std::string>& files, float delay) {
     return engine::Animation::createWithFileNames(files, delay);
 }
 
-engine::Action* Forever(engine::ActionInterval* a) { return engine::RepeatForever::create(a); }
+engine::Action* Forever(engine::ActionInterval* a) {
+    return engine::RepeatForever::create(a);
+}
 
 // A label centred on a node, both ways.
-engine::LabelTTF* CentredLabel(engine::Node* on, const std::string& text, const std::string& font, float size) {
+engine::LabelTTF* CentredLabel(engine::Node* on, const std::string& text, const std::string& font,
+                               float size) {
     engine::LabelTTF* l = AddLabel(on, text, font, size, 0, 0);
     const engine::Size b = on->getContentSize();
     const engine::Size s = l->getContentSize();
@@ -57,7 +60,9 @@ engine::LabelTTF* CentredLabel(engine::Node* on, const std::string& text, const 
     return l;
 }
 
-engine::Sprite* NewRow(const std::string& block) { return AddSprite(nullptr, block, kRowX, 0); }
+engine::Sprite* NewRow(const std::string& block) {
+    return AddSprite(nullptr, block, kRowX, 0);
+}
 
 float RowMid(engine::Node* row, engine::Node* child) {
     return Centre(row->getContentSize().height, child->getContentSize().height);
@@ -115,9 +120,9 @@ void AddFloorBlocks(MainBtnLayer* layer, PanelList& list, const MineView& v) {
                     Frames({prefix + "1.png", prefix + "2.png", prefix + "3.png"}, frame))));
                 const float r1 = 2 + 0.1f * Commons::GetRandom(false, 5);
                 const float r2 = 2 + 0.1f * Commons::GetRandom(false, 5);
-                dwarf->runAction(Forever(engine::Sequence::create(
-                    {engine::DelayTime::create(r1), engine::FlipX::create(true), engine::DelayTime::create(r2),
-                     engine::FlipX::create(false)})));
+                dwarf->runAction(Forever(
+                    engine::Sequence::create({engine::DelayTime::create(r1), engine::FlipX::create(true),
+                                              engine::DelayTime::create(r2), engine::FlipX::create(false)})));
                 engine::Sprite* coin = AddSprite(nullptr, "coin_" + std::to_string(v.dfg) + ".png", 0, 0);
                 coin->setPositionX(dwarf->getContentSize().width / 2 - coin->getContentSize().width / 2);
                 coin->setOpacity(0);
@@ -232,9 +237,9 @@ void GoldenDwarfOrInviteRow(MainBtnLayer* layer, PanelList& list, const MineView
         engine::Sprite* row = NewRow("block.png");
         const float H = row->getContentSize().height;
         auto boxLabel = [&](const std::string& key, float dy) {
-            engine::LabelTTF* l = Commons::CreateTextLabel(panel::Text(key), font, 12, engine::Size(190, 50),
-                                                           engine::TextHAlignment::CENTER,
-                                                           engine::TextVAlignment::CENTER);
+            engine::LabelTTF* l =
+                Commons::CreateTextLabel(panel::Text(key), font, 12, engine::Size(190, 50),
+                                         engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
             l->setAnchorPoint({0, 0});
             l->setColor({0, 0, 0});
             l->setPosition(5, Centre(H, l->getContentSize().height) + dy);
@@ -244,7 +249,8 @@ void GoldenDwarfOrInviteRow(MainBtnLayer* layer, PanelList& list, const MineView
             boxLabel("social_guide", 8);
             engine::LabelTTF* hint = AddLabel(row, panel::Text("invite_guide"), font, 8, 0, 0);
             hint->setColor({100, 0, 0});
-            hint->setPosition(100 - hint->getContentSize().width / 2, Centre(H, hint->getContentSize().height) - 18);
+            hint->setPosition(100 - hint->getContentSize().width / 2,
+                              Centre(H, hint->getContentSize().height) - 18);
         } else {
             boxLabel(v.golden ? "social_guide2_done" : "social_guide_done", 0);
         }

@@ -7,9 +7,9 @@
 
 // One step of the dwarves' gold per floor ("nDfG") and its price in gems.
 struct DwarfGoldStep {
-    int next;    // "nDfG" after the purchase (unchanged off the ladder)
-    int price;   // gems
-    bool top;    // the top of the ladder: nothing more to buy
+    int next;   // "nDfG" after the purchase (unchanged off the ladder)
+    int price;  // gems
+    bool top;   // the top of the ladder: nothing more to buy
 };
 
 namespace DwarfGoldLadder {

@@ -8,9 +8,9 @@
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/TopLayer.h"
+#include "platform/core/Saturate.h"
 #include "platform/scene/Action.h"
 #include "platform/visuals/Label.h"
-#include "platform/core/Saturate.h"
 #include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
@@ -26,9 +26,13 @@ namespace {
 // Action tag of the full-mine pulse on the gold label.
 constexpr int kPulseTag = 77;
 
-TopLayer* Top() { return GameHelper::CreateInstance()->pTopLayer; }
+TopLayer* Top() {
+    return GameHelper::CreateInstance()->pTopLayer;
+}
 
-std::string GoldText(double gold) { return panel::Commas(gold); }
+std::string GoldText(double gold) {
+    return panel::Commas(gold);
+}
 
 }  // namespace
 

@@ -2,15 +2,15 @@
 // the shop's video row, the grant and the close without reward. The host
 // calls and the outcome poll are the ad bridge's (AdManager).
 
+#include "economy/EconomySound.h"
 #include "lobby/GameHelper.h"
 #include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/TopLayer.h"
 #include "platform/core/Audio.h"
 #include "platform/core/Log.h"
-#include "platform/visuals/Label.h"
 #include "platform/core/Saturate.h"
-#include "economy/EconomySound.h"
+#include "platform/visuals/Label.h"
 #include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "services/AdManager.h"

@@ -1,6 +1,7 @@
 // The share and sound buttons of the main button layer: the show-off share,
 // the two KakaoTalk shares, the mystery popup and the sound toggle.
 
+#include "battle/Game.h"
 #include "economy/EconomySound.h"
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
@@ -11,7 +12,6 @@
 #include "platform/visuals/Sprite.h"
 #include "progression/MainBtnLayer.h"
 #include "services/SocialManager.h"
-#include "battle/Game.h"
 #include "state/Commons.h"
 #include "state/Constants.h"
 #include "state/records/GameHelperData.h"
@@ -47,7 +47,8 @@ void MainBtnLayer::TouchKaKaoBtn(engine::RefObject* sender) {
     economy::PlaySound("btn1.wav");
     ++nClickCount;
     auto* node = dynamic_cast<engine::Node*>(sender);
-    if (!node || node->getTag() != MainBtnLayerTag::kShareInvite) SocialManager::CreateInstance()->ScreenCapture();
+    if (!node || node->getTag() != MainBtnLayerTag::kShareInvite)
+        SocialManager::CreateInstance()->ScreenCapture();
     std::string text = ShowOffText() + " \n" + Commons::GetDownLink();
     Commons::LogEvent("SHARE_SHOWOFF", "-");
     SocialManager::CreateInstance()->goKakao(text);
@@ -104,8 +105,8 @@ void MainBtnLayer::TouchMysteryBtn(engine::RefObject* sender) {
     content->setPosition(0, 0);
     content->setContentSize({0, 0});
     ScrollLayer* list = ScrollLayer::create();
-    list->CreateScroll({0, 115}, {382, 422}, content, content->getContentSize(), engine::ScrollDirection::Vertical,
-                       {0, 422});
+    list->CreateScroll({0, 115}, {382, 422}, content, content->getContentSize(),
+                       engine::ScrollDirection::Vertical, {0, 422});
     bg->addChild(list);
 }
 

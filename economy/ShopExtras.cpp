@@ -2,15 +2,14 @@
 // other panels, and three operations that no button reaches (the free gems,
 // the hard-core notice and the jewel purchase).
 
-
 #include "battle/Game.h"
 #include "economy/EconomySound.h"
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/StoryLayer.h"
 #include "lobby/TopLayer.h"
-#include "platform/visuals/Menu.h"
 #include "platform/core/Saturate.h"
+#include "platform/visuals/Menu.h"
 #include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "services/SocialManager.h"
@@ -33,11 +32,15 @@ void RefreshCash() {
 
 // The running scene's one-button notice.
 void SceneNotice(MainBtnLayer* layer, const std::string& text) {
-    if (auto* lobby = dynamic_cast<Intro*>(layer->getParent())) lobby->ShowPopup(text);
-    else if (auto* game = dynamic_cast<Game*>(layer->getParent())) game->ShowPopup(text);
+    if (auto* lobby = dynamic_cast<Intro*>(layer->getParent()))
+        lobby->ShowPopup(text);
+    else if (auto* game = dynamic_cast<Game*>(layer->getParent()))
+        game->ShowPopup(text);
 }
 
-int AddGems(int have, int gems) { return engine::SaturatingAdd(have, gems); }
+int AddGems(int have, int gems) {
+    return engine::SaturatingAdd(have, gems);
+}
 
 }  // namespace
 
@@ -138,9 +141,12 @@ void MainBtnLayer::TouchJweryBtn(engine::RefObject* sender) {
             game->CreateStory("end", 1);
         }
     }
-    if (tag == 1) energy->bRich1 = true;
-    else if (tag == 2) energy->bRich2 = true;
-    else energy->bRich3 = true;
+    if (tag == 1)
+        energy->bRich1 = true;
+    else if (tag == 2)
+        energy->bRich2 = true;
+    else
+        energy->bRich3 = true;
     // Paid coins are saved with the mark they bought (the item first, money last).
     energy->SaveData();
     money->SaveData();

@@ -33,9 +33,15 @@ std::string Setting(const char* key, const char* def) {
     std::string v = engine::SettingsStore::instance().getStringForKey(key, "");
     return v.empty() ? def : v;
 }
-std::string TitleAPackage() { return Setting("links.package_qix", "com.meru.qix"); }
-std::string TitleBPackage() { return Setting("links.package_bramblot", "com.meru.bramblot"); }
-std::string TitleBVipPackage() { return Setting("links.package_bramblot_vip", "com.meru.bramblot.vip"); }
+std::string TitleAPackage() {
+    return Setting("links.package_qix", "com.meru.qix");
+}
+std::string TitleBPackage() {
+    return Setting("links.package_bramblot", "com.meru.bramblot");
+}
+std::string TitleBVipPackage() {
+    return Setting("links.package_bramblot_vip", "com.meru.bramblot.vip");
+}
 
 float Mid(const engine::Node* parent, const engine::Node* child) {
     return Centre(parent->getContentSize().height, child->getContentSize().height);
@@ -215,8 +221,10 @@ void MainBtnLayer::TouchTreasureBtn(engine::RefObject*) {
     Intro* lobby = panel::Lobby(this);
     if (lobby && lobby->Is_potal_pressed()) return;
     GameHelper& helper = panel::Helper();
-    if (r.helper->bIdFix) helper.SetUserIdForPushAnalysis();
-    else helper.GetUserIdFromOS();
+    if (r.helper->bIdFix)
+        helper.SetUserIdForPushAnalysis();
+    else
+        helper.GetUserIdFromOS();
     if (!r.helper->bShopF) {
         if (lobby) lobby->FieldGuide(false, panel::Text("gem_event"), 3, 0);
         r.helper->bShopF = true;
@@ -224,8 +232,8 @@ void MainBtnLayer::TouchTreasureBtn(engine::RefObject*) {
         if (lobby) lobby->NeedJweryGuide();
         bJweryGuideShown = true;
     }
-    engine::Sprite* bg =
-        ButtonPanel::Open(this, "Up_Bg_Popup_Shop.png", TipRule::WhileJewelGuide, &MainBtnLayer::TouchCloseBtnShop);
+    engine::Sprite* bg = ButtonPanel::Open(this, "Up_Bg_Popup_Shop.png", TipRule::WhileJewelGuide,
+                                           &MainBtnLayer::TouchCloseBtnShop);
     if (!bg) return;
     bShopOpen = true;
     bRewardLabelOn = false;

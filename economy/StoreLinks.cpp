@@ -9,8 +9,8 @@
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/TopLayer.h"
-#include "platform/core/Settings.h"
 #include "platform/core/Saturate.h"
+#include "platform/core/Settings.h"
 #include "progression/MainBtnLayer.h"
 #include "services/AdManager.h"
 #include "state/Commons.h"
@@ -22,8 +22,10 @@
 namespace StoreLinks {
 namespace {
 
-#define EF_STORE(n, key, skip) {n, "links." key, "https://store.example/app/com.meru." key, skip}
-#define EF_SHORT(n, key) {n, "links." key, "https://short.example/" key, false}
+#define EF_STORE(n, key, skip) \
+    { n, "links." key, "https://store.example/app/com.meru." key, skip }
+#define EF_SHORT(n, key) \
+    { n, "links." key, "https://short.example/" key, false }
 
 constexpr Link kLinks[] = {
     // The maker's titles and pages.
@@ -34,19 +36,32 @@ constexpr Link kLinks[] = {
     {"CrossGame", "links.developer", "https://store.example/developer/meru", false},
     EF_STORE("Tovrask", "tovrask", true),
     // Partner titles.
-    EF_STORE("Mordwell", "mordwell", false),   EF_STORE("Quimbey", "quimbey", false),
-    EF_STORE("Sorvelt", "sorvelt", false),     EF_STORE("Plenwick", "plenwick", false),
-    EF_STORE("Corrimay", "corrimay", false),   EF_SHORT("Globbern", "globbern"),
-    EF_STORE("Frellick", "frellick", false),   EF_STORE("Yorrowin", "yorrowin", false),
-    EF_STORE("Scubbly", "scubbly", false),     EF_SHORT("Wembrow", "wembrow"),
-    EF_STORE("Grantlow", "grantlow", false),   EF_STORE("Chevrib", "chevrib", false),
-    EF_STORE("Tibbler", "tibbler", false),     EF_STORE("Pockridge", "pockridge", false),
-    EF_STORE("Snellow", "snellow", false),     EF_STORE("Vorpley", "vorpley", false),
-    EF_STORE("Kesselby", "kesselby", false),   EF_STORE("Rudleck", "rudleck", false),
-    EF_STORE("Oxbarrow", "oxbarrow", false),   EF_STORE("Nimbrose", "nimbrose", false),
-    EF_STORE("Wobbet", "wobbet", false),       EF_STORE("Jenkever", "jenkever", false),
-    EF_STORE("Trondle", "trondle", false),     EF_STORE("Habberly", "habberly", false),
-    EF_STORE("Quaddle", "quaddle", false),     EF_STORE("Vintrel", "vintrel", false),
+    EF_STORE("Mordwell", "mordwell", false),
+    EF_STORE("Quimbey", "quimbey", false),
+    EF_STORE("Sorvelt", "sorvelt", false),
+    EF_STORE("Plenwick", "plenwick", false),
+    EF_STORE("Corrimay", "corrimay", false),
+    EF_SHORT("Globbern", "globbern"),
+    EF_STORE("Frellick", "frellick", false),
+    EF_STORE("Yorrowin", "yorrowin", false),
+    EF_STORE("Scubbly", "scubbly", false),
+    EF_SHORT("Wembrow", "wembrow"),
+    EF_STORE("Grantlow", "grantlow", false),
+    EF_STORE("Chevrib", "chevrib", false),
+    EF_STORE("Tibbler", "tibbler", false),
+    EF_STORE("Pockridge", "pockridge", false),
+    EF_STORE("Snellow", "snellow", false),
+    EF_STORE("Vorpley", "vorpley", false),
+    EF_STORE("Kesselby", "kesselby", false),
+    EF_STORE("Rudleck", "rudleck", false),
+    EF_STORE("Oxbarrow", "oxbarrow", false),
+    EF_STORE("Nimbrose", "nimbrose", false),
+    EF_STORE("Wobbet", "wobbet", false),
+    EF_STORE("Jenkever", "jenkever", false),
+    EF_STORE("Trondle", "trondle", false),
+    EF_STORE("Habberly", "habberly", false),
+    EF_STORE("Quaddle", "quaddle", false),
+    EF_STORE("Vintrel", "vintrel", false),
     EF_STORE("Plovett", "plovett", false),
 };
 
@@ -64,15 +79,21 @@ const Link* Find(const std::string& name) {
     return nullptr;
 }
 
-int Count() { return static_cast<int>(std::size(kLinks)); }
-const Link& At(int index) { return kLinks[index]; }
+int Count() {
+    return static_cast<int>(std::size(kLinks));
+}
+const Link& At(int index) {
+    return kLinks[index];
+}
 
 std::string Url(const Link& link) {
     std::string url = engine::SettingsStore::instance().getStringForKey(link.settingKey, "");
     return url.empty() ? link.defaultUrl : url;
 }
 
-std::string OwnStorePage() { return Url(kOwnStore); }
+std::string OwnStorePage() {
+    return Url(kOwnStore);
+}
 
 }  // namespace StoreLinks
 
@@ -89,8 +110,10 @@ void OpenLink(const char* name) {
 
 }  // namespace
 
-#define EF_LINK_HANDLER(n) \
-    void MainBtnLayer::Go##n(engine::RefObject*) { OpenLink(#n); }
+#define EF_LINK_HANDLER(n)                         \
+    void MainBtnLayer::Go##n(engine::RefObject*) { \
+        OpenLink(#n);                              \
+    }
 
 EF_LINK_HANDLER(Qix)
 EF_LINK_HANDLER(Bramblot)

@@ -9,10 +9,10 @@
 namespace StoreLinks {
 
 struct Link {
-    const char* name;          // handler name without "Go", e.g. "Qix"
-    const char* settingKey;    // "links.qix"
+    const char* name;        // handler name without "Go", e.g. "Qix"
+    const char* settingKey;  // "links.qix"
     const char* defaultUrl;
-    bool skipWhilePopup;       // does nothing while a modal popup is open
+    bool skipWhilePopup;  // does nothing while a modal popup is open
 };
 
 // Every link handler of the main button layer, in one table.

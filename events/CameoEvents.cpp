@@ -13,7 +13,8 @@ namespace events {
 
 namespace {
 
-HelperFigure Cameo(std::vector<std::string> frames, float delay, Vec2 start, float bob = 0, float bobTime = 0) {
+HelperFigure Cameo(std::vector<std::string> frames, float delay, Vec2 start, float bob = 0,
+                   float bobTime = 0) {
     HelperFigure f;
     f.image = frames.front();
     if (frames.size() > 1) f.frames = std::move(frames);
@@ -26,36 +27,52 @@ HelperFigure Cameo(std::vector<std::string> frames, float delay, Vec2 start, flo
 }
 
 #define FALLBACK(op) [](Game* g) { g->op(); }
-#define PATH(expr) [](Sprite* s) -> FiniteTimeAction* { (void)s; return expr; }
+#define PATH(expr)                       \
+    [](Sprite* s) -> FiniteTimeAction* { \
+        (void)s;                         \
+        return expr;                     \
+    }
 
 const std::vector<FigureEventRow> kCameos = {
     {"MQuimbey", -1, &Game::bUsedQuimbey, FALLBACK(MMordwell),
-     [] { return Cameo({"quimbeyrun_1.png", "quimbeyrun_0.png"}, 0.2f, Vec2(40, 325), 5, 0.3f); },
+     [] {
+         return Cameo({"quimbeyrun_1.png", "quimbeyrun_0.png"}, 0.2f, Vec2(40, 325), 5, 0.3f);
+     },
      PATH(DashPath(50, 325, 0.1f, 10)), "quimbey", nullptr, 10.2f},
     {"MSnellow", 27, &Game::bUsedSnellow, FALLBACK(MTibbler),
-     [] { return Cameo({"snellow_ghost.png"}, 0, Vec2(40, 340), 15, 0.5f); }, PATH(StrollPath(1.5f)), "snellow",
-     nullptr, 5.5f, true},
+     [] { return Cameo({"snellow_ghost.png"}, 0, Vec2(40, 340), 15, 0.5f); }, PATH(StrollPath(1.5f)),
+     "snellow", nullptr, 5.5f, true},
     {"MVorpley", 28, &Game::bUsedVorpley, FALLBACK(MQuimbey),
-     [] { return Cameo({"vorpley1.png", "vorpley2.png"}, 0.2f, Vec2(40, 325)); }, PATH(ZigzagPath()), "vorpley",
-     nullptr, 5.5f, true},
+     [] {
+         return Cameo({"vorpley1.png", "vorpley2.png"}, 0.2f, Vec2(40, 325));
+     },
+     PATH(ZigzagPath()), "vorpley", nullptr, 5.5f, true},
     {"MTibbler", 29, &Game::bUsedTibbler, FALLBACK(MMordwell),
      [] {
-         return Cameo(Join({FrameRange("Player0_move1_", 0, 3, ".png"), {"Player0_move1_3.png"},
-                            FrameRange("Player0_attack0_", 0, 4, ".png"), FrameRange("Player0_attack4_", 1, 7, ".png")}),
+         return Cameo(Join({FrameRange("Player0_move1_", 0, 3, ".png"),
+                            {"Player0_move1_3.png"},
+                            FrameRange("Player0_attack0_", 0, 4, ".png"),
+                            FrameRange("Player0_attack4_", 1, 7, ".png")}),
                       0.1f, Vec2(40, 325), 5, 0.3f);
      },
      PATH(RunPath(2, 1.5f, 325, s->getContentSize().width)), "tibbler", nullptr, 10.5f, true},
     {"MChevrib", 31, &Game::bUsedChevrib, FALLBACK(MDino),
-     [] { return Cameo({"chevrib1.png", "chevrib2.png"}, 0.2f, Vec2(40, 325), 5, 0.3f); },
+     [] {
+         return Cameo({"chevrib1.png", "chevrib2.png"}, 0.2f, Vec2(40, 325), 5, 0.3f);
+     },
      PATH(DashPath(50, 325, 0.1f, 10)), "chevrib", nullptr, 10.2f},
     {"MGrantlow", 32, &Game::bUsedGrantlow, FALLBACK(MRobot),
-     [] { return Cameo({"grantlow1.png", "grantlow2.png"}, 0.2f, Vec2(40, 325), 10, 0.3f); },
+     [] {
+         return Cameo({"grantlow1.png", "grantlow2.png"}, 0.2f, Vec2(40, 325), 10, 0.3f);
+     },
      PATH(DashPath(130, 325, 2.5f, 3)), "grantlow", nullptr, 5.6f},
     {"MSorvelt", 33, &Game::bUsedSorvelt, FALLBACK(MRobot),
      [] { return Cameo(FrameRange("f02_kick_20 ", 0, 15, ".png", 4), 0.05f, Vec2(40, 320)); },
      PATH(DashPath(150, 325, 3, 2.5f)), "sorvelt", nullptr, 5.6f},
     {"MCorrimay", 34, &Game::bUsedCorrimay, FALLBACK(MCatDog),
-     [] { return Cameo({"Knight_m_1.png", "Knight_m_2.png"}, 0.2f, Vec2(40, 325), 5, 0.3f); },
+     [] {
+         return Cameo({"Knight_m_1.png", "Knight_m_2.png"}, 0.2f, Vec2(40, 325), 5, 0.3f);
+     },
      PATH(DashPath(50, 325, 0.1f, 10)), "corrimay", nullptr, 10.2f},
     {"MGlobbern", 35, &Game::bUsedGlobbern, FALLBACK(MWatch),
      [] { return Cameo(FrameRange("", 0, 7, ".png"), 0.1f, Vec2(40, 313), 5, 0.3f); },
@@ -67,8 +84,8 @@ const std::vector<FigureEventRow> kCameos = {
      [] { return Cameo(FrameRange("", 0, 5, ".png", 2), 0.1f, Vec2(40, 275), 5, 0.3f); },
      PATH(DashPath(50, 275, 0.1f, 10)), "yorrowin", nullptr, 10.2f},
     {"MWembrow", 38, &Game::bUsedWembrow, FALLBACK(MBubble),
-     [] { return Cameo(FrameRange("mys", 1, 8, ".png"), 0.1f, Vec2(40, 320)); }, PATH(DashPath(150, 320, 3, 2.5f)),
-     "wembrow", nullptr, 5.6f},
+     [] { return Cameo(FrameRange("mys", 1, 8, ".png"), 0.1f, Vec2(40, 320)); },
+     PATH(DashPath(150, 320, 3, 2.5f)), "wembrow", nullptr, 5.6f},
     {"MPockridge", 40, &Game::bUsedPockridge, FALLBACK(MRain),
      [] {
          return Cameo({"pockridge1_1.png", "pockridge1_2.png", "pockridge1_1.png", "pockridge1_2.png",
@@ -77,20 +94,25 @@ const std::vector<FigureEventRow> kCameos = {
      },
      PATH(HopPath()), "pockridge", nullptr, 4.5f},
     {"MKesselby", 41, &Game::bUsedKesselby, FALLBACK(MDino),
-     [] { return Cameo({"kesselby1.png", "kesselby2.png"}, 0.2f, Vec2(40, 325), 5, 0.3f); },
+     [] {
+         return Cameo({"kesselby1.png", "kesselby2.png"}, 0.2f, Vec2(40, 325), 5, 0.3f);
+     },
      PATH(DashPath(50, 325, 0.1f, 7)), "kesselby", nullptr, 7.2f},
     {"MRudleck", 42, &Game::bUsedRudleck, FALLBACK(MRobot),
-     [] { return Cameo({"rudleck1.png"}, 0, Vec2(40, 325), 5, 0.3f); }, PATH(DashPath(50, 325, 0.1f, 7, 20, 20)),
-     "rudleck", nullptr, 7.2f, false, "Rudleck"},
+     [] { return Cameo({"rudleck1.png"}, 0, Vec2(40, 325), 5, 0.3f); },
+     PATH(DashPath(50, 325, 0.1f, 7, 20, 20)), "rudleck", nullptr, 7.2f, false, "Rudleck"},
     {"MOxbarrow", 43, &Game::bUsedOxbarrow, FALLBACK(MPuppy),
-     [] { return Cameo({"Oxbarrow_Char_0.png", "Oxbarrow_Char_1.png"}, 0.2f, Vec2(40, 325), 5, 0.3f); },
+     [] {
+         return Cameo({"Oxbarrow_Char_0.png", "Oxbarrow_Char_1.png"}, 0.2f, Vec2(40, 325), 5, 0.3f);
+     },
      PATH(DashPath(50, 325, 0.1f, 8, 5, 20)), "oxbarrow", nullptr, 8.2f},
     {"MTrondle", 44, &Game::bUsedTrondle, FALLBACK(MPuppy),
      [] { return Cameo(FrameRange("1_ROLL_", 0, 9, ".png", 4), 0.1f, Vec2(40, 315), 5, 0.3f); },
      PATH(StrollPath(4.5f)), "trondle", nullptr, 8.5f},
     {"MQuaddle", 45, &Game::bUsedQuaddle, FALLBACK(MPuppy),
      [] {
-         HelperFigure f = Cameo(FrameRange("1_cure_bird_001_", 1, 3, ".png", 2), 0.2f, Vec2(40, 320), 5, 0.3f);
+         HelperFigure f =
+             Cameo(FrameRange("1_cure_bird_001_", 1, 3, ".png", 2), 0.2f, Vec2(40, 320), 5, 0.3f);
          f.flipped = true;
          return f;
      },
@@ -105,16 +127,20 @@ const std::vector<FigureEventRow> kCameos = {
      },
      PATH(DashPath(130, 325, 2.5f, 3)), "plovett", nullptr, 5.6f},
     {"MHabberly", 48, &Game::bUsedHabberly, FALLBACK(MRobot),
-     [] { return Cameo({"habberly1.png"}, 0, Vec2(40, 325), 5, 0.3f); }, PATH(DashPath(50, 325, 0.1f, 10, 40, 30)),
-     "habberly", nullptr, 10.2f},
+     [] { return Cameo({"habberly1.png"}, 0, Vec2(40, 325), 5, 0.3f); },
+     PATH(DashPath(50, 325, 0.1f, 10, 40, 30)), "habberly", nullptr, 10.2f},
     {"MNimbrose", 49, &Game::bUsedNimbrose, FALLBACK(MCatDog),
      [] { return Cameo(FrameRange("anim-attack", 1, 3, ".png"), 0.1f, Vec2(40, 325), 5, 0.3f); },
      PATH(DashPath(50, 325, 0.1f, 5)), "nimbrose", nullptr, 5.2f},
     {"MWobbet", 50, &Game::bUsedWobbet, FALLBACK(MGod),
-     [] { return Cameo({"wobbet01.png", "wobbet02.png"}, 0.2f, Vec2(40, 325)); }, PATH(StrollPath(1.5f)), "wobbet",
-     nullptr, 5.5f},
+     [] {
+         return Cameo({"wobbet01.png", "wobbet02.png"}, 0.2f, Vec2(40, 325));
+     },
+     PATH(StrollPath(1.5f)), "wobbet", nullptr, 5.5f},
     {"MJenkever", 51, &Game::bUsedJenkever, FALLBACK(MGod),
-     [] { return Cameo({"jenkever_indian0.png", "jenkever_indian1.png"}, 0.2f, Vec2(40, 325)); },
+     [] {
+         return Cameo({"jenkever_indian0.png", "jenkever_indian1.png"}, 0.2f, Vec2(40, 325));
+     },
      PATH(StrollPath(1.5f)), "jenkever", nullptr, 5.5f},
 };
 
@@ -123,40 +149,92 @@ const std::vector<FigureEventRow> kCameos = {
 
 }  // namespace
 
-const std::vector<FigureEventRow>& CameoEventTable() { return kCameos; }
+const std::vector<FigureEventRow>& CameoEventTable() {
+    return kCameos;
+}
 
 }  // namespace events
 
 using namespace events;
 
 namespace {
-void Run(Game* g, const char* name) { RunFigureEvent(g, *FindFigureEvent(name)); }
+void Run(Game* g, const char* name) {
+    RunFigureEvent(g, *FindFigureEvent(name));
+}
 }  // namespace
 
-void Game::MQuimbey() { Run(this, "MQuimbey"); }
-void Game::MSnellow() { Run(this, "MSnellow"); }
-void Game::MVorpley() { Run(this, "MVorpley"); }
-void Game::MTibbler() { Run(this, "MTibbler"); }
-void Game::MChevrib() { Run(this, "MChevrib"); }
-void Game::MGrantlow() { Run(this, "MGrantlow"); }
-void Game::MSorvelt() { Run(this, "MSorvelt"); }
-void Game::MCorrimay() { Run(this, "MCorrimay"); }
-void Game::MGlobbern() { Run(this, "MGlobbern"); }
-void Game::MFrellick() { Run(this, "MFrellick"); }
-void Game::MYorrowin() { Run(this, "MYorrowin"); }
-void Game::MWembrow() { Run(this, "MWembrow"); }
-void Game::MPockridge() { Run(this, "MPockridge"); }
-void Game::MKesselby() { Run(this, "MKesselby"); }
-void Game::MRudleck() { Run(this, "MRudleck"); }
-void Game::MOxbarrow() { Run(this, "MOxbarrow"); }
-void Game::MTrondle() { Run(this, "MTrondle"); }
-void Game::MQuaddle() { Run(this, "MQuaddle"); }
-void Game::MVintrel() { Run(this, "MVintrel"); }
-void Game::MPlovett() { Run(this, "MPlovett"); }
-void Game::MHabberly() { Run(this, "MHabberly"); }
-void Game::MNimbrose() { Run(this, "MNimbrose"); }
-void Game::MWobbet() { Run(this, "MWobbet"); }
-void Game::MJenkever() { Run(this, "MJenkever"); }
+void Game::MQuimbey() {
+    Run(this, "MQuimbey");
+}
+void Game::MSnellow() {
+    Run(this, "MSnellow");
+}
+void Game::MVorpley() {
+    Run(this, "MVorpley");
+}
+void Game::MTibbler() {
+    Run(this, "MTibbler");
+}
+void Game::MChevrib() {
+    Run(this, "MChevrib");
+}
+void Game::MGrantlow() {
+    Run(this, "MGrantlow");
+}
+void Game::MSorvelt() {
+    Run(this, "MSorvelt");
+}
+void Game::MCorrimay() {
+    Run(this, "MCorrimay");
+}
+void Game::MGlobbern() {
+    Run(this, "MGlobbern");
+}
+void Game::MFrellick() {
+    Run(this, "MFrellick");
+}
+void Game::MYorrowin() {
+    Run(this, "MYorrowin");
+}
+void Game::MWembrow() {
+    Run(this, "MWembrow");
+}
+void Game::MPockridge() {
+    Run(this, "MPockridge");
+}
+void Game::MKesselby() {
+    Run(this, "MKesselby");
+}
+void Game::MRudleck() {
+    Run(this, "MRudleck");
+}
+void Game::MOxbarrow() {
+    Run(this, "MOxbarrow");
+}
+void Game::MTrondle() {
+    Run(this, "MTrondle");
+}
+void Game::MQuaddle() {
+    Run(this, "MQuaddle");
+}
+void Game::MVintrel() {
+    Run(this, "MVintrel");
+}
+void Game::MPlovett() {
+    Run(this, "MPlovett");
+}
+void Game::MHabberly() {
+    Run(this, "MHabberly");
+}
+void Game::MNimbrose() {
+    Run(this, "MNimbrose");
+}
+void Game::MWobbet() {
+    Run(this, "MWobbet");
+}
+void Game::MJenkever() {
+    Run(this, "MJenkever");
+}
 
 void Game::MMordwell() {
     if (bUsedMordwell) return MSoccer();
@@ -199,8 +277,14 @@ void Game::MPlenwick() {
         bool extraWait;
     };
     const Figure figures[] = {
-        {Vec2(40, 280), Join({FrameRange("Swordman_Running_0", 10, 13, ".png"), FrameRange("Swordman_Attack_A_0", 20, 26, ".png")}), true},
-        {Vec2(-10, 280), Join({FrameRange("Wizard_Running_0", 10, 13, ".png"), FrameRange("Wizard_Attack_C_0", 41, 48, ".png")}), false},
+        {Vec2(40, 280),
+         Join({FrameRange("Swordman_Running_0", 10, 13, ".png"),
+               FrameRange("Swordman_Attack_A_0", 20, 26, ".png")}),
+         true},
+        {Vec2(-10, 280),
+         Join({FrameRange("Wizard_Running_0", 10, 13, ".png"),
+               FrameRange("Wizard_Attack_C_0", 41, 48, ".png")}),
+         false},
     };
     for (const Figure& fig : figures) {
         HelperFigure f;
@@ -211,7 +295,8 @@ void Game::MPlenwick() {
         const bool wait = fig.extraWait;
         AddHelperFigure(this, f, [wait](Sprite* s) -> FiniteTimeAction* {
             const float w = s->getContentSize().width;
-            return Sequence::create({FadeInMoveTo(0.1f, Vec2(50, 280), 0.5f), DelayTime::create(wait ? 0.5f : 0.0f),
+            return Sequence::create({FadeInMoveTo(0.1f, Vec2(50, 280), 0.5f),
+                                     DelayTime::create(wait ? 0.5f : 0.0f),
                                      NudgeTo::create(1.0f, Vec2(394 - w, 280)), FlipX::create(true),
                                      NudgeBy::create(0.8f, Vec2(-200, 0)), FlipX::create(false),
                                      DelayTime::create(0.5f), NudgeBy::create(6.0f, Vec2(788, 10))});
@@ -238,9 +323,10 @@ void Game::MScubbly(const Vec2& point, const Size& size) {
         addChild(s, 7, kAttackHelperCreature);
         s->runAction(Wobble());
         const Vec2 to(e->getPositionX() + e->getContentSize().width / 2, e->getPositionY());
-        StartHelperPath(this, s,
-                        Sequence::create({FadeIn::create(0.2f), DelayTime::create(delay), NudgeTo::create(0.3f, to),
-                                          DelayTime::create(2.0f), FadeOut::create(1.5f)}));
+        StartHelperPath(
+            this, s,
+            Sequence::create({FadeIn::create(0.2f), DelayTime::create(delay), NudgeTo::create(0.3f, to),
+                              DelayTime::create(2.0f), FadeOut::create(1.5f)}));
         delay += 0.02f;
     }
     Puff(this, c, 0.8f, 7);

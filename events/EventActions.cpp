@@ -19,9 +19,13 @@ void StackedMove::update(float t) {
     applied_ = now;
 }
 
-NudgeBy* NudgeBy::create(float d, const Vec2& delta) { return autoreleased(new NudgeBy(d, delta)); }
+NudgeBy* NudgeBy::create(float d, const Vec2& delta) {
+    return autoreleased(new NudgeBy(d, delta));
+}
 
-NudgeTo* NudgeTo::create(float d, const Vec2& to) { return autoreleased(new NudgeTo(d, to)); }
+NudgeTo* NudgeTo::create(float d, const Vec2& to) {
+    return autoreleased(new NudgeTo(d, to));
+}
 
 void NudgeTo::startWithTarget(Node* target) {
     NudgeBy::startWithTarget(target);
@@ -39,7 +43,9 @@ Vec2 HopBy::offsetAt(float t) const {
     return Vec2(delta_.x * t, static_cast<float>(y));
 }
 
-HopTo* HopTo::create(float d, const Vec2& to, float h, int n) { return autoreleased(new HopTo(d, to, h, n < 0 ? 0 : n)); }
+HopTo* HopTo::create(float d, const Vec2& to, float h, int n) {
+    return autoreleased(new HopTo(d, to, h, n < 0 ? 0 : n));
+}
 
 void HopTo::startWithTarget(Node* target) {
     HopBy::startWithTarget(target);
@@ -55,11 +61,13 @@ FiniteTimeAction* FramesOnce(const std::vector<std::string>& files, float delay)
 }
 
 Action* Bob(float h, float t) {
-    return RepeatForever::create(Sequence::create({NudgeBy::create(t, Vec2(0, h)), NudgeBy::create(t, Vec2(0, -h))}));
+    return RepeatForever::create(
+        Sequence::create({NudgeBy::create(t, Vec2(0, h)), NudgeBy::create(t, Vec2(0, -h))}));
 }
 
 Action* BobUpTwice(float h, float t) {
-    return RepeatForever::create(Sequence::create({NudgeBy::create(t, Vec2(0, h)), NudgeBy::create(t, Vec2(0, h))}));
+    return RepeatForever::create(
+        Sequence::create({NudgeBy::create(t, Vec2(0, h)), NudgeBy::create(t, Vec2(0, h))}));
 }
 
 Action* Wobble() {
@@ -78,15 +86,16 @@ FiniteTimeAction* FadeInMoveTo(float f, const Vec2& p, float d) {
 }
 
 FiniteTimeAction* StrollPath(float x) {
-    return Sequence::create({DelayTime::create(0.5f), NudgeBy::create(2.5f, Vec2(230, 0)), FlipX::create(true),
-                             NudgeBy::create(1.0f, Vec2(-130, 0)), FlipX::create(false),
+    return Sequence::create({DelayTime::create(0.5f), NudgeBy::create(2.5f, Vec2(230, 0)),
+                             FlipX::create(true), NudgeBy::create(1.0f, Vec2(-130, 0)), FlipX::create(false),
                              NudgeBy::create(x, Vec2(788, 0))});
 }
 
 FiniteTimeAction* RunPath(float d, float e, float y, float figureWidth) {
-    return Sequence::create({FadeInMoveTo(0.1f, Vec2(50, y), 0.5f), NudgeTo::create(d, Vec2(394 - figureWidth, y)),
-                             FlipX::create(true), NudgeBy::create(e, Vec2(-200, 0)), FlipX::create(false),
-                             DelayTime::create(0.5f), NudgeBy::create(6.0f, Vec2(788, 10))});
+    return Sequence::create({FadeInMoveTo(0.1f, Vec2(50, y), 0.5f),
+                             NudgeTo::create(d, Vec2(394 - figureWidth, y)), FlipX::create(true),
+                             NudgeBy::create(e, Vec2(-200, 0)), FlipX::create(false), DelayTime::create(0.5f),
+                             NudgeBy::create(6.0f, Vec2(788, 10))});
 }
 
 FiniteTimeAction* DashPath(float x, float y, float wait, float t, float h, int n) {
@@ -101,10 +110,10 @@ FiniteTimeAction* HopPath() {
 }
 
 FiniteTimeAction* ZigzagPath() {
-    return Sequence::create({DelayTime::create(0.5f), NudgeBy::create(0.5f, Vec2(230, 0)), FlipX::create(true),
-                             NudgeBy::create(0.5f, Vec2(-130, 0)), FlipX::create(false), DelayTime::create(1.0f),
-                             NudgeBy::create(1.0f, Vec2(200, 0)), FlipX::create(true),
-                             NudgeBy::create(1.0f, Vec2(-100, 0)), FlipX::create(false),
+    return Sequence::create({DelayTime::create(0.5f), NudgeBy::create(0.5f, Vec2(230, 0)),
+                             FlipX::create(true), NudgeBy::create(0.5f, Vec2(-130, 0)), FlipX::create(false),
+                             DelayTime::create(1.0f), NudgeBy::create(1.0f, Vec2(200, 0)),
+                             FlipX::create(true), NudgeBy::create(1.0f, Vec2(-100, 0)), FlipX::create(false),
                              NudgeBy::create(1.0f, Vec2(788, 0))});
 }
 

@@ -25,7 +25,6 @@ using namespace engine;
 
 namespace events {
 
-
 int Floor() {
     StageData* d = StageManager::CreateInstance()->pStageData;
     return d ? d->nNowB : 1;
@@ -36,7 +35,9 @@ int SelectedMagic() {
     return d ? d->nSelectMagic : 1;
 }
 
-bool FastMode() { return Energy() && Energy()->bIsDouble; }
+bool FastMode() {
+    return Energy() && Energy()->bIsDouble;
+}
 
 void PlayEffect(const std::string& file, bool volumeOne) {
     if (!SoundOn()) return;
@@ -62,7 +63,8 @@ Vec2 CentreOf(Node* node) {
     return Vec2(r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2);
 }
 
-ParticleSystem* Puff(Node* parent, const Vec2& centre, float life, int z, const std::string& file, float scale) {
+ParticleSystem* Puff(Node* parent, const Vec2& centre, float life, int z, const std::string& file,
+                     float scale) {
     ParticleSystem* p = ParticleSystem::create(file);
     if (!p) return nullptr;
     p->setAnchorPoint(Vec2(0, 0));
@@ -88,7 +90,9 @@ void AddMiniGameControls(Game* game, const std::vector<MenuItem*>& buttons) {
     game->addChild(bar, 3);
 }
 
-void ShowEventGuide(Game* game, const std::string& text) { game->FieldGuide(true, false, text, 1); }
+void ShowEventGuide(Game* game, const std::string& text) {
+    game->FieldGuide(true, false, text, 1);
+}
 
 Sprite* MakeHelperSprite(Game* game, const HelperFigure& fig) {
     Sprite* s = Commons::CreateSprite(fig.image);
@@ -103,15 +107,19 @@ Sprite* MakeHelperSprite(Game* game, const HelperFigure& fig) {
         if (fig.frameTag >= 0) frames->setTag(fig.frameTag);
         s->runAction(frames);
     }
-    if (fig.bob > 0) s->runAction(fig.bobUpTwice ? BobUpTwice(fig.bob, fig.bobTime) : Bob(fig.bob, fig.bobTime));
+    if (fig.bob > 0)
+        s->runAction(fig.bobUpTwice ? BobUpTwice(fig.bob, fig.bobTime) : Bob(fig.bob, fig.bobTime));
     return s;
 }
 
 void StartHelperPath(Game* game, Sprite* figure, FiniteTimeAction* path) {
-    figure->runAction(Sequence::create({path, CallFuncN::create([game](Node* n) { game->ObjctMoveFinished(n); })}));
+    figure->runAction(
+        Sequence::create({path, CallFuncN::create([game](Node* n) { game->ObjctMoveFinished(n); })}));
     game->arAttack->addObject(figure);
 }
 
-float PathSeconds(FiniteTimeAction* path) { return path ? path->getDuration() : 0.0f; }
+float PathSeconds(FiniteTimeAction* path) {
+    return path ? path->getDuration() : 0.0f;
+}
 
 }  // namespace events

@@ -27,10 +27,10 @@ class MoneyData;
 namespace events {
 
 // Node tags of the battle layer used by the magic and the events.
-constexpr int kEventGemTag = 50;        // a gem flying to the gem counter
+constexpr int kEventGemTag = 50;  // a gem flying to the gem counter
 constexpr int kTagIce1 = 31, kTagIce2 = 32, kTagIce3 = 33, kTagIceBright = 34;  // ice overlays
-constexpr int kTagWeather = 40;         // the one weather particle system
-constexpr int kTagHealGlow = 70;        // the heal glow
+constexpr int kTagWeather = 40;   // the one weather particle system
+constexpr int kTagHealGlow = 70;  // the heal glow
 
 // The saved records the events read (null before the launch set-up).
 using gameshared::HelperData;
@@ -62,7 +62,9 @@ engine::ParticleSystem* Puff(engine::Node* parent, const engine::Vec2& centre, f
                              const std::string& file = "Flower.plist", float scale = 1.0f);
 
 // The host text of a key, the key itself as its default.
-inline std::string KeyText(const std::string& key) { return gameshared::Text(key); }
+inline std::string KeyText(const std::string& key) {
+    return gameshared::Text(key);
+}
 // The mini-game's buttons in one menu at the origin (z 8) over the bottom
 // bar "Bg_Bottom.png" (z 3).
 void AddMiniGameControls(Game* game, const std::vector<engine::MenuItem*>& buttons);
@@ -74,15 +76,15 @@ struct HelperFigure {
     std::string image;                // first frame
     std::vector<std::string> frames;  // endless frame loop; none when empty
     float frameDelay = 0.2f;
-    int tag = 14;                     // AttackObjectTag 14 or 15
+    int tag = 14;  // AttackObjectTag 14 or 15
     engine::Vec2 start;
     int z = 7;
-    float bob = 0, bobTime = 0;       // endless bob; none when 0
-    bool bobUpTwice = false;          // both bob moves go up
-    bool transparent = false;         // starts at opacity 0
-    bool flipped = false;             // mirrored from the start
-    bool puff = true;                 // "Flower.plist" puff centred on it
-    int frameTag = -1;                // action tag of the frame loop
+    float bob = 0, bobTime = 0;  // endless bob; none when 0
+    bool bobUpTwice = false;     // both bob moves go up
+    bool transparent = false;    // starts at opacity 0
+    bool flipped = false;        // mirrored from the start
+    bool puff = true;            // "Flower.plist" puff centred on it
+    int frameTag = -1;           // action tag of the frame loop
 };
 
 // Builds the figure on the battle layer: sprite, puff, frames, bob, the path

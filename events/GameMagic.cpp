@@ -20,7 +20,9 @@ using namespace events;
 namespace {
 
 // R(0..n-1).
-float R0(int n) { return static_cast<float>(Commons::GetRandom(true, n)); }
+float R0(int n) {
+    return static_cast<float>(Commons::GetRandom(true, n));
+}
 
 // A magic sprite: opacity 0, tag 10, on the layer, in the attack list, with
 // an endless frame loop when frames are given.
@@ -56,7 +58,9 @@ void ChildBurst(Node* parent, const std::string& file, float scale) {
     Puff(parent, Vec2(ps.width / 2, ps.height / 2), 0, 1, file, scale);
 }
 
-float WizardY(Game* g) { return g->pWizard ? g->pWizard->getPositionY() : 328.0f; }
+float WizardY(Game* g) {
+    return g->pWizard ? g->pWizard->getPositionY() : 328.0f;
+}
 
 // The sweeping hit box of the ice and dragon kinds; the dragon's starts
 // faster. onEnd runs when its sweep ends, before it is removed.
@@ -399,8 +403,9 @@ void Game::GoIceAngel(RefObject*) {
     curve.controlPoint_1 = Vec2(120, 300);
     curve.controlPoint_2 = Vec2(200, 500);
     curve.endPosition = Vec2(250, 400);
-    pIceAngel->runAction(Sequence::create({EaseIn::create(BezierTo::create(1.0f, curve), 2.0f), DelayTime::create(3.0f),
-                                           EaseOut::create(NudgeTo::create(1.0f, Vec2(950, 450)), 2.0f)}));
+    pIceAngel->runAction(
+        Sequence::create({EaseIn::create(BezierTo::create(1.0f, curve), 2.0f), DelayTime::create(3.0f),
+                          EaseOut::create(NudgeTo::create(1.0f, Vec2(950, 450)), 2.0f)}));
     if (SoundOn()) {
         AudioEngine::instance().setEffectsVolume(1.0f);
         AudioEngine::instance().playEffect("ice.wav");
@@ -409,8 +414,10 @@ void Game::GoIceAngel(RefObject*) {
     IceOverlays();
     SnowEffect();
     SweepBox(this, false, [this](Node* n) { IceAngelDone(n); });
-    ShowMiddleTalk(pIceAngel, Commons::GetStringFromKey("ice_angel" + Commons::IntToString(Commons::GetRandom(false, 4)), "!!"),
-                   11, 1.0f);
+    ShowMiddleTalk(
+        pIceAngel,
+        Commons::GetStringFromKey("ice_angel" + Commons::IntToString(Commons::GetRandom(false, 4)), "!!"), 11,
+        1.0f);
 }
 
 void Game::IceAngelDone(Node*) {

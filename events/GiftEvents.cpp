@@ -4,9 +4,9 @@
 #include "battle/GameLogicManager.h"
 #include "battle/UndeadItem.h"
 #include "events/EventSupport.h"
+#include "platform/core/Saturate.h"
 #include "platform/visuals/Particles.h"
 #include "platform/visuals/Sprite.h"
-#include "platform/core/Saturate.h"
 #include "state/Commons.h"
 #include "state/records/MoneyData.h"
 
@@ -42,7 +42,8 @@ void Game::MGetDia(const Vec2& point, const Size& size) {
         d->runAction(Sequence::create(
             {DelayTime::create(0.3f + 0.2f * static_cast<float>(i)), FadeIn::create(0.15f),
              HopBy::create(0.25f, Vec2(0, 10), 10, 2),
-             Spawn::create({EaseIn::create(NudgeTo::create(0.3f, Vec2(194, 677)), 2.0f), ScaleTo::create(0.3f, 0.5f)}),
+             Spawn::create(
+                 {EaseIn::create(NudgeTo::create(0.3f, Vec2(194, 677)), 2.0f), ScaleTo::create(0.3f, 0.5f)}),
              FadeOut::create(0.1f), CallFuncN::create([this](Node* node) { ObjctMoveFinished(node); })}));
     }
     if (MoneyData* m = Money()) m->nCash = engine::SaturatingAdd(m->nCash, n);
@@ -97,9 +98,9 @@ void Game::MPuppy() {
     dog->setOpacity(0);
     addChild(dog, 6, kAttackHelperFigure);
     Puff(this, CentreOf(dog), 0.8f, 7);
-    dog->runAction(Sequence::create({Spawn::create({FadeIn::create(0.5f), NudgeBy::create(0.7f, Vec2(0, -83))}),
-                                     DelayTime::create(6.0f),
-                                     CallFuncN::create([this](Node* n) { ObjctMoveFinished(n); })}));
+    dog->runAction(Sequence::create(
+        {Spawn::create({FadeIn::create(0.5f), NudgeBy::create(0.7f, Vec2(0, -83))}), DelayTime::create(6.0f),
+         CallFuncN::create([this](Node* n) { ObjctMoveFinished(n); })}));
     std::vector<std::string> frames = FrameRange("Dog0" + k + "_", 1, 7, ".png");
     frames.push_back("Dog0" + k + "_5.png");
     Action* run = FramesForever(frames, 0.2f);
@@ -153,8 +154,8 @@ void Game::MRice(const Vec2& point, const Size& size) {
         const Vec2 to(target->getPositionX() + target->getContentSize().width / 2, target->getPositionY());
         egg->runAction(Sequence::create(
             {Spawn::create({FadeIn::create(0.2f), RotateBy::create(0.5f, 360)}), DelayTime::create(stagger),
-             Spawn::create({RotateBy::create(0.2f, -360), NudgeTo::create(0.3f, to)}), DelayTime::create(2.0f),
-             FadeOut::create(1.5f),
+             Spawn::create({RotateBy::create(0.2f, -360), NudgeTo::create(0.3f, to)}),
+             DelayTime::create(2.0f), FadeOut::create(1.5f),
              CallFuncN::create([this](Node* n) { ObjctMoveFinished(n); })}));
         arAttack->addObject(egg);
         stagger += 0.02f;

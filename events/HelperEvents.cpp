@@ -12,11 +12,13 @@ namespace events {
 
 namespace {
 
-FiniteTimeAction* Enter() { return FadeInMoveTo(0.1f, Vec2(50, 325), 0.1f); }
+FiniteTimeAction* Enter() {
+    return FadeInMoveTo(0.1f, Vec2(50, 325), 0.1f);
+}
 
 FiniteTimeAction* SlasherPath(Sprite*) {
-    return Sequence::create({DelayTime::create(0.5f), NudgeBy::create(1.5f, Vec2(200, 0)), FlipX::create(true),
-                             NudgeBy::create(0.7f, Vec2(-100, 0)), FlipX::create(false),
+    return Sequence::create({DelayTime::create(0.5f), NudgeBy::create(1.5f, Vec2(200, 0)),
+                             FlipX::create(true), NudgeBy::create(0.7f, Vec2(-100, 0)), FlipX::create(false),
                              NudgeBy::create(1.5f, Vec2(788, 0))});
 }
 
@@ -25,8 +27,8 @@ FiniteTimeAction* HeroPath(Sprite*) {
                              NudgeBy::create(3.0f, Vec2(788, 0))});
 }
 
-HelperFigure Figure(const std::string& image, std::vector<std::string> frames, int tag, Vec2 start, float bob = 0,
-                    float bobTime = 0) {
+HelperFigure Figure(const std::string& image, std::vector<std::string> frames, int tag, Vec2 start,
+                    float bob = 0, float bobTime = 0) {
     HelperFigure f;
     f.image = image;
     f.frames = std::move(frames);
@@ -62,7 +64,9 @@ void HeroTrail(Game* game, Sprite*) {
 
 const std::vector<FigureEventRow> kHelpers = {
     {"MTaekwondo", 18, &Game::bUsedTaekwondo, [](Game* g) { g->MWatch(); },
-     [] { return Figure("Baby_Kick0.png", {"Baby_Kick1.png", "Baby_Kick2.png"}, 14, Vec2(40, 325), 5, 0.3f); },
+     [] {
+         return Figure("Baby_Kick0.png", {"Baby_Kick1.png", "Baby_Kick2.png"}, 14, Vec2(40, 325), 5, 0.3f);
+     },
      [](Sprite*) -> FiniteTimeAction* {
          return Sequence::create({Enter(), DelayTime::create(0.1f), NudgeBy::create(4.0f, Vec2(788, 10))});
      },
@@ -90,12 +94,14 @@ const std::vector<FigureEventRow> kHelpers = {
      "m_blackangel", BlackAngelWings, 3.1f, false, nullptr, true},
     {"MCatDog", 11, &Game::bUsedCatDog, [](Game* g) { g->MAssassin(); },
      [] {
-         HelperFigure f = Figure("BalloonDog_1.png", {"BalloonDog_1.png", "BalloonDog_2.png", "BalloonDog_3.png"},
-                                 15, Vec2(20, 325), 5, 0.5f);
+         HelperFigure f =
+             Figure("BalloonDog_1.png", {"BalloonDog_1.png", "BalloonDog_2.png", "BalloonDog_3.png"}, 15,
+                    Vec2(20, 325), 5, 0.5f);
          f.bobUpTwice = true;
          return f;
      },
-     [](Sprite*) -> FiniteTimeAction* { return NudgeBy::create(8.0f, Vec2(394, 0)); }, "m_catdog", nullptr, 8.0f},
+     [](Sprite*) -> FiniteTimeAction* { return NudgeBy::create(8.0f, Vec2(394, 0)); }, "m_catdog", nullptr,
+     8.0f},
     {"MHero", 20, &Game::bUsedHero, [](Game* g) { g->MGod(); },
      [] {
          const int k = Commons::GetRandom(false, 4);
@@ -121,7 +127,9 @@ const std::vector<FigureEventRow> kHelpers = {
      },
      "robo", nullptr, 4.7f},
     {"MLupper", 14, &Game::bUsedLupper, [](Game* g) { g->MRobot(); },
-     [] { return Figure("cancan_M_1.png", FrameRange("cancan_M_", 1, 3, ".png"), 14, Vec2(40, 325), 5, 0.3f); },
+     [] {
+         return Figure("cancan_M_1.png", FrameRange("cancan_M_", 1, 3, ".png"), 14, Vec2(40, 325), 5, 0.3f);
+     },
      [](Sprite*) -> FiniteTimeAction* {
          return Sequence::create({Enter(), DelayTime::create(0.1f), NudgeBy::create(8.0f, Vec2(788, 10))});
      },
@@ -130,7 +138,9 @@ const std::vector<FigureEventRow> kHelpers = {
 
 }  // namespace
 
-const std::vector<FigureEventRow>& HelperEventTable() { return kHelpers; }
+const std::vector<FigureEventRow>& HelperEventTable() {
+    return kHelpers;
+}
 
 const FigureEventRow* FindFigureEvent(const std::string& name) {
     for (const auto* table : {&HelperEventTable(), &CameoEventTable()})
@@ -158,15 +168,35 @@ void RunFigureEvent(Game* game, const FigureEventRow& row) {
 }  // namespace events
 
 namespace {
-void Run(Game* g, const char* name) { events::RunFigureEvent(g, *events::FindFigureEvent(name)); }
+void Run(Game* g, const char* name) {
+    events::RunFigureEvent(g, *events::FindFigureEvent(name));
+}
 }  // namespace
 
-void Game::MTaekwondo() { Run(this, "MTaekwondo"); }
-void Game::MCatDog() { Run(this, "MCatDog"); }
-void Game::MBlackAngel() { Run(this, "MBlackAngel"); }
-void Game::MZombie() { Run(this, "MZombie"); }
-void Game::MMurder() { Run(this, "MMurder"); }
-void Game::MHero() { Run(this, "MHero"); }
-void Game::MDino() { Run(this, "MDino"); }
-void Game::MRobot() { Run(this, "MRobot"); }
-void Game::MLupper() { Run(this, "MLupper"); }
+void Game::MTaekwondo() {
+    Run(this, "MTaekwondo");
+}
+void Game::MCatDog() {
+    Run(this, "MCatDog");
+}
+void Game::MBlackAngel() {
+    Run(this, "MBlackAngel");
+}
+void Game::MZombie() {
+    Run(this, "MZombie");
+}
+void Game::MMurder() {
+    Run(this, "MMurder");
+}
+void Game::MHero() {
+    Run(this, "MHero");
+}
+void Game::MDino() {
+    Run(this, "MDino");
+}
+void Game::MRobot() {
+    Run(this, "MRobot");
+}
+void Game::MLupper() {
+    Run(this, "MLupper");
+}

@@ -12,18 +12,18 @@
 namespace events {
 
 struct FigureEventRow {
-    const char* name;                       // the event operation, for tests and logs
-    int draw;                               // portal dispatch index, -1 for none
-    bool Game::*flag;                       // its once-per-battle flag
-    void (*fallback)(Game*);                // what runs while the flag is set
-    HelperFigure (*figure)();               // the figure (random looks drawn here)
+    const char* name;                                    // the event operation, for tests and logs
+    int draw;                                            // portal dispatch index, -1 for none
+    bool Game::*flag;                                    // its once-per-battle flag
+    void (*fallback)(Game*);                             // what runs while the flag is set
+    HelperFigure (*figure)();                            // the figure (random looks drawn here)
     engine::FiniteTimeAction* (*path)(engine::Sprite*);  // its crossing, without the end call
-    const char* key;                        // banner text key
-    void (*extra)(Game*, engine::Sprite*);  // more build after the figure, or null
-    float seconds;                          // time on the field
-    bool koreanOnly = false;                // banner text only for "ko" / "ko-KR"
-    const char* defaultText = nullptr;      // banner default (the key when null)
-    bool extraBeforePath = false;           // extra builds what the path measures
+    const char* key;                                     // banner text key
+    void (*extra)(Game*, engine::Sprite*);               // more build after the figure, or null
+    float seconds;                                       // time on the field
+    bool koreanOnly = false;                             // banner text only for "ko" / "ko-KR"
+    const char* defaultText = nullptr;                   // banner default (the key when null)
+    bool extraBeforePath = false;                        // extra builds what the path measures
 };
 
 // The nine helper-figure events, in the order of the once flags.

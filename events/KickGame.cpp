@@ -25,11 +25,25 @@ FiniteTimeAction* KickFrames(int form) {
     std::vector<std::string> f;
     const std::string p = "F" + Commons::IntToString(form) + "_man_longatk_";
     switch (form) {
-        case 1: f = {p + "1.png", p + "3.png"}; break;
-        case 2: case 4: case 5: f = FrameRange(p, 1, 3, ".png"); break;
-        case 3: f = FrameRange(p, 1, 4, ".png"); break;
-        case 6: case 7: case 8: f = FrameRange(p, 1, 2, ".png"); break;
-        default: f = {"F1_man_longatk_1.png", "F1_man_longatk_2.png"}; break;
+        case 1:
+            f = {p + "1.png", p + "3.png"};
+            break;
+        case 2:
+        case 4:
+        case 5:
+            f = FrameRange(p, 1, 3, ".png");
+            break;
+        case 3:
+            f = FrameRange(p, 1, 4, ".png");
+            break;
+        case 6:
+        case 7:
+        case 8:
+            f = FrameRange(p, 1, 2, ".png");
+            break;
+        default:
+            f = {"F1_man_longatk_1.png", "F1_man_longatk_2.png"};
+            break;
     }
     return FramesOnce(f, form == 8 ? 0.4f : 0.1f);
 }
@@ -40,8 +54,9 @@ std::vector<std::string> WalkFrames() {
 }
 
 Action* KnightBob() {
-    return RepeatForever::create(Sequence::create({EaseIn::create(NudgeBy::create(0.3f, Vec2(0, 10)), 3.0f),
-                                                   EaseOut::create(NudgeBy::create(0.3f, Vec2(0, -10)), 3.0f)}));
+    return RepeatForever::create(
+        Sequence::create({EaseIn::create(NudgeBy::create(0.3f, Vec2(0, 10)), 3.0f),
+                          EaseOut::create(NudgeBy::create(0.3f, Vec2(0, -10)), 3.0f)}));
 }
 
 void KnightHome(Game* g) {
@@ -58,10 +73,12 @@ void SetKickButtons(Game* g, bool visible) {
 }  // namespace
 
 void Game::CreateMiniManBattleBtn() {
-    pLeftKickBtn = Commons::CreateImageMenuItem("Left_Atk_Bt.png", "Left_Atk_Bt_t.png", this, &Game::LeftKick);
+    pLeftKickBtn =
+        Commons::CreateImageMenuItem("Left_Atk_Bt.png", "Left_Atk_Bt_t.png", this, &Game::LeftKick);
     pLeftKickBtn->setAnchorPoint(Vec2(0, 0));
     pLeftKickBtn->setPosition(Vec2(40, 142));
-    pRightKickBtn = Commons::CreateImageMenuItem("Right_Atk_Bt.png", "Right_Atk_Bt_t.png", this, &Game::RightKick);
+    pRightKickBtn =
+        Commons::CreateImageMenuItem("Right_Atk_Bt.png", "Right_Atk_Bt_t.png", this, &Game::RightKick);
     pRightKickBtn->setAnchorPoint(Vec2(0, 0));
     pRightKickBtn->setPosition(Vec2(394 - pRightKickBtn->getContentSize().width - 40, 142));
     for (MenuItem* b : {pLeftKickBtn, pRightKickBtn}) {
@@ -104,7 +121,8 @@ void Game::LeftKick(RefObject*) {
     pKnight->setFlipX(true);
     pKnight->runAction(KnightBob());
     pKnight->runAction(KickFrames(records::KnightFormStored()));
-    pKnight->runAction(Sequence::create({NudgeBy::create(0.2f, Vec2(-40, 0)), NudgeBy::create(0.2f, Vec2(40, 0))}));
+    pKnight->runAction(
+        Sequence::create({NudgeBy::create(0.2f, Vec2(-40, 0)), NudgeBy::create(0.2f, Vec2(40, 0))}));
     scheduleOnce(&Game::ReleaseLeftKick, 0.4f);
 }
 
@@ -117,7 +135,8 @@ void Game::RightKick(RefObject*) {
     pKnight->setFlipX(false);
     pKnight->runAction(KnightBob());
     pKnight->runAction(KickFrames(records::KnightFormStored()));
-    pKnight->runAction(Sequence::create({NudgeBy::create(0.2f, Vec2(40, 0)), NudgeBy::create(0.2f, Vec2(-40, 0))}));
+    pKnight->runAction(
+        Sequence::create({NudgeBy::create(0.2f, Vec2(40, 0)), NudgeBy::create(0.2f, Vec2(-40, 0))}));
     scheduleOnce(&Game::ReleaseRightKick, 0.4f);
 }
 
@@ -208,8 +227,9 @@ void Game::MakeManMiniUndead(int side, int targetX) {
     arUndead->addObject(u);
     addChild(s, 4, u->nID + kTagUndeadBase);
     Speed* walk = Speed::create(
-        Sequence::create({NudgeTo::create(KickWalkTime(pLogic->nTick), Vec2(static_cast<float>(targetX), 328)),
-                          CallFuncN::create([this](Node* n) { ObjctMoveFinished(n); })}),
+        Sequence::create(
+            {NudgeTo::create(KickWalkTime(pLogic->nTick), Vec2(static_cast<float>(targetX), 328)),
+             CallFuncN::create([this](Node* n) { ObjctMoveFinished(n); })}),
         pLogic->fSpeed);
     walk->setTag(SpeedActionTag);
     s->runAction(walk);
@@ -234,9 +254,15 @@ void CheckSide(Game* g, bool left) {
 
 }  // namespace
 
-void Game::LeftCheck() { CheckSide(this, true); }
-void Game::RightCheck() { CheckSide(this, false); }
+void Game::LeftCheck() {
+    CheckSide(this, true);
+}
+void Game::RightCheck() {
+    CheckSide(this, false);
+}
 
-void Game::PuckSound(float) { PlayEffect("me_down.mp3"); }
+void Game::PuckSound(float) {
+    PlayEffect("me_down.mp3");
+}
 
 void Game::ShowMiniManGameResult() {}

@@ -26,7 +26,9 @@ CallFuncN* Remove(Game* g) {
     return CallFuncN::create([g](Node* n) { g->ObjctMoveFinished(n); });
 }
 
-bool SmallOrBig(const UndeadItem* u) { return u->nType <= UNDEAD_BIG; }
+bool SmallOrBig(const UndeadItem* u) {
+    return u->nType <= UNDEAD_BIG;
+}
 
 }  // namespace
 
@@ -75,10 +77,11 @@ void Game::MBlackHole() {
     const Size hs = hole->getContentSize();
     Puff(hole, Vec2(hs.width / 2, hs.height / 2), 0, 1, "Phoenix.plist", 1.5f);
     hole->runAction(Sequence::create(
-        {EaseIn::create(Sequence::create({FadeIn::create(0.2f), ScaleTo::create(0.5f, 0.6f), ScaleTo::create(0.5f, 0.8f),
-                                          ScaleTo::create(1.0f, 1.0f), ScaleTo::create(1.0f, 0.7f),
-                                          ScaleTo::create(0.5f, 0.1f), FadeOut::create(0.3f)}),
-                        3.0f),
+        {EaseIn::create(
+             Sequence::create({FadeIn::create(0.2f), ScaleTo::create(0.5f, 0.6f), ScaleTo::create(0.5f, 0.8f),
+                               ScaleTo::create(1.0f, 1.0f), ScaleTo::create(1.0f, 0.7f),
+                               ScaleTo::create(0.5f, 0.1f), FadeOut::create(0.3f)}),
+             3.0f),
          Remove(this)}));
     ShowEventGuide(this, KeyText("m_blackhole"));
 }
@@ -96,7 +99,8 @@ void Game::MWatch() {
     const Size bs = back->getContentSize();
     Puff(back, Vec2(bs.width / 2, bs.height / 2), 0, 1, "Phoenix.plist", 1.0f);
     back->runAction(Sequence::create(
-        {EaseIn::create(Sequence::create({FadeIn::create(1.0f), DelayTime::create(4.0f), FadeOut::create(1.0f)}), 3.0f),
+        {EaseIn::create(
+             Sequence::create({FadeIn::create(1.0f), DelayTime::create(4.0f), FadeOut::create(1.0f)}), 3.0f),
          Remove(this)}));
     pLogic->fSpeed = slow ? 0.1f : 2.0f;
     ChangeGameSpeed();
@@ -123,7 +127,8 @@ void Game::MUFO(const Vec2& point, const Size& size) {
     Sprite* ufo = Commons::CreateSprite("UFO_1.png");
     ufo->setAnchorPoint(Vec2(0, 0));
     const Size us = ufo->getContentSize();
-    ufo->setPosition(Vec2(point.x + size.width / 2 - us.width / 2, point.y + size.height / 2 - us.height / 2));
+    ufo->setPosition(
+        Vec2(point.x + size.width / 2 - us.width / 2, point.y + size.height / 2 - us.height / 2));
     addChild(ufo, 7);
     Puff(this, CentreOf(ufo), 0.8f, 7);
     ufo->runAction(FramesForever({"UFO_1.png", "UFO_2.png"}, 0.2f));
@@ -133,14 +138,17 @@ void Game::MUFO(const Vec2& point, const Size& size) {
     ufo->addChild(beam, 7);
     beam->runAction(FramesForever({"UFO_Light_1.png", "UFO_Light_2.png"}, 0.2f));
     ufo->runAction(NudgeTo::create(1.0f, Vec2(140, 300)));
-    ufo->runAction(Sequence::create({DelayTime::create(4.0f), NudgeBy::create(1.0f, Vec2(1182, 0)), Remove(this)}));
+    ufo->runAction(
+        Sequence::create({DelayTime::create(4.0f), NudgeBy::create(1.0f, Vec2(1182, 0)), Remove(this)}));
     scheduleOnce(&Game::Release_MUFO, 4.5f);
     ChangeEnemySize(0.6f);
     bUFOMode = true;
     ShowEventGuide(this, KeyText("m_plain"));
 }
 
-bool Game::IsUFO_Mode() { return bUFOMode; }
+bool Game::IsUFO_Mode() {
+    return bUFOMode;
+}
 
 void Game::ChangeEnemySize(float factor) {
     for (UndeadItem* u : Enemies(this)) {
@@ -176,12 +184,13 @@ void Game::MAssassin() {
         Puff(this, CentreOf(ninja), 0.4f, 7);
         const float nw = ninja->getContentSize().width;
         // Removed at its path's end (it would otherwise stay on the field).
-        ninja->runAction(Sequence::create({DelayTime::create(1.0f), NudgeBy::create(0.3f, Vec2(20 - es.width - nw / 2, 0)),
-                                           FlipX::create(true), DelayTime::create(0.5f), FadeOut::create(0.5f),
-                                           Remove(this)}));
+        ninja->runAction(Sequence::create(
+            {DelayTime::create(1.0f), NudgeBy::create(0.3f, Vec2(20 - es.width - nw / 2, 0)),
+             FlipX::create(true), DelayTime::create(0.5f), FadeOut::create(0.5f), Remove(this)}));
         const bool f = s->isFlipX();
-        s->runAction(Sequence::create({FlipX::create(!f), NudgeBy::create(0.3f, Vec2(-10, 0)), FlipX::create(f),
-                                       DelayTime::create(0.2f), NudgeBy::create(0.3f, Vec2(10, 0))}));
+        s->runAction(
+            Sequence::create({FlipX::create(!f), NudgeBy::create(0.3f, Vec2(-10, 0)), FlipX::create(f),
+                              DelayTime::create(0.2f), NudgeBy::create(0.3f, Vec2(10, 0))}));
     }
     scheduleOnce(&Game::MAssDie, 1.3f);
     ShowEventGuide(this, KeyText("m_assassin"));
@@ -224,9 +233,10 @@ void Game::MGodChange(float) {
         s->runAction(FramesForever({"God_animal1.png", "God_animal2.png", "God_animal3.png"}, 0.2f));
         Puff(this, CentreOf(s), 0.4f, 7);
         const bool f = s->isFlipX();
-        s->runAction(Sequence::create({DelayTime::create(0.1f + 0.1f * static_cast<float>(Commons::GetRandom(false, 2))),
-                                       FlipX::create(!f), NudgeBy::create(7.0f, Vec2(-494, 0)),
-                                       CallFuncN::create([this](Node* n) { ObjctDieMoveFinished(n); })}));
+        s->runAction(Sequence::create(
+            {DelayTime::create(0.1f + 0.1f * static_cast<float>(Commons::GetRandom(false, 2))),
+             FlipX::create(!f), NudgeBy::create(7.0f, Vec2(-494, 0)),
+             CallFuncN::create([this](Node* n) { ObjctDieMoveFinished(n); })}));
     }
 }
 

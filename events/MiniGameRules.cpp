@@ -6,23 +6,51 @@ std::vector<KickWalker> KickScript(int c) {
     const KickWalker R197{kKickSideRight, -197}, R297{kKickSideRight, -297}, R397{kKickSideRight, -397},
         R497{kKickSideRight, -497};
     switch (c) {
-        case 1: case 6: case 17: return {L197};
-        case 3: case 8: case 18: return {R197};
-        case 10: return {L297, R197};
-        case 13: case 16: return {L197, R297};
-        case 20: return {R197, L297};
-        case 22: return {R297, L207};
-        case 25: return {R397};
-        case 28: case 30: case 44: return {L397};
-        case 33: case 37: case 46: case 56: return {R297};
-        case 35: return {L297};
-        case 39: return {L397, R297};
-        case 40: case 42: return {L297, R397};
-        case 48: return {R297, L397};
-        case 50: return {R397, L307};
-        case 52: return {R497};
-        case 54: return {L497};
-        default: return {};
+        case 1:
+        case 6:
+        case 17:
+            return {L197};
+        case 3:
+        case 8:
+        case 18:
+            return {R197};
+        case 10:
+            return {L297, R197};
+        case 13:
+        case 16:
+            return {L197, R297};
+        case 20:
+            return {R197, L297};
+        case 22:
+            return {R297, L207};
+        case 25:
+            return {R397};
+        case 28:
+        case 30:
+        case 44:
+            return {L397};
+        case 33:
+        case 37:
+        case 46:
+        case 56:
+            return {R297};
+        case 35:
+            return {L297};
+        case 39:
+            return {L397, R297};
+        case 40:
+        case 42:
+            return {L297, R397};
+        case 48:
+            return {R297, L397};
+        case 50:
+            return {R397, L307};
+        case 52:
+            return {R497};
+        case 54:
+            return {L497};
+        default:
+            return {};
     }
 }
 

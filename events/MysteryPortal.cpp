@@ -23,7 +23,8 @@ void Game::MakeMPotal(const Vec2& point, const Size& size) {
     nPortalCount += 1;
     PlayEffect("btn2.mp3", true);
 
-    MenuItemImage* item = Commons::CreateImageMenuItem("m_portal.png", "m_portal_t.png", this, &Game::DoingMPotal);
+    MenuItemImage* item =
+        Commons::CreateImageMenuItem("m_portal.png", "m_portal_t.png", this, &Game::DoingMPotal);
     item->setAnchorPoint(Vec2(0, 0));
     const Size is = item->getContentSize();
     item->setPosition(Vec2(point.x + size.width / 2 - is.width / 2, point.y));
@@ -33,7 +34,8 @@ void Game::MakeMPotal(const Vec2& point, const Size& size) {
     ring->setPosition(Vec2(is.width / 2, is.height / 2));
     item->addChild(ring, 0);
     ring->runAction(RepeatForever::create(RotateBy::create(1.0f, 360)));
-    Action* spin = FramesForever({"m_portal_0.png", "m_portal_1.png", "m_portal_2.png", "m_portal_3.png"}, 0.1f);
+    Action* spin =
+        FramesForever({"m_portal_0.png", "m_portal_1.png", "m_portal_2.png", "m_portal_3.png"}, 0.1f);
     spin->setTag(SpeedActionTag);
     ring->runAction(spin);
     Sprite* ques = Commons::CreateSprite("m_portal_ques.png");
@@ -138,7 +140,9 @@ bool Draws(const std::vector<int>& draws, int index) {
 
 }  // namespace
 
-const std::vector<PortalEventRow>& PortalEventTable() { return kEvents; }
+const std::vector<PortalEventRow>& PortalEventTable() {
+    return kEvents;
+}
 
 void StartPortalEvent(Game* game, int index, const Vec2& point, const Size& size) {
     for (const PortalEventRow& row : kEvents)

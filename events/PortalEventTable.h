@@ -13,9 +13,9 @@ class Game;
 namespace events {
 
 struct PortalEventRow {
-    const char* name;      // the event operation, for tests and logs
+    const char* name;        // the event operation, for tests and logs
     std::vector<int> draws;  // portal dispatch indices; empty for none
-    bool Game::*flag;      // its once-per-battle flag, null for none
+    bool Game::*flag;        // its once-per-battle flag, null for none
     void (*start)(Game* game, const engine::Vec2& point, const engine::Size& size);
 };
 

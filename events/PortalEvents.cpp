@@ -29,19 +29,21 @@ void Game::MCallUndead(bool big) {
 
     Sprite* mark = Commons::CreateSprite("confuse1.png");
     mark->setAnchorPoint(Vec2(0, 0));
-    mark->setPosition(Vec2(s->getContentSize().width / 2 - mark->getContentSize().width / 2,
-                           s->getContentSize().height));
+    mark->setPosition(
+        Vec2(s->getContentSize().width / 2 - mark->getContentSize().width / 2, s->getContentSize().height));
     s->addChild(mark, 6);
     mark->runAction(Bob(5, 0.2f));
     mark->runAction(FramesForever(
-        {"confuse2.png", "confuse3.png", "confuse4.png", "confuse3.png", "confuse2.png", "confuse1.png"}, 0.2f));
+        {"confuse2.png", "confuse3.png", "confuse4.png", "confuse3.png", "confuse2.png", "confuse1.png"},
+        0.2f));
 
     Puff(this, CentreOf(s), 0.8f, 7);
-    s->runAction(Sequence::create({Spawn::create({FadeIn::create(0.5f), NudgeBy::create(0.7f, Vec2(0, -80))}),
-                                   DelayTime::create(1.5f),
-                                   EaseOut::create(NudgeBy::create(2.0f, Vec2(788, 0)), 2.5f),
-                                   CallFuncN::create([this](Node* n) { ObjctMoveFinished(n); })}));
-    Action* walk = FramesForever({prefix + "_01.png", prefix + "_02.png", prefix + "_03.png", prefix + "_02.png"}, 0.2f);
+    s->runAction(
+        Sequence::create({Spawn::create({FadeIn::create(0.5f), NudgeBy::create(0.7f, Vec2(0, -80))}),
+                          DelayTime::create(1.5f), EaseOut::create(NudgeBy::create(2.0f, Vec2(788, 0)), 2.5f),
+                          CallFuncN::create([this](Node* n) { ObjctMoveFinished(n); })}));
+    Action* walk =
+        FramesForever({prefix + "_01.png", prefix + "_02.png", prefix + "_03.png", prefix + "_02.png"}, 0.2f);
     walk->setTag(SpeedActionTag);
     s->runAction(walk);
     arAttack->addObject(s);
@@ -87,10 +89,12 @@ void Game::MPlain() {
         glow->setAnchorPoint(Vec2(0, 0));
         glow->setScale(0.5f);
         const Size ps = glow->getContentSize();
-        glow->setPosition(Vec2(s->getContentSize().width / 2 - ps.width / 4, s->getContentSize().height / 2 - ps.height / 4));
+        glow->setPosition(Vec2(s->getContentSize().width / 2 - ps.width / 4,
+                               s->getContentSize().height / 2 - ps.height / 4));
         s->addChild(glow, 2);
     }
-    Sprite* pilot = Commons::CreateSprite("m_plain" + Commons::IntToString(Commons::GetRandom(false, 5)) + ".png");
+    Sprite* pilot =
+        Commons::CreateSprite("m_plain" + Commons::IntToString(Commons::GetRandom(false, 5)) + ".png");
     pilot->setAnchorPoint(Vec2(0, 0));
     pilot->setPosition(Vec2(0, 0));
     s->addChild(pilot, 7);
@@ -110,7 +114,8 @@ void Game::MSpear() {
     fig.frameDelay = 0.3f;
     fig.start = Vec2(40, 320);
     AddHelperFigure(this, fig, [](Sprite*) {
-        std::vector<FiniteTimeAction*> steps = {FadeInMoveTo(0.1f, Vec2(50, 320), 0.5f), DelayTime::create(0.2f)};
+        std::vector<FiniteTimeAction*> steps = {FadeInMoveTo(0.1f, Vec2(50, 320), 0.5f),
+                                                DelayTime::create(0.2f)};
         for (int i = 0; i < 7; ++i) {
             steps.push_back(NudgeBy::create(0.3f, Vec2(100, 0)));
             steps.push_back(NudgeBy::create(0.3f, Vec2(-50, 0)));
@@ -132,8 +137,8 @@ void CurseIcon(Sprite* hero, const std::vector<std::string>& frames) {
     icon->setPosition(Vec2(hs.width / 2 - icon->getContentSize().width / 2, hs.height));
     hero->addChild(icon, 6, kTagCurseIcon);
     icon->runAction(FramesOnce(frames, 0.5f));
-    icon->runAction(Sequence::create({DelayTime::create(1.0f), NudgeBy::create(0.5f, Vec2(0, -hs.height)),
-                                      FadeOut::create(0.2f)}));
+    icon->runAction(Sequence::create(
+        {DelayTime::create(1.0f), NudgeBy::create(0.5f, Vec2(0, -hs.height)), FadeOut::create(0.2f)}));
 }
 
 }  // namespace

@@ -5,14 +5,30 @@ PortalDraw DrawPortalEvent(int n, int k, int r) {
     d.nextNM = k;
     if (n <= 10) {
         switch (n) {
-            case 1: d.index = 5; break;
-            case 2: d.index = 2; break;
-            case 3: d.index = 1; break;
-            case 5: d.index = 9; break;
-            case 6: d.index = 12; break;
-            case 8: d.index = 8; break;
-            case 9: d.index = 10; break;
-            default: d.index = r; break;
+            case 1:
+                d.index = 5;
+                break;
+            case 2:
+                d.index = 2;
+                break;
+            case 3:
+                d.index = 1;
+                break;
+            case 5:
+                d.index = 9;
+                break;
+            case 6:
+                d.index = 12;
+                break;
+            case 8:
+                d.index = 8;
+                break;
+            case 9:
+                d.index = 10;
+                break;
+            default:
+                d.index = r;
+                break;
         }
     } else if (n % 2 != 0) {
         d.index = r;

@@ -5,7 +5,7 @@
 // Dispatch index of the portal's tap handler: 0 to 51. The draw yields 0 to 25.
 using PortalEvent = int;
 
-constexpr int kPortalTapMax = 89999;   // "MPotal" wraps to 10 past this
+constexpr int kPortalTapMax = 89999;  // "MPotal" wraps to 10 past this
 constexpr int kPortalTapWrap = 10;
 constexpr int kPortalStepMax = 89998;  // "nM" wraps to 1 past this
 

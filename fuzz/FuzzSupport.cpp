@@ -62,13 +62,13 @@ void Check(bool ok, const char* what) {
 
 #include <memory>
 
+#include "lobby/GameHelper.h"
 #include "platform/core/Clock.h"
 #include "platform/core/HostBridge.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/SaveCodec.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "platform/net/HttpClient.h"
-#include "lobby/GameHelper.h"
 #include "platform/scene/Touch.h"
 #include "services/CloudSaveBlob.h"
 #include "state/GameApp.h"
@@ -98,9 +98,13 @@ void StoreRecord(const std::string& key, const std::string& json) {
     engine::SettingsStore::instance().setStringForKey(key, engine::SaveCodec::Encode(json));
 }
 
-void LoadManagers() { GameApp::InitMangerAll(); }
+void LoadManagers() {
+    GameApp::InitMangerAll();
+}
 
-void HostAnswer(const std::string& method, const std::string& answer) { g_host->scriptAnswer(method, answer); }
+void HostAnswer(const std::string& method, const std::string& answer) {
+    g_host->scriptAnswer(method, answer);
+}
 
 void StoreRecordLines(const std::string& text) {
     const auto& keys = CloudSaveBlob::Keys();

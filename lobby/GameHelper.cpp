@@ -1,9 +1,8 @@
 #include "lobby/GameHelper.h"
 
 #include "lobby/ScreenHooks.h"
-
-#include "platform/visuals/Animation.h"
 #include "platform/core/Saturate.h"
+#include "platform/visuals/Animation.h"
 #include "state/Commons.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/WizardData.h"
@@ -58,7 +57,8 @@ void GameHelper::SetDailyGiftFlag() {
 
 void GameHelper::SetUserIdForPushAnalysis() {
     if (!pGameHelperData) return;
-    const std::string& id = pGameHelperData->bIdFix ? pGameHelperData->strUserId : pGameHelperData->strTempUserId;
+    const std::string& id =
+        pGameHelperData->bIdFix ? pGameHelperData->strUserId : pGameHelperData->strTempUserId;
     Commons::CallHostVoid("SetUserId", "(Ljava/lang/String;)V", {id});
 }
 

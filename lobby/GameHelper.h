@@ -41,28 +41,28 @@ class GameHelper : public engine::RefObject {
     GameHelperData* pGameHelperData = nullptr;
 
     // Run-time marks (never saved).
-    bool bPopupOpen = false;       // a modal popup is open
-    bool bLobbyVisited = false;    // the lobby was entered in this run
-    bool bInBattle = false;        // a battle is running
-    int nRunPlayCount = 0;         // battles started in this run
-    TopLayer* pTopLayer = nullptr;        // running scene's top bar
-    StoryLayer* pStoryLayer = nullptr;    // running scene's overlay layer
+    bool bPopupOpen = false;                // a modal popup is open
+    bool bLobbyVisited = false;             // the lobby was entered in this run
+    bool bInBattle = false;                 // a battle is running
+    int nRunPlayCount = 0;                  // battles started in this run
+    TopLayer* pTopLayer = nullptr;          // running scene's top bar
+    StoryLayer* pStoryLayer = nullptr;      // running scene's overlay layer
     MainBtnLayer* pMainBtnLayer = nullptr;  // running scene's main button layer
-    bool bReviewAllowed = false;   // the review request may be offered (true after launch)
-    bool bReviewShowing = false;   // the review request is showing
-    bool bPanelShown = false;      // a list panel of the main buttons is open
-    bool bPausePanelOpen = false;  // the pause panel is open
-    int nSceneId = SCENE_BATTLE;   // SCENE_LOBBY or SCENE_BATTLE
-    bool bSignInCover = false;     // the sign-in cover screen is shown
-    bool bServicesOpen = false;    // a game-service screen was opened
-    bool bNewDungeon = false;      // the lobby showed the new-floor notice
-    bool bVideoBoost = false;      // the portal video boost was taken
-    bool bCurseDone = false;       // a portal curse happened in this run
-    bool bMiniMan = false;         // the next battle is the kick mini-game
-    bool bMiniWoMan = false;       // the next battle is the jump mini-game
-    bool bMiniGameEnded = false;   // a mini-game has just ended
-    bool bRankGuide = false;       // that mini-game set a new best score
-    bool bServerTimeOk = false;    // the game-server clock is usable (true after launch)
+    bool bReviewAllowed = false;            // the review request may be offered (true after launch)
+    bool bReviewShowing = false;            // the review request is showing
+    bool bPanelShown = false;               // a list panel of the main buttons is open
+    bool bPausePanelOpen = false;           // the pause panel is open
+    int nSceneId = SCENE_BATTLE;            // SCENE_LOBBY or SCENE_BATTLE
+    bool bSignInCover = false;              // the sign-in cover screen is shown
+    bool bServicesOpen = false;             // a game-service screen was opened
+    bool bNewDungeon = false;               // the lobby showed the new-floor notice
+    bool bVideoBoost = false;               // the portal video boost was taken
+    bool bCurseDone = false;                // a portal curse happened in this run
+    bool bMiniMan = false;                  // the next battle is the kick mini-game
+    bool bMiniWoMan = false;                // the next battle is the jump mini-game
+    bool bMiniGameEnded = false;            // a mini-game has just ended
+    bool bRankGuide = false;                // that mini-game set a new best score
+    bool bServerTimeOk = false;             // the game-server clock is usable (true after launch)
 
     // Every operation below that reads the record does nothing (or answers its
     // empty result) while there is none, as before the launch set-up.
@@ -92,15 +92,17 @@ class GameHelper : public engine::RefObject {
     // body text and buttons out on a new panel sprite (anchor and position
     // (0, 0)); the caller places, tags and adds it and sets bPopupOpen.
     // One button: "PopupBg.png".
-    engine::Sprite* GetPopUp1BtnSprite(engine::Sprite* icon, const std::string& title, const std::string& text,
-                                       engine::MenuItem* item);
+    engine::Sprite* GetPopUp1BtnSprite(engine::Sprite* icon, const std::string& title,
+                                       const std::string& text, engine::MenuItem* item);
     // Two buttons side by side (item1 left): "PopupBg.png".
-    engine::Sprite* GetPopUp2BtnSprite2(engine::Sprite* icon, const std::string& title, const std::string& text,
-                                        engine::MenuItem* item1, engine::MenuItem* item2);
+    engine::Sprite* GetPopUp2BtnSprite2(engine::Sprite* icon, const std::string& title,
+                                        const std::string& text, engine::MenuItem* item1,
+                                        engine::MenuItem* item2);
     // Four buttons under a title: a pair, a close button and a sign-in
     // button: "tilte_Popup_Black.png".
-    engine::Sprite* GetPopUp2BtnSprite(engine::Sprite* icon, const std::string& title, const std::string& text,
-                                       engine::MenuItem* item1, engine::MenuItem* item2, engine::MenuItem* item3,
+    engine::Sprite* GetPopUp2BtnSprite(engine::Sprite* icon, const std::string& title,
+                                       const std::string& text, engine::MenuItem* item1,
+                                       engine::MenuItem* item2, engine::MenuItem* item3,
                                        engine::MenuItem* item4);
 
     // Game-server client (defined with the online services).

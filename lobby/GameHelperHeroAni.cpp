@@ -13,7 +13,9 @@
 
 namespace {
 
-int SelectedKnightForm() { return records::KnightForm(); }
+int SelectedKnightForm() {
+    return records::KnightForm();
+}
 
 int SelectedWizardForm() {
     WizardManager* wm = WizardManager::CreateInstance();

@@ -16,9 +16,13 @@ const engine::Color3B kStrokeColour{255, 242, 215};
 constexpr float kStrokeWidth = 0.3f;
 
 // The fractional part dropped.
-float Rounded(float v) { return std::trunc(v); }
+float Rounded(float v) {
+    return std::trunc(v);
+}
 
-std::string FontOf(const char* key) { return Commons::GetStringFromKey(key, "Thonburi"); }
+std::string FontOf(const char* key) {
+    return Commons::GetStringFromKey(key, "Thonburi");
+}
 
 engine::LabelTTF* Title(const std::string& text, float size) {
     engine::LabelTTF* label = Commons::CreateTextLabel(text, FontOf("font_name"), size);
@@ -29,16 +33,17 @@ engine::LabelTTF* Title(const std::string& text, float size) {
 }
 
 engine::LabelTTF* Body(const std::string& text, const char* fontKey, float size, const engine::Size& box) {
-    engine::LabelTTF* label = Commons::CreateTextLabel(text, FontOf(fontKey), size, box,
-                                                       engine::TextHAlignment::CENTER,
-                                                       engine::TextVAlignment::CENTER);
+    engine::LabelTTF* label = Commons::CreateTextLabel(
+        text, FontOf(fontKey), size, box, engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     label->setColor(kBodyColour);
     label->enableStroke(kStrokeColour, kStrokeWidth);
     label->setAnchorPoint({0, 0});
     return label;
 }
 
-float WidthOf(const engine::Node* node) { return node ? node->getContentSize().width : 0; }
+float WidthOf(const engine::Node* node) {
+    return node ? node->getContentSize().width : 0;
+}
 
 // The panel with the icon, title and body added in that order; the icon and
 // title side by side at y, the pair centred as if iconFactor x icon width + 2

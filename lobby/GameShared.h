@@ -15,7 +15,9 @@
 namespace gameshared {
 
 // The run-wide game helper, made on first use.
-inline GameHelper* Helper() { return GameHelper::CreateInstance(); }
+inline GameHelper* Helper() {
+    return GameHelper::CreateInstance();
+}
 
 // Its "GameHelper" record, made and loaded on first use like every record
 // (state/records/RecordAccess.h).
@@ -26,7 +28,9 @@ inline GameHelperData* HelperData() {
 }
 
 // GameHelperData "bSound".
-inline bool SoundOn() { return HelperData()->bSound; }
+inline bool SoundOn() {
+    return HelperData()->bSound;
+}
 
 // Plays the effect while "bSound" is set.
 inline void PlayEffect(const std::string& file) {
@@ -45,9 +49,13 @@ inline std::string KnightWalkFrame(int n) {
 }
 
 // The button click.
-inline void Click() { PlayEffect("btn1.wav"); }
+inline void Click() {
+    PlayEffect("btn1.wav");
+}
 
 // The host text of the key, the key itself as its default.
-inline std::string Text(const std::string& key) { return Commons::GetStringFromKey(key, key); }
+inline std::string Text(const std::string& key) {
+    return Commons::GetStringFromKey(key, key);
+}
 
 }  // namespace gameshared

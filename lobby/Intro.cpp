@@ -36,12 +36,14 @@ const char* const SOUND_CREDIT = "Sound effects: freesound.org";
 namespace {
 
 const char* const kPreloadMusic[] = {"main.mp3", "battle_bg1.mp3", "battle_bg2.mp3"};
-const char* const kPreloadEffects[] = {
-    "btn1.wav",      "btn2.mp3",    "me_down.mp3",   "change_flight.wav", "fire.wav",      "long_atk.mp3",
-    "short_atk.mp3", "fireball.mp3", "safe_pung.mp3", "ice.wav",           "area_pass.mp3", "wind.wav",
-    "thunder.wav",   "dragon.mp3",  "bigsword.wav",  "blackhole.wav"};
+const char* const kPreloadEffects[] = {"btn1.wav",      "btn2.mp3",     "me_down.mp3",   "change_flight.wav",
+                                       "fire.wav",      "long_atk.mp3", "short_atk.mp3", "fireball.mp3",
+                                       "safe_pung.mp3", "ice.wav",      "area_pass.mp3", "wind.wav",
+                                       "thunder.wav",   "dragon.mp3",   "bigsword.wav",  "blackhole.wav"};
 
-std::string FontName() { return Commons::GetStringFromKey("font_name", "Thonburi"); }
+std::string FontName() {
+    return Commons::GetStringFromKey("font_name", "Thonburi");
+}
 
 // Fade in 1 s, stay 1 s, fade out 1 s, from transparent.
 void RunLogoFade(engine::Node* node) {
@@ -50,9 +52,10 @@ void RunLogoFade(engine::Node* node) {
         {engine::FadeIn::create(1), engine::DelayTime::create(1), engine::FadeOut::create(1)}));
 }
 
-engine::Action* FramesForever(const std::vector<std::string>& frames, float delay, int tag = engine::kActionTagInvalid) {
-    engine::Action* action =
-        engine::RepeatForever::create(engine::Animate::create(engine::Animation::createWithFileNames(frames, delay)));
+engine::Action* FramesForever(const std::vector<std::string>& frames, float delay,
+                              int tag = engine::kActionTagInvalid) {
+    engine::Action* action = engine::RepeatForever::create(
+        engine::Animate::create(engine::Animation::createWithFileNames(frames, delay)));
     action->setTag(tag);
     return action;
 }
@@ -122,11 +125,13 @@ bool Intro::InitLayer() {
     const int floor = lobby::Floor();
     if (WizardData* wizard = lobby::Wizard(); wizard && wizard->arMagicList) {
         for (engine::RefObject* o : wizard->arMagicList->items())
-            if (auto* item = dynamic_cast<WizardItem*>(o); item && item->unlock_floor < floor) item->is_open = true;
+            if (auto* item = dynamic_cast<WizardItem*>(o); item && item->unlock_floor < floor)
+                item->is_open = true;
     }
     if (KnightData* knight = lobby::Knight(); knight && knight->arKnightList) {
         for (engine::RefObject* o : knight->arKnightList->items())
-            if (auto* item = dynamic_cast<KnightItem*>(o); item && item->unlock_floor < floor) item->is_open = true;
+            if (auto* item = dynamic_cast<KnightItem*>(o); item && item->unlock_floor < floor)
+                item->is_open = true;
     }
 
     engine::AudioEngine& audio = engine::AudioEngine::instance();
@@ -353,7 +358,9 @@ void Intro::ExitLayer() {
     engine::Layer::onExit();
 }
 
-void Intro::onExit() { ExitLayer(); }
+void Intro::onExit() {
+    ExitLayer();
+}
 
 void Intro::RefreshButton() {
     if (auto* buttons = getChildByTag<MainBtnLayer>(LOBBY_TAG_MAIN_BTN)) buttons->RefreshButton();
@@ -367,7 +374,9 @@ void Intro::PauseDoingFinish() {
     if (pStoryLayer) pStoryLayer->GoPause(PAUSE_MODE_QUIT);
 }
 
-void Intro::GoFinishClose(engine::RefObject*) { Commons::CallHostVoid("GoFinishClose", "()V", {}); }
+void Intro::GoFinishClose(engine::RefObject*) {
+    Commons::CallHostVoid("GoFinishClose", "()V", {});
+}
 
 void Intro::IntroMove2(float) {
     nStoryStep = 0;

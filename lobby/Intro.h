@@ -21,21 +21,21 @@ struct Script;
 
 // Node tags of the lobby layer's children (z in the comment).
 enum LobbyNodeTag {
-    LOBBY_TAG_LOGO = 10,           // first-entry logo backdrop, z 0
-    LOBBY_TAG_MAIN_BTN = 20,       // MainBtnLayer, z 10
-    LOBBY_TAG_CHOICE_POPUP = 30,   // ChoicePopup, consent and show-off popups, z 8 (not-enough-gems z 10)
-    LOBBY_TAG_TITLE_FIRST = 40,    // title-screen nodes 40..45, z 4
+    LOBBY_TAG_LOGO = 10,          // first-entry logo backdrop, z 0
+    LOBBY_TAG_MAIN_BTN = 20,      // MainBtnLayer, z 10
+    LOBBY_TAG_CHOICE_POPUP = 30,  // ChoicePopup, consent and show-off popups, z 8 (not-enough-gems z 10)
+    LOBBY_TAG_TITLE_FIRST = 40,   // title-screen nodes 40..45, z 4
     LOBBY_TAG_TITLE_LAST = 45,
-    LOBBY_TAG_NOTICE_POPUP = 70,   // NoticePopup or MenuPopup panel, z 10
-    LOBBY_TAG_NOTICE_DIM = 71,     // NoticePopup dim, z 10
-    LOBBY_TAG_GUIDE_BANNER = 80,   // GuideBanner, z 11
-    LOBBY_TAG_SIGN_IN_COVER = 100, // sign-in cover, z 11
-    LOBBY_TAG_REWARD_LIST = 110,   // reward list panel, z 11
-    LOBBY_TAG_REWARD_DIM = 111,    // its dim, z 11
-    LOBBY_TAG_KNIGHT = 200,        // z 5
-    LOBBY_TAG_PET = 270,           // z 5
-    LOBBY_TAG_WIZARD = 300,        // z 5
-    LOBBY_TAG_STORY_GIRL = 400,    // z 5
+    LOBBY_TAG_NOTICE_POPUP = 70,        // NoticePopup or MenuPopup panel, z 10
+    LOBBY_TAG_NOTICE_DIM = 71,          // NoticePopup dim, z 10
+    LOBBY_TAG_GUIDE_BANNER = 80,        // GuideBanner, z 11
+    LOBBY_TAG_SIGN_IN_COVER = 100,      // sign-in cover, z 11
+    LOBBY_TAG_REWARD_LIST = 110,        // reward list panel, z 11
+    LOBBY_TAG_REWARD_DIM = 111,         // its dim, z 11
+    LOBBY_TAG_KNIGHT = 200,             // z 5
+    LOBBY_TAG_PET = 270,                // z 5
+    LOBBY_TAG_WIZARD = 300,             // z 5
+    LOBBY_TAG_STORY_GIRL = 400,         // z 5
     LOBBY_TAG_BIG_TALK_BLOCKER = 1000,  // z 11
 };
 
@@ -236,8 +236,8 @@ class Intro : public engine::Layer {
 
     // --- helpers of the balloons, stories, title and popups ---
     // A timed balloon of the given image over the sprite (nothing without one).
-    void ShowTimedTalk(const std::string& image, engine::Sprite* sprite, const std::string& text, int fontSize,
-                       float delay);
+    void ShowTimedTalk(const std::string& image, engine::Sprite* sprite, const std::string& text,
+                       int fontSize, float delay);
     // One tick of a story check; false once the script is done (guide shown,
     // chatter started).
     bool RunStoryTick(const StoryScripts::Script& script);
@@ -248,21 +248,21 @@ class Intro : public engine::Layer {
     void StoryFlowerBurst(engine::Node* around);
 
     // --- fields ---
-    unsigned char bPotalPressed = 0;             // the portal was tapped since the floor view was built
+    unsigned char bPotalPressed = 0;               // the portal was tapped since the floor view was built
     engine::MenuItemImage* pPortalItem = nullptr;  // the portal button
-    unsigned char bChoicePopupOpen = 0;          // a ChoicePopup (tag 30) is on the layer
-    StoryLayer* pStoryLayer = nullptr;           // the overlay with the pause panel
+    unsigned char bChoicePopupOpen = 0;            // a ChoicePopup (tag 30) is on the layer
+    StoryLayer* pStoryLayer = nullptr;             // the overlay with the pause panel
     engine::MenuItemImage* pGameServiceItem = nullptr;  // title screen's game-services button
-    engine::LabelTTF* pMyRankLabel = nullptr;    // own-rank label of the floor view
-    engine::Sprite* pBg = nullptr;               // background "Logo_Bg.png"
-    unsigned char bLobbyPopupOpen = 0;           // lobby popup or pause mark
-    unsigned char bIntroWalk = 0;                // the first-play walk-in is running
-    unsigned char bBigTalkOpen = 0;              // a big talk balloon is open
-    int nStoryStep = 0;                          // step of the running story
-    engine::LabelTTF* pPortalLabel = nullptr;    // the label on the portal
-    engine::Sprite* pDwarf = nullptr;            // the first worker dwarf
-    engine::Sprite* pStoryGirl = nullptr;        // tag-400 sprite of the floor stories
-    unsigned char bWalkAfterNotice = 0;          // the notice's OK starts the walk
+    engine::LabelTTF* pMyRankLabel = nullptr;           // own-rank label of the floor view
+    engine::Sprite* pBg = nullptr;                      // background "Logo_Bg.png"
+    unsigned char bLobbyPopupOpen = 0;                  // lobby popup or pause mark
+    unsigned char bIntroWalk = 0;                       // the first-play walk-in is running
+    unsigned char bBigTalkOpen = 0;                     // a big talk balloon is open
+    int nStoryStep = 0;                                 // step of the running story
+    engine::LabelTTF* pPortalLabel = nullptr;           // the label on the portal
+    engine::Sprite* pDwarf = nullptr;                   // the first worker dwarf
+    engine::Sprite* pStoryGirl = nullptr;               // tag-400 sprite of the floor stories
+    unsigned char bWalkAfterNotice = 0;                 // the notice's OK starts the walk
 
     // The back key's way to close the popup on top: the popup's own close
     // handler and the tag of its panel. A builder sets it with

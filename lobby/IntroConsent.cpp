@@ -21,12 +21,12 @@ constexpr char kBody[] =
     "The SDK collect Game's data and user(device) information.\n"
     "For more detail on the compay's policy, please see the note below.";
 
+using gameshared::Click;
 using gameshared::HelperData;
 using gameshared::SoundOn;
-using gameshared::Click;
 
-MenuItemImage* Button(const std::string& normal, const std::string& pressed, const std::string& text, float size,
-                      Intro* target, void (Intro::*fn)(RefObject*)) {
+MenuItemImage* Button(const std::string& normal, const std::string& pressed, const std::string& text,
+                      float size, Intro* target, void (Intro::*fn)(RefObject*)) {
     MenuItemImage* item = Commons::CreateImageMenuItem(normal, pressed, target, fn);
     item->setAnchorPoint(Vec2(0, 0));
     LabelTTF* label = Commons::CreateTextLabel(text, kBodyFont, size);
@@ -39,7 +39,8 @@ MenuItemImage* Button(const std::string& normal, const std::string& pressed, con
 
 void Row(float panelWidth, float y, MenuItemImage* left, MenuItemImage* right) {
     const float lw = left->getContentSize().width;
-    const float x = static_cast<float>(static_cast<int>(panelWidth / 2 - (lw + 20 + right->getContentSize().width) / 2));
+    const float x =
+        static_cast<float>(static_cast<int>(panelWidth / 2 - (lw + 20 + right->getContentSize().width) / 2));
     left->setPosition(x, y);
     right->setPosition(x + lw + 20, y);
 }
@@ -75,7 +76,8 @@ void Intro::MakeGDPRPopup(float /*dt*/) {
         Button("Company_Bt.png", "Company_Bt_t.png", "AppLovin", 12, this, &Intro::GoApplovin);
     MenuItemImage* mobvista =
         Button("Company_Bt.png", "Company_Bt_t.png", "Mobvista", 12, this, &Intro::GoMobvistar);
-    MenuItemImage* unity = Button("Company_Bt.png", "Company_Bt_t.png", "UnityAds", 12, this, &Intro::GoUnityAds);
+    MenuItemImage* unity =
+        Button("Company_Bt.png", "Company_Bt_t.png", "UnityAds", 12, this, &Intro::GoUnityAds);
     MenuItemImage* google =
         Button("Company_Bt.png", "Company_Bt_t.png", "Google Ads", 12, this, &Intro::GoAdmobAds);
     MenuItemImage* agree = Button("Agree_Btn.png", "Agree_Btn_t.png", "Agree", 16, this, &Intro::Agree);
@@ -112,10 +114,22 @@ void OpenLink(const std::string& link) {
 
 }  // namespace
 
-void Intro::Agree(RefObject* /*sender*/) { Answer(this, true); }
-void Intro::DisAgree(RefObject* /*sender*/) { Answer(this, false); }
+void Intro::Agree(RefObject* /*sender*/) {
+    Answer(this, true);
+}
+void Intro::DisAgree(RefObject* /*sender*/) {
+    Answer(this, false);
+}
 
-void Intro::GoApplovin(RefObject* /*sender*/) { OpenLink(IntroSettings::URL_PRIVACY_APPLOVIN()); }
-void Intro::GoMobvistar(RefObject* /*sender*/) { OpenLink(IntroSettings::URL_PRIVACY_MOBVISTA()); }
-void Intro::GoUnityAds(RefObject* /*sender*/) { OpenLink(IntroSettings::URL_PRIVACY_UNITY()); }
-void Intro::GoAdmobAds(RefObject* /*sender*/) { OpenLink(IntroSettings::URL_PRIVACY_GOOGLE()); }
+void Intro::GoApplovin(RefObject* /*sender*/) {
+    OpenLink(IntroSettings::URL_PRIVACY_APPLOVIN());
+}
+void Intro::GoMobvistar(RefObject* /*sender*/) {
+    OpenLink(IntroSettings::URL_PRIVACY_MOBVISTA());
+}
+void Intro::GoUnityAds(RefObject* /*sender*/) {
+    OpenLink(IntroSettings::URL_PRIVACY_UNITY());
+}
+void Intro::GoAdmobAds(RefObject* /*sender*/) {
+    OpenLink(IntroSettings::URL_PRIVACY_GOOGLE());
+}

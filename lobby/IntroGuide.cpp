@@ -14,10 +14,9 @@ namespace {
 using gameshared::Text;
 
 engine::FiniteTimeAction* FadeInStayOut(int delaySeconds, int showSeconds) {
-    return engine::Sequence::create({engine::DelayTime::create(static_cast<float>(delaySeconds)),
-                                     engine::FadeIn::create(0.3f),
-                                     engine::DelayTime::create(static_cast<float>(showSeconds)),
-                                     engine::FadeOut::create(0.3f)});
+    return engine::Sequence::create(
+        {engine::DelayTime::create(static_cast<float>(delaySeconds)), engine::FadeIn::create(0.3f),
+         engine::DelayTime::create(static_cast<float>(showSeconds)), engine::FadeOut::create(0.3f)});
 }
 
 }  // namespace
@@ -32,9 +31,9 @@ void Intro::FieldGuide(bool, const std::string& text, int showSeconds, int delay
     banner->setPosition(197 - bs.width / 2, 440);
     addChild(banner, 11, LOBBY_TAG_GUIDE_BANNER);
 
-    engine::LabelTTF* label =
-        Commons::CreateTextLabel(text, Commons::GetStringFromKey("font_name", "Thonburi"), 12, engine::Size(320, 80),
-                                 engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+    engine::LabelTTF* label = Commons::CreateTextLabel(
+        text, Commons::GetStringFromKey("font_name", "Thonburi"), 12, engine::Size(320, 80),
+        engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     label->setAnchorPoint({0, 0});
     const engine::Size ls = label->getContentSize();
     label->setPosition(bs.width / 2 - ls.width / 2, bs.height / 2 - ls.height / 2);
@@ -47,18 +46,26 @@ void Intro::FieldGuide(bool, const std::string& text, int showSeconds, int delay
     label->runAction(FadeInStayOut(delaySeconds, showSeconds));
 }
 
-void Intro::CloseTip() { removeChildByTag(LOBBY_TAG_GUIDE_BANNER, true); }
+void Intro::CloseTip() {
+    removeChildByTag(LOBBY_TAG_GUIDE_BANNER, true);
+}
 
 void Intro::ShowTip() {
     const std::string key = "tip" + Commons::IntToString(Commons::GetRandom(false, 6));
     FieldGuide(false, Text(key), 3, 0);
 }
 
-void Intro::DworfNot() { FieldGuide(false, Text("not_dworf"), 3, 0); }
+void Intro::DworfNot() {
+    FieldGuide(false, Text("not_dworf"), 3, 0);
+}
 
-void Intro::MiniGameNot() { FieldGuide(false, Text("not_game"), 3, 0); }
+void Intro::MiniGameNot() {
+    FieldGuide(false, Text("not_game"), 3, 0);
+}
 
-void Intro::MaxGoldGuide() { FieldGuide(false, Text("max_guide"), 5, 0); }
+void Intro::MaxGoldGuide() {
+    FieldGuide(false, Text("max_guide"), 5, 0);
+}
 
 void Intro::GoldGetGuide() {
     GameHelperData* data = lobby::HelperData();

@@ -93,7 +93,8 @@ void Intro::SetHero() {
         x += dwarf->getContentSize().width - 10;
         dwarf->setPositionX(x);
         dwarf->runAction(FramesForever(
-            {dwarfPrefix + "1.png", dwarfPrefix + "2.png", dwarfPrefix + "3.png", dwarfPrefix + "2.png"}, 0.2f));
+            {dwarfPrefix + "1.png", dwarfPrefix + "2.png", dwarfPrefix + "3.png", dwarfPrefix + "2.png"},
+            0.2f));
         if (i == 0) pDwarf = dwarf;
     }
 
@@ -120,15 +121,18 @@ void Intro::SetHero() {
         }
 
         knight->setFlipX(false);
-        knight->runAction(engine::Sequence::create({engine::MoveTo::create(0.5f, {194, 230}),
-                                                    engine::DelayTime::create(0.2f), engine::FlipX::create(true)}));
+        knight->runAction(
+            engine::Sequence::create({engine::MoveTo::create(0.5f, {194, 230}),
+                                      engine::DelayTime::create(0.2f), engine::FlipX::create(true)}));
         wizard->setFlipX(false);
         wizard->runAction(engine::Sequence::create(
-            {engine::MoveTo::create(0.5f, {wizard->getContentSize().width + 204, 230}), engine::FlipX::create(true)}));
+            {engine::MoveTo::create(0.5f, {wizard->getContentSize().width + 204, 230}),
+             engine::FlipX::create(true)}));
         if (pet) {
             pet->setFlipX(false);
-            pet->runAction(engine::Sequence::create({engine::MoveTo::create(0.5f, {305, 345}),
-                                                     engine::DelayTime::create(0.2f), engine::FlipX::create(true)}));
+            pet->runAction(
+                engine::Sequence::create({engine::MoveTo::create(0.5f, {305, 345}),
+                                          engine::DelayTime::create(0.2f), engine::FlipX::create(true)}));
         }
     }
 
@@ -144,16 +148,35 @@ void Intro::SetHero() {
         using Check = void (Intro::*)(float);
         Check check = nullptr;
         switch (data->BF_TALK) {
-            case 11: check = &Intro::Story11Check; break;
-            case 21: check = &Intro::Story21Check; break;
-            case 31: check = &Intro::Story31Check; break;
-            case 41: check = &Intro::Story41Check; break;
-            case 51: check = &Intro::Story51Check; break;
-            case 61: check = &Intro::Story61Check; break;
-            case 71: check = &Intro::Story71Check; break;
-            case 81: check = &Intro::Story81Check; break;
-            case 1001: check = &Intro::EndingCheck; break;
-            default: break;
+            case 11:
+                check = &Intro::Story11Check;
+                break;
+            case 21:
+                check = &Intro::Story21Check;
+                break;
+            case 31:
+                check = &Intro::Story31Check;
+                break;
+            case 41:
+                check = &Intro::Story41Check;
+                break;
+            case 51:
+                check = &Intro::Story51Check;
+                break;
+            case 61:
+                check = &Intro::Story61Check;
+                break;
+            case 71:
+                check = &Intro::Story71Check;
+                break;
+            case 81:
+                check = &Intro::Story81Check;
+                break;
+            case 1001:
+                check = &Intro::EndingCheck;
+                break;
+            default:
+                break;
         }
         if (check) {
             nStoryStep = 0;

@@ -19,7 +19,9 @@ using namespace engine;
 
 namespace IntroPopupParts {
 
-void Click() { gameshared::Click(); }
+void Click() {
+    gameshared::Click();
+}
 
 Sprite* Portrait(float scale) {
     Sprite* portrait = Commons::CreateSprite("Dworf_Front.png");
@@ -30,12 +32,13 @@ Sprite* Portrait(float scale) {
 
 MenuItemImage* Button(bool confirm, const std::string& label, float size, Intro* target,
                       void (Intro::*fn)(RefObject*)) {
-    MenuItemImage* item = confirm
-                              ? Commons::CreateImageMenuItem("Pink_Btn.png", "Pink_Btn_t.png", target, fn)
-                              : Commons::CreateImageMenuItem("Yellow_Btn.png", "Yellow_Btn_t.png", target, fn);
+    MenuItemImage* item =
+        confirm ? Commons::CreateImageMenuItem("Pink_Btn.png", "Pink_Btn_t.png", target, fn)
+                : Commons::CreateImageMenuItem("Yellow_Btn.png", "Yellow_Btn_t.png", target, fn);
     item->setAnchorPoint(Vec2(0, 0));
     if (confirm) item->setTag(1);
-    LabelTTF* text = Commons::CreateTextLabel(label, Commons::GetStringFromKey("font_name", "Thonburi"), size);
+    LabelTTF* text =
+        Commons::CreateTextLabel(label, Commons::GetStringFromKey("font_name", "Thonburi"), size);
     text->setAnchorPoint(Vec2(0, 0));
     text->setColor(Color3B(100, 50, 10));
     text->setPosition(item->getContentSize().width / 2 - text->getContentSize().width / 2,
@@ -93,9 +96,9 @@ bool Intro::PopupShown() {
     return false;
 }
 
-bool Intro::ShowChoicePopup(const std::string& title, const std::string& body, const std::string& confirmLabel,
-                            void (Intro::*confirm)(RefObject*), const std::string& cancelLabel,
-                            void (Intro::*cancel)(RefObject*), int z) {
+bool Intro::ShowChoicePopup(const std::string& title, const std::string& body,
+                            const std::string& confirmLabel, void (Intro::*confirm)(RefObject*),
+                            const std::string& cancelLabel, void (Intro::*cancel)(RefObject*), int z) {
     if (PopupShown()) return false;
     GamePauseAll();
     if (SoundOn()) AudioEngine::instance().playEffect("area_pass.mp3");
@@ -134,7 +137,8 @@ void Intro::CloseChoicePopup(RefObject* sender) {
 
 bool Intro::NeedDiaPopup() {
     return ShowChoicePopup(Text("notice"), Text("need_cash_title"), Commons::GetStringFromKey("shop", "Shop"),
-                    &Intro::GoShop, Commons::GetStringFromKey("close", "Close"), &Intro::NeedDiaPopupClose, 10);
+                           &Intro::GoShop, Commons::GetStringFromKey("close", "Close"),
+                           &Intro::NeedDiaPopupClose, 10);
 }
 
 // The lobby stays paused while the button panel it opened over is open.
@@ -149,8 +153,9 @@ void Intro::GoShop(RefObject* sender) {
 }
 
 bool Intro::EventPopup() {
-    return ShowChoicePopup(Text("start_event_title"), Text("start_event_desc"), Commons::GetStringFromKey("shop", "Shop"),
-                    &Intro::GoEvent, Commons::GetStringFromKey("close", "Close"), &Intro::EventClose, 8);
+    return ShowChoicePopup(Text("start_event_title"), Text("start_event_desc"),
+                           Commons::GetStringFromKey("shop", "Shop"), &Intro::GoEvent,
+                           Commons::GetStringFromKey("close", "Close"), &Intro::EventClose, 8);
 }
 
 void Intro::EventClose(RefObject* sender) {
@@ -164,8 +169,8 @@ void Intro::GoEvent(RefObject* sender) {
 }
 
 bool Intro::VideoMPPopup() {
-    return ShowChoicePopup(Text("notice"), Text("video_skill"), "PLAY", &Intro::SetVideoMP, "SKIP", &Intro::VideoMPClose,
-                    8);
+    return ShowChoicePopup(Text("notice"), Text("video_skill"), "PLAY", &Intro::SetVideoMP, "SKIP",
+                           &Intro::VideoMPClose, 8);
 }
 
 void Intro::VideoMPClose(RefObject* sender) {

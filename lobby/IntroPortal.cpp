@@ -61,8 +61,8 @@ void Intro::GoRealGameStart() {
         return;
     }
     const engine::Vec2 p = pPortalItem->getPosition();
-    const engine::Vec2 target(p.x + pPortalItem->getContentSize().width / 2 - knight->getContentSize().width / 2,
-                              p.y);
+    const engine::Vec2 target(
+        p.x + pPortalItem->getContentSize().width / 2 - knight->getContentSize().width / 2, p.y);
 
     EnergyData* energy = lobby::Energy();
     if (energy && energy->bHasP) {
@@ -82,7 +82,8 @@ void Intro::GoRealGameStart() {
     engine::TextureCache::instance().preloadList("preload-battle.txt");
     knight->runAction(IntoPortal(1.0f, target));
     wizard->runAction(engine::Sequence::create(
-        {IntoPortal(1.5f, target), engine::CallFuncN::create([this](engine::Node* n) { GoGameSceneReal(n); })}));
+        {IntoPortal(1.5f, target),
+         engine::CallFuncN::create([this](engine::Node* n) { GoGameSceneReal(n); })}));
 }
 
 void Intro::GoGameSceneReal(engine::Node*) {
@@ -142,7 +143,8 @@ void Intro::OnBackKey() {
         // Nothing recognisable on top: take the popup nodes away and free the lobby.
         removeChildByTag(LOBBY_TAG_CHOICE_POPUP, true);
         bChoicePopupOpen = 0;
-        for (int tag : {LOBBY_TAG_NOTICE_POPUP, LOBBY_TAG_NOTICE_DIM, LOBBY_TAG_REWARD_LIST, LOBBY_TAG_REWARD_DIM})
+        for (int tag :
+             {LOBBY_TAG_NOTICE_POPUP, LOBBY_TAG_NOTICE_DIM, LOBBY_TAG_REWARD_LIST, LOBBY_TAG_REWARD_DIM})
             removeChildByTag(tag, true);
         helper->bPopupOpen = false;
         if (lobby::SoundOn()) {

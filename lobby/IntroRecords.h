@@ -35,7 +35,9 @@ inline AdData* Ad() {
 }
 
 // StageData "nNowB"; 1 without a record.
-inline int Floor() { return Stage() ? Stage()->nNowB : 1; }
+inline int Floor() {
+    return Stage() ? Stage()->nNowB : 1;
+}
 using gameshared::SoundOn;
 
 }  // namespace lobby

@@ -6,11 +6,11 @@
 #include "lobby/IntroPopupParts.h"
 #include "lobby/TopLayer.h"
 #include "platform/core/Audio.h"
+#include "platform/core/Saturate.h"
 #include "platform/scene/Action.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
-#include "platform/core/Saturate.h"
 #include "state/Commons.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
@@ -65,7 +65,8 @@ void Intro::ShowRewardPopup() {
     LabelTTF* heading = Label(Commons::GetStringFromKey("reward_list", "Reward"), 14, Color3B(0, 0, 0));
     heading->enableStroke(Color3B(255, 242, 215), 0.3f);
     const float pw = portrait->getContentSize().width * 0.6f;
-    const float x0 = static_cast<float>(static_cast<int>(w / 2 - (pw + 2 + heading->getContentSize().width) / 2));
+    const float x0 =
+        static_cast<float>(static_cast<int>(w / 2 - (pw + 2 + heading->getContentSize().width) / 2));
     portrait->setPosition(x0, 162);
     heading->setPosition(x0 + pw + 6, 163);
     panel->addChild(portrait);
@@ -91,7 +92,8 @@ void Intro::ShowRewardPopup() {
         panel->addChild(gem, 11);
         const Size& g = gem->getContentSize();
         LabelTTF* ordinal = Label(RewardStepText(n), size, now ? Color3B(255, 20, 20) : Color3B(0, 0, 80));
-        ordinal->setPosition(-5 - ordinal->getContentSize().width, g.height / 2 - ordinal->getContentSize().height / 2);
+        ordinal->setPosition(-5 - ordinal->getContentSize().width,
+                             g.height / 2 - ordinal->getContentSize().height / 2);
         gem->addChild(ordinal);
         LabelTTF* amount = Label(Commons::IntToString(static_cast<int>(step->nVal)), size, Color3B(0, 0, 0));
         amount->setPosition(g.width + 3, g.height / 2 - amount->getContentSize().height / 2);
@@ -104,7 +106,8 @@ void Intro::ShowRewardPopup() {
         if (n % 2 == 0) y -= g.height + 7;
     }
 
-    MenuItemImage* ok = Commons::CreateImageMenuItem("Pink_Btn.png", "Pink_Btn_t.png", this, &Intro::RewardPopupClose);
+    MenuItemImage* ok =
+        Commons::CreateImageMenuItem("Pink_Btn.png", "Pink_Btn_t.png", this, &Intro::RewardPopupClose);
     ok->setAnchorPoint(Vec2(0, 0));
     LabelTTF* okText = Label("OK", 15, Color3B(100, 50, 10));
     okText->setPosition(ok->getContentSize().width / 2 - okText->getContentSize().width / 2,
@@ -169,8 +172,8 @@ void Intro::ShowUpdateShowPopup(const std::string& text) {
     Sprite* icon = Commons::CreateSprite("blank.png");
     icon->setAnchorPoint(Vec2(0, 0));
     icon->setScale(0.5f);
-    MenuItemImage* button = Commons::CreateImageMenuItem("Pink_Btn.png", "Pink_Btn_t.png", this,
-                                                         &Intro::UpdateShowPopupClose);
+    MenuItemImage* button =
+        Commons::CreateImageMenuItem("Pink_Btn.png", "Pink_Btn_t.png", this, &Intro::UpdateShowPopupClose);
     button->setAnchorPoint(Vec2(0, 0));
     LabelTTF* label = Label(Commons::GetStringFromKey("get_refund", "Refund!"), 14, Color3B(100, 50, 10));
     label->setPosition(button->getContentSize().width / 2 - label->getContentSize().width / 2,

@@ -19,8 +19,8 @@ using namespace engine;
 
 namespace {
 
-using gameshared::HelperData;
 using gameshared::Click;
+using gameshared::HelperData;
 
 // One of the four buttons, its label centred across at y 9 (the sign-in
 // label centred both ways, tag 40).
@@ -54,21 +54,21 @@ void Intro::ShowMenuPopup(bool cloud) {
     icon->setAnchorPoint(Vec2(0, 0));
     icon->setScale(cloud ? 1.0f : 0.5f);
     MenuItemImage* first =
-        cloud ? MenuButton("Android_cloud_up_btn", Commons::GetStringFromKey("save_cloud", "save_cloud"), false,
-                           this, &Intro::GoSaveCloud)
-              : MenuButton("Android_Achieve_btn", Commons::GetStringFromKey("achievement", "Achievement"), false,
-                           this, &Intro::GoAchieve);
+        cloud ? MenuButton("Android_cloud_up_btn", Commons::GetStringFromKey("save_cloud", "save_cloud"),
+                           false, this, &Intro::GoSaveCloud)
+              : MenuButton("Android_Achieve_btn", Commons::GetStringFromKey("achievement", "Achievement"),
+                           false, this, &Intro::GoAchieve);
     MenuItemImage* second =
-        cloud ? MenuButton("Android_cloud_down_btn", Commons::GetStringFromKey("load_cloud", "load_cloud"), false,
-                           this, &Intro::GoLoadCloud)
-              : MenuButton("Android_Rank_btn", Commons::GetStringFromKey("leaderboard", "Leaderboard"), false, this,
-                           &Intro::GoRank);
+        cloud ? MenuButton("Android_cloud_down_btn", Commons::GetStringFromKey("load_cloud", "load_cloud"),
+                           false, this, &Intro::GoLoadCloud)
+              : MenuButton("Android_Rank_btn", Commons::GetStringFromKey("leaderboard", "Leaderboard"), false,
+                           this, &Intro::GoRank);
     MenuItemImage* close = MenuButton("Popup_X", "", false, this, &Intro::AndroidGameClose2);
     const bool signedIn = SocialManager::CreateInstance()->isSignInPlus();
     MenuItemImage* login =
         MenuButton("android_login", signedIn ? "Log Out" : "Sign In", true, this, &Intro::GoGoogleLogInOut);
-    Sprite* panel = helper->GetPopUp2BtnSprite(icon, cloud ? "Cloud Save" : "Google Play Game", "", first, second,
-                                               close, login);
+    Sprite* panel = helper->GetPopUp2BtnSprite(icon, cloud ? "Cloud Save" : "Google Play Game", "", first,
+                                               second, close, login);
     panel->setAnchorPoint(Vec2(0, 0));
     panel->setPosition(197 - panel->getContentSize().width / 2, 350 - panel->getContentSize().height / 2);
     addChild(panel, 10, LOBBY_TAG_NOTICE_POPUP);
@@ -76,8 +76,12 @@ void Intro::ShowMenuPopup(bool cloud) {
     helper->bPopupOpen = true;
 }
 
-void Intro::AndroidGamePopup() { ShowMenuPopup(false); }
-void Intro::CloudPopup() { ShowMenuPopup(true); }
+void Intro::AndroidGamePopup() {
+    ShowMenuPopup(false);
+}
+void Intro::CloudPopup() {
+    ShowMenuPopup(true);
+}
 
 void Intro::AndroidGameClose2(RefObject* /*sender*/) {
     GameHelper::CreateInstance()->bPopupOpen = false;

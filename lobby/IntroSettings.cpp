@@ -13,11 +13,21 @@ std::string Get(const char* key, const char* def) {
 
 }  // namespace
 
-std::string URL_PRIVACY_APPLOVIN() { return Get(kPrivacyApplovinKey, kDefaultPrivacyApplovin); }
-std::string URL_PRIVACY_MOBVISTA() { return Get(kPrivacyMobvistaKey, kDefaultPrivacyMobvista); }
-std::string URL_PRIVACY_UNITY() { return Get(kPrivacyUnityKey, kDefaultPrivacyUnity); }
-std::string URL_PRIVACY_GOOGLE() { return Get(kPrivacyGoogleKey, kDefaultPrivacyGoogle); }
-std::string STORE_LINK() { return StoreLinks::OwnStorePage(); }
+std::string URL_PRIVACY_APPLOVIN() {
+    return Get(kPrivacyApplovinKey, kDefaultPrivacyApplovin);
+}
+std::string URL_PRIVACY_MOBVISTA() {
+    return Get(kPrivacyMobvistaKey, kDefaultPrivacyMobvista);
+}
+std::string URL_PRIVACY_UNITY() {
+    return Get(kPrivacyUnityKey, kDefaultPrivacyUnity);
+}
+std::string URL_PRIVACY_GOOGLE() {
+    return Get(kPrivacyGoogleKey, kDefaultPrivacyGoogle);
+}
+std::string STORE_LINK() {
+    return StoreLinks::OwnStorePage();
+}
 
 float SignInTimeout() {
     const std::string text = engine::SettingsStore::instance().getStringForKey(kSignInTimeoutKey, "");

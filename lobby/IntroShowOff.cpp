@@ -7,10 +7,10 @@
 #include "lobby/IntroSettings.h"
 #include "lobby/TopLayer.h"
 #include "platform/core/Audio.h"
+#include "platform/core/Saturate.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
-#include "platform/core/Saturate.h"
 #include "progression/MainBtnLayer.h"
 #include "state/Commons.h"
 #include "state/records/GameHelperData.h"
@@ -22,7 +22,9 @@ using namespace IntroPopupParts;
 
 namespace {
 
-float Whole(float v) { return static_cast<float>(static_cast<int>(v)); }
+float Whole(float v) {
+    return static_cast<float>(static_cast<int>(v));
+}
 
 }  // namespace
 
@@ -48,8 +50,8 @@ bool Intro::GoShowOff() {
     panel->addChild(portrait);
     panel->addChild(title);
 
-    LabelTTF* body = Commons::CreateTextLabel(Text("showoff"), font, 14, Size(254, 100), TextHAlignment::CENTER,
-                                              TextVAlignment::CENTER);
+    LabelTTF* body = Commons::CreateTextLabel(Text("showoff"), font, 14, Size(254, 100),
+                                              TextHAlignment::CENTER, TextVAlignment::CENTER);
     body->setAnchorPoint(Vec2(0, 0));
     body->setColor(Color3B(135, 65, 8));
     body->setPosition(w / 2 - 127, 62);
@@ -101,7 +103,8 @@ void Intro::CloseShowOff(RefObject* sender) {
 }
 
 bool Intro::ReviewPopup() {
-    return ShowChoicePopup(Text("notice"), Text("review"), "OK", &Intro::GoReview, "Cancel", &Intro::ReviewClose, 8);
+    return ShowChoicePopup(Text("notice"), Text("review"), "OK", &Intro::GoReview, "Cancel",
+                           &Intro::ReviewClose, 8);
 }
 
 namespace {

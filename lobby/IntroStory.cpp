@@ -79,7 +79,8 @@ bool Intro::RunStoryTick(const StoryScripts::Script& script) {
         return true;
     }
     if (script.mirrorKnightAtEnd) DoStoryActions(StoryScripts::KNIGHT_MIRROR);
-    FieldGuide(false, Commons::GetStringFromKey(script.guideKey, script.guideKey), static_cast<int>(script.guideSeconds), 0);
+    FieldGuide(false, Commons::GetStringFromKey(script.guideKey, script.guideKey),
+               static_cast<int>(script.guideSeconds), 0);
     schedule(&Intro::Field_ments, 4.4f);
     return false;
 }

@@ -108,31 +108,18 @@ const Script kFloor81{{{B, "talk08_1", KNIGHT_PLAIN},
                       4,
                       true};
 
-const Script kEnding{{{X, "talk01000_1", GIRL_ENTER},
-                      {B, "talk01000_2", KNIGHT_PLAIN},
-                      {G, "talk01000_3", NONE},
-                      {X, "talk01000_4", NONE},
-                      {B, "talk01000_5", KNIGHT_MIRROR},
-                      {G, "talk01000_6", NONE},
-                      {X, "talk01000_7", NONE},
-                      {B, "talk01000_8", NONE},
-                      {X, "talk01000_9", NONE},
-                      {X, "talk01000_10", NONE},
-                      {B, "talk01000_11", NONE},
-                      {G, "talk01000_12", NONE},
-                      {D, "talk01000_13", NONE},
-                      {X, "talk01000_14", NONE},
-                      {X, "talk01000_15", NONE},
-                      {X, "talk01000_16", NONE},
-                      {G, "talk01000_17", GIRL_LEAVE},
-                      {B, "talk01000_18", KNIGHT_PLAIN},
-                      {G, "talk01000_19", NONE},
-                      {B, "talk01000_20", NONE},
-                      {D, "talk01000_21", NONE},
-                      {B, "talk01000_22", NONE}},
-                     "ending",
-                     5,
-                     true};
+const Script kEnding{
+    {{X, "talk01000_1", GIRL_ENTER}, {B, "talk01000_2", KNIGHT_PLAIN},  {G, "talk01000_3", NONE},
+     {X, "talk01000_4", NONE},       {B, "talk01000_5", KNIGHT_MIRROR}, {G, "talk01000_6", NONE},
+     {X, "talk01000_7", NONE},       {B, "talk01000_8", NONE},          {X, "talk01000_9", NONE},
+     {X, "talk01000_10", NONE},      {B, "talk01000_11", NONE},         {G, "talk01000_12", NONE},
+     {D, "talk01000_13", NONE},      {X, "talk01000_14", NONE},         {X, "talk01000_15", NONE},
+     {X, "talk01000_16", NONE},      {G, "talk01000_17", GIRL_LEAVE},   {B, "talk01000_18", KNIGHT_PLAIN},
+     {G, "talk01000_19", NONE},      {B, "talk01000_20", NONE},         {D, "talk01000_21", NONE},
+     {B, "talk01000_22", NONE}},
+    "ending",
+    5,
+    true};
 
 const Script kNone{{}, "", 0, false};
 
@@ -140,16 +127,26 @@ const Script kNone{{}, "", 0, false};
 
 const Script& Floor(int floor) {
     switch (floor) {
-        case 11: return kFloor11;
-        case 21: return kFloor21;
-        case 31: return kFloor31;
-        case 41: return kFloor41;
-        case 51: return kFloor51;
-        case 61: return kFloor61;
-        case 71: return kFloor71;
-        case 81: return kFloor81;
-        case 1001: return kEnding;
-        default: return kNone;
+        case 11:
+            return kFloor11;
+        case 21:
+            return kFloor21;
+        case 31:
+            return kFloor31;
+        case 41:
+            return kFloor41;
+        case 51:
+            return kFloor51;
+        case 61:
+            return kFloor61;
+        case 71:
+            return kFloor71;
+        case 81:
+            return kFloor81;
+        case 1001:
+            return kEnding;
+        default:
+            return kNone;
     }
 }
 

@@ -38,11 +38,10 @@ void Intro::ShowTimedTalk(const std::string& image, Sprite* sprite, const std::s
     label->setOpacity(0);
     // Opacity does not cascade: balloon and text fade on their own timelines.
     // A faded balloon leaves the tree with its text.
-    balloon->runAction(Sequence::create({DelayTime::create(delay), FadeIn::create(TalkBalloon::kFadeIn),
-                                         DelayTime::create(TalkBalloon::kHold),
-                                         FadeOut::create(TalkBalloon::kBalloonFadeOut),
-                                         CallFuncN::create([this](Node* n) { ObjctMoveFinished(n); }),
-                                         RemoveSelf::create()}));
+    balloon->runAction(Sequence::create(
+        {DelayTime::create(delay), FadeIn::create(TalkBalloon::kFadeIn),
+         DelayTime::create(TalkBalloon::kHold), FadeOut::create(TalkBalloon::kBalloonFadeOut),
+         CallFuncN::create([this](Node* n) { ObjctMoveFinished(n); }), RemoveSelf::create()}));
     label->runAction(Sequence::create({DelayTime::create(delay), FadeIn::create(TalkBalloon::kFadeIn),
                                        DelayTime::create(TalkBalloon::kHold),
                                        FadeOut::create(TalkBalloon::kTextFadeOut)}));
@@ -82,9 +81,8 @@ void Intro::ShowBigTalk(const std::string& text, int talkType) {
     label->setColor(Color3B(0, 0, 0));
     balloon->addChild(label, 0);
 
-    MenuItemImage* next =
-        Commons::CreateImageMenuItem(TalkBalloon::kNextImage, TalkBalloon::kNextPressedImage, this,
-                                     &Intro::CloseBigTalk);
+    MenuItemImage* next = Commons::CreateImageMenuItem(
+        TalkBalloon::kNextImage, TalkBalloon::kNextPressedImage, this, &Intro::CloseBigTalk);
     next->setAnchorPoint(Vec2(0, 0));
     next->setPosition(0, 0);
     Menu* menu = Menu::create({next});
@@ -107,10 +105,12 @@ void Intro::Field_ments(float /*seconds*/) {
     auto line = [](const std::string& key) { return Commons::GetStringFromKey(key, "!!"); };
     if (r >= 8) {
         const int n = Commons::GetRandom(false, 3);
-        ShowMiddleTalk(getChildByTag<Sprite>(LOBBY_TAG_KNIGHT), line("main_man_talk" + Commons::IntToString(n)), 9, 0);
+        ShowMiddleTalk(getChildByTag<Sprite>(LOBBY_TAG_KNIGHT),
+                       line("main_man_talk" + Commons::IntToString(n)), 9, 0);
     } else if (r >= 5) {
         const int n = Commons::GetRandom(false, 3);
-        ShowMiddleTalk(getChildByTag<Sprite>(LOBBY_TAG_WIZARD), line("main_woman_talk" + Commons::IntToString(n)), 9, 0);
+        ShowMiddleTalk(getChildByTag<Sprite>(LOBBY_TAG_WIZARD),
+                       line("main_woman_talk" + Commons::IntToString(n)), 9, 0);
     } else if (r >= 3) {
         ShowMiddleTalk(getChildByTag<Sprite>(LOBBY_TAG_KNIGHT), line("gloomvt"), 9, 0);
         ShowMiddleTalk(getChildByTag<Sprite>(LOBBY_TAG_WIZARD), line("dungeon"), 9, 1);

@@ -53,7 +53,9 @@ Sprite* Corner(const std::string& image) {
     return s;
 }
 
-std::string MainFont() { return Commons::GetStringFromKey("font_name", "Thonburi"); }
+std::string MainFont() {
+    return Commons::GetStringFromKey("font_name", "Thonburi");
+}
 
 LabelTTF* CornerLabel(const std::string& text, float size) {
     LabelTTF* l = Commons::CreateTextLabel(text, MainFont(), size);
@@ -85,8 +87,9 @@ void Intro::CreateNotice(float /*dt*/) {
     backdrop->addChild(caution, 0);
     backdrop->addChild(warning, 0, 10);
 
-    LabelTTF* guide = Commons::CreateTextLabel(Commons::GetStringFromKey("data_guide", "data_guide"), MainFont(),
-                                               16, Size(350, 450), TextHAlignment::CENTER, TextVAlignment::CENTER);
+    LabelTTF* guide =
+        Commons::CreateTextLabel(Commons::GetStringFromKey("data_guide", "data_guide"), MainFont(), 16,
+                                 Size(350, 450), TextHAlignment::CENTER, TextVAlignment::CENTER);
     guide->setAnchorPoint(Vec2(0, 0));
     guide->setColor(Color3B(0, 0, 0));
     guide->setPosition(w / 2 - guide->getContentSize().width / 2, 180);
@@ -169,15 +172,16 @@ void Intro::CreateMain(float /*dt*/) {
         x += row[i]->getContentSize().width + 16;
     }
 
-    MenuItemImage* start = Commons::CreateImageMenuItem("block_ad_Bt.png", "block_ad_Bt_t.png", this,
-                                                        &Intro::MakeDungeon);
+    MenuItemImage* start =
+        Commons::CreateImageMenuItem("block_ad_Bt.png", "block_ad_Bt_t.png", this, &Intro::MakeDungeon);
     start->setAnchorPoint(Vec2(0, 0));
     start->setPosition(197 - start->getContentSize().width / 2, 80);
     LabelTTF* startText = CornerLabel(Commons::GetStringFromKey("start_play", "start_play"), 21);
     startText->setPosition(start->getContentSize().width / 2 - startText->getContentSize().width / 2,
                            start->getContentSize().height / 2 - startText->getContentSize().height / 2);
     start->addChild(startText, 0);
-    pGameServiceItem = Commons::CreateImageMenuItem("gamegi_bt.png", "gamegi_bt_t.png", this, &Intro::GoGooglePlay);
+    pGameServiceItem =
+        Commons::CreateImageMenuItem("gamegi_bt.png", "gamegi_bt_t.png", this, &Intro::GoGooglePlay);
     pGameServiceItem->setAnchorPoint(Vec2(0, 0));
     pGameServiceItem->setPosition(197 - pGameServiceItem->getContentSize().width / 2, 204);
     Menu* menu = Menu::create({start, pGameServiceItem});
@@ -224,16 +228,16 @@ void Intro::MakeDungeon(RefObject* sender) {
     black->addChild(crawl);
     // The end callback builds the floor view, which removes the backdrop and
     // with it this text: the node stays alive until the callback returns.
-    crawl->runAction(Sequence::create({MoveTo::create(4, Vec2(cx, 10)), DelayTime::create(2),
-                                       FadeOut::create(1.5f),
-                                       CallFuncN::create([this](Node* n) { IntroDone(n); })}));
+    crawl->runAction(
+        Sequence::create({MoveTo::create(4, Vec2(cx, 10)), DelayTime::create(2), FadeOut::create(1.5f),
+                          CallFuncN::create([this](Node* n) { IntroDone(n); })}));
 
     auto walker = [&](Sprite* s, float x, Action* walk) {
         s->setPosition(x, box.height + 50);
         crawl->addChild(s, 0, 20);
         s->runAction(walk);
-        s->runAction(Sequence::create(
-            {MoveBy::create(4, Vec2(324, 0)), DelayTime::create(1.5f), FadeOut::create(2)}));
+        s->runAction(
+            Sequence::create({MoveBy::create(4, Vec2(324, 0)), DelayTime::create(1.5f), FadeOut::create(2)}));
     };
     Sprite* knight = Corner(KnightWalkFrame(1));
     Sprite* wizard = Corner(WizardWalkFrameName());
@@ -249,7 +253,9 @@ void Intro::MakeDungeon(RefObject* sender) {
     }
 }
 
-void Intro::IntroDone(Node* /*node*/) { MakeDungeonReal(); }
+void Intro::IntroDone(Node* /*node*/) {
+    MakeDungeonReal();
+}
 
 void Intro::IntroMove1() {
     const Vec2 walk(-200, 0);

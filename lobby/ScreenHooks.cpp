@@ -15,7 +15,9 @@
 
 namespace {
 
-GameHelper* Helper() { return GameHelper::pGameHelperInstance_; }
+GameHelper* Helper() {
+    return GameHelper::pGameHelperInstance_;
+}
 
 // The battle's story overlay shows the battle's pause panel.
 void PauseBattle() {

@@ -23,8 +23,9 @@ ScrollButtonLayer::~ScrollButtonLayer() {
         static_cast<engine::TargetedTouchDelegate*>(this));
 }
 
-bool ScrollButtonLayer::initWithFile(engine::Sprite* normal, engine::Sprite* selected, engine::Sprite* disabled,
-                                     engine::RefObject* target, engine::MenuCallback selector) {
+bool ScrollButtonLayer::initWithFile(engine::Sprite* normal, engine::Sprite* selected,
+                                     engine::Sprite* disabled, engine::RefObject* target,
+                                     engine::MenuCallback selector) {
     // The item would also fire through a menu; the panels use none.
     if (!initWithSprites(normal, selected, disabled, selector)) return false;
     pTarget = target;
@@ -35,8 +36,8 @@ bool ScrollButtonLayer::initWithFile(engine::Sprite* normal, engine::Sprite* sel
 }
 
 void ScrollButtonLayer::EnterLayer() {
-    engine::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, kScrollButtonTouchPriority,
-                                                                               false);
+    engine::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(
+        this, kScrollButtonTouchPriority, false);
     engine::MenuItemImage::onEnter();
 }
 

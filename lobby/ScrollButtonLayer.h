@@ -55,7 +55,7 @@ class ScrollButtonLayer : public engine::MenuItemImage, public engine::TargetedT
     engine::MenuCallback pfnSelector;      // called with the button as sender
     bool bPressed = false;                 // a press is pending
     bool bTouchEnable = true;
-    engine::Vec2 ptTouchStart;             // where the pending press began (world)
+    engine::Vec2 ptTouchStart;  // where the pending press began (world)
 
     const char* kindName() const override { return "ScrollButtonLayer"; }
 

@@ -10,15 +10,17 @@ namespace {
 constexpr int kScrollLayerTouchPriority = 1;
 }
 
-ScrollLayer* ScrollLayer::create() { return engine::autoreleased(new ScrollLayer()); }
+ScrollLayer* ScrollLayer::create() {
+    return engine::autoreleased(new ScrollLayer());
+}
 
 ScrollLayer::~ScrollLayer() {
     if (pScrollView) pScrollView->release();
 }
 
-bool ScrollLayer::CreateScroll(const engine::Vec2& position, const engine::Size& viewSize, engine::Node* content,
-                               const engine::Size& /*contentSize*/, engine::ScrollDirection direction,
-                               const engine::Vec2& offset) {
+bool ScrollLayer::CreateScroll(const engine::Vec2& position, const engine::Size& viewSize,
+                               engine::Node* content, const engine::Size& /*contentSize*/,
+                               engine::ScrollDirection direction, const engine::Vec2& offset) {
     if (!engine::Layer::init()) return false;
     engine::ScrollView* view = engine::ScrollView::create(viewSize, content);
     if (!view) return false;
@@ -39,8 +41,8 @@ bool ScrollLayer::CreateScroll(const engine::Vec2& position, const engine::Size&
 
 void ScrollLayer::EnterLayer() {
     engine::Layer::onEnter();
-    engine::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, kScrollLayerTouchPriority,
-                                                                               true);
+    engine::Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(
+        this, kScrollLayerTouchPriority, true);
 }
 
 void ScrollLayer::ExitLayer() {
@@ -51,7 +53,9 @@ void ScrollLayer::ExitLayer() {
     engine::Layer::onExit();
 }
 
-bool ScrollLayer::OnTouchBegan(engine::Touch*) { return true; }
+bool ScrollLayer::OnTouchBegan(engine::Touch*) {
+    return true;
+}
 void ScrollLayer::OnTouchMoved(engine::Touch*) {}
 void ScrollLayer::OnTouchEnded(engine::Touch*) {}
 void ScrollLayer::OnTouchCancelled(engine::Touch*) {}

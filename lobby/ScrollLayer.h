@@ -43,9 +43,9 @@ class ScrollLayer : public engine::Layer, public engine::ScrollViewDelegate {
     // direction, with the content offset. The content size is always the
     // content node's own size (contentSize is not used). False when the
     // layer set-up fails.
-    virtual bool CreateScroll(const engine::Vec2& position, const engine::Size& viewSize, engine::Node* content,
-                              const engine::Size& contentSize, engine::ScrollDirection direction,
-                              const engine::Vec2& offset);
+    virtual bool CreateScroll(const engine::Vec2& position, const engine::Size& viewSize,
+                              engine::Node* content, const engine::Size& contentSize,
+                              engine::ScrollDirection direction, const engine::Vec2& offset);
 
     // Scroll view hooks: nothing.
     virtual void OnScroll(engine::ScrollView* view);

@@ -32,7 +32,9 @@ std::string Setting(const char* key, const char* fallback) {
     return value.empty() ? fallback : value;
 }
 
-std::string FontName() { return Commons::GetStringFromKey("font_name", "Thonburi"); }
+std::string FontName() {
+    return Commons::GetStringFromKey("font_name", "Thonburi");
+}
 
 engine::LabelTTF* BlackLabel(const std::string& text, float size) {
     engine::LabelTTF* label = Commons::CreateTextLabel(text, FontName(), size);
@@ -134,7 +136,9 @@ class PanelTouchBlocker : public engine::Layer {
     engine::RefPtr<engine::MenuItem> item_;
 };
 
-void Click() { gameshared::PlayEffectFull("btn1.wav"); }
+void Click() {
+    gameshared::PlayEffectFull("btn1.wav");
+}
 
 }  // namespace
 
@@ -208,10 +212,12 @@ void StoryLayer::GoPause(int mode) {
     }
     bg->addChild(gameIcon);
 
-    engine::MenuItemImage* left = Button("Pu_Green_Bt.png", "Pu_Green_Bt_t.png", this, &StoryLayer::PauseLeft);
+    engine::MenuItemImage* left =
+        Button("Pu_Green_Bt.png", "Pu_Green_Bt_t.png", this, &StoryLayer::PauseLeft);
     AddLabelOn(left, Commons::GetStringFromKey(mode == PAUSE_MODE_BATTLE ? "gomain" : "gamefinsh",
                                                mode == PAUSE_MODE_BATTLE ? "gomain" : "gamefinsh"));
-    engine::MenuItemImage* resume = Button("Pu_Green_Bt.png", "Pu_Green_Bt_t.png", this, &StoryLayer::PauseRight);
+    engine::MenuItemImage* resume =
+        Button("Pu_Green_Bt.png", "Pu_Green_Bt_t.png", this, &StoryLayer::PauseRight);
     AddLabelOn(resume, Commons::GetStringFromKey("resume", "resume"));
     const float l = left->getContentSize().width;
     const float g = resume->getContentSize().width;

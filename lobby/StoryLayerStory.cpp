@@ -22,7 +22,9 @@ namespace {
 
 constexpr char kGameOverType[] = "gameover";
 
-bool InLobby() { return GameHelper::CreateInstance()->nSceneId == SCENE_LOBBY; }
+bool InLobby() {
+    return GameHelper::CreateInstance()->nSceneId == SCENE_LOBBY;
+}
 
 using gameshared::Click;
 
@@ -78,13 +80,18 @@ void StoryLayer::CreateStory(const std::string& type, int page) {
     helper->bPopupOpen = true;
 }
 
-bool StoryLayer::StoryPopupShow() { return getChildByTag(STORY_TAG_STORY_PAGE) != nullptr; }
+bool StoryLayer::StoryPopupShow() {
+    return getChildByTag(STORY_TAG_STORY_PAGE) != nullptr;
+}
 
 void StoryLayer::GameBack() {
     if (!StoryPopupShow()) return;
-    if (strStoryType == kGameOverType) GameOverClose(nullptr);
-    else if (strStoryType == "skill" && nStoryPage == 1) ShowCmdPopupClose(nullptr);
-    else PopupClose(nullptr);
+    if (strStoryType == kGameOverType)
+        GameOverClose(nullptr);
+    else if (strStoryType == "skill" && nStoryPage == 1)
+        ShowCmdPopupClose(nullptr);
+    else
+        PopupClose(nullptr);
 }
 
 namespace {
@@ -100,7 +107,8 @@ void ClosePage(StoryLayer* overlay, bool commandPad) {
     if (InLobby()) {
         if (Intro* lobby = dynamic_cast<Intro*>(overlay->getParent())) lobby->GameResumeAll();
         // A skill learnt keeps the deck busy until its page is read.
-        if (overlay->strStoryType == "skill" && helper->pMainBtnLayer) helper->pMainBtnLayer->bBuyBusy = false;
+        if (overlay->strStoryType == "skill" && helper->pMainBtnLayer)
+            helper->pMainBtnLayer->bBuyBusy = false;
         return;
     }
     Game* game = dynamic_cast<Game*>(overlay->getParent());
@@ -114,9 +122,13 @@ void ClosePage(StoryLayer* overlay, bool commandPad) {
 
 }  // namespace
 
-void StoryLayer::PopupClose(RefObject* /*sender*/) { ClosePage(this, false); }
+void StoryLayer::PopupClose(RefObject* /*sender*/) {
+    ClosePage(this, false);
+}
 
-void StoryLayer::ShowCmdPopupClose(RefObject* /*sender*/) { ClosePage(this, true); }
+void StoryLayer::ShowCmdPopupClose(RefObject* /*sender*/) {
+    ClosePage(this, true);
+}
 
 void StoryLayer::GameOverClose(RefObject* /*sender*/) {
     GameHelper::CreateInstance()->bPopupOpen = false;

@@ -9,6 +9,7 @@
 #include "lobby/GameHelper.h"
 #include "lobby/GameShared.h"
 #include "lobby/IntroRecords.h"
+#include "platform/core/Saturate.h"
 #include "platform/scene/Director.h"
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Label.h"
@@ -16,7 +17,6 @@
 #include "platform/visuals/Resources.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
-#include "platform/core/Saturate.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
 #include "state/records/EnergyData.h"
@@ -36,7 +36,9 @@ using gameshared::HelperData;
 // far beyond the screen's right edge, so they are not made.
 constexpr int kMaxEnergyStars = 32;
 
-std::string CounterFont() { return Commons::GetStringFromKey("font_name2", "Thonburi"); }
+std::string CounterFont() {
+    return Commons::GetStringFromKey("font_name2", "Thonburi");
+}
 
 // Right-aligned 6 points from the bar's right edge, centred vertically.
 void PlaceInBar(engine::Node* label, const engine::Node* bar) {
@@ -75,9 +77,13 @@ void TopLayer::ExitLayer() {
     engine::Layer::onExit();
 }
 
-std::string TopLayer::CoinText(double coins) { return SignedThousandsCommas(Commons::DoubleToString(coins)); }
+std::string TopLayer::CoinText(double coins) {
+    return SignedThousandsCommas(Commons::DoubleToString(coins));
+}
 
-std::string TopLayer::CashText(int gems) { return SignedThousandsCommas(Commons::IntToString(gems)); }
+std::string TopLayer::CashText(int gems) {
+    return SignedThousandsCommas(Commons::IntToString(gems));
+}
 
 float TopLayer::CoinFontSize(double coins) {
     // The last three limits are the single-precision values of 1e17, 1e19, 1e21.
@@ -154,7 +160,9 @@ void TopLayer::CreateEnergyDeck() {
     bar->addChild(pEnergyTimeLabel, 0);
 }
 
-void TopLayer::UpdateEnergy() { CreateEnergyDeck(); }
+void TopLayer::UpdateEnergy() {
+    CreateEnergyDeck();
+}
 
 void TopLayer::UpdateTime() {}
 

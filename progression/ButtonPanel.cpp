@@ -3,8 +3,6 @@
 
 #include "progression/ButtonPanel.h"
 
-#include "platform/core/Log.h"
-
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/ScrollButtonLayer.h"
@@ -54,10 +52,18 @@ engine::LabelTTF* AddLabel(engine::Node* parent, const std::string& text, const 
     return l;
 }
 
-float W(const engine::Node* n) { return n->getContentSize().width; }
-float H(const engine::Node* n) { return n->getContentSize().height; }
-float ScaledW(const engine::Node* n) { return n->getContentSize().width * n->getScaleX(); }
-float ScaledH(const engine::Node* n) { return n->getContentSize().height * n->getScaleY(); }
+float W(const engine::Node* n) {
+    return n->getContentSize().width;
+}
+float H(const engine::Node* n) {
+    return n->getContentSize().height;
+}
+float ScaledW(const engine::Node* n) {
+    return n->getContentSize().width * n->getScaleX();
+}
+float ScaledH(const engine::Node* n) {
+    return n->getContentSize().height * n->getScaleY();
+}
 
 void PriceGroup(engine::Node* button, const std::string& iconFile, float iconScale, const std::string& text,
                 const std::string& font, float size, float dy) {
@@ -121,7 +127,8 @@ engine::Sprite* ButtonPanel::Open(MainBtnLayer* layer, const std::string& backgr
     layer->bBuyBusy = false;
     if (panel::InLobby()) {
         Intro* lobby = panel::Lobby(layer);
-        const bool closeTip = tip == TipRule::Always || (tip == TipRule::WhileJewelGuide && layer->bJweryGuideShown);
+        const bool closeTip =
+            tip == TipRule::Always || (tip == TipRule::WhileJewelGuide && layer->bJweryGuideShown);
         if (lobby && closeTip) lobby->CloseTip();
     }
     panel::PauseScene(layer);
@@ -133,7 +140,8 @@ engine::Sprite* ButtonPanel::Open(MainBtnLayer* layer, const std::string& backgr
 
     engine::Sprite* bg = panelui::AddSprite(nullptr, background, 0, 0);
     layer->addChild(bg, 0, kPanel);
-    engine::MenuItemImage* item = Commons::CreateImageMenuItem("Close_Bt.png", "Close_Bt_t.png", layer, close);
+    engine::MenuItemImage* item =
+        Commons::CreateImageMenuItem("Close_Bt.png", "Close_Bt_t.png", layer, close);
     item->setAnchorPoint({0, 0});
     item->setPosition(330, 541);
     engine::Menu* menu = engine::Menu::create({item});
@@ -174,8 +182,8 @@ void ButtonPanel::Drop(MainBtnLayer* layer, engine::Node* panel, bool enableMenu
 }
 
 engine::MenuItemImage* ButtonPanel::RowButton(const std::string& normal, const std::string& pressed,
-                                              const std::string& disabled, MainBtnLayer* layer, PanelHandler fn,
-                                              int tag) {
+                                              const std::string& disabled, MainBtnLayer* layer,
+                                              PanelHandler fn, int tag) {
     engine::Sprite* n = Commons::CreateSprite(normal);
     engine::Sprite* p = Commons::CreateSprite(pressed);
     engine::Sprite* d = Commons::CreateSprite(disabled);
@@ -209,9 +217,8 @@ engine::Sprite* ButtonPanel::NudgeRow(MainBtnLayer* layer, float iconX) {
                                       iconX + icon->getContentSize().width + 3, 0);
     text->setColor({0, 0, 0});
     text->setPositionY(Centre(H, text->getContentSize().height));
-    engine::MenuItemImage* btn =
-        RowButton("block_Bt.png", "block_Bt_t.png", "block_Bt.png", layer, &MainBtnLayer::TouchNudgeStore,
-                  engine::kInvalidTag);
+    engine::MenuItemImage* btn = RowButton("block_Bt.png", "block_Bt_t.png", "block_Bt.png", layer,
+                                           &MainBtnLayer::TouchNudgeStore, engine::kInvalidTag);
     const engine::Size b = btn->getContentSize();
     engine::LabelTTF* caption = AddLabel(btn, panel::Text("shop"), panel::Font(), 14, 0, 0);
     caption->setPosition(b.width / 2 - caption->getContentSize().width / 2,
@@ -279,7 +286,8 @@ void PanelList::Finish(engine::Node* background, float d, engine::Vec2 viewPos, 
     list->setAnchorPoint({0, 0});
     list->setPosition(0, 0);
     if (!list->CreateScroll(viewPos, viewSize, content_, content_->getContentSize(),
-                            engine::ScrollDirection::Vertical, engine::Vec2(0, viewSize.height - height_ - d)))
+                            engine::ScrollDirection::Vertical,
+                            engine::Vec2(0, viewSize.height - height_ - d)))
         return;
     background->addChild(list);
 }
@@ -364,7 +372,9 @@ void MainBtnLayer::TouchCloseBtnShop(engine::RefObject* sender) {
     bRewardLabelOn = false;
 }
 
-void MainBtnLayer::ObjctMoveFinished(engine::Node* node) { ButtonPanel::Drop(this, node, true); }
+void MainBtnLayer::ObjctMoveFinished(engine::Node* node) {
+    ButtonPanel::Drop(this, node, true);
+}
 
 void MainBtnLayer::ShowAdSet(engine::Node*) {
     MoneyData* money = panel::Records::Get().money;

@@ -125,7 +125,9 @@ engine::Sprite* AddSprite(engine::Node* parent, const std::string& file, float x
 engine::LabelTTF* AddLabel(engine::Node* parent, const std::string& text, const std::string& font, float size,
                            float x, float y, int z = 0);
 // y that centres a node of height h on a parent of height H.
-inline float Centre(float H, float h) { return H / 2 - h / 2; }
+inline float Centre(float H, float h) {
+    return H / 2 - h / 2;
+}
 // A price group on a button: the icon (scaled) and the label side by side
 // with a gap of 3, centred as a pair; both lifted by dy from the centre.
 void PriceGroup(engine::Node* button, const std::string& icon, float iconScale, const std::string& text,

@@ -37,10 +37,18 @@ WizardData* Wizards() {
     return m ? m->pWizardData : nullptr;
 }
 
-engine::ObjectArray* KnightList() { return Knights() ? Knights()->arKnightList.get() : nullptr; }
-engine::ObjectArray* WizardList() { return Wizards() ? Wizards()->arMagicList.get() : nullptr; }
-int* KnightSelected() { return Knights() ? &Knights()->nSelectKnight : nullptr; }
-int* WizardSelected() { return Wizards() ? &Wizards()->nSelectMagic : nullptr; }
+engine::ObjectArray* KnightList() {
+    return Knights() ? Knights()->arKnightList.get() : nullptr;
+}
+engine::ObjectArray* WizardList() {
+    return Wizards() ? Wizards()->arMagicList.get() : nullptr;
+}
+int* KnightSelected() {
+    return Knights() ? &Knights()->nSelectKnight : nullptr;
+}
+int* WizardSelected() {
+    return Wizards() ? &Wizards()->nSelectMagic : nullptr;
+}
 void SaveKnights() {
     if (Knights()) Knights()->SaveData();
 }
@@ -72,7 +80,8 @@ void OpenWizard(engine::RefObject* o) {
 engine::Animation* KnightWalk(int selected) {
     const int k = selected < 1 || selected > 8 ? 1 : selected;
     std::vector<std::string> files;
-    for (int n : {1, 2, 3, 2}) files.push_back("F" + std::to_string(k) + "_man_walk_" + std::to_string(n) + ".png");
+    for (int n : {1, 2, 3, 2})
+        files.push_back("F" + std::to_string(k) + "_man_walk_" + std::to_string(n) + ".png");
     return engine::Animation::createWithFileNames(files, 0.2f);
 }
 engine::Animation* WizardWalk(int) {
@@ -84,19 +93,55 @@ engine::Animation* WizardWalk(int) {
 
 }  // namespace
 
-const FormShop FormShop::kKnight = {
-    "Knight_Bg_Popup.png", "F", "sword", "_man_walk_", 3, 5, 10, {0, 20, 0}, 4, &FormShop::KnightPrice,
-    "Boy_Front.png", "all_knight_open", &MainBtnLayer::SetSelectKnight, &MainBtnLayer::BuyItemKnightDirect,
-    &MainBtnLayer::BuyItemKnightAll, &MainBtnLayer::TouchManBtn, &KnightList, &KnightSelected, &SaveKnights,
-    &ReadKnight, &OpenKnight, &KnightWalk};
+const FormShop FormShop::kKnight = {"Knight_Bg_Popup.png",
+                                    "F",
+                                    "sword",
+                                    "_man_walk_",
+                                    3,
+                                    5,
+                                    10,
+                                    {0, 20, 0},
+                                    4,
+                                    &FormShop::KnightPrice,
+                                    "Boy_Front.png",
+                                    "all_knight_open",
+                                    &MainBtnLayer::SetSelectKnight,
+                                    &MainBtnLayer::BuyItemKnightDirect,
+                                    &MainBtnLayer::BuyItemKnightAll,
+                                    &MainBtnLayer::TouchManBtn,
+                                    &KnightList,
+                                    &KnightSelected,
+                                    &SaveKnights,
+                                    &ReadKnight,
+                                    &OpenKnight,
+                                    &KnightWalk};
 
-const FormShop FormShop::kWizard = {
-    "Magic_Bg_Popup.png", "Magic_wand", "magic", "_woman_walk_", 0, 0, 0, {90, 10, 10}, 2, &FormShop::WizardPrice,
-    "Girl_Front.png", "all_magic_open", &MainBtnLayer::SetSelectWizard, &MainBtnLayer::BuyItemWizardDirect,
-    &MainBtnLayer::BuyItemWizardAll, &MainBtnLayer::TouchWomenBtn, &WizardList, &WizardSelected, &SaveWizards,
-    &ReadWizard, &OpenWizard, &WizardWalk};
+const FormShop FormShop::kWizard = {"Magic_Bg_Popup.png",
+                                    "Magic_wand",
+                                    "magic",
+                                    "_woman_walk_",
+                                    0,
+                                    0,
+                                    0,
+                                    {90, 10, 10},
+                                    2,
+                                    &FormShop::WizardPrice,
+                                    "Girl_Front.png",
+                                    "all_magic_open",
+                                    &MainBtnLayer::SetSelectWizard,
+                                    &MainBtnLayer::BuyItemWizardDirect,
+                                    &MainBtnLayer::BuyItemWizardAll,
+                                    &MainBtnLayer::TouchWomenBtn,
+                                    &WizardList,
+                                    &WizardSelected,
+                                    &SaveWizards,
+                                    &ReadWizard,
+                                    &OpenWizard,
+                                    &WizardWalk};
 
-int FormShop::KnightPrice(int gap) { return gap < 1 ? 1 : gap; }
+int FormShop::KnightPrice(int gap) {
+    return gap < 1 ? 1 : gap;
+}
 
 int FormShop::WizardPrice(int gap) {
     if (gap <= 0) return 1;
@@ -136,7 +181,8 @@ void FormShop::Build(MainBtnLayer* layer) const {
     panel::Records r = panel::Records::Get();
     int* sel = selected();
     if (!r.ok() || !list() || !sel) return;
-    engine::Sprite* bg = ButtonPanel::Open(layer, background, TipRule::WhileJewelGuide, &MainBtnLayer::TouchCloseBtn);
+    engine::Sprite* bg =
+        ButtonPanel::Open(layer, background, TipRule::WhileJewelGuide, &MainBtnLayer::TouchCloseBtn);
     if (!bg) return;
 
     const int floor = r.stage->nNowB;
@@ -324,11 +370,27 @@ void FormShop::BuyAll(MainBtnLayer* layer, engine::RefObject* sender) const {
 
 // ---- The handlers ----
 
-void MainBtnLayer::TouchManBtn(engine::RefObject*) { FormShop::kKnight.Build(this); }
-void MainBtnLayer::SetSelectKnight(engine::RefObject* sender) { FormShop::kKnight.Select(this, sender); }
-void MainBtnLayer::BuyItemKnightDirect(engine::RefObject* sender) { FormShop::kKnight.BuyNow(this, sender); }
-void MainBtnLayer::BuyItemKnightAll(engine::RefObject* sender) { FormShop::kKnight.BuyAll(this, sender); }
-void MainBtnLayer::TouchWomenBtn(engine::RefObject*) { FormShop::kWizard.Build(this); }
-void MainBtnLayer::SetSelectWizard(engine::RefObject* sender) { FormShop::kWizard.Select(this, sender); }
-void MainBtnLayer::BuyItemWizardDirect(engine::RefObject* sender) { FormShop::kWizard.BuyNow(this, sender); }
-void MainBtnLayer::BuyItemWizardAll(engine::RefObject* sender) { FormShop::kWizard.BuyAll(this, sender); }
+void MainBtnLayer::TouchManBtn(engine::RefObject*) {
+    FormShop::kKnight.Build(this);
+}
+void MainBtnLayer::SetSelectKnight(engine::RefObject* sender) {
+    FormShop::kKnight.Select(this, sender);
+}
+void MainBtnLayer::BuyItemKnightDirect(engine::RefObject* sender) {
+    FormShop::kKnight.BuyNow(this, sender);
+}
+void MainBtnLayer::BuyItemKnightAll(engine::RefObject* sender) {
+    FormShop::kKnight.BuyAll(this, sender);
+}
+void MainBtnLayer::TouchWomenBtn(engine::RefObject*) {
+    FormShop::kWizard.Build(this);
+}
+void MainBtnLayer::SetSelectWizard(engine::RefObject* sender) {
+    FormShop::kWizard.Select(this, sender);
+}
+void MainBtnLayer::BuyItemWizardDirect(engine::RefObject* sender) {
+    FormShop::kWizard.BuyNow(this, sender);
+}
+void MainBtnLayer::BuyItemWizardAll(engine::RefObject* sender) {
+    FormShop::kWizard.BuyAll(this, sender);
+}

@@ -350,7 +350,8 @@ void MainBtnLayer::CheckAlert(float) {
 
     const DwarfGoldStep step = DwarfGoldLadder::StepFrom(r.helper->nDfG);
     const int ladderPrice = step.top ? 100 : step.price;
-    const bool mine = coins >= r.helper->nMaxMineG * 5 || gems >= ladderPrice || r.helper->nMineG == r.helper->nMaxMineG;
+    const bool mine =
+        coins >= r.helper->nMaxMineG * 5 || gems >= ladderPrice || r.helper->nMineG == r.helper->nMaxMineG;
     apply(pMineBtn, bMineBadge, mine);
 }
 

@@ -15,7 +15,6 @@
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
 
-
 MainBtnLayer::~MainBtnLayer() {
     if (GameHelper* helper = GameHelper::pGameHelperInstance_; helper && helper->pMainBtnLayer == this)
         helper->pMainBtnLayer = nullptr;
@@ -46,7 +45,9 @@ bool MainBtnLayer::InitLayer() {
     return true;
 }
 
-void MainBtnLayer::onExit() { ExitLayer(); }
+void MainBtnLayer::onExit() {
+    ExitLayer();
+}
 
 void MainBtnLayer::ExitLayer() {
     removeAllChildren();

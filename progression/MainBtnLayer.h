@@ -32,20 +32,20 @@ class Sprite;
 
 // Node tags on and under the main button layer.
 namespace MainBtnLayerTag {
-constexpr int kLayer = 20;       // the layer in its scene
-constexpr int kMainMenu = 80;    // the deck's main menu; the pad's button menu
-constexpr int kPanel = 10;       // the open panel background or the pad
-constexpr int kShareBtn = 10;    // the top menu's share button
-constexpr int kCloseMenu = 50;   // a panel's close menu
-constexpr int kBadge = 60;       // AlertBadge or a locked button's lock
-constexpr int kCastImage = 70;   // the cast skill's flying ball
-constexpr int kBallSlot1 = 20;   // skill-ball slots on pSkillBallBtn
+constexpr int kLayer = 20;      // the layer in its scene
+constexpr int kMainMenu = 80;   // the deck's main menu; the pad's button menu
+constexpr int kPanel = 10;      // the open panel background or the pad
+constexpr int kShareBtn = 10;   // the top menu's share button
+constexpr int kCloseMenu = 50;  // a panel's close menu
+constexpr int kBadge = 60;      // AlertBadge or a locked button's lock
+constexpr int kCastImage = 70;  // the cast skill's flying ball
+constexpr int kBallSlot1 = 20;  // skill-ball slots on pSkillBallBtn
 constexpr int kBallSlot2 = 30;
 constexpr int kBallSlot3 = 40;
 constexpr int kSpeedNormal = 1;  // speed toggles in the top menu
 constexpr int kSpeedDouble = 2;
-constexpr int kShareInvite = 17;     // the mine panel's invite row: no screenshot
-constexpr int kShareCommunity = 999; // the community page
+constexpr int kShareInvite = 17;      // the mine panel's invite row: no screenshot
+constexpr int kShareCommunity = 999;  // the community page
 }  // namespace MainBtnLayerTag
 
 class MainBtnLayer : public engine::Layer {
@@ -138,10 +138,10 @@ class MainBtnLayer : public engine::Layer {
     void RunSkillReal(float dt);
 
     // ---- Mine, shop, rewarded video and links ----
-    void TouchInvestBtn(engine::RefObject* sender);     // mine panel builder
-    void TouchTreasureBtn(engine::RefObject* sender);   // shop panel builder
-    void TouchNudgeStore(engine::RefObject* sender);    // store-nudge "shop" button
-    void GoBramblot(engine::RefObject* sender);         // promotion link
+    void TouchInvestBtn(engine::RefObject* sender);    // mine panel builder
+    void TouchTreasureBtn(engine::RefObject* sender);  // shop panel builder
+    void TouchNudgeStore(engine::RefObject* sender);   // store-nudge "shop" button
+    void GoBramblot(engine::RefObject* sender);        // promotion link
     void GetGold(engine::RefObject* sender);
     void UpgradeMaxMineBtn(engine::RefObject* sender);
     void UpgradeMineBtn(engine::RefObject* sender);
@@ -149,7 +149,7 @@ class MainBtnLayer : public engine::Layer {
     void UpgradeChestBox(engine::RefObject* sender);
     void UpdateMineGold();
     void GetEventDay7(engine::RefObject* sender);
-    void TouchShareBtn2(engine::RefObject* sender);     // share without a screenshot; sender may be null
+    void TouchShareBtn2(engine::RefObject* sender);  // share without a screenshot; sender may be null
     void ShowRewardVideo(engine::RefObject* sender);
     // One second of the reward-video countdown (the top bar's tick).
     void UpdateTimerForReward();
@@ -204,15 +204,15 @@ class MainBtnLayer : public engine::Layer {
     void GoQuaddle(engine::RefObject* sender);
     void GoVintrel(engine::RefObject* sender);
     void GoPlovett(engine::RefObject* sender);
-    void GoPub(engine::RefObject* sender);           // native-ad click
-    void BramblotBible(engine::RefObject* sender);   // does nothing
-    void GetLunarGem(engine::RefObject* sender);     // one-time new-year gift
+    void GoPub(engine::RefObject* sender);          // native-ad click
+    void BramblotBible(engine::RefObject* sender);  // does nothing
+    void GetLunarGem(engine::RefObject* sender);    // one-time new-year gift
 
     // ---- Fields ----
-    bool bPanelOpen = false;      // a button panel (or the pad) is open (child tag 10)
-    engine::Node* pSkillGauge = nullptr;   // skill gauge bar; set by nothing
-    engine::Menu* pChestMenu = nullptr;    // mine panel chest-open menu
-    engine::Node* pChestCover = nullptr;   // cover over the chest button
+    bool bPanelOpen = false;              // a button panel (or the pad) is open (child tag 10)
+    engine::Node* pSkillGauge = nullptr;  // skill gauge bar; set by nothing
+    engine::Menu* pChestMenu = nullptr;   // mine panel chest-open menu
+    engine::Node* pChestCover = nullptr;  // cover over the chest button
     engine::LabelTTF* pRefillLabel = nullptr;
     engine::LabelTTF* pMineGoldLabel = nullptr;
     engine::LabelTTF* pDeckGoldLabel = nullptr;
@@ -228,10 +228,10 @@ class MainBtnLayer : public engine::Layer {
     engine::MenuItem* pKnightBtn = nullptr;
     bool bKnightBadge = false;
     engine::MenuItem* pMiniGameBtn = nullptr;  // null below its floor
-    bool bPromptChest = false;   // pending prompt flags
+    bool bPromptChest = false;                 // pending prompt flags
     bool bPromptSkill = false;
     bool bPromptInvest = false;
-    int nClickCount = 0;          // raised by every panel opening
+    int nClickCount = 0;  // raised by every panel opening
     bool bChestOpened = false;
     bool bMinePanelOpen = false;
     engine::Node* pSoundBtn = nullptr;  // never set
@@ -244,8 +244,8 @@ class MainBtnLayer : public engine::Layer {
     engine::Menu* pTopMenu = nullptr;
     bool bRewardLabelOn = false;  // the shop's countdown label exists
     engine::LabelTTF* pRewardTimeLabel = nullptr;
-    bool bShopOpen = false;       // the shop panel is open
-    bool bBuyBusy = false;        // a purchase, grant, video start or story is under way
+    bool bShopOpen = false;  // the shop panel is open
+    bool bBuyBusy = false;   // a purchase, grant, video start or story is under way
 
     const char* kindName() const override { return "MainBtnLayer"; }
 

@@ -40,8 +40,8 @@ void GameRow(MainBtnLayer* layer, PanelList& list, const char* icon, PanelHandle
     engine::Sprite* pic = AddSprite(row, icon, 5, 0);
     pic->setPositionY(H(row) - H(pic) - 5);
     engine::MenuItemImage* btn =
-        ButtonPanel::RowButton("block_HalfGreen_Bt.png", "block_HalfGreen_Bt_t.png", "block_HalfGreen_Bt.png", layer,
-                               start, engine::kInvalidTag);
+        ButtonPanel::RowButton("block_HalfGreen_Bt.png", "block_HalfGreen_Bt_t.png", "block_HalfGreen_Bt.png",
+                               layer, start, engine::kInvalidTag);
     if (btn) {
         engine::LabelTTF* caption = AddLabel(btn, panel::Text("more_game"), panel::Font(), 11, 0, 0);
         caption->setPosition(W(btn) / 2 - W(caption) / 2, Centre(H(btn), H(caption)) + 11);
@@ -53,7 +53,8 @@ void GameRow(MainBtnLayer* layer, PanelList& list, const char* icon, PanelHandle
         price->setPositionX(x2 + 0.6f * W(key) + 3);
         ButtonPanel::AttachRight(row, btn);
     }
-    engine::LabelTTF* name = AddLabel(row, Commons::GetStringFromKey(nameKey, nameDefault), panel::Font(), 19, 112, 0);
+    engine::LabelTTF* name =
+        AddLabel(row, Commons::GetStringFromKey(nameKey, nameDefault), panel::Font(), 19, 112, 0);
     name->setColor({0, 20, 0});
     name->setPositionY(H(row) - H(name) - 13);
     // A negative best is reset; one above the range is only shown clamped.
@@ -86,7 +87,9 @@ void StartGame(MainBtnLayer* layer, bool kick) {
 
 }  // namespace
 
-bool MiniGamePanel::Unlocked(int floor, bool bM) { return bM ? floor > 3 : floor > 100; }
+bool MiniGamePanel::Unlocked(int floor, bool bM) {
+    return bM ? floor > 3 : floor > 100;
+}
 
 int MiniGamePanel::ShownBest(int best) {
     if (best < 0) return 0;
@@ -101,8 +104,8 @@ void MainBtnLayer::TouchMiniBtn(engine::RefObject*) {
         if (Intro* lobby = panel::InLobby() ? panel::Lobby(this) : nullptr) lobby->MiniGameNot();
         return;
     }
-    engine::Sprite* bg =
-        ButtonPanel::Open(this, "MiniGame_Bg_Popup.png", TipRule::WhileJewelGuide, &MainBtnLayer::TouchCloseBtn);
+    engine::Sprite* bg = ButtonPanel::Open(this, "MiniGame_Bg_Popup.png", TipRule::WhileJewelGuide,
+                                           &MainBtnLayer::TouchCloseBtn);
     if (!bg) return;
 
     engine::Sprite* key = AddSprite(bg, "Key_Bubble.png", 0, 0);
@@ -115,10 +118,10 @@ void MainBtnLayer::TouchMiniBtn(engine::RefObject*) {
     engine::TextureCache::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA8888);
     if (!r.energy->bHasP) ButtonPanel::PetRow(this, list, 2, true);
     ComingSoonRow(list);
-    GameRow(this, list, "WoMan_mini_icon.png", &MainBtnLayer::StartWomanMiniGameBtn, "woman_game_name", "Jump Game",
-            r.helper->Ws);
-    GameRow(this, list, "Man_mini_icon.png", &MainBtnLayer::StartMiniGameBtn, "man_game_name", "Left Right Game",
-            r.helper->Ms);
+    GameRow(this, list, "WoMan_mini_icon.png", &MainBtnLayer::StartWomanMiniGameBtn, "woman_game_name",
+            "Jump Game", r.helper->Ws);
+    GameRow(this, list, "Man_mini_icon.png", &MainBtnLayer::StartMiniGameBtn, "man_game_name",
+            "Left Right Game", r.helper->Ms);
     list.Finish(bg);
 }
 

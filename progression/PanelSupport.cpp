@@ -36,14 +36,24 @@ Records Records::Get() {
     return r;
 }
 
-GameHelper& Helper() { return *GameHelper::CreateInstance(); }
+GameHelper& Helper() {
+    return *GameHelper::CreateInstance();
+}
 
-bool InLobby() { return Helper().nSceneId == SCENE_LOBBY; }
+bool InLobby() {
+    return Helper().nSceneId == SCENE_LOBBY;
+}
 
-void SoundAlways(const char* file) { engine::AudioEngine::instance().playEffect(file); }
+void SoundAlways(const char* file) {
+    engine::AudioEngine::instance().playEffect(file);
+}
 
-std::string Font() { return Commons::GetStringFromKey("font_name", "Thonburi"); }
-std::string Font2() { return Commons::GetStringFromKey("font_name2", "Thonburi"); }
+std::string Font() {
+    return Commons::GetStringFromKey("font_name", "Thonburi");
+}
+std::string Font2() {
+    return Commons::GetStringFromKey("font_name2", "Thonburi");
+}
 
 std::string Commas(double value) {
     // Sized to the number: a capacity grows ten-fold without bound.

@@ -43,7 +43,9 @@ bool InLobby();
 
 using gameshared::SoundOn;
 // Plays the effect when "bSound" is set.
-inline void Sound(const char* file) { gameshared::PlayEffect(file); }
+inline void Sound(const char* file) {
+    gameshared::PlayEffect(file);
+}
 // Plays the effect whatever "bSound" says.
 void SoundAlways(const char* file);
 

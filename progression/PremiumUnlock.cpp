@@ -19,18 +19,18 @@ constexpr int kNoFloor = -1;
 
 }  // namespace
 
-const PremiumUnlock PremiumUnlock::kMana = {"bHasMana", 700, 400, PremiumUnlock::Step::None,
-                                             "mana_item_desc_ori", "mana_item_desc"};
-const PremiumUnlock PremiumUnlock::kDouble = {"bHasDouble", 600, 600, PremiumUnlock::Step::RefreshButton,
-                                               "double_speed", nullptr};
-const PremiumUnlock PremiumUnlock::kPet = {"bHasP", 1500, kNoFloor, PremiumUnlock::Step::RefreshHero, nullptr,
-                                            nullptr};
-const PremiumUnlock PremiumUnlock::kFireSword = {"bFS", 300, kNoFloor, PremiumUnlock::Step::RefreshHero, nullptr,
-                                                  nullptr};
-const PremiumUnlock PremiumUnlock::kIceAngel = {"bICE", 400, 60, PremiumUnlock::Step::RefreshHero,
-                                                 "ice_angel_desc1", "ice_angel_desc2"};
-const PremiumUnlock PremiumUnlock::kFireLoad = {"bFL", 500, 200, PremiumUnlock::Step::RefreshHero, nullptr,
-                                                 nullptr};
+const PremiumUnlock PremiumUnlock::kMana = {
+    "bHasMana", 700, 400, PremiumUnlock::Step::None, "mana_item_desc_ori", "mana_item_desc"};
+const PremiumUnlock PremiumUnlock::kDouble = {"bHasDouble",   600,    600, PremiumUnlock::Step::RefreshButton,
+                                              "double_speed", nullptr};
+const PremiumUnlock PremiumUnlock::kPet = {"bHasP", 1500,   kNoFloor, PremiumUnlock::Step::RefreshHero,
+                                           nullptr, nullptr};
+const PremiumUnlock PremiumUnlock::kFireSword = {"bFS",   300,    kNoFloor, PremiumUnlock::Step::RefreshHero,
+                                                 nullptr, nullptr};
+const PremiumUnlock PremiumUnlock::kIceAngel = {
+    "bICE", 400, 60, PremiumUnlock::Step::RefreshHero, "ice_angel_desc1", "ice_angel_desc2"};
+const PremiumUnlock PremiumUnlock::kFireLoad = {"bFL",   500,    200, PremiumUnlock::Step::RefreshHero,
+                                                nullptr, nullptr};
 
 void PremiumUnlock::SetFlag(EnergyData& energy) const {
     const std::string f = flag;

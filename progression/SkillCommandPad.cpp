@@ -78,8 +78,8 @@ void MainBtnLayer::CheckSkill(float) {
     if (skills->nSkillGauge < full) {
         if (!skills->bCommandOpen) skills->nSkillGauge = std::min(skills->nSkillGauge + 1, full);
         if (pSkillGauge)
-            pSkillGauge->runAction(
-                engine::ScaleTo::create(0.5f, static_cast<float>(skills->nSkillGauge) / static_cast<float>(full), 1));
+            pSkillGauge->runAction(engine::ScaleTo::create(
+                0.5f, static_cast<float>(skills->nSkillGauge) / static_cast<float>(full), 1));
         return;
     }
     if (skills->bRecording) return;
@@ -113,7 +113,8 @@ void MainBtnLayer::ShowCommandWindow() {
                            {"Cmd_Do.png", "Cmd_Do_t.png", 7, 0, 100}};
     engine::Menu* menu = engine::Menu::create();
     for (const Btn& b : buttons) {
-        engine::MenuItemImage* item = Commons::CreateImageMenuItem(b.normal, b.pressed, this, &MainBtnLayer::TouchCmdBtn);
+        engine::MenuItemImage* item =
+            Commons::CreateImageMenuItem(b.normal, b.pressed, this, &MainBtnLayer::TouchCmdBtn);
         item->setAnchorPoint({0, 0});
         item->setPosition(197 - W(item) / 2 + b.dx, b.y);
         menu->addChild(item, 0, b.tag);
@@ -172,7 +173,9 @@ void MainBtnLayer::TouchCloseBtn2(engine::RefObject* sender) {
     }
 }
 
-void MainBtnLayer::ObjctMoveFinished2(engine::Node* node) { ButtonPanel::Drop(this, node, true); }
+void MainBtnLayer::ObjctMoveFinished2(engine::Node* node) {
+    ButtonPanel::Drop(this, node, true);
+}
 
 void MainBtnLayer::StopSkillIncrease() {
     HeroSkillManager* skills = Skills();
@@ -259,8 +262,9 @@ void MainBtnLayer::RunSkillAni() {
     img->setPosition(130, 99);
     img->setOpacity(0);
     addChild(img, 0, kCastImage);
-    img->runAction(engine::Sequence::create({engine::FadeIn::create(0.1f), engine::MoveTo::create(0.4f, {171, 480}),
-                                             engine::FadeOut::create(0.1f)}));
+    img->runAction(
+        engine::Sequence::create({engine::FadeIn::create(0.1f), engine::MoveTo::create(0.4f, {171, 480}),
+                                  engine::FadeOut::create(0.1f)}));
     if (nCastSkill <= 8) {
         if (engine::ParticleSystem* p = engine::ParticleSystem::create("Phoenix.plist")) {
             p->setAnchorPoint({0, 0});

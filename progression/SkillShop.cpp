@@ -9,11 +9,11 @@
 #include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/StoryLayer.h"
+#include "platform/core/Saturate.h"
 #include "platform/scene/Action.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
-#include "platform/core/Saturate.h"
 #include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelBattle.h"
@@ -33,11 +33,16 @@ namespace {
 
 const char* ArrowImage(int digit) {
     switch (digit) {
-        case 1: return "Cmd_Left.png";
-        case 2: return "Cmd_Up.png";
-        case 3: return "Cmd_Right.png";
-        case 4: return "Cmd_Down.png";
-        default: return "blank.png";
+        case 1:
+            return "Cmd_Left.png";
+        case 2:
+            return "Cmd_Up.png";
+        case 3:
+            return "Cmd_Right.png";
+        case 4:
+            return "Cmd_Down.png";
+        default:
+            return "blank.png";
     }
 }
 
@@ -79,8 +84,9 @@ void SkillRow(MainBtnLayer* layer, PanelList& list, HeroSkillManager& skills, co
     }
     if (status == 1) {
         const double p = skills.GetSkillPrice(item.id);
-        engine::MenuItemImage* btn = ButtonPanel::RowButton("buy_btn.png", "buy_btn_t.png", "buy_btn.png", layer,
-                                                            &MainBtnLayer::BuySkill, static_cast<int>(p));
+        engine::MenuItemImage* btn =
+            ButtonPanel::RowButton("buy_btn.png", "buy_btn_t.png", "buy_btn.png", layer,
+                                   &MainBtnLayer::BuySkill, static_cast<int>(p));
         if (btn) {
             engine::LabelTTF* t = AddLabel(btn, panel::Commas(p) + "G", panel::Font(), 14, 40, 0);
             t->setColor({0, 0, 0});
@@ -102,8 +108,8 @@ void DelayRow(MainBtnLayer* layer, PanelList& list, int n) {
     t->setColor({0, 0, 0});
     t->setPositionY(Centre(h, H(t)));
     const int price = SkillShop::DelayPrice(n);
-    engine::MenuItemImage* btn = ButtonPanel::RowButton("buy_btn_s.png", "buy_btn_s_t.png", "buy_btn_s.png", layer,
-                                                        &MainBtnLayer::BuySkillTime, price);
+    engine::MenuItemImage* btn = ButtonPanel::RowButton("buy_btn_s.png", "buy_btn_s_t.png", "buy_btn_s.png",
+                                                        layer, &MainBtnLayer::BuySkillTime, price);
     if (!btn) return;
     engine::Sprite* key = AddSprite(btn, "Key.png", 20, 0);
     key->setScale(0.7f);
@@ -149,7 +155,9 @@ int SkillShop::DelayPrice(int n) {
     return 100;
 }
 
-bool SkillShop::CanPay(double balance, double price) { return balance >= price; }
+bool SkillShop::CanPay(double balance, double price) {
+    return balance >= price;
+}
 
 void MainBtnLayer::TouchSkillBtn(engine::RefObject* sender) {
     nClickCount += 1;
@@ -182,7 +190,8 @@ void MainBtnLayer::TouchSkillBtn(engine::RefObject* sender) {
     if (engine::ObjectArray* table = r.skills->GetHeroSkillList()) {
         const auto& items = table->items();
         for (auto it = items.rbegin(); it != items.rend(); ++it)
-            if (auto* item = dynamic_cast<HeroSkillItem*>(*it)) SkillRow(this, list, *r.skills, *item, r.money->nCoin);
+            if (auto* item = dynamic_cast<HeroSkillItem*>(*it))
+                SkillRow(this, list, *r.skills, *item, r.money->nCoin);
     }
     if (r.energy->nMinusDelaySkill < 0) r.energy->nMinusDelaySkill = 0;
     if (r.energy->nMinusDelaySkill < 12) DelayRow(this, list, r.energy->nMinusDelaySkill);

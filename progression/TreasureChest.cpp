@@ -7,6 +7,7 @@
 
 #include "economy/MineRules.h"
 #include "lobby/GameHelper.h"
+#include "platform/core/Saturate.h"
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
 #include "services/SocialManager.h"
@@ -17,11 +18,12 @@
 #include "state/records/MoneyData.h"
 #include "state/records/StageData.h"
 #include "state/rules/EnergyManager.h"
-#include "platform/core/Saturate.h"
 
 namespace {
 
-int DrawUpTo(int base) { return Commons::GetRandom(false, base); }
+int DrawUpTo(int base) {
+    return Commons::GetRandom(false, base);
+}
 
 }  // namespace
 
@@ -42,7 +44,8 @@ void MainBtnLayer::OpenTreasure(engine::RefObject* sender) {
     bChestOpened = true;
     // Paid only for a point of energy actually spent.
     if (!energy->UseEnergy(1)) return;
-    const double amount = TreasureChest::Payout(r.helper->nDfG, r.stage->nNowB, r.energy->bChestUpgrade, &DrawUpTo);
+    const double amount =
+        TreasureChest::Payout(r.helper->nDfG, r.stage->nNowB, r.energy->bChestUpgrade, &DrawUpTo);
     r.money->nCoin = engine::SaturatingAdd(r.money->nCoin, amount);
     const std::string text = Commons::FormatText(panel::Text("tresure_money"), panel::Commas(amount));
     panel::RefreshCoin();

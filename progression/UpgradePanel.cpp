@@ -1,20 +1,21 @@
 // The upgrade panel: hero stats for coins or gems, the one-time battle
 // unlocks, the pet, the ten-floor buff and the promotion row.
 
+#include "progression/UpgradePanel.h"
+
 #include <string>
 #include <vector>
 
+#include "platform/core/Saturate.h"
 #include "platform/scene/Action.h"
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
-#include "platform/core/Saturate.h"
 #include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
-#include "progression/UpgradePanel.h"
 #include "services/ServiceSettings.h"
 #include "state/Commons.h"
 #include "state/records/EnergyData.h"
@@ -36,7 +37,8 @@ engine::LabelTTF* Colored(engine::LabelTTF* l, engine::Color3B c) {
 void OwnedMarker(engine::Node* row) {
     engine::Sprite* mark = AddSprite(row, "Selected_Bt.png", 0, 0);
     mark->setPosition(W(row) - W(mark) - 2, Centre(H(row), H(mark)));
-    engine::LabelTTF* t = Colored(AddLabel(mark, panel::Text("get_done"), panel::Font(), 14, 0, 0), {90, 10, 10});
+    engine::LabelTTF* t =
+        Colored(AddLabel(mark, panel::Text("get_done"), panel::Font(), 14, 0, 0), {90, 10, 10});
     t->setPosition(W(mark) / 2 - W(t) / 2, Centre(H(mark), H(t)));
 }
 
@@ -63,20 +65,20 @@ void BuildUnlockRow(MainBtnLayer* layer, PanelList& list, const UnlockRow& u, in
     engine::Sprite* icon = AddSprite(row, u.icon, 2, 0);
     icon->setPositionY(Centre(H(row), H(icon)));
     const float tx = icon->getPositionX() + W(icon) + 3;
-    engine::LabelTTF* title = Colored(AddLabel(row, panel::Text(u.title), panel::Font(), 12, tx, 0), {0, 0, 0});
+    engine::LabelTTF* title =
+        Colored(AddLabel(row, panel::Text(u.title), panel::Font(), 12, tx, 0), {0, 0, 0});
     title->setPositionY(Centre(H(row), H(title)) + 8);
     // The notice names the floor where the row opens, the first above its gate.
-    const std::string desc = floor > u.gate ? panel::Text(u.desc)
-                                            : Commons::FormatText(panel::Text("condition_bf"), u.gate + 1);
+    const std::string desc =
+        floor > u.gate ? panel::Text(u.desc) : Commons::FormatText(panel::Text("condition_bf"), u.gate + 1);
     engine::LabelTTF* d = Colored(AddLabel(row, desc, panel::Font(), 9, tx, 0), {100, 0, 0});
     d->setPositionY(Centre(H(row), H(d)) - 10);
     if (u.owned) {
         OwnedMarker(row);
         return;
     }
-    engine::MenuItemImage* btn =
-        ButtonPanel::RowButton("block_ad_Bt.png", "block_ad_Bt_t.png", "block_ad_Bt.png", layer, u.handler,
-                               engine::kInvalidTag);
+    engine::MenuItemImage* btn = ButtonPanel::RowButton(
+        "block_ad_Bt.png", "block_ad_Bt_t.png", "block_ad_Bt.png", layer, u.handler, engine::kInvalidTag);
     if (!btn) return;
     PriceGroup(btn, "Diamond.png", 1, std::to_string(u.price), panel::Font2(), 14, 0);
     if (floor <= u.gate)
@@ -94,12 +96,15 @@ void BuildPromotionRow(MainBtnLayer* layer, PanelList& list) {
     ad->setScale(0.8f);
     ad->setPositionX(W(icon) - ScaledW(ad));
     const float tx = icon->getPositionX() + W(icon) + 3;
-    engine::LabelTTF* title = Colored(AddLabel(row, panel::Text("bramblot"), panel::Font(), 14, tx, 0), {0, 0, 0});
+    engine::LabelTTF* title =
+        Colored(AddLabel(row, panel::Text("bramblot"), panel::Font(), 14, tx, 0), {0, 0, 0});
     title->setPositionY(Centre(H(row), H(title)) + 8);
-    engine::LabelTTF* d = Colored(AddLabel(row, panel::Text("bramblot_desc"), panel::Font(), 8, tx, 0), {100, 0, 0});
+    engine::LabelTTF* d =
+        Colored(AddLabel(row, panel::Text("bramblot_desc"), panel::Font(), 8, tx, 0), {100, 0, 0});
     d->setPositionY(Centre(H(row), H(d)) - 12);
-    engine::MenuItemImage* btn = ButtonPanel::RowButton("block_Bt.png", "block_Bt_t.png", "block_Bt.png", layer,
-                                                        &MainBtnLayer::GoBramblot, engine::kInvalidTag);
+    engine::MenuItemImage* btn =
+        ButtonPanel::RowButton("block_Bt.png", "block_Bt_t.png", "block_Bt.png", layer,
+                               &MainBtnLayer::GoBramblot, engine::kInvalidTag);
     if (!btn) return;
     engine::LabelTTF* t = AddLabel(btn, panel::Text("more_game"), panel::Font(), 14, 0, 0);
     t->setPosition(W(btn) / 2 - W(t) / 2, Centre(H(btn), H(t)));
@@ -115,7 +120,8 @@ void BuildBuffRow(MainBtnLayer* layer, PanelList& list, const panel::Records& r)
     engine::Sprite* icon = AddSprite(row, "BoyGirl_Front.png", 2, 0);
     icon->setPositionY(Centre(H(row), H(icon)));
     const float tx = icon->getPositionX() + W(icon) + 3;
-    engine::LabelTTF* title = Colored(AddLabel(row, panel::Text("buff_status"), panel::Font(), 12, tx, 0), {0, 0, 0});
+    engine::LabelTTF* title =
+        Colored(AddLabel(row, panel::Text("buff_status"), panel::Font(), 12, tx, 0), {0, 0, 0});
     title->setPositionY(Centre(H(row), H(title)) + 8);
     const bool active = r.stage->bBuffB;
     const int n = active ? r.stage->nBuffB : r.stage->nNowB;
@@ -128,8 +134,9 @@ void BuildBuffRow(MainBtnLayer* layer, PanelList& list, const panel::Records& r)
         count->setPosition(W(row) - W(count) - 45, Centre(H(row), H(count)));
         return;
     }
-    engine::MenuItemImage* btn = ButtonPanel::RowButton("block_ad_Bt.png", "block_ad_Bt_t.png", "block_ad_Bt.png",
-                                                        layer, &MainBtnLayer::UpgradeBuffBtn, engine::kInvalidTag);
+    engine::MenuItemImage* btn =
+        ButtonPanel::RowButton("block_ad_Bt.png", "block_ad_Bt_t.png", "block_ad_Bt.png", layer,
+                               &MainBtnLayer::UpgradeBuffBtn, engine::kInvalidTag);
     if (!btn) return;
     PriceGroup(btn, "Diamond.png", 1, "150", panel::Font2(), 14, 0);
     if (r.money->nCash > 99) AlertBadge::OnRow(btn);
@@ -139,21 +146,23 @@ void BuildBuffRow(MainBtnLayer* layer, PanelList& list, const panel::Records& r)
 void BuildStatRow(MainBtnLayer* layer, PanelList& list, const panel::Records& r, HeroItem& item) {
     const bool mana = item.id == HERO_DATA_MP;
     engine::Sprite* row = list.AddRow(mana ? "block_adfree.png" : "block.png");
-    const char* portrait = mana ? "BoyGirl_Front.png"
+    const char* portrait = mana                                                          ? "BoyGirl_Front.png"
                            : (item.id == HERO_DATA_W_ATK || item.id == HERO_DATA_W_HEAL) ? "Girl_Front.png"
-                                                                                           : "Boy_Front.png";
+                                                                                         : "Boy_Front.png";
     engine::Sprite* icon = AddSprite(row, portrait, 2, 0);
     icon->setPositionY(Centre(H(row), H(icon)));
     if (mana) {
-        engine::LabelTTF* t = Commons::CreateTextLabel(panel::Text("mp_done"), panel::Font(), 11, engine::Size(230, 60),
-                                                       engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+        engine::LabelTTF* t =
+            Commons::CreateTextLabel(panel::Text("mp_done"), panel::Font(), 11, engine::Size(230, 60),
+                                     engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
         t->setAnchorPoint({0, 0});
         t->setColor({0, 0, 60});
         t->setPosition(50, Centre(H(row), H(t)));
         row->addChild(t);
         return;
     }
-    engine::LabelTTF* title = Colored(AddLabel(row, panel::Text(item.name), panel::Font(), 13, 50, 0), {0, 0, 0});
+    engine::LabelTTF* title =
+        Colored(AddLabel(row, panel::Text(item.name), panel::Font(), 13, 50, 0), {0, 0, 0});
     title->setPositionY(Centre(H(row), H(title)) + 13);
 
     const int L = item.Level;
@@ -180,14 +189,15 @@ void BuildStatRow(MainBtnLayer* layer, PanelList& list, const panel::Records& r,
             b = 1;
         else if (b <= 10)
             b += 1;
-        Colored(AddLabel(row, "+" + std::to_string(b), panel::Font2(), 8, 140 + W(value) + 1, 5), {150, 0, 0});
+        Colored(AddLabel(row, "+" + std::to_string(b), panel::Font2(), 8, 140 + W(value) + 1, 5),
+                {150, 0, 0});
     }
 
     const auto type = static_cast<HERO_DATA_TYPE>(item.id);
     const double price = panel::WholePrice(r.heroes->GetUpgradeHeroDataPrice(type));
     const bool jewel = r.heroes->IsUpgradeJwery(type);
-    engine::MenuItemImage* btn = ButtonPanel::RowButton("block_Bt.png", "block_Bt_t.png", "block_Bt.png", layer,
-                                                        &MainBtnLayer::UpgradeHero, item.id);
+    engine::MenuItemImage* btn = ButtonPanel::RowButton("block_Bt.png", "block_Bt_t.png", "block_Bt.png",
+                                                        layer, &MainBtnLayer::UpgradeHero, item.id);
     if (!btn) return;
     const float size = price >= 1e13 ? 7 : price >= 1e9 ? 9 : 14;
     PriceGroup(btn, jewel ? "Diamond.png" : "Gold.png", 1, panel::Commas(price), panel::Font2(), size, 0);
@@ -206,7 +216,8 @@ void MainBtnLayer::TouchWeaPonBtn(engine::RefObject*) {
     if (!ButtonPanel::Guards(this)) return;
     panel::Records r = panel::Records::Get();
     if (!r.ok() || !r.heroes) return;
-    engine::Sprite* bg = ButtonPanel::Open(this, "Up_Bg_Popup.png", TipRule::Always, &MainBtnLayer::TouchCloseBtn);
+    engine::Sprite* bg =
+        ButtonPanel::Open(this, "Up_Bg_Popup.png", TipRule::Always, &MainBtnLayer::TouchCloseBtn);
     if (!bg) return;
 
     const int floor = r.stage->nNowB;
@@ -216,7 +227,8 @@ void MainBtnLayer::TouchWeaPonBtn(engine::RefObject*) {
 
     PanelList list;
     list.AddRow(ButtonPanel::NudgeRow(this, 4));
-    if (floor >= 50 && Commons::isPackageExisted(ServiceSettings::PromoPackageId()) == 0) BuildPromotionRow(this, list);
+    if (floor >= 50 && Commons::isPackageExisted(ServiceSettings::PromoPackageId()) == 0)
+        BuildPromotionRow(this, list);
     BuildUnlockRow(this, list,
                    {"double_icon.png", "buff_speed", "buff_speed_desc", 600, 600, r.energy->bHasDouble,
                     &MainBtnLayer::UpgradeDoubleBtn},
@@ -253,7 +265,8 @@ void MainBtnLayer::UpgradeHero(engine::RefObject* sender) {
     // A tag that names no stat buys nothing.
     if (!r.heroes->GetHeroDataItem(type)) return;
     PanelPurchase p;
-    p.currency = r.heroes->IsUpgradeJwery(type) ? PanelPurchase::Currency::Gems : PanelPurchase::Currency::Coins;
+    p.currency =
+        r.heroes->IsUpgradeJwery(type) ? PanelPurchase::Currency::Gems : PanelPurchase::Currency::Coins;
     p.price = r.heroes->GetUpgradeHeroDataPrice(type);
     // The stat is raised and HeroData saved by the rule book.
     p.save = [r, type] { r.heroes->UpgradeHeroData(type); };

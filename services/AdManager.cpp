@@ -146,7 +146,9 @@ namespace {
 AdManager::VideoEndListener gVideoEnd = nullptr;
 }  // namespace
 
-void AdManager::SetVideoEndListener(VideoEndListener listener) { gVideoEnd = listener; }
+void AdManager::SetVideoEndListener(VideoEndListener listener) {
+    gVideoEnd = listener;
+}
 
 void AdManager::CheckVideoReward() {
     if (!bVideoRunning) return;

@@ -9,9 +9,9 @@ namespace CloudSaveBlob {
 
 const std::vector<std::string>& Keys() {
     static const std::vector<std::string> keys = {
-        DATA_KEY_ENERGY, DATA_KEY_MONEY,  DATA_KEY_LEVEL,  DATA_KEY_GAME_HELPER, DATA_KEY_AD,
-        DATA_KEY_CROSS_PROMOTE, DATA_KEY_HERO, DATA_KEY_HERO_SKILL, DATA_KEY_INVEST, DATA_KEY_STAGE,
-        DATA_KEY_WIZARD, DATA_KEY_KNIGHT, DATA_KEY_SOCIAL,
+        DATA_KEY_ENERGY,        DATA_KEY_MONEY,  DATA_KEY_LEVEL,      DATA_KEY_GAME_HELPER, DATA_KEY_AD,
+        DATA_KEY_CROSS_PROMOTE, DATA_KEY_HERO,   DATA_KEY_HERO_SKILL, DATA_KEY_INVEST,      DATA_KEY_STAGE,
+        DATA_KEY_WIZARD,        DATA_KEY_KNIGHT, DATA_KEY_SOCIAL,
     };
     return keys;
 }
@@ -80,7 +80,7 @@ bool CheckOwnedCounters(const engine::ObjectDict* members, std::string* why) {
         const char* name;
     };
     static const Owned owned[] = {
-        {DATA_KEY_MONEY, "nCoin"}, {DATA_KEY_MONEY, "nCash"}, {DATA_KEY_MONEY, "nKey"},
+        {DATA_KEY_MONEY, "nCoin"}, {DATA_KEY_MONEY, "nCash"},     {DATA_KEY_MONEY, "nKey"},
         {DATA_KEY_STAGE, "nNowB"}, {DATA_KEY_LEVEL, "nNowLevel"},
     };
     for (const Owned& o : owned)

@@ -3,8 +3,8 @@
 #include "services/CrossPromoteManager.h"
 
 #include "platform/core/Audio.h"
-#include "platform/visuals/Menu.h"
 #include "platform/core/Saturate.h"
+#include "platform/visuals/Menu.h"
 #include "services/ServiceText.h"
 #include "state/Commons.h"
 
@@ -26,15 +26,20 @@ CrossPromoteManager* CrossPromoteManager::CreateInstance() {
     return pCrossPromoteManagerInstance_;
 }
 
-CrossPromoteManager::~CrossPromoteManager() { delete pCrossPromoteData; }
+CrossPromoteManager::~CrossPromoteManager() {
+    delete pCrossPromoteData;
+}
 
 void CrossPromoteManager::BindData(CrossPromoteData* data) {
     BindRecord(pCrossPromoteData, data);
 }
 
-
-bool CrossPromoteManager::IsSafeCrossId(const std::string& id) { return ServiceText::IsSafeName(id); }
-bool CrossPromoteManager::IsOpenableLink(const std::string& url) { return ServiceText::IsOpenableLink(url); }
+bool CrossPromoteManager::IsSafeCrossId(const std::string& id) {
+    return ServiceText::IsSafeName(id);
+}
+bool CrossPromoteManager::IsOpenableLink(const std::string& url) {
+    return ServiceText::IsOpenableLink(url);
+}
 
 CrossPromoteItem* CrossPromoteManager::GetCrossPromoteItem() {
     if (!pCrossPromoteData || !pCrossPromoteData->arCrossList) return nullptr;
@@ -45,7 +50,9 @@ CrossPromoteItem* CrossPromoteManager::GetCrossPromoteItem() {
     return nullptr;
 }
 
-bool CrossPromoteManager::IsCrossPromoteEnagle() { return GetCrossPromoteItem() != nullptr; }
+bool CrossPromoteManager::IsCrossPromoteEnagle() {
+    return GetCrossPromoteItem() != nullptr;
+}
 
 std::string CrossPromoteManager::GetCrossPromoteImgStr() {
     CrossPromoteItem* item = GetCrossPromoteItem();

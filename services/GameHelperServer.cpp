@@ -61,12 +61,11 @@ void GameHelper::InsertUserData() {
     std::string id = RequestUserId(this);
     MoneyData* money = ServiceAccess::Money();
     StageData* stage = ServiceAccess::Stage();
-    std::string body = "userid=" + ServerControl::FormEncode(id) +
-                       "&stage=" + std::to_string(stage ? stage->nNowB : 0) +
-                       "&level=" + std::to_string(ServiceAccess::HeroAttackLevel()) +
-                       "&gem=" + std::to_string(money ? money->nCash : 0) +
-                       "&coin=" + CoinText(money ? money->nCoin : 0) +
-                       "&u_date=" + std::to_string(engine::WallClock::now());
+    std::string body =
+        "userid=" + ServerControl::FormEncode(id) + "&stage=" + std::to_string(stage ? stage->nNowB : 0) +
+        "&level=" + std::to_string(ServiceAccess::HeroAttackLevel()) +
+        "&gem=" + std::to_string(money ? money->nCash : 0) + "&coin=" + CoinText(money ? money->nCoin : 0) +
+        "&u_date=" + std::to_string(engine::WallClock::now());
     Send(SERVER_FILE_INSERT, body, SERVER_TAG_INSERT_USER);
 }
 
@@ -74,14 +73,15 @@ void GameHelper::InsertUserData() {
 // device's time minus it.
 void GameHelper::SetTimeServerGap(double serverTime) {
     if (!pGameHelperData) return;
-    pGameHelperData->nGap =
-        static_cast<double>(engine::SaturatingSub(engine::WallClock::now(), engine::SaturatingInt64(serverTime)));
+    pGameHelperData->nGap = static_cast<double>(
+        engine::SaturatingSub(engine::WallClock::now(), engine::SaturatingInt64(serverTime)));
 }
 
 std::string GameHelper::GetUserIdFromOS() {
     GameHelperData* data = pGameHelperData;
     if (!data) return "";
-    std::string answer = Commons::CallHostText("GetGoogleIdFromJava", "()Ljava/lang/String;", {}, NOTHING_DATA);
+    std::string answer =
+        Commons::CallHostText("GetGoogleIdFromJava", "()Ljava/lang/String;", {}, NOTHING_DATA);
     if (answer != NOTHING_DATA && !answer.empty()) {
         data->strUserId = answer;
         // The host is told the id it knew so far, then the account id is fixed.

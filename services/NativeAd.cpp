@@ -7,8 +7,8 @@
 #include "services/NativeAd.h"
 
 #include "services/AdManager.h"
-#include "services/ServiceText.h"
 #include "services/ServiceSettings.h"
+#include "services/ServiceText.h"
 #include "state/Commons.h"
 
 namespace NativeAdPort {
@@ -19,7 +19,9 @@ Factory& TheFactory() {
 }
 }  // namespace
 
-void SetFactory(Factory factory) { TheFactory() = std::move(factory); }
+void SetFactory(Factory factory) {
+    TheFactory() = std::move(factory);
+}
 
 NativeAdRequest* CreateRequest() {
     const Factory& factory = TheFactory();

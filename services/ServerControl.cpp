@@ -2,12 +2,12 @@
 
 #include "services/ServerControl.h"
 
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <pugixml.hpp>
 
-#include <cmath>
-#include <climits>
-#include <cstdlib>
-
+#include "lobby/GameHelper.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -15,13 +15,12 @@
 #include "services/ServiceAccess.h"
 #include "services/ServiceSettings.h"
 #include "services/ServiceText.h"
-#include "state/records/AdData.h"
 #include "state/Commons.h"
+#include "state/records/AdData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
 #include "state/records/SocialData.h"
 #include "state/records/StageData.h"
-#include "lobby/GameHelper.h"
 
 ServerControl* ServerControl::pServerControlInstance_ = nullptr;
 
@@ -150,7 +149,9 @@ void ServerControl::HandleClockReply(const std::string& body) {
             helper->SetTimeServerGap(static_cast<double>(serverTime));
             std::int64_t newGap = engine::SaturatingInt64(data->nGap);
             std::int64_t moved = engine::SaturatingSub(newGap, oldGap);
-            engine::Log("server-client gap : %lld", static_cast<long long>(moved < 0 ? engine::SaturatingSub(std::int64_t{0}, moved) : moved));
+            engine::Log(
+                "server-client gap : %lld",
+                static_cast<long long>(moved < 0 ? engine::SaturatingSub(std::int64_t{0}, moved) : moved));
         }
     }
     helper->bServerTimeOk = true;
@@ -164,14 +165,16 @@ void ServerControl::HandleClockReply(const std::string& body) {
 
 void ServerControl::ApplyGift(const std::string& giftText) {
     if (giftText == "NO") return;
-    ServerGift gift = ServerGift::Parse(giftText, ServiceSettings::GiftCapGems(), ServiceSettings::GiftCapCoins());
+    ServerGift gift =
+        ServerGift::Parse(giftText, ServiceSettings::GiftCapGems(), ServiceSettings::GiftCapCoins());
     MoneyData* money = ServiceAccess::Money();
     if (gift.kind == ServerGift::NONE || !money) {
         if (!giftText.empty()) engine::Log("gift ignored");
         return;
     }
     if (gift.kind == ServerGift::GEM) {
-        const std::int64_t cash = engine::SaturatingAdd(std::int64_t{money->nCash}, std::int64_t{gift.amount});
+        const std::int64_t cash =
+            engine::SaturatingAdd(std::int64_t{money->nCash}, std::int64_t{gift.amount});
         money->nCash = engine::SaturatingToInt(static_cast<long long>(cash));
         money->SaveData();
         GameHelperData* data = ServiceAccess::HelperData();
@@ -220,5 +223,6 @@ void ServerControl::HandleSettingReply(const std::string& body, bool adSettings)
 void ServerControl::HandleIndieGoReply(const std::string& body) {
     StageData* stage = ServiceAccess::Stage();
     SocialData* social = ServiceAccess::Social();
-    if (body.find("success") != std::string::npos && stage && social && stage->nNowB >= 20) social->b20I = true;
+    if (body.find("success") != std::string::npos && stage && social && stage->nNowB >= 20)
+        social->b20I = true;
 }

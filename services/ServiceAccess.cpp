@@ -12,10 +12,10 @@
 #include "services/SocialManager.h"
 #include "state/Commons.h"
 #include "state/Constants.h"
-#include "state/rules/EnergyManager.h"
 #include "state/GameApp.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/RecordAccess.h"
+#include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"
 #include "state/rules/HeroSkillManager.h"
 #include "state/rules/InvestManager.h"
@@ -27,13 +27,27 @@
 
 namespace ServiceAccess {
 
-MoneyData* Money() { return records::Money(); }
-StageData* Stage() { return records::Stage(); }
-EnergyData* Energy() { return records::Energy(); }
-GameHelper* Helper() { return GameHelper::CreateInstance(); }
-GameHelperData* HelperData() { return gameshared::HelperData(); }
-SocialData* Social() { return SocialManager::CreateInstance()->pSocialData; }
-AdData* Ad() { return AdManager::CreateInstance()->pAdData; }
+MoneyData* Money() {
+    return records::Money();
+}
+StageData* Stage() {
+    return records::Stage();
+}
+EnergyData* Energy() {
+    return records::Energy();
+}
+GameHelper* Helper() {
+    return GameHelper::CreateInstance();
+}
+GameHelperData* HelperData() {
+    return gameshared::HelperData();
+}
+SocialData* Social() {
+    return SocialManager::CreateInstance()->pSocialData;
+}
+AdData* Ad() {
+    return AdManager::CreateInstance()->pAdData;
+}
 
 DataInterface* RecordForKey(const std::string& key) {
     if (key == DATA_KEY_ENERGY) return Energy();
@@ -69,16 +83,24 @@ void SetDailyGiftFlag() {
     if (helper->pGameHelperData) helper->SetDailyGiftFlag();
 }
 
-void InitMangerAll() { GameApp::InitMangerAll(); }
-void SaveDataAll() { GameApp::SaveDataAll(); }
+void InitMangerAll() {
+    GameApp::InitMangerAll();
+}
+void SaveDataAll() {
+    GameApp::SaveDataAll();
+}
 
 namespace {
 void (*gGemCounterRefresh)() = nullptr;
 bool (*gLobbyNotice)(const std::string&) = nullptr;
 }  // namespace
 
-void SetGemCounterRefresh(void (*refresh)()) { gGemCounterRefresh = refresh; }
-void SetLobbyNotice(bool (*notice)(const std::string& text)) { gLobbyNotice = notice; }
+void SetGemCounterRefresh(void (*refresh)()) {
+    gGemCounterRefresh = refresh;
+}
+void SetLobbyNotice(bool (*notice)(const std::string& text)) {
+    gLobbyNotice = notice;
+}
 
 void RefreshGemCounter() {
     if (gGemCounterRefresh) gGemCounterRefresh();
@@ -94,6 +116,8 @@ void ShowNotice(const std::string& text) {
     engine::MessageBox(text, Commons::GetStringFromKey("notice", "notice"));
 }
 
-bool SoundOn() { return gameshared::SoundOn(); }
+bool SoundOn() {
+    return gameshared::SoundOn();
+}
 
 }  // namespace ServiceAccess

@@ -22,13 +22,27 @@ long long GetCap(const char* key, long long def) {
 
 }  // namespace
 
-std::string ServerRoot() { return engine::NetSettings::ServerRoot(); }
-long long GiftCapGems() { return GetCap(kGiftCapGemsKey, kDefaultGiftCapGems); }
-long long GiftCapCoins() { return GetCap(kGiftCapCoinsKey, kDefaultGiftCapCoins); }
-std::string AdAppToken() { return Get(kAdAppTokenKey, ""); }
-std::string AdBundleId() { return Get(kAdBundleIdKey, ""); }
-std::string PromoPackageId() { return Get(kPromoPackageIdKey, kDefaultPromoPackageId); }
-long long VideoTimeoutSeconds() { return GetCap(kVideoTimeoutKey, kDefaultVideoTimeoutSeconds); }
+std::string ServerRoot() {
+    return engine::NetSettings::ServerRoot();
+}
+long long GiftCapGems() {
+    return GetCap(kGiftCapGemsKey, kDefaultGiftCapGems);
+}
+long long GiftCapCoins() {
+    return GetCap(kGiftCapCoinsKey, kDefaultGiftCapCoins);
+}
+std::string AdAppToken() {
+    return Get(kAdAppTokenKey, "");
+}
+std::string AdBundleId() {
+    return Get(kAdBundleIdKey, "");
+}
+std::string PromoPackageId() {
+    return Get(kPromoPackageIdKey, kDefaultPromoPackageId);
+}
+long long VideoTimeoutSeconds() {
+    return GetCap(kVideoTimeoutKey, kDefaultVideoTimeoutSeconds);
+}
 
 bool ParseWholeAmount(const std::string& text, long long cap, long long* out) {
     if (text.empty() || cap <= 0) return false;

@@ -15,7 +15,8 @@ std::string HostText(const std::string& key, const std::string& defaultText) {
 bool IsSafeName(const std::string& name) {
     if (name.empty()) return false;
     for (char c : name) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                  c == '-';
         if (!ok) return false;
     }
     return true;

@@ -1,14 +1,13 @@
 // SocialManager: the screenshot, invites, daily quotas and rewards, and the
 // Facebook and friend operations that the game keeps without using.
 
-#include "services/SocialManager.h"
-
 #include "lobby/GameHelper.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
 #include "platform/visuals/RenderTexture.h"
 #include "services/AdManager.h"
 #include "services/ServiceAccess.h"
+#include "services/SocialManager.h"
 #include "state/Commons.h"
 
 void SocialManager::ScreenCapture() {
@@ -17,7 +16,8 @@ void SocialManager::ScreenCapture() {
     engine::Size size = director->getVisibleSize();
     engine::Scene* scene = director->getRunningScene();
     engine::RenderTexture* texture =
-        scene ? engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height)) : nullptr;
+        scene ? engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height))
+              : nullptr;
     if (texture) {
         texture->setPosition(size.width / 2, size.height / 2);
         texture->begin();
@@ -90,17 +90,27 @@ int SocialManager::GetRewardCash(int dist, int kind) {
     return row ? (dist == DIST_INVITE ? row->cashInvite : row->cashPost) : 0;
 }
 
-void SocialManager::FacebookLogIn() { nPendingAction = 0; }
-void SocialManager::FacebookLogInForPosting() { nPendingAction = 1; }
-bool SocialManager::GetFacebookLogInStatus() { return pSocialData && pSocialData->bFB_Login; }
+void SocialManager::FacebookLogIn() {
+    nPendingAction = 0;
+}
+void SocialManager::FacebookLogInForPosting() {
+    nPendingAction = 1;
+}
+bool SocialManager::GetFacebookLogInStatus() {
+    return pSocialData && pSocialData->bFB_Login;
+}
 
 engine::ObjectArray* SocialManager::GetInstallFriendList() {
     SortFriendList();
     return pFriendList;
 }
 
-bool SocialManager::sort_for_friend(engine::RefObject*, engine::RefObject*) { return false; }
-void SocialManager::PostScore(const std::string&) { bPostScoreMark = false; }
+bool SocialManager::sort_for_friend(engine::RefObject*, engine::RefObject*) {
+    return false;
+}
+void SocialManager::PostScore(const std::string&) {
+    bPostScoreMark = false;
+}
 
 // Kept for the interface; the game has no Facebook or friend-list service.
 void SocialManager::OpenFacebookPage() {}

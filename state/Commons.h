@@ -123,7 +123,8 @@ class Commons {
     static engine::Sprite* CreateSprite(const std::string& file);
     // Font size: size x design height / 700 plus the host offset "font_adjust"
     // (fonts "Thonburi" and "NotoSans-Bold.ttf") or "font_adjust2".
-    static engine::LabelTTF* CreateTextLabel(const std::string& text, const std::string& fontName, float size);
+    static engine::LabelTTF* CreateTextLabel(const std::string& text, const std::string& fontName,
+                                             float size);
     static engine::LabelTTF* CreateTextLabel(const std::string& text, const std::string& fontName, float size,
                                              const engine::Size& box, engine::TextHAlignment h,
                                              engine::TextVAlignment v);
@@ -149,11 +150,11 @@ class Commons {
     // (the placeholder is copied).
     class FormatArg {
       public:
-        FormatArg(int v) : number_(v) {}                 // NOLINT: implicit by design
-        FormatArg(long v) : number_(double(v)) {}        // NOLINT
-        FormatArg(long long v) : number_(double(v)) {}   // NOLINT
-        FormatArg(double v) : number_(v) {}              // NOLINT
-        FormatArg(const char* v) : text_(v ? v : ""), isText_(true) {}  // NOLINT
+        FormatArg(int v) : number_(v) {}                                  // NOLINT: implicit by design
+        FormatArg(long v) : number_(double(v)) {}                         // NOLINT
+        FormatArg(long long v) : number_(double(v)) {}                    // NOLINT
+        FormatArg(double v) : number_(v) {}                               // NOLINT
+        FormatArg(const char* v) : text_(v ? v : ""), isText_(true) {}    // NOLINT
         FormatArg(std::string v) : text_(std::move(v)), isText_(true) {}  // NOLINT
         bool isText() const { return isText_; }
         double number() const { return number_; }

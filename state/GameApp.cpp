@@ -1,6 +1,5 @@
 #include "state/GameApp.h"
 
-
 #include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
 #include "platform/core/FileUtils.h"
@@ -12,9 +11,9 @@
 #include "services/CrossPromoteManager.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
-#include "state/rules/EnergyManager.h"
 #include "state/records/GameData.h"
 #include "state/records/GameHelperData.h"
+#include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"
 #include "state/rules/HeroSkillManager.h"
 #include "state/rules/InvestManager.h"
@@ -71,9 +70,15 @@ void PauseBattle() {
 
 }  // namespace
 
-void GameApp::SetLobbyScene(SceneFactory factory) { gLobbyScene = factory; }
-engine::Scene* GameApp::NewLobbyScene() { return gLobbyScene ? gLobbyScene() : nullptr; }
-void GameApp::SetBattlePause(ScreenAction pause) { gBattlePause = pause; }
+void GameApp::SetLobbyScene(SceneFactory factory) {
+    gLobbyScene = factory;
+}
+engine::Scene* GameApp::NewLobbyScene() {
+    return gLobbyScene ? gLobbyScene() : nullptr;
+}
+void GameApp::SetBattlePause(ScreenAction pause) {
+    gBattlePause = pause;
+}
 
 bool GameApp::OnLaunch() {
     engine::Director* director = engine::Director::getInstance();

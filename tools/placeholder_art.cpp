@@ -32,13 +32,27 @@ std::uint32_t Fnv1a(const std::string& s) {
 Rgb FromHsv(float h, float s, float v) {
     float c = v * s, x = c * (1 - std::fabs(std::fmod(h / 60.0f, 2.0f) - 1)), m = v - c;
     float r = 0, g = 0, b = 0;
-    if (h < 60) { r = c; g = x; }
-    else if (h < 120) { r = x; g = c; }
-    else if (h < 180) { g = c; b = x; }
-    else if (h < 240) { g = x; b = c; }
-    else if (h < 300) { r = x; b = c; }
-    else { r = c; b = x; }
-    return {static_cast<int>((r + m) * 255), static_cast<int>((g + m) * 255), static_cast<int>((b + m) * 255)};
+    if (h < 60) {
+        r = c;
+        g = x;
+    } else if (h < 120) {
+        r = x;
+        g = c;
+    } else if (h < 180) {
+        g = c;
+        b = x;
+    } else if (h < 240) {
+        g = x;
+        b = c;
+    } else if (h < 300) {
+        r = x;
+        b = c;
+    } else {
+        r = c;
+        b = x;
+    }
+    return {static_cast<int>((r + m) * 255), static_cast<int>((g + m) * 255),
+            static_cast<int>((b + m) * 255)};
 }
 
 void Fill(Image& img, int x0, int y0, int x1, int y1, Rgb c, int a) {
@@ -88,7 +102,8 @@ void DrawName(Image& img, const std::string& name, int border, Rgb colour, const
 // The strip an "opentop" placeholder leaves clear: the top bar's 36 points.
 constexpr int kOpenTopPixels = 72;
 
-Image MakePlaceholder(const std::string& name, int w, int h, const std::string& look, const std::string& font) {
+Image MakePlaceholder(const std::string& name, int w, int h, const std::string& look,
+                      const std::string& font) {
     if (look == "opentop" && h > kOpenTopPixels) {
         // Solid below the strip; the strip stays transparent.
         Image lower = MakePlaceholder(name, w, h - kOpenTopPixels, "solid", font);
@@ -105,8 +120,9 @@ Image MakePlaceholder(const std::string& name, int w, int h, const std::string& 
     Rgb fill = FromHsv(hue, sat, val);
     Rgb edge = FromHsv(hue, sat, val * 0.45f);
     int border = std::min(w, h) >= 24 ? 2 : (std::min(w, h) >= 6 ? 1 : 0);
-    std::string label = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? name.substr(0, name.size() - 4)
-                                                                                          : name;
+    std::string label = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0
+                            ? name.substr(0, name.size() - 4)
+                            : name;
     if (look == "clear") return img;
     if (look == "white") {
         Fill(img, 0, 0, w, h, {255, 255, 255}, 255);

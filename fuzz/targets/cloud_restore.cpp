@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LogCapture::instance().clear();
     fuzzsupport::HostAnswer("LoadDataSuccess", fuzzsupport::Text(data, size));
     SocialManager::CreateInstance()->LoadDataSuccess();
-    if (Logged("CLOUD_SAVE not restored")) fuzzsupport::Check(Snapshot() == before, "a refused copy changes nothing");
+    if (Logged("CLOUD_SAVE not restored"))
+        fuzzsupport::Check(Snapshot() == before, "a refused copy changes nothing");
     fuzzsupport::Reset();
     return 0;
 }

@@ -1,10 +1,10 @@
 // The desktop host's state file (host.json): loaded by a new host, written
 // back, loaded again.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "FuzzSupport.h"
 #include "platform/core/Ref.h"
@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The copies of damaged input kept aside: one input's worth at a time.
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-        if (e.path().filename().string().rfind("host.json.bad", 0) == 0) std::filesystem::remove(e.path(), ec);
+        if (e.path().filename().string().rfind("host.json.bad", 0) == 0)
+            std::filesystem::remove(e.path(), ec);
     fuzzsupport::Reset();
     return 0;
 }

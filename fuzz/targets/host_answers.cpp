@@ -17,12 +17,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::GameSetUp();
     engine::Random::seed(7);
-    static const char* const methods[] = {"getStringFromKey", "GetPreferredLanguage", "GetPreferredLanguageDteail",
-                                          "GetISOCountry",    "GetQuestResult",       "GetVideoRewardCallBackStatus",
-                                          "isViedeoAd",       "LoadDataSuccess",      "GoPauseCheck",
-                                          "isPackageExisted", "getDayMMdd",           "getTimeHHMM",
-                                          "GetMyRank",        "FinishRewardVideo",    "CheckLoadDataForCloud",
-                                          "GetGoogleIdFromJava"};
+    static const char* const methods[] = {
+        "getStringFromKey",   "GetPreferredLanguage", "GetPreferredLanguageDteail",
+        "GetISOCountry",      "GetQuestResult",       "GetVideoRewardCallBackStatus",
+        "isViedeoAd",         "LoadDataSuccess",      "GoPauseCheck",
+        "isPackageExisted",   "getDayMMdd",           "getTimeHHMM",
+        "GetMyRank",          "FinishRewardVideo",    "CheckLoadDataForCloud",
+        "GetGoogleIdFromJava"};
     const std::string text = fuzzsupport::Text(data, size);
     std::size_t start = 0;
     for (const char* method : methods) {

@@ -1,8 +1,9 @@
 // PNG and JPEG decoders: any bytes either fail with an error text and an
 // empty image or give an image within the size limit whose buffer matches.
 
-#include "FuzzSupport.h"
 #include "platform/visuals/Image.h"
+
+#include "FuzzSupport.h"
 
 using namespace engine;
 
@@ -18,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzzsupport::Check(!error.empty() && img.empty(), "a failed decode says why and gives nothing");
             continue;
         }
-        fuzzsupport::Check(img.width > 0 && img.height > 0 && img.width <= MaxImageSide() &&
-                               img.height <= MaxImageSide(),
-                           "a decoded image is within the limit");
+        fuzzsupport::Check(
+            img.width > 0 && img.height > 0 && img.width <= MaxImageSide() && img.height <= MaxImageSide(),
+            "a decoded image is within the limit");
         fuzzsupport::Check(img.rgba.size() == static_cast<std::size_t>(img.width) * img.height * 4,
                            "the pixel buffer matches the size");
     }

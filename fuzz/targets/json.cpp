@@ -1,10 +1,11 @@
 // JSON converter: parse, print, parse again; the values must be the same and
 // the second print must equal the first.
 
+#include "platform/core/Json.h"
+
 #include <cmath>
 
 #include "FuzzSupport.h"
-#include "platform/core/Json.h"
 #include "platform/core/Values.h"
 
 using namespace engine;

@@ -1,6 +1,8 @@
 // Particle plist loader, then a few frame steps and a render of the system
 // (moving, scaled and turned) into a small framebuffer.
 
+#include "platform/visuals/Particles.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include "FuzzSupport.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
-#include "platform/visuals/Particles.h"
 #include "platform/visuals/Renderer.h"
 
 using namespace engine;
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             p->setRotation(33.0f * static_cast<float>(i));
             r.render(scene);
         }
-        fuzzsupport::Check(p->getParticleCount() <= p->getTotalParticles(), "no more particles than the count");
+        fuzzsupport::Check(p->getParticleCount() <= p->getTotalParticles(),
+                           "no more particles than the count");
     }
     fuzzsupport::Reset();
     return 0;

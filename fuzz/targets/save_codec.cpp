@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string decoded = SaveCodec::Decode(in);
     const bool valid = SaveCodec::IsValid(in);
     fuzzsupport::Check(valid || decoded.empty(), "an invalid encoding decodes to nothing");
-    if (valid) fuzzsupport::Check(SaveCodec::Encode(decoded) == in, "a valid encoding is the encoding of its text");
+    if (valid)
+        fuzzsupport::Check(SaveCodec::Encode(decoded) == in, "a valid encoding is the encoding of its text");
     fuzzsupport::Check(SaveCodec::Decode(SaveCodec::Encode(in)) == in, "every text round trips");
     return 0;
 }

@@ -21,7 +21,8 @@ namespace {
 void ClockReply(const std::string& body) {
     HttpRequest* req = HttpRequest::create();
     req->setTag(SERVER_TAG_CHK_TIME);
-    RefPtr<HttpResponse> res(new HttpResponse(req, true, 200, std::vector<char>(body.begin(), body.end()), ""));
+    RefPtr<HttpResponse> res(
+        new HttpResponse(req, true, 200, std::vector<char>(body.begin(), body.end()), ""));
     res->release();  // the RefPtr holds it
     ServerControl::CreateInstance()->onHttpRequestCompleted(HttpClient::getInstance(), res.get());
 }

@@ -1,8 +1,9 @@
 // The runner's script parser, and the wall clock moved as the script's clock
 // commands move it.
 
-#include "FuzzSupport.h"
 #include "app/Script.h"
+
+#include "FuzzSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Saturate.h"
 

@@ -1,8 +1,8 @@
 // The desktop host's text table: one JSON object of key -> text.
 
-#include <fstream>
-
 #include <unistd.h>
+
+#include <fstream>
 
 #include "FuzzSupport.h"
 #include "platform/core/Ref.h"
@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.profileDir = base + "_profile";
     {
         DesktopHost host(options);
-        if (!host.loadTextTable(path)) fuzzsupport::Check(host.textCount() == 0, "a refused table adds no text");
+        if (!host.loadTextTable(path))
+            fuzzsupport::Check(host.textCount() == 0, "a refused table adds no text");
     }
     AutoreleasePool::instance().drain();
     fuzzsupport::Reset();

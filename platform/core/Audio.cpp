@@ -83,6 +83,8 @@ void AudioEngine::preloadEffect(const std::string& f) {
     record("preloadEffect " + f);
     if (output_) output_->preload(f, false);
 }
-void AudioEngine::unloadEffect(const std::string& f) { record("unloadEffect " + f); }
+void AudioEngine::unloadEffect(const std::string& f) {
+    record("unloadEffect " + f);
+}
 
 }  // namespace engine

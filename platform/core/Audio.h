@@ -12,7 +12,7 @@ namespace engine {
 // Where the audio engine's calls are played. Effects are told apart by the
 // id the engine gave them.
 class AudioOutput {
-public:
+  public:
     virtual ~AudioOutput() = default;
     virtual void preload(const std::string& file, bool music) = 0;
     virtual void playMusic(const std::string& file, bool loop) = 0;
@@ -29,7 +29,7 @@ public:
 };
 
 class AudioEngine {
-public:
+  public:
     static AudioEngine& instance();
 
     void preloadBackgroundMusic(const std::string& file);
@@ -61,7 +61,7 @@ public:
     void setOutput(std::unique_ptr<AudioOutput> output);
     AudioOutput* output() const { return output_.get(); }
 
-private:
+  private:
     void record(const std::string& call);
     std::vector<std::string> calls_;
     std::unique_ptr<AudioOutput> output_;

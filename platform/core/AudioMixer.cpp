@@ -8,7 +8,9 @@
 namespace engine {
 namespace {
 
-float Volume(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+float Volume(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
 
 }  // namespace
 
@@ -24,7 +26,9 @@ AudioMixer::Samples AudioMixer::sound(const std::string& file, bool music) {
     return s;
 }
 
-void AudioMixer::preload(const std::string& file, bool music) { sound(file, music); }
+void AudioMixer::preload(const std::string& file, bool music) {
+    sound(file, music);
+}
 
 void AudioMixer::playMusic(const std::string& file, bool loop) {
     Samples s = sound(file, true);
@@ -92,7 +96,8 @@ void AudioMixer::setEffectsVolume(float v) {
 
 bool AudioMixer::sounding() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return (music_ && !musicPaused_ && musicVolume_ > 0) || (!voices_.empty() && !effectsPaused_ && effectsVolume_ > 0);
+    return (music_ && !musicPaused_ && musicVolume_ > 0) ||
+           (!voices_.empty() && !effectsPaused_ && effectsVolume_ > 0);
 }
 
 void AudioMixer::mix(std::int16_t* out, int frames) {
@@ -113,13 +118,15 @@ void AudioMixer::mix(std::int16_t* out, int frames) {
         };
         if (music_ && !musicPaused_ && !add(*music_, musicPos_, musicLoop_, musicVolume_)) music_.reset();
         if (!effectsPaused_) {
-            voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
-                                         [&](Voice& v) { return !add(*v.samples, v.pos, v.loop, effectsVolume_); }),
-                          voices_.end());
+            voices_.erase(
+                std::remove_if(voices_.begin(), voices_.end(),
+                               [&](Voice& v) { return !add(*v.samples, v.pos, v.loop, effectsVolume_); }),
+                voices_.end());
         }
     }
     for (int i = 0; i < frames; ++i)
-        out[i] = static_cast<std::int16_t>(std::lround(std::clamp(acc[static_cast<std::size_t>(i)], -1.0f, 1.0f) * 32767));
+        out[i] = static_cast<std::int16_t>(
+            std::lround(std::clamp(acc[static_cast<std::size_t>(i)], -1.0f, 1.0f) * 32767));
     mixed_ += static_cast<std::uint64_t>(frames);
 }
 

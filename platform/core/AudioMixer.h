@@ -18,7 +18,7 @@
 namespace engine {
 
 class AudioMixer : public AudioOutput {
-public:
+  public:
     static constexpr int kMaxEffects = 16;
 
     explicit AudioMixer(int sampleRate);
@@ -45,7 +45,7 @@ public:
     // Whether music or an effect would be heard now.
     bool sounding() const;
 
-private:
+  private:
     using Samples = std::shared_ptr<const std::vector<float>>;
     struct Voice {
         unsigned id;

@@ -29,9 +29,15 @@ void WallClock::advance(std::int64_t seconds) {
     g_now = SaturatingAdd(g_now, seconds);  // holds at the ends of the range
 }
 
-void WallClock::useSystemClock() { g_fixed = false; }
-double WallClock::gameTime() { return g_gameTime; }
-void WallClock::addGameTime(double dt) { g_gameTime += dt; }
+void WallClock::useSystemClock() {
+    g_fixed = false;
+}
+double WallClock::gameTime() {
+    return g_gameTime;
+}
+void WallClock::addGameTime(double dt) {
+    g_gameTime += dt;
+}
 
 int Random::next() {
     // splitmix64
@@ -42,6 +48,8 @@ int Random::next() {
     return static_cast<int>(z & 0x7fffffffULL);
 }
 
-void Random::seed(std::uint64_t seed) { g_state = seed; }
+void Random::seed(std::uint64_t seed) {
+    g_state = seed;
+}
 
 }  // namespace engine

@@ -10,7 +10,7 @@ namespace engine {
 // Whole seconds since the epoch. Starts from the system clock unless set;
 // tests and the runner set or advance it.
 class WallClock {
-public:
+  public:
     static std::int64_t now();
     static void set(std::int64_t epochSeconds);
     // Saturates at the ends of the int64 range.
@@ -26,7 +26,7 @@ public:
 // Deterministic random source standing in for the C library's rand():
 // values in 0..0x7fffffff. Seed it for repeatable runs.
 class Random {
-public:
+  public:
     static int next();
     static void seed(std::uint64_t seed);
 };

@@ -20,9 +20,15 @@ FileUtils& FileUtils::instance() {
     return f;
 }
 
-void FileUtils::setResourceRoots(const std::vector<std::string>& roots) { roots_ = roots; }
-void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
-void FileUtils::addSearchPath(const std::string& path) { searchPaths_.push_back(path); }
+void FileUtils::setResourceRoots(const std::vector<std::string>& roots) {
+    roots_ = roots;
+}
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    searchPaths_ = paths;
+}
+void FileUtils::addSearchPath(const std::string& path) {
+    searchPaths_.push_back(path);
+}
 
 static bool IsRegularFile(const std::string& p) {
     std::error_code ec;
@@ -47,7 +53,9 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return "";
 }
 
-bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+bool FileUtils::isFileExist(const std::string& name) const {
+    return !fullPathForFilename(name).empty();
+}
 
 std::optional<std::string> FileUtils::readFile(const std::string& name) const {
     std::string path = fullPathForFilename(name);
@@ -59,7 +67,9 @@ std::optional<std::string> FileUtils::readFile(const std::string& name) const {
     return ss.str();
 }
 
-std::string FileUtils::getStringFromFile(const std::string& name) const { return readFile(name).value_or(""); }
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    return readFile(name).value_or("");
+}
 
 std::string FileUtils::getWritablePath() const {
     std::string w = writable_;
@@ -73,7 +83,9 @@ std::string FileUtils::getWritablePath() const {
     return w;
 }
 
-void FileUtils::setWritablePath(const std::string& path) { writable_ = path; }
+void FileUtils::setWritablePath(const std::string& path) {
+    writable_ = path;
+}
 
 bool FileUtils::writeFileAtomic(const std::string& path, const std::string& data) {
     std::string tmp = path + ".tmp";

@@ -12,7 +12,7 @@
 namespace engine {
 
 class FileUtils {
-public:
+  public:
     static FileUtils& instance();
 
     void setResourceRoots(const std::vector<std::string>& roots);
@@ -38,7 +38,7 @@ public:
     // Writes a file atomically (temporary file, fsync, rename).
     static bool writeFileAtomic(const std::string& path, const std::string& data);
 
-private:
+  private:
     std::vector<std::string> roots_;
     std::vector<std::string> searchPaths_;
     std::string writable_;

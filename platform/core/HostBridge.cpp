@@ -5,11 +5,15 @@ namespace {
 HostBackend* g_backend = nullptr;
 }
 
-void HostBridge::setBackend(HostBackend* backend) { g_backend = backend; }
-HostBackend* HostBridge::backend() { return g_backend; }
+void HostBridge::setBackend(HostBackend* backend) {
+    g_backend = backend;
+}
+HostBackend* HostBridge::backend() {
+    return g_backend;
+}
 
-bool HostBridge::getStaticMethodInfo(HostMethodInfo& out, const std::string& classPath, const std::string& name,
-                                     const std::string& signature) {
+bool HostBridge::getStaticMethodInfo(HostMethodInfo& out, const std::string& classPath,
+                                     const std::string& name, const std::string& signature) {
     if (!g_backend || !g_backend->hasStaticMethod(classPath, name, signature)) return false;
     out = HostMethodInfo{classPath, name, signature, true};
     return true;
@@ -32,7 +36,8 @@ std::optional<std::string> HostBridge::callStringMethod(HostHandle self, const H
     return g_backend->callMethod(self, m, args);
 }
 
-void HostBridge::callVoidMethod(HostHandle self, const HostMethodInfo& m, const std::vector<std::string>& args) {
+void HostBridge::callVoidMethod(HostHandle self, const HostMethodInfo& m,
+                                const std::vector<std::string>& args) {
     if (g_backend) g_backend->callMethod(self, m, args);
 }
 
@@ -86,7 +91,8 @@ bool RegistryHost::hasStaticMethod(const std::string& classPath, const std::stri
     return classPath == classPath_ && name == getterName_ && signature == "()Ljava/lang/Object;";
 }
 
-bool RegistryHost::hasMethod(const std::string& classPath, const std::string& name, const std::string& signature) {
+bool RegistryHost::hasMethod(const std::string& classPath, const std::string& name,
+                             const std::string& signature) {
     return classPath == classPath_ && isRegistered(name, signature);
 }
 
@@ -109,8 +115,12 @@ RecordingHost::RecordingHost(std::string classPath, std::string getterName)
 void RecordingHost::setAnswer(const std::string& name, std::optional<std::string> answer) {
     answers_[name] = std::move(answer);
 }
-void RecordingHost::removeAnswer(const std::string& name) { answers_.erase(name); }
-void RecordingHost::clearAnswers() { answers_.clear(); }
+void RecordingHost::removeAnswer(const std::string& name) {
+    answers_.erase(name);
+}
+void RecordingHost::clearAnswers() {
+    answers_.clear();
+}
 
 std::vector<HostCall> RecordingHost::callsTo(const std::string& name) const {
     std::vector<HostCall> out;
@@ -119,7 +129,8 @@ std::vector<HostCall> RecordingHost::callsTo(const std::string& name) const {
     return out;
 }
 
-bool RecordingHost::hasMethod(const std::string& classPath, const std::string& name, const std::string& signature) {
+bool RecordingHost::hasMethod(const std::string& classPath, const std::string& name,
+                              const std::string& signature) {
     if (classPath != this->classPath()) return false;
     return answers_.count(name) != 0 || RegistryHost::hasMethod(classPath, name, signature);
 }

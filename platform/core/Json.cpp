@@ -146,7 +146,8 @@ cJSON* ToJson(const RefObject* obj, int depth) {
     }
     if (auto n = dynamic_cast<const NumberObject*>(obj)) return NumberToJson(n->getDoubleValue());
     if (auto b = dynamic_cast<const BoolObject*>(obj)) return cJSON_CreateBool(b->getValue());
-    if (auto s = dynamic_cast<const StringObject*>(obj)) return cJSON_CreateString(ToCString(s->getString()).c_str());
+    if (auto s = dynamic_cast<const StringObject*>(obj))
+        return cJSON_CreateString(ToCString(s->getString()).c_str());
     return cJSON_CreateNull();
 }
 
@@ -176,7 +177,8 @@ ObjectDict* ParseDict(const std::string& text, std::string* error) {
     CJsonPtr root(cJSON_ParseWithLengthOpts(swapped.data(), swapped.size(), &end, 0));
     if (!root) return fail("not JSON");
     // Only white space may follow the value.
-    for (const char* p = end ? end : swapped.data() + swapped.size(); p < swapped.data() + swapped.size(); ++p)
+    for (const char* p = end ? end : swapped.data() + swapped.size(); p < swapped.data() + swapped.size();
+         ++p)
         if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') return fail("not JSON");
     if (!cJSON_IsObject(root.get())) return fail("not an object");
     bool ok = true;
@@ -186,8 +188,12 @@ ObjectDict* ParseDict(const std::string& text, std::string* error) {
     return dict;
 }
 
-std::string PrintDict(const ObjectDict* dict) { return Print(dict, true); }
-std::string PrintDictCompact(const ObjectDict* dict) { return Print(dict, false); }
+std::string PrintDict(const ObjectDict* dict) {
+    return Print(dict, true);
+}
+std::string PrintDictCompact(const ObjectDict* dict) {
+    return Print(dict, false);
+}
 
 }  // namespace Json
 }  // namespace engine

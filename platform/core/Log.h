@@ -20,7 +20,7 @@ void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // noted), in memory and on stderr alike. Any thread may log (the host's
 // state writer, the image loaders): every member takes the one lock.
 class LogCapture {
-public:
+  public:
     static constexpr std::size_t kMaxBytes = 1u << 20;
     static constexpr std::size_t kMaxLineBytes = 16u << 10;
 
@@ -40,7 +40,7 @@ public:
     bool setFile(const std::string& path, std::size_t rotateBytes);
     void add(const std::string& line);
 
-private:
+  private:
     void writeFile(const std::string& line);
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;

@@ -50,7 +50,7 @@ std::vector<float> Effect(const std::string& name, int sampleRate) {
 std::vector<float> Music(const std::string& name, int sampleRate) {
     static const int kScale[] = {0, 2, 4, 7, 9, 12, 14, 16};  // a pentatonic run over two octaves
     std::uint32_t h = NameHash(name);
-    const double base = 130.8 * std::pow(2.0, (h % 12) / 12.0);  // C3 to B3
+    const double base = 130.8 * std::pow(2.0, (h % 12) / 12.0);                              // C3 to B3
     const std::size_t noteLen = static_cast<std::size_t>(std::max(1, sampleRate) * 3 / 10);  // 0.3 s
     const int notes = 8;
     std::vector<float> out(noteLen * notes);

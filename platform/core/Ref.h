@@ -12,7 +12,7 @@
 namespace engine {
 
 class RefObject {
-public:
+  public:
     RefObject() = default;
     RefObject(const RefObject&) = delete;
     RefObject& operator=(const RefObject&) = delete;
@@ -25,13 +25,13 @@ public:
     RefObject* autorelease();
     int getReferenceCount() const { return refCount_; }
 
-private:
+  private:
     int refCount_ = 1;
 };
 
 // The pool drained once per frame by the director (and by tests at will).
 class AutoreleasePool {
-public:
+  public:
     static AutoreleasePool& instance();
     void add(RefObject* obj) { objects_.push_back(obj); }
     // Releases every object added since the last drain (objects autoreleased
@@ -39,7 +39,7 @@ public:
     void drain();
     std::size_t size() const { return objects_.size(); }
 
-private:
+  private:
     std::vector<RefObject*> objects_;
 };
 
@@ -53,16 +53,36 @@ T* autoreleased(T* obj) {
 // Strong pointer that retains what it holds.
 template <class T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
-    RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }  // NOLINT: implicit by design
+    RefPtr(T* p) : p_(p) {
+        if (p_) p_->retain();
+    }  // NOLINT: implicit by design
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     ~RefPtr() { reset(); }
-    RefPtr& operator=(const RefPtr& o) { RefPtr tmp(o); swap(tmp); return *this; }
-    RefPtr& operator=(RefPtr&& o) noexcept { RefPtr tmp(std::move(o)); swap(tmp); return *this; }
-    RefPtr& operator=(T* p) { RefPtr tmp(p); swap(tmp); return *this; }
-    void reset() { if (p_) { T* p = p_; p_ = nullptr; p->release(); } }
+    RefPtr& operator=(const RefPtr& o) {
+        RefPtr tmp(o);
+        swap(tmp);
+        return *this;
+    }
+    RefPtr& operator=(RefPtr&& o) noexcept {
+        RefPtr tmp(std::move(o));
+        swap(tmp);
+        return *this;
+    }
+    RefPtr& operator=(T* p) {
+        RefPtr tmp(p);
+        swap(tmp);
+        return *this;
+    }
+    void reset() {
+        if (p_) {
+            T* p = p_;
+            p_ = nullptr;
+            p->release();
+        }
+    }
     void swap(RefPtr& o) noexcept { std::swap(p_, o.p_); }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
@@ -71,7 +91,7 @@ public:
     bool operator==(const T* p) const { return p_ == p; }
     bool operator!=(const T* p) const { return p_ != p; }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 

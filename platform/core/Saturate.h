@@ -41,9 +41,15 @@ inline std::int64_t SaturatingSub(std::int64_t a, std::int64_t b) {
     return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
-inline int SaturatingAdd(int a, int b) { return SaturatingToInt(static_cast<long long>(a) + b); }
-inline int SaturatingSub(int a, int b) { return SaturatingToInt(static_cast<long long>(a) - b); }
-inline int SaturatingMul(int a, int b) { return SaturatingToInt(static_cast<long long>(a) * b); }
+inline int SaturatingAdd(int a, int b) {
+    return SaturatingToInt(static_cast<long long>(a) + b);
+}
+inline int SaturatingSub(int a, int b) {
+    return SaturatingToInt(static_cast<long long>(a) - b);
+}
+inline int SaturatingMul(int a, int b) {
+    return SaturatingToInt(static_cast<long long>(a) * b);
+}
 
 // The largest whole amount a double holds exactly: the cap of double money.
 constexpr double kMaxWholeDouble = 9007199254740992.0;  // 2^53

@@ -23,7 +23,9 @@ bool FileExists(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0;
 }
 
-bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 }  // namespace
 
@@ -33,7 +35,9 @@ SettingsStore& SettingsStore::instance() {
     return store;
 }
 
-SettingsStore::~SettingsStore() { close(); }
+SettingsStore::~SettingsStore() {
+    close();
+}
 
 void SettingsStore::close() {
     for (sqlite3_stmt*& st : statements_) {
@@ -56,7 +60,9 @@ namespace {
 
 // A failure that means the file itself is damaged (as opposed to a disk, a
 // permission or a lock that stops us from using a sound file).
-bool IsDamage(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
+bool IsDamage(int code) {
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
 
 }  // namespace
 
@@ -94,12 +100,13 @@ bool SettingsStore::openDb(const std::string& path, OpenFailure* failure, std::s
         if (!answer || std::string(reinterpret_cast<const char*>(answer)) != "ok") {
             int code = sqlite3_errcode(db) & 0xff;
             // A check that answered (not "ok") found damage; one that could not run says why.
-            OpenFailure f = answer || IsDamage(code) ? OpenFailure::Damaged
+            OpenFailure f = answer || IsDamage(code)                       ? OpenFailure::Damaged
                             : code == SQLITE_BUSY || code == SQLITE_LOCKED ? OpenFailure::Busy
                                                                            : OpenFailure::Other;
             return failed(db, f, answer ? reinterpret_cast<const char*>(answer) : sqlite3_errmsg(db));
         }
-        if (sqlite3_db_readonly(db, "main") == 1) return failed(db, OpenFailure::Other, "the file is read-only");
+        if (sqlite3_db_readonly(db, "main") == 1)
+            return failed(db, OpenFailure::Other, "the file is read-only");
     }
     sqlite3_busy_timeout(db, kWriteWaitMs);
     close();
@@ -123,7 +130,8 @@ bool SettingsStore::open(const std::string& path) {
     if (failure != OpenFailure::Damaged) {
         // A full disk, a permission, an I/O error: the file may be sound.
         openError_ = why.empty() ? std::string("unknown error") : why;
-        Log("settings store %s cannot be opened (%s); left as it is, using memory", path.c_str(), why.c_str());
+        Log("settings store %s cannot be opened (%s); left as it is, using memory", path.c_str(),
+            why.c_str());
         openInMemory();
         return false;
     }
@@ -154,13 +162,15 @@ void SettingsStore::openInMemory() {
 sqlite3_stmt* SettingsStore::statement(Statement which) const {
     static const char* const kSql[kStatementCount] = {
         "SELECT value FROM settings WHERE key=?1;",
-        "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value;",
+        "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET "
+        "value=excluded.value;",
         "SELECT 1 FROM settings WHERE key=?1;",
         "DELETE FROM settings WHERE key=?1;",
     };
     if (!db_) return nullptr;
     sqlite3_stmt*& st = statements_[which];
-    if (!st && sqlite3_prepare_v3(db_, kSql[which], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+    if (!st &&
+        sqlite3_prepare_v3(db_, kSql[which], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
         st = nullptr;
     }
@@ -277,7 +287,8 @@ std::vector<std::string> SettingsStore::allKeys() const {
     if (!db_) return keys;
     Stmt st(db_, "SELECT key FROM settings ORDER BY key;");
     while (st.s && sqlite3_step(st.s) == SQLITE_ROW)
-        if (const unsigned char* k = sqlite3_column_text(st.s, 0)) keys.emplace_back(reinterpret_cast<const char*>(k));
+        if (const unsigned char* k = sqlite3_column_text(st.s, 0))
+            keys.emplace_back(reinterpret_cast<const char*>(k));
     if (pending_.empty() && !batchFailed_) return keys;
     // With the writes the file does not hold yet.
     std::map<std::string, bool> present;

@@ -36,7 +36,7 @@ struct sqlite3_stmt;
 namespace engine {
 
 class SettingsStore {
-public:
+  public:
     // The store the game uses. Until open()/openInMemory() is called it is an
     // in-memory store.
     static SettingsStore& instance();
@@ -69,13 +69,15 @@ public:
     void flush();
 
     class Batch {
-    public:
-        explicit Batch(SettingsStore& store = SettingsStore::instance()) : store_(store) { store_.beginBatch(); }
+      public:
+        explicit Batch(SettingsStore& store = SettingsStore::instance()) : store_(store) {
+            store_.beginBatch();
+        }
         ~Batch() { store_.endBatch(); }
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
 
-    private:
+      private:
         SettingsStore& store_;
     };
     // Open Batch scopes (0 outside any).
@@ -86,7 +88,7 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-private:
+  private:
     enum class OpenFailure { None, Busy, Damaged, Other };
     using Write = std::optional<std::string>;  // nullopt: a removal
 
@@ -108,9 +110,9 @@ private:
     void noteFailure(const char* what);
     sqlite3* db_ = nullptr;
     int batchDepth_ = 0;
-    bool inTransaction_ = false;  // the outermost Batch's BEGIN succeeded
-    bool batchFailed_ = false;    // a write of the open Batch failed (or it did not begin)
-    bool flushPending_ = false;   // a flush asked for inside a Batch
+    bool inTransaction_ = false;            // the outermost Batch's BEGIN succeeded
+    bool batchFailed_ = false;              // a write of the open Batch failed (or it did not begin)
+    bool flushPending_ = false;             // a flush asked for inside a Batch
     std::map<std::string, Write> pending_;  // not in the file
     std::map<std::string, Write> batch_;    // the open Batch's writes, not committed
     int failures_ = 0;                      // failed attempts in a row

@@ -13,14 +13,28 @@ int NumberObject::SaturatingInt(double d) {
     return static_cast<int>(d);  // truncates toward zero
 }
 
-NumberObject* NumberObject::create(int v) { return autoreleased(new NumberObject(v, v)); }
-NumberObject* NumberObject::create(double v) { return autoreleased(new NumberObject(SaturatingInt(v), v)); }
-NumberObject* NumberObject::create(int i, double d) { return autoreleased(new NumberObject(i, d)); }
-BoolObject* BoolObject::create(bool v) { return autoreleased(new BoolObject(v)); }
-StringObject* StringObject::create(const std::string& v) { return autoreleased(new StringObject(v)); }
+NumberObject* NumberObject::create(int v) {
+    return autoreleased(new NumberObject(v, v));
+}
+NumberObject* NumberObject::create(double v) {
+    return autoreleased(new NumberObject(SaturatingInt(v), v));
+}
+NumberObject* NumberObject::create(int i, double d) {
+    return autoreleased(new NumberObject(i, d));
+}
+BoolObject* BoolObject::create(bool v) {
+    return autoreleased(new BoolObject(v));
+}
+StringObject* StringObject::create(const std::string& v) {
+    return autoreleased(new StringObject(v));
+}
 
-ObjectArray* ObjectArray::create() { return autoreleased(new ObjectArray()); }
-ObjectArray::~ObjectArray() { removeAllObjects(); }
+ObjectArray* ObjectArray::create() {
+    return autoreleased(new ObjectArray());
+}
+ObjectArray::~ObjectArray() {
+    removeAllObjects();
+}
 
 void ObjectArray::addObject(RefObject* obj) {
     if (!obj) return;
@@ -56,8 +70,12 @@ bool ObjectArray::containsObject(const RefObject* obj) const {
     return std::find(items_.begin(), items_.end(), obj) != items_.end();
 }
 
-ObjectDict* ObjectDict::create() { return autoreleased(new ObjectDict()); }
-ObjectDict::~ObjectDict() { removeAllObjects(); }
+ObjectDict* ObjectDict::create() {
+    return autoreleased(new ObjectDict());
+}
+ObjectDict::~ObjectDict() {
+    removeAllObjects();
+}
 
 RefObject* ObjectDict::objectForKey(const std::string& key) const {
     auto it = index_.find(key);

@@ -17,7 +17,7 @@ namespace {
 constexpr int kRate = 44100;
 
 class SdlAudio : public AudioMixer {
-public:
+  public:
     SdlAudio() : AudioMixer(kRate) {}
     ~SdlAudio() override {
         if (device_) SDL_CloseAudioDevice(device_);  // waits for the callback
@@ -48,7 +48,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static void Fill(void* self, Uint8* stream, int len) {
         static_cast<SdlAudio*>(self)->mix(reinterpret_cast<std::int16_t*>(stream), len / 2);
     }
@@ -81,7 +81,9 @@ std::unique_ptr<AudioMixer> OpenDesktopAudio(std::string* error) {
     return nullptr;
 }
 
-std::string DesktopAudioDriver() { return ""; }
+std::string DesktopAudioDriver() {
+    return "";
+}
 
 #endif
 

@@ -12,8 +12,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/FileUtils.h"
 #include "platform/core/Json.h"
-#include "platform/core/Saturate.h"
 #include "platform/core/Log.h"
+#include "platform/core/Saturate.h"
 #include "platform/core/Values.h"
 #include "platform/desktop/SaveCodec.h"
 
@@ -173,8 +173,7 @@ void DesktopHost::load() {
             auto* n = arr->at<ObjectDict>(i);
             if (!n) continue;
             Notification note;
-            if (auto* due = n->get<NumberObject>("due"))
-                note.due = SaturatingInt64(due->getDoubleValue());
+            if (auto* due = n->get<NumberObject>("due")) note.due = SaturatingInt64(due->getDoubleValue());
             note.seconds = Str(n, "seconds");
             note.text = Str(n, "text");
             notifications_.push_back(note);
@@ -249,7 +248,8 @@ std::string ReadableAccountId(const std::string& text) {
         if (i >= text.size() || text[i] != '"') continue;
         std::size_t end = ++i;
         while (end < text.size() && end - i <= 64 &&
-               (std::isalnum(static_cast<unsigned char>(text[end])) || (text[end] && std::strchr("._-", text[end]))))
+               (std::isalnum(static_cast<unsigned char>(text[end])) ||
+                (text[end] && std::strchr("._-", text[end]))))
             ++end;
         if (end < text.size() && text[end] == '"' && end > i && end - i <= 64) return text.substr(i, end - i);
     }
@@ -581,7 +581,8 @@ void DesktopHost::registerLinksAndNotices() {
         Notification n;
         n.seconds = Arg(a, 0);
         n.text = Arg(a, 1);
-        n.due = SaturatingAdd(WallClock::now(), static_cast<std::int64_t>(std::strtoll(n.seconds.c_str(), nullptr, 10)));
+        n.due = SaturatingAdd(WallClock::now(),
+                              static_cast<std::int64_t>(std::strtoll(n.seconds.c_str(), nullptr, 10)));
         notifications_.push_back(n);
         Log("host: notification in %s s: %s", n.seconds.c_str(), n.text.c_str());
         changed();
@@ -664,7 +665,8 @@ void DesktopHost::registerGameService() {
         auto rank = ranks_.find(board);
         const bool better = best == bestScores_.end() ||
                             std::strtod(score.c_str(), nullptr) > std::strtod(best->second.c_str(), nullptr);
-        if (last != scores_.end() && last->second == score && !better && rank != ranks_.end() && rank->second == "1")
+        if (last != scores_.end() && last->second == score && !better && rank != ranks_.end() &&
+            rank->second == "1")
             return std::nullopt;
         scores_[board] = score;
         if (better) bestScores_[board] = score;

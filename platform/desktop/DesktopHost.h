@@ -42,9 +42,9 @@ constexpr const char* kDesktopHostClassPath = "com/meru/emberfall1/Emberfall";
 constexpr const char* kDesktopHostGetterName = "Get_Emberfall";
 
 struct DesktopHostOptions {
-    std::string profileDir;     // created when missing
-    double videoSeconds = 3;    // length of a rewarded video, game time
-    double signInSeconds = 1;   // game-service sign-in delay, game time
+    std::string profileDir;    // created when missing
+    double videoSeconds = 3;   // length of a rewarded video, game time
+    double signInSeconds = 1;  // game-service sign-in delay, game time
     std::string classPath = kDesktopHostClassPath;
     std::string getterName = kDesktopHostGetterName;
 };
@@ -56,7 +56,7 @@ struct DesktopHostCall {
 };
 
 class DesktopHost : public RegistryHost {
-public:
+  public:
     explicit DesktopHost(DesktopHostOptions options);
     ~DesktopHost() override;
     DesktopHost(const DesktopHost&) = delete;
@@ -114,11 +114,12 @@ public:
     std::string analyticsPath() const;
     std::string statePath() const;
 
-    bool hasMethod(const std::string& classPath, const std::string& name, const std::string& signature) override;
+    bool hasMethod(const std::string& classPath, const std::string& name,
+                   const std::string& signature) override;
     std::optional<std::string> callMethod(HostHandle self, const HostMethodInfo& m,
                                           const std::vector<std::string>& args) override;
 
-private:
+  private:
     enum class VideoOutcome { Earn, Fail, Skip };
     // Every host method, by theme.
     void registerAll();

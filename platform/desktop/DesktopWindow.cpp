@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/core/Log.h"
-#include <cstring>
 
 namespace engine {
 
@@ -20,13 +20,14 @@ std::optional<Vec2> DesignPoint(int x, int y, int designW, int designH) {
 #ifdef EF_HAVE_SDL2
 void RouteSdlLog() {
     SDL_LogSetOutputFunction(
-        [](void*, int, SDL_LogPriority, const char* message) { Log("SDL: %s", message ? message : ""); }, nullptr);
+        [](void*, int, SDL_LogPriority, const char* message) { Log("SDL: %s", message ? message : ""); },
+        nullptr);
 }
 
 namespace {
 
 class SdlWindow : public DesktopWindow {
-public:
+  public:
     ~SdlWindow() override {
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -42,12 +43,15 @@ public:
         // chosen, and an invisible one is taken only when asked for.
         RouteSdlLog();
         const char* asked = std::getenv("SDL_VIDEODRIVER");
-        if (!asked || !*asked) SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
+        if (!asked || !*asked)
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(error);
         const char* driver = SDL_GetCurrentVideoDriver();
         if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
             !(asked && !std::strcmp(asked, driver))) {
-            if (error) *error = "no display could be opened (SDL offered only its " + std::string(driver) + " driver)";
+            if (error)
+                *error =
+                    "no display could be opened (SDL offered only its " + std::string(driver) + " driver)";
             return false;
         }
         SDL_Rect usable{0, 0, designW, designH};
@@ -72,16 +76,20 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT: out.push_back({WindowEvent::Close}); break;
+                case SDL_QUIT:
+                    out.push_back({WindowEvent::Close});
+                    break;
                 case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) out.push_back({WindowEvent::Close});
+                    if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                        out.push_back({WindowEvent::Close});
                     else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                              e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                         out.push_back({WindowEvent::Redraw});
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     // A press in the letterbox bars is not a touch.
-                    if (e.button.button == SDL_BUTTON_LEFT && DesignPoint(e.button.x, e.button.y, designW_, designH_)) {
+                    if (e.button.button == SDL_BUTTON_LEFT &&
+                        DesignPoint(e.button.x, e.button.y, designW_, designH_)) {
                         down_ = true;
                         out.push_back(touch(WindowEvent::TouchDown, e.button.x, e.button.y));
                     }
@@ -103,7 +111,8 @@ public:
                     else if (e.key.keysym.sym == SDLK_F12)
                         out.push_back({WindowEvent::Screenshot});
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         return out;
@@ -113,8 +122,8 @@ public:
         if (frame.empty()) return;
         if (!texture_ || texW_ != frame.width || texH_ != frame.height) {
             if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                         frame.height);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                         frame.width, frame.height);
             texW_ = frame.width;
             texH_ = frame.height;
         }
@@ -142,7 +151,7 @@ public:
         return h;
     }
 
-private:
+  private:
     static bool fail(std::string* error) {
         if (error) *error = SDL_GetError();
         return false;
@@ -186,7 +195,9 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(int, int, const std::string&,
     return nullptr;
 }
 
-bool DesktopWindow::ShowError(const std::string&, const std::string&) { return false; }
+bool DesktopWindow::ShowError(const std::string&, const std::string&) {
+    return false;
+}
 
 #endif
 

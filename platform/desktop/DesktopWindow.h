@@ -31,7 +31,7 @@ std::optional<Vec2> DesignPoint(int x, int y, int designW, int designH);
 void RouteSdlLog();
 
 class DesktopWindow {
-public:
+  public:
     // A window for a design of designW x designH points, sized to fit the
     // display. nullptr (and *error) when there is no display, SDL would only
     // give an invisible (offscreen or dummy) one, or there is no SDL2.

@@ -25,7 +25,8 @@ std::string Base64(const std::string& in) {
     out.reserve((in.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 2 < in.size(); i += 3) {
-        std::uint32_t v = (std::uint8_t(in[i]) << 16) | (std::uint8_t(in[i + 1]) << 8) | std::uint8_t(in[i + 2]);
+        std::uint32_t v =
+            (std::uint8_t(in[i]) << 16) | (std::uint8_t(in[i + 1]) << 8) | std::uint8_t(in[i + 2]);
         out += kAlphabet[(v >> 18) & 63];
         out += kAlphabet[(v >> 12) & 63];
         out += kAlphabet[(v >> 6) & 63];
@@ -105,11 +106,17 @@ std::uint32_t Crc32(const std::string& bytes) {
     return c ^ 0xffffffffu;
 }
 
-std::string Encode(const std::string& text) { return kMark + Base64(text) + "*" + Hex8(Crc32(text)); }
+std::string Encode(const std::string& text) {
+    return kMark + Base64(text) + "*" + Hex8(Crc32(text));
+}
 
-std::string Decode(const std::string& encoded) { return Unpack(encoded).value_or(std::string()); }
+std::string Decode(const std::string& encoded) {
+    return Unpack(encoded).value_or(std::string());
+}
 
-bool IsValid(const std::string& encoded) { return Unpack(encoded).has_value(); }
+bool IsValid(const std::string& encoded) {
+    return Unpack(encoded).has_value();
+}
 
 }  // namespace SaveCodec
 }  // namespace engine

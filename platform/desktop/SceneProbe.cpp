@@ -55,10 +55,16 @@ std::vector<Entry> Walk(Node* root) {
     return out;
 }
 
-bool IsLabel(const Node* node) { return dynamic_cast<const LabelTTF*>(node) != nullptr; }
+bool IsLabel(const Node* node) {
+    return dynamic_cast<const LabelTTF*>(node) != nullptr;
+}
 
-Node* FindImage(Node* root, const std::string& imageName) { return FindTopmost(root, false, imageName); }
-Node* FindText(Node* root, const std::string& text) { return FindTopmost(root, true, text); }
+Node* FindImage(Node* root, const std::string& imageName) {
+    return FindTopmost(root, false, imageName);
+}
+Node* FindText(Node* root, const std::string& text) {
+    return FindTopmost(root, true, text);
+}
 
 Vec2 WorldCentre(const Node* node) {
     const Size& s = node->getContentSize();

@@ -44,7 +44,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 }
 
 class CurlTransport : public HttpTransport {
-public:
+  public:
     CurlTransport() {
         GlobalInitOnce();
         multi_ = curl_multi_init();
@@ -72,7 +72,7 @@ public:
         curl_multi_wakeup(multi_);
     }
 
-private:
+  private:
     void cleanup(Job* job) {
         if (job->easy) {
             curl_multi_remove_handle(multi_, job->easy);
@@ -165,6 +165,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HttpTransport> MakeCurlTransport() { return std::make_unique<CurlTransport>(); }
+std::unique_ptr<HttpTransport> MakeCurlTransport() {
+    return std::make_unique<CurlTransport>();
+}
 
 }  // namespace engine

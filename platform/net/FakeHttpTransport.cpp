@@ -52,7 +52,9 @@ std::size_t FakeHttpTransport::heldCount() const {
     return held_queue_.size();
 }
 
-bool FakeHttpTransport::completeNext() { return completeWhere(""); }
+bool FakeHttpTransport::completeNext() {
+    return completeWhere("");
+}
 
 bool FakeHttpTransport::completeWhere(const std::string& urlFragment) {
     Held h;

@@ -19,7 +19,7 @@
 namespace engine {
 
 class FakeHttpTransport : public HttpTransport {
-public:
+  public:
     struct Reply {
         long status = 200;
         std::string body;
@@ -48,7 +48,7 @@ public:
 
     void start(const HttpTransfer& transfer, Done done) override;
 
-private:
+  private:
     struct Held {
         HttpTransfer transfer;
         Done done;

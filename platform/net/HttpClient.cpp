@@ -17,7 +17,9 @@ HttpRequest::~HttpRequest() {
     if (target_) target_->release();
 }
 
-HttpRequest* HttpRequest::create() { return autoreleased(new HttpRequest()); }
+HttpRequest* HttpRequest::create() {
+    return autoreleased(new HttpRequest());
+}
 
 void HttpRequest::setRequestData(const char* data, std::size_t length) {
     data_.assign(data, data + (data ? length : 0));
@@ -54,15 +56,21 @@ double ReadSeconds(const char* key, double fallback) {
 }
 }  // namespace
 
-double ConnectTimeoutSeconds() { return ReadSeconds(kConnectTimeoutKey, 5); }
-double TotalTimeoutSeconds() { return ReadSeconds(kTotalTimeoutKey, 15); }
+double ConnectTimeoutSeconds() {
+    return ReadSeconds(kConnectTimeoutKey, 5);
+}
+double TotalTimeoutSeconds() {
+    return ReadSeconds(kTotalTimeoutKey, 15);
+}
 std::string ServerRoot() {
     std::string root = SettingsStore::instance().getStringForKey(kServerRootKey, "");
     // A root given without its trailing slash still names the folder.
     if (!root.empty() && root.back() != '/') root += '/';
     return root;
 }
-void SetServerRoot(const std::string& root) { SettingsStore::instance().setStringForKey(kServerRootKey, root); }
+void SetServerRoot(const std::string& root) {
+    SettingsStore::instance().setStringForKey(kServerRootKey, root);
+}
 }  // namespace NetSettings
 
 // ---- client ----
@@ -98,7 +106,9 @@ bool IsAbsoluteHttpUrl(const std::string& url) {
     return starts("http://") || starts("https://");
 }
 
-long ToMs(double seconds) { return static_cast<long>(seconds * 1000.0 + 0.5); }
+long ToMs(double seconds) {
+    return static_cast<long>(seconds * 1000.0 + 0.5);
+}
 }  // namespace
 
 HttpClient* HttpClient::getInstance() {
@@ -106,7 +116,9 @@ HttpClient* HttpClient::getInstance() {
     return g_instance;
 }
 
-bool HttpClient::hasInstance() { return g_instance != nullptr; }
+bool HttpClient::hasInstance() {
+    return g_instance != nullptr;
+}
 
 void HttpClient::destroyInstance() {
     delete g_instance;

@@ -39,7 +39,7 @@ class HttpResponse;
 class HttpTransport;
 
 class HttpRequest : public RefObject {
-public:
+  public:
     enum class Type { GET, POST };
     using Callback = std::function<void(HttpClient*, HttpResponse*)>;
 
@@ -74,7 +74,7 @@ public:
     RefObject* getTarget() const { return target_; }
     const Callback& getCallback() const { return callback_; }
 
-private:
+  private:
     Type type_ = Type::POST;
     std::string url_;
     std::vector<char> data_;
@@ -85,7 +85,7 @@ private:
 };
 
 class HttpResponse : public RefObject {
-public:
+  public:
     HttpResponse(HttpRequest* request, bool succeed, long code, std::vector<char> data, std::string error);
     ~HttpResponse() override;
 
@@ -97,7 +97,7 @@ public:
     // Empty when the reply succeeded.
     const std::string& getErrorBuffer() const { return error_; }
 
-private:
+  private:
     HttpRequest* request_;
     bool succeed_;
     long code_;
@@ -106,7 +106,7 @@ private:
 };
 
 class HttpClient {
-public:
+  public:
     static HttpClient* getInstance();
     // Drops the shared client (its transport stops; queued replies are lost).
     static void destroyInstance();
@@ -138,7 +138,7 @@ public:
     // Time-outs in seconds; 0 or less: the settings store's values.
     void setTimeouts(double connectSeconds, double totalSeconds);
 
-private:
+  private:
     struct Shared;
     void dropAll();
     std::shared_ptr<Shared> shared_;

@@ -29,7 +29,7 @@ struct HttpResult {
 };
 
 class HttpTransport {
-public:
+  public:
     // May be called on any thread, once per started transfer.
     using Done = std::function<void(std::uint64_t id, HttpResult result)>;
     virtual ~HttpTransport() = default;

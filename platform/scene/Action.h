@@ -43,7 +43,7 @@ class Node;
 constexpr int kActionTagInvalid = -1;
 
 class Action : public RefObject {
-public:
+  public:
     // Binds the action to its target and resets its progress.
     virtual void startWithTarget(Node* target);
     // Unbinds the action from its target (composites stop their parts).
@@ -57,13 +57,13 @@ public:
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
-protected:
+  protected:
     Node* target_ = nullptr;  // not retained; the manager keeps the pair alive
     int tag_ = kActionTagInvalid;
 };
 
 class FiniteTimeAction : public Action {
-public:
+  public:
     float getDuration() const { return duration_; }
     void setDuration(float d) { duration_ = d; }
     // True while a composite still has parts to run although its time may be
@@ -71,22 +71,22 @@ public:
     // and the rest runs when the node runs again.
     virtual bool hasPartsLeft() const { return false; }
 
-protected:
+  protected:
     float duration_ = 0;
 };
 
 class ActionInstant : public FiniteTimeAction {
-public:
+  public:
     bool isDone() const override { return done_; }
     void startWithTarget(Node* target) override;
     void step(float dt) override;
 
-protected:
+  protected:
     bool done_ = false;
 };
 
 class ActionInterval : public FiniteTimeAction {
-public:
+  public:
     void startWithTarget(Node* target) override;
     // Time is up and no part is left over (see hasPartsLeft).
     bool isDone() const override;
@@ -94,14 +94,14 @@ public:
     float getElapsed() const { return static_cast<float>(elapsed_); }
     double getElapsedPrecise() const { return elapsed_; }
 
-protected:
+  protected:
     explicit ActionInterval(float duration);
     double elapsed_ = 0;
 };
 
 // --- composition ---
 class Sequence : public ActionInterval {
-public:
+  public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     ~Sequence() override;
@@ -110,16 +110,16 @@ public:
     void update(float t) override;
     bool hasPartsLeft() const override { return next_ < actions_.size(); }
 
-private:
+  private:
     explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
     std::vector<FiniteTimeAction*> actions_;
     std::vector<double> starts_, ends_;
-    std::size_t next_ = 0;       // first part not finished
-    bool nextStarted_ = false;   // actions_[next_] has been started
+    std::size_t next_ = 0;      // first part not finished
+    bool nextStarted_ = false;  // actions_[next_] has been started
 };
 
 class Spawn : public ActionInterval {
-public:
+  public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     ~Spawn() override;
@@ -128,14 +128,14 @@ public:
     void update(float t) override;
     bool hasPartsLeft() const override;
 
-private:
+  private:
     explicit Spawn(const std::vector<FiniteTimeAction*>& actions);
     std::vector<FiniteTimeAction*> actions_;
     std::vector<bool> finished_;
 };
 
 class Repeat : public ActionInterval {
-public:
+  public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
     ~Repeat() override;
     void startWithTarget(Node* target) override;
@@ -143,16 +143,16 @@ public:
     void update(float t) override;
     bool hasPartsLeft() const override { return total_ < times_; }
 
-private:
+  private:
     Repeat(FiniteTimeAction* action, unsigned times);
     FiniteTimeAction* inner_;
     unsigned times_;
-    unsigned total_ = 0;        // cycles finished
+    unsigned total_ = 0;  // cycles finished
     bool innerStarted_ = false;
 };
 
 class RepeatForever : public Action {
-public:
+  public:
     static RepeatForever* create(ActionInterval* action);
     ~RepeatForever() override;
     void startWithTarget(Node* target) override;
@@ -161,7 +161,7 @@ public:
     bool isDone() const override { return false; }
     ActionInterval* getInnerAction() const { return inner_; }
 
-private:
+  private:
     explicit RepeatForever(ActionInterval* action);
     ActionInterval* inner_;
 };
@@ -169,7 +169,7 @@ private:
 // Plays its inner action (an interval action or a RepeatForever) at a speed
 // factor (>= 0) that may change while it runs.
 class Speed : public Action {
-public:
+  public:
     static Speed* create(Action* action, float speed);
     ~Speed() override;
     void startWithTarget(Node* target) override;
@@ -180,50 +180,50 @@ public:
     void setSpeed(float s) { speed_ = s; }
     Action* getInnerAction() const { return inner_; }
 
-private:
+  private:
     Speed(Action* action, float speed);
     Action* inner_;
     float speed_;
 };
 
 class DelayTime : public ActionInterval {
-public:
+  public:
     static DelayTime* create(float d);
     void update(float) override {}
 
-private:
+  private:
     using ActionInterval::ActionInterval;
 };
 
 // --- motion ---
 class MoveTo : public ActionInterval {
-public:
+  public:
     static MoveTo* create(float d, const Vec2& to);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     MoveTo(float d, const Vec2& v) : ActionInterval(d), end_(v) {}
     Vec2 start_, end_, delta_;
 };
 
 class MoveBy : public MoveTo {
-public:
+  public:
     static MoveBy* create(float d, const Vec2& delta);
     void startWithTarget(Node* target) override;
 
-private:
+  private:
     MoveBy(float d, const Vec2& delta) : MoveTo(d, delta), by_(delta) {}
     Vec2 by_;
 };
 
 class JumpBy : public ActionInterval {
-public:
+  public:
     static JumpBy* create(float d, const Vec2& delta, float height, int jumps);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     JumpBy(float d, const Vec2& delta, float height, int jumps)
         : ActionInterval(d), delta_(delta), height_(height), jumps_(jumps) {}
     Vec2 start_, delta_;
@@ -232,11 +232,11 @@ protected:
 };
 
 class JumpTo : public JumpBy {
-public:
+  public:
     static JumpTo* create(float d, const Vec2& to, float height, int jumps);
     void startWithTarget(Node* target) override;
 
-private:
+  private:
     JumpTo(float d, const Vec2& to, float height, int jumps) : JumpBy(d, to, height, jumps), to_(to) {}
     Vec2 to_;
 };
@@ -248,198 +248,198 @@ struct BezierConfig {
 };
 
 class BezierBy : public ActionInterval {
-public:
+  public:
     static BezierBy* create(float d, const BezierConfig& c);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     BezierBy(float d, const BezierConfig& c) : ActionInterval(d), config_(c) {}
     BezierConfig config_;
     Vec2 start_;
 };
 
 class BezierTo : public BezierBy {
-public:
+  public:
     static BezierTo* create(float d, const BezierConfig& c);
     void startWithTarget(Node* target) override;
 
-private:
+  private:
     BezierTo(float d, const BezierConfig& c) : BezierBy(d, c), to_(c) {}
     BezierConfig to_;
 };
 
 // --- look ---
 class FadeTo : public ActionInterval {
-public:
+  public:
     static FadeTo* create(float d, std::uint8_t opacity);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     FadeTo(float d, std::uint8_t to) : ActionInterval(d), to_(to) {}
     std::uint8_t from_ = 0, to_;
 };
 
 class FadeIn : public FadeTo {
-public:
+  public:
     static FadeIn* create(float d);
     void startWithTarget(Node* target) override;
 
-private:
+  private:
     explicit FadeIn(float d) : FadeTo(d, 255) {}
 };
 
 class FadeOut : public FadeTo {
-public:
+  public:
     static FadeOut* create(float d);
 
-private:
+  private:
     explicit FadeOut(float d) : FadeTo(d, 0) {}
 };
 
 class TintTo : public ActionInterval {
-public:
+  public:
     static TintTo* create(float d, std::uint8_t r, std::uint8_t g, std::uint8_t b);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     TintTo(float d, Color3B to) : ActionInterval(d), to_(to) {}
     Color3B from_, to_;
 };
 
 class TintBy : public ActionInterval {
-public:
+  public:
     static TintBy* create(float d, short dr, short dg, short db);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     TintBy(float d, short dr, short dg, short db) : ActionInterval(d), dr_(dr), dg_(dg), db_(db) {}
     short dr_, dg_, db_;
     short fromR_ = 0, fromG_ = 0, fromB_ = 0;
 };
 
 class ScaleTo : public ActionInterval {
-public:
+  public:
     static ScaleTo* create(float d, float s);
     static ScaleTo* create(float d, float sx, float sy);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     ScaleTo(float d, float sx, float sy) : ActionInterval(d), endX_(sx), endY_(sy) {}
     float startX_ = 1, startY_ = 1, endX_, endY_, deltaX_ = 0, deltaY_ = 0;
 };
 
 class ScaleBy : public ScaleTo {
-public:
+  public:
     static ScaleBy* create(float d, float s);
     static ScaleBy* create(float d, float sx, float sy);
     void startWithTarget(Node* target) override;
 
-private:
+  private:
     ScaleBy(float d, float sx, float sy) : ScaleTo(d, sx, sy), byX_(sx), byY_(sy) {}
     float byX_, byY_;
 };
 
 class RotateTo : public ActionInterval {
-public:
+  public:
     static RotateTo* create(float d, float deg);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     RotateTo(float d, float deg) : ActionInterval(d), to_(deg) {}
     float from_ = 0, to_, delta_ = 0;
 };
 
 class RotateBy : public ActionInterval {
-public:
+  public:
     static RotateBy* create(float d, float deg);
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-private:
+  private:
     RotateBy(float d, float deg) : ActionInterval(d), by_(deg) {}
     float from_ = 0, by_;
 };
 
 // --- instants ---
 class Place : public ActionInstant {
-public:
+  public:
     static Place* create(const Vec2& p);
     void update(float t) override;
 
-private:
+  private:
     explicit Place(const Vec2& p) : pos_(p) {}
     Vec2 pos_;
 };
 
 class Show : public ActionInstant {
-public:
+  public:
     static Show* create();
     void update(float t) override;
 };
 
 class Hide : public ActionInstant {
-public:
+  public:
     static Hide* create();
     void update(float t) override;
 };
 
 class FlipX : public ActionInstant {
-public:
+  public:
     static FlipX* create(bool flip);
     void update(float t) override;
 
-private:
+  private:
     explicit FlipX(bool f) : flip_(f) {}
     bool flip_;
 };
 
 class FlipY : public ActionInstant {
-public:
+  public:
     static FlipY* create(bool flip);
     void update(float t) override;
 
-private:
+  private:
     explicit FlipY(bool f) : flip_(f) {}
     bool flip_;
 };
 
 // Removes the target from its parent with cleanup.
 class RemoveSelf : public ActionInstant {
-public:
+  public:
     static RemoveSelf* create();
     void update(float t) override;
 };
 
 class CallFunc : public ActionInstant {
-public:
+  public:
     static CallFunc* create(std::function<void()> fn);
     void update(float t) override;
 
-private:
+  private:
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
     std::function<void()> fn_;
 };
 
 // Call-back that receives the target node.
 class CallFuncN : public ActionInstant {
-public:
+  public:
     static CallFuncN* create(std::function<void(Node*)> fn);
     void update(float t) override;
 
-private:
+  private:
     explicit CallFuncN(std::function<void(Node*)> fn) : fn_(std::move(fn)) {}
     std::function<void(Node*)> fn_;
 };
 
 // --- easing (wrap any interval action, whole sequences included) ---
 class ActionEase : public ActionInterval {
-public:
+  public:
     ~ActionEase() override;
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -447,7 +447,7 @@ public:
     bool hasPartsLeft() const override { return inner_ && inner_->hasPartsLeft(); }
     ActionInterval* getInnerAction() const { return inner_; }
 
-protected:
+  protected:
     ActionEase(ActionInterval* inner, float rate);
     virtual float ease(float t) const = 0;
     ActionInterval* inner_;
@@ -455,28 +455,28 @@ protected:
 };
 
 class EaseIn : public ActionEase {
-public:
+  public:
     static EaseIn* create(ActionInterval* inner, float rate);
 
-protected:
+  protected:
     float ease(float t) const override;
     using ActionEase::ActionEase;
 };
 
 class EaseOut : public ActionEase {
-public:
+  public:
     static EaseOut* create(ActionInterval* inner, float rate);
 
-protected:
+  protected:
     float ease(float t) const override;
     using ActionEase::ActionEase;
 };
 
 class EaseInOut : public ActionEase {
-public:
+  public:
     static EaseInOut* create(ActionInterval* inner, float rate);
 
-protected:
+  protected:
     float ease(float t) const override;
     using ActionEase::ActionEase;
 };
@@ -485,7 +485,7 @@ protected:
 // (before any timer). Targets are stepped in the order they first got an
 // action, each target's actions in the order they were started.
 class ActionManager {
-public:
+  public:
     ActionManager();
     ~ActionManager();
     // Retains the action and the target while the action runs, and starts
@@ -506,7 +506,7 @@ public:
     // once per frame, also while paused).
     void dropIdleTargets();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,5 +1,4 @@
 #include "platform/scene/Action.h"
-
 #include "platform/scene/ActionSupport.h"
 
 namespace engine {

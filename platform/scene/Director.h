@@ -31,7 +31,7 @@ class TouchDispatcher;
 enum class ResolutionPolicy { ExactFit, NoBorder, ShowAll };
 
 class Director {
-public:
+  public:
     static Director* getInstance();
 
     void runWithScene(Scene* scene);
@@ -83,7 +83,7 @@ public:
     // (tests call this between cases).
     void reset();
 
-private:
+  private:
     Director();
     ~Director();
     void applyPendingScene();

@@ -19,18 +19,18 @@
 namespace engine {
 
 class Scene : public Node {
-public:
+  public:
     static Scene* create();
     const char* kindName() const override { return "Scene"; }
 
-protected:
+  protected:
     Scene();
 };
 
 enum class TouchMode { AllAtOnce, OneByOne };
 
 class Layer : public Node, public TargetedTouchDelegate, public StandardTouchDelegate {
-public:
+  public:
     static Layer* create();
     ~Layer() override;
 
@@ -63,10 +63,10 @@ public:
     void onExit() override;
     const char* kindName() const override { return "Layer"; }
 
-protected:
+  protected:
     Layer();
 
-private:
+  private:
     void unregister();
     void reregister();
     bool touchEnabled_ = false;
@@ -80,13 +80,13 @@ private:
 // A layer filled with its colour and opacity (Node::getColor/getOpacity).
 // Never takes touches unless enabled like any layer.
 class LayerColor : public Layer {
-public:
+  public:
     static LayerColor* create(const Color4B& color);
     static LayerColor* create(const Color4B& color, float width, float height);
     const char* kindName() const override { return "LayerColor"; }
     void draw(RenderContext& ctx, const AffineTransform& nodeToWorld) override;
 
-protected:
+  protected:
     LayerColor(const Color4B& color, float width, float height);
 };
 

@@ -174,8 +174,8 @@ void Node::sortChildrenIfNeeded() const {
     if (!moved.empty()) {
         std::sort(moved.begin(), moved.end(), before);
         children_.insert(children_.end(), moved.begin(), moved.end());
-        std::inplace_merge(children_.begin(), children_.begin() + static_cast<std::ptrdiff_t>(kept), children_.end(),
-                           before);
+        std::inplace_merge(children_.begin(), children_.begin() + static_cast<std::ptrdiff_t>(kept),
+                           children_.end(), before);
     }
     misplaced_ = holes_ = 0;
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->index_ = i;

@@ -44,7 +44,7 @@ constexpr int kInvalidTag = -1;
 using TimerCallback = std::function<void(float dt)>;
 
 class Node : public RefObject {
-public:
+  public:
     static Node* create();
     ~Node() override;
 
@@ -54,7 +54,9 @@ public:
     virtual void addChild(Node* child, int z, int tag);
     Node* getChildByTag(int tag) const;
     template <class T>
-    T* getChildByTag(int tag) const { return dynamic_cast<T*>(getChildByTag(tag)); }
+    T* getChildByTag(int tag) const {
+        return dynamic_cast<T*>(getChildByTag(tag));
+    }
     // Children sorted by z, then order of arrival. A child removed while the
     // caller walks this list leaves a null in its place until the next call.
     const std::vector<Node*>& getChildren() const;
@@ -100,7 +102,10 @@ public:
     bool isFlipX() const { return flipX_; }
     bool isFlipY() const { return flipY_; }
     void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
+    void setScale(float sx, float sy) {
+        scaleX_ = sx;
+        scaleY_ = sy;
+    }
     void setScaleX(float s) { scaleX_ = s; }
     void setScaleY(float s) { scaleY_ = s; }
     // Uniform scale (scaleX; meaningful when both are equal).
@@ -150,8 +155,8 @@ public:
     // interval, repeat and delay. repeat = number of extra calls after the
     // first (kRepeatForever for endless). First call comes `delay` after
     // scheduling, or one interval after it when delay is 0.
-    void schedule(const std::string& key, TimerCallback fn, float interval = 0, unsigned repeat = kRepeatForever,
-                  float delay = 0);
+    void schedule(const std::string& key, TimerCallback fn, float interval = 0,
+                  unsigned repeat = kRepeatForever, float delay = 0);
     void scheduleOnce(const std::string& key, TimerCallback fn, float delay);
     void unschedule(const std::string& key);
     bool isScheduled(const std::string& key) const;
@@ -159,19 +164,26 @@ public:
 
     // Member-function forms: schedule(&TopLayer::controll_time, 1.0f).
     template <class T>
-    void schedule(void (T::*fn)(float), float interval = 0, unsigned repeat = kRepeatForever, float delay = 0) {
+    void schedule(void (T::*fn)(float), float interval = 0, unsigned repeat = kRepeatForever,
+                  float delay = 0) {
         T* self = static_cast<T*>(this);
-        schedule(KeyOf(fn), [self, fn](float dt) { (self->*fn)(dt); }, interval, repeat, delay);
+        schedule(
+            KeyOf(fn), [self, fn](float dt) { (self->*fn)(dt); }, interval, repeat, delay);
     }
     template <class T>
     void scheduleOnce(void (T::*fn)(float), float delay) {
         T* self = static_cast<T*>(this);
-        scheduleOnce(KeyOf(fn), [self, fn](float dt) { (self->*fn)(dt); }, delay);
+        scheduleOnce(
+            KeyOf(fn), [self, fn](float dt) { (self->*fn)(dt); }, delay);
     }
     template <class T>
-    void unschedule(void (T::*fn)(float)) { unschedule(KeyOf(fn)); }
+    void unschedule(void (T::*fn)(float)) {
+        unschedule(KeyOf(fn));
+    }
     template <class T>
-    bool isScheduled(void (T::*fn)(float)) const { return isScheduled(KeyOf(fn)); }
+    bool isScheduled(void (T::*fn)(float)) const {
+        return isScheduled(KeyOf(fn));
+    }
     template <class F>
     static std::string KeyOf(F fn) {
         return std::string("@") + std::string(reinterpret_cast<const char*>(&fn), sizeof fn);
@@ -199,7 +211,7 @@ public:
     // Image or text shown by the node, for tree dumps and script lookups.
     virtual std::string describeContent() const { return ""; }
 
-protected:
+  protected:
     Node();
     void setParent(Node* p) { parent_ = p; }
     void detachChild(Node* child, std::size_t index, bool cleanup);
@@ -209,7 +221,7 @@ protected:
     std::size_t slotOf(const Node* child) const;
     std::vector<RefPtr<Node>> liveChildren() const;
 
-private:
+  private:
     // Children by tag, built on the first lookup in a large child list and
     // kept up to date from then on: the count of children with the tag and
     // the earliest of them (nullptr: not known since it left).
@@ -226,8 +238,8 @@ private:
     mutable std::size_t misplaced_ = 0;  // children not in their sorted place yet
     mutable std::size_t holes_ = 0;      // removed children not yet compacted away
     mutable std::unique_ptr<TagIndex> tagIndex_;
-    mutable bool outOfPlace_ = false;    // as a child: waits for the parent's next sort
-    std::size_t index_ = 0;          // slot in the parent's children_
+    mutable bool outOfPlace_ = false;  // as a child: waits for the parent's next sort
+    std::size_t index_ = 0;            // slot in the parent's children_
     std::uint64_t arrival_ = 0;
     Vec2 position_;
     Vec2 anchor_;

@@ -7,7 +7,7 @@
 namespace engine {
 
 class RenderContext {
-public:
+  public:
     virtual ~RenderContext() = default;
     // Fills rect (in node space) mapped by nodeToWorld (world = design points)
     // with colour c (alpha already includes the node's opacity).

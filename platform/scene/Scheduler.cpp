@@ -123,7 +123,8 @@ struct Scheduler::Impl {
 
     void compactIfSparse() {
         if (updating || bulk > 0) return;
-        if (deadTimers * 2 > timers.size() + 16 || deadUpdates * 2 > updates.size() + pendingUpdates.size() + 16)
+        if (deadTimers * 2 > timers.size() + 16 ||
+            deadUpdates * 2 > updates.size() + pendingUpdates.size() + 16)
             compact();
     }
 

@@ -25,7 +25,7 @@
 namespace engine {
 
 class Scheduler {
-public:
+  public:
     using Callback = std::function<void(float dt)>;
     static constexpr unsigned kRepeatForever = 0xffffffffu;
     // Update priority of engine parts (the action manager); unscheduleAll
@@ -66,7 +66,7 @@ public:
     // Scheduler time: the sum of every (scaled) dt given to update().
     double elapsedTime() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     float timeScale_ = 1.0f;

@@ -124,8 +124,9 @@ struct TouchDispatcher::Impl {
     // the cancel of one it already holds.
     static bool Outgoing(const void* delegate, Phase phase, const Scene* outgoing, bool isTargeted) {
         if (!outgoing || phase == Phase::Cancelled) return false;
-        const Node* n = isTargeted ? dynamic_cast<const Node*>(static_cast<const TargetedTouchDelegate*>(delegate))
-                                   : dynamic_cast<const Node*>(static_cast<const StandardTouchDelegate*>(delegate));
+        const Node* n = isTargeted
+                            ? dynamic_cast<const Node*>(static_cast<const TargetedTouchDelegate*>(delegate))
+                            : dynamic_cast<const Node*>(static_cast<const StandardTouchDelegate*>(delegate));
         return n && n->getScene() == outgoing;
     }
 
@@ -135,8 +136,9 @@ struct TouchDispatcher::Impl {
         const int id = touch->getID();
         bool swallowed = false;
         Director* dir = Director::getInstance();
-        const Scene* outgoing =
-            dir->getNextScene() && dir->getNextScene() != dir->getRunningScene() ? dir->getRunningScene() : nullptr;
+        const Scene* outgoing = dir->getNextScene() && dir->getNextScene() != dir->getRunningScene()
+                                    ? dir->getRunningScene()
+                                    : nullptr;
         const std::size_t n = targeted.size();
         for (std::size_t i = 0; i < n && !swallowed; ++i) {
             Targeted* h = targeted[i];

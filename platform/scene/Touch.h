@@ -28,7 +28,7 @@ namespace engine {
 constexpr int kMenuTouchPriority = -128;
 
 class Touch : public RefObject {
-public:
+  public:
     Touch(int id, const Vec2& p) : id_(id), start_(p), prev_(p), cur_(p) {}
     int getID() const { return id_; }
     // Design points, origin bottom left.
@@ -36,15 +36,18 @@ public:
     Vec2 getPreviousLocation() const { return prev_; }
     Vec2 getStartLocation() const { return start_; }
     Vec2 getDelta() const { return cur_ - prev_; }
-    void moveTo(const Vec2& p) { prev_ = cur_; cur_ = p; }
+    void moveTo(const Vec2& p) {
+        prev_ = cur_;
+        cur_ = p;
+    }
 
-private:
+  private:
     int id_;
     Vec2 start_, prev_, cur_;
 };
 
 class TargetedTouchDelegate {
-public:
+  public:
     virtual ~TargetedTouchDelegate() = default;
     virtual bool onTouchBegan(Touch* touch) = 0;
     virtual void onTouchMoved(Touch*) {}
@@ -53,7 +56,7 @@ public:
 };
 
 class StandardTouchDelegate {
-public:
+  public:
     virtual ~StandardTouchDelegate() = default;
     virtual void onTouchesBegan(const std::vector<Touch*>&) {}
     virtual void onTouchesMoved(const std::vector<Touch*>&) {}
@@ -62,7 +65,7 @@ public:
 };
 
 class TouchDispatcher {
-public:
+  public:
     TouchDispatcher();
     ~TouchDispatcher();
 
@@ -91,7 +94,7 @@ public:
     // A whole tap: began then ended at one point.
     void tap(const Vec2& p, int id = 0);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool enabled_ = true;

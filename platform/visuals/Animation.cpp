@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Animation* Animation::create() { return autoreleased(new Animation()); }
+Animation* Animation::create() {
+    return autoreleased(new Animation());
+}
 
 Animation* Animation::createWithFileNames(const std::vector<std::string>& files, float delayPerUnit,
                                           unsigned loops) {
@@ -34,7 +36,9 @@ void Animation::addSpriteFrame(SpriteFrame* frame) {
 
 // --- cache ---
 
-AnimationCache::~AnimationCache() { purge(); }
+AnimationCache::~AnimationCache() {
+    purge();
+}
 
 AnimationCache& AnimationCache::instance() {
     static AnimationCache cache;
@@ -74,7 +78,8 @@ void AnimationCache::purge() {
 
 // --- Animate ---
 
-Animate::Animate(Animation* a) : ActionInterval(a->getDuration() * static_cast<float>(a->getLoops())), animation_(a) {
+Animate::Animate(Animation* a)
+    : ActionInterval(a->getDuration() * static_cast<float>(a->getLoops())), animation_(a) {
     animation_->retain();
 }
 
@@ -100,8 +105,10 @@ void Animate::startWithTarget(Node* target) {
 
 void Animate::stop() {
     if (sprite_ && animation_->getRestoreOriginalFrame()) {
-        if (original_) sprite_->setDisplayFrame(original_);
-        else sprite_->setBlankFrame(originalName_);
+        if (original_)
+            sprite_->setDisplayFrame(original_);
+        else
+            sprite_->setBlankFrame(originalName_);
     }
     if (original_) {
         original_->release();
@@ -119,14 +126,18 @@ void Animate::update(float t) {
     // boundaries from rounding down.
     double units = static_cast<double>(t) * static_cast<double>(n) * loops + 1e-4;
     long idx = static_cast<long>(std::floor(units));
-    if (t >= 1.0f) idx = static_cast<long>(n) - 1;
-    else idx %= static_cast<long>(n);
+    if (t >= 1.0f)
+        idx = static_cast<long>(n) - 1;
+    else
+        idx %= static_cast<long>(n);
     if (idx < 0) idx = 0;
     if (idx == current_) return;
     current_ = static_cast<int>(idx);
     SpriteFrame* f = animation_->frameAt(static_cast<std::size_t>(idx));
-    if (f) sprite_->setDisplayFrame(f);
-    else sprite_->setBlankFrame(animation_->frameNameAt(static_cast<std::size_t>(idx)));
+    if (f)
+        sprite_->setDisplayFrame(f);
+    else
+        sprite_->setBlankFrame(animation_->frameNameAt(static_cast<std::size_t>(idx)));
 }
 
 std::string Animate::getCurrentFrameName() const {

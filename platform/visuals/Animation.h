@@ -21,7 +21,7 @@
 namespace engine {
 
 class Animation : public RefObject {
-public:
+  public:
     static Animation* create();
     static Animation* createWithFileNames(const std::vector<std::string>& files, float delayPerUnit,
                                           unsigned loops = 1);
@@ -46,7 +46,7 @@ public:
     // One loop.
     float getDuration() const { return delay_ * static_cast<float>(frames_.size()); }
 
-private:
+  private:
     Animation() = default;
     struct Frame {
         SpriteFrame* frame;  // retained; nullptr when blank
@@ -59,7 +59,7 @@ private:
 };
 
 class AnimationCache {
-public:
+  public:
     static AnimationCache& instance();
     // Releases what it still holds (at program end).
     ~AnimationCache();
@@ -69,12 +69,12 @@ public:
     void purge();
     std::size_t count() const { return animations_.size(); }
 
-private:
+  private:
     std::map<std::string, Animation*> animations_;
 };
 
 class Animate : public ActionInterval {
-public:
+  public:
     // nullptr for a null animation.
     static Animate* create(Animation* animation);
     ~Animate() override;
@@ -87,7 +87,7 @@ public:
     int getCurrentFrameIndex() const { return current_; }
     std::string getCurrentFrameName() const;
 
-private:
+  private:
     explicit Animate(Animation* a);
     Animation* animation_;
     Sprite* sprite_ = nullptr;

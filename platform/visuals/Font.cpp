@@ -1,11 +1,11 @@
 #include "platform/visuals/Font.h"
 
+#include <ft2build.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "platform/core/FileUtils.h"
@@ -22,17 +22,35 @@ std::vector<char32_t> DecodeUtf8(const std::string& text) {
         unsigned char c = s[i];
         char32_t cp;
         int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xe0) == 0xc0) { cp = c & 0x1f; extra = 1; }
-        else if ((c & 0xf0) == 0xe0) { cp = c & 0x0f; extra = 2; }
-        else if ((c & 0xf8) == 0xf0) { cp = c & 0x07; extra = 3; }
-        else { out.push_back(0xfffd); ++i; continue; }
+        if (c < 0x80) {
+            cp = c;
+            extra = 0;
+        } else if ((c & 0xe0) == 0xc0) {
+            cp = c & 0x1f;
+            extra = 1;
+        } else if ((c & 0xf0) == 0xe0) {
+            cp = c & 0x0f;
+            extra = 2;
+        } else if ((c & 0xf8) == 0xf0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(0xfffd);
+            ++i;
+            continue;
+        }
         bool ok = i + extra < n;
         for (int k = 1; ok && k <= extra; ++k) {
-            if ((s[i + k] & 0xc0) != 0x80) ok = false;
-            else cp = (cp << 6) | (s[i + k] & 0x3f);
+            if ((s[i + k] & 0xc0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (s[i + k] & 0x3f);
         }
-        if (!ok) { out.push_back(0xfffd); ++i; continue; }
+        if (!ok) {
+            out.push_back(0xfffd);
+            ++i;
+            continue;
+        }
         i += extra + 1;
         out.push_back(cp);
     }
@@ -66,7 +84,8 @@ struct FontLibrary::Impl {
             glyphCount = 0;
         }
         Glyph g;
-        if (FT_Load_Char(face, cp, FT_LOAD_RENDER) == 0 && face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        if (FT_Load_Char(face, cp, FT_LOAD_RENDER) == 0 &&
+            face->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
             const FT_Bitmap& bm = face->glyph->bitmap;
             g.ok = true;
             g.left = face->glyph->bitmap_left;
@@ -75,7 +94,8 @@ struct FontLibrary::Impl {
             g.rows = bm.rows;
             g.pixels.resize(static_cast<std::size_t>(bm.width) * bm.rows);
             for (unsigned r = 0; r < bm.rows; ++r)
-                std::copy(bm.buffer + static_cast<long>(r) * bm.pitch, bm.buffer + static_cast<long>(r) * bm.pitch + bm.width,
+                std::copy(bm.buffer + static_cast<long>(r) * bm.pitch,
+                          bm.buffer + static_cast<long>(r) * bm.pitch + bm.width,
                           g.pixels.begin() + static_cast<std::ptrdiff_t>(r) * bm.width);
         }
         ++glyphCount;
@@ -121,8 +141,9 @@ static bool IsFile(const std::string& p) {
 std::string FontLibrary::DefaultFontPath() {
     static const std::string path = [] {
         if (const char* env = std::getenv("EF_DEFAULT_FONT"); env && IsFile(env)) return std::string(env);
-        for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-                              "/usr/share/fonts/TTF/DejaVuSans.ttf", "/usr/local/share/fonts/DejaVuSans.ttf"})
+        for (const char* p :
+             {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+              "/usr/share/fonts/TTF/DejaVuSans.ttf", "/usr/local/share/fonts/DejaVuSans.ttf"})
             if (IsFile(p)) return std::string(p);
         Log("font: no default font found (install fonts-dejavu-core)");
         return std::string();
@@ -150,9 +171,10 @@ std::string FontLibrary::lookUp(const std::string& fontName) const {
     if (!fontName.empty()) {
         const FileUtils& fu = FileUtils::instance();
         std::string lower = fontName;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        bool hasExt = lower.size() > 4 &&
-                      (lower.compare(lower.size() - 4, 4, ".ttf") == 0 || lower.compare(lower.size() - 4, 4, ".otf") == 0);
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        bool hasExt = lower.size() > 4 && (lower.compare(lower.size() - 4, 4, ".ttf") == 0 ||
+                                           lower.compare(lower.size() - 4, 4, ".otf") == 0);
         if (!hasExt) {
             std::string p = fu.fullPathForFilename(fontName + ".ttf");
             if (!p.empty()) return p;
@@ -233,7 +255,8 @@ bool FontLibrary::layout(const std::string& fontPath, float pixelSize, const std
                 cur = next;
                 lastBreak = -1;
             }
-            if (wrap > 0 && cur.cps.empty() && c == U' ' && !lines.empty()) continue;  // no leading space on a wrapped line
+            if (wrap > 0 && cur.cps.empty() && c == U' ' && !lines.empty())
+                continue;  // no leading space on a wrapped line
             if (IsBreakableCjk(c) && !cur.cps.empty()) lastBreak = static_cast<int>(cur.cps.size());
             cur.cps.push_back(c);
             cur.width += a;
@@ -245,7 +268,8 @@ bool FontLibrary::layout(const std::string& fontPath, float pixelSize, const std
     long maxW = 0;
     for (const Line& l : lines) maxW = std::max(maxW, l.width);
     out.textWidth = static_cast<int>((maxW + 63) / 64);
-    out.textHeight = lines.empty() ? 0 : static_cast<int>((static_cast<long>(lines.size()) * lineH + 63) / 64);
+    out.textHeight =
+        lines.empty() ? 0 : static_cast<int>((static_cast<long>(lines.size()) * lineH + 63) / 64);
     out.width = params.boxWidth > 0 ? params.boxWidth : out.textWidth;
     out.height = params.boxHeight > 0 ? params.boxHeight : out.textHeight;
     if (!render || out.width <= 0 || out.height <= 0) return true;

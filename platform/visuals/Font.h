@@ -30,13 +30,13 @@ struct TextLayout {
 };
 
 struct TextBitmap {
-    int width = 0, height = 0;            // bitmap size
-    int textWidth = 0, textHeight = 0;    // size of the laid-out text
-    std::vector<std::uint8_t> alpha;      // width x height coverage, row 0 at top
+    int width = 0, height = 0;          // bitmap size
+    int textWidth = 0, textHeight = 0;  // size of the laid-out text
+    std::vector<std::uint8_t> alpha;    // width x height coverage, row 0 at top
 };
 
 class FontLibrary {
-public:
+  public:
     static FontLibrary& instance();
     ~FontLibrary();
 
@@ -47,14 +47,14 @@ public:
 
     // Lays out (and, when render is true, rasterizes) the text. False when
     // the font file cannot be opened.
-    bool layout(const std::string& fontPath, float pixelSize, const std::string& utf8, const TextLayout& params,
-                bool render, TextBitmap& out);
+    bool layout(const std::string& fontPath, float pixelSize, const std::string& utf8,
+                const TextLayout& params, bool render, TextBitmap& out);
 
     // Grows a coverage mask by radius pixels (stroke); the result is padded by
     // ceil(radius) on every side.
     static TextBitmap Dilate(const TextBitmap& src, float radius);
 
-private:
+  private:
     FontLibrary();
     std::string lookUp(const std::string& fontName) const;
     struct Impl;

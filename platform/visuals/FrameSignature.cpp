@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 
 class SignatureContext : public VisualContext {
-public:
+  public:
     explicit SignatureContext(float pixelsPerPoint) : scale_(pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f) {}
     std::uint64_t value() const { return h_; }
 
@@ -33,7 +33,8 @@ public:
     }
     void addTransform(const AffineTransform& m) {
         for (float f : {m.a, m.b, m.c, m.d}) add(f);
-        for (float f : {m.tx, m.ty}) add(std::isfinite(f) ? std::lround(std::clamp(f * scale_, -1.0e9f, 1.0e9f)) : 0L);
+        for (float f : {m.tx, m.ty})
+            add(std::isfinite(f) ? std::lround(std::clamp(f * scale_, -1.0e9f, 1.0e9f)) : 0L);
     }
     void addRect(const Rect& r) {
         for (float f : {r.origin.x, r.origin.y, r.size.width, r.size.height}) add(f);
@@ -93,7 +94,7 @@ public:
         add('.');
     }
 
-private:
+  private:
     float scale_;
     std::uint64_t h_ = 1469598103934665603ull;
 };

@@ -1,12 +1,12 @@
 #include "platform/visuals/Image.h"
 
+#include <png.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-
-#include <png.h>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
@@ -19,13 +19,18 @@ namespace {
 thread_local int t_maxSide = 0;  // 0: ask the settings store
 }  // namespace
 
-ScopedMaxImageSide::ScopedMaxImageSide(int side) : previous_(t_maxSide) { t_maxSide = side; }
-ScopedMaxImageSide::~ScopedMaxImageSide() { t_maxSide = previous_; }
+ScopedMaxImageSide::ScopedMaxImageSide(int side) : previous_(t_maxSide) {
+    t_maxSide = side;
+}
+ScopedMaxImageSide::~ScopedMaxImageSide() {
+    t_maxSide = previous_;
+}
 
 int MaxImageSide() {
     if (t_maxSide > 0) return t_maxSide;
     std::string v = SettingsStore::instance().getStringForKey(kMaxImageSideKey);
-    if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string::npos) return kDefaultMaxImageSide;
+    if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string::npos)
+        return kDefaultMaxImageSide;
     int n = std::stoi(v);
     return n >= 1 && n <= kLargestImageSide ? n : kDefaultMaxImageSide;
 }
@@ -245,7 +250,8 @@ bool ReadImageFile(const std::string& path, Image& out, std::string* error) {
 bool WriteImageFile(const std::string& path, const Image& img, ImageFormat format, std::string* error,
                     int jpegQuality) {
     std::string bytes;
-    bool ok = format == ImageFormat::PNG ? EncodePng(img, bytes, error) : EncodeJpeg(img, jpegQuality, bytes, error);
+    bool ok = format == ImageFormat::PNG ? EncodePng(img, bytes, error)
+                                         : EncodeJpeg(img, jpegQuality, bytes, error);
     if (!ok) return false;
     if (!FileUtils::writeFileAtomic(path, bytes)) {
         SetError(error, "image: cannot write " + path);

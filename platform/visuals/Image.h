@@ -35,13 +35,13 @@ int MaxImageSide();
 // asking the settings store (loader threads take the limit from the thread
 // that queued the work).
 class ScopedMaxImageSide {
-public:
+  public:
     explicit ScopedMaxImageSide(int side);
     ~ScopedMaxImageSide();
     ScopedMaxImageSide(const ScopedMaxImageSide&) = delete;
     ScopedMaxImageSide& operator=(const ScopedMaxImageSide&) = delete;
 
-private:
+  private:
     int previous_;
 };
 
@@ -58,7 +58,7 @@ bool EncodeJpeg(const Image& img, int quality, std::string& out, std::string* er
 bool DecodeImage(const std::string& bytes, Image& out, std::string* error = nullptr);
 bool ReadImageFile(const std::string& path, Image& out, std::string* error = nullptr);
 // Written atomically; false (and nothing left behind) on any failure.
-bool WriteImageFile(const std::string& path, const Image& img, ImageFormat format, std::string* error = nullptr,
-                    int jpegQuality = 90);
+bool WriteImageFile(const std::string& path, const Image& img, ImageFormat format,
+                    std::string* error = nullptr, int jpegQuality = 90);
 
 }  // namespace engine

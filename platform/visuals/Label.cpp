@@ -56,7 +56,9 @@ class BitmapCache {
 
 }  // namespace
 
-LabelTTF::LabelTTF() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+LabelTTF::LabelTTF() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize) {
     return create(text, fontName, fontSize, Size(), TextHAlignment::LEFT, TextVAlignment::TOP);
@@ -127,7 +129,8 @@ void LabelTTF::relayout() {
         p.boxWidth = static_cast<int>(std::lround(dimensions_.width * rasterScale_));
         p.wrapWidth = p.boxWidth;
     }
-    if (dimensions_.height > 0) p.boxHeight = static_cast<int>(std::lround(dimensions_.height * rasterScale_));
+    if (dimensions_.height > 0)
+        p.boxHeight = static_cast<int>(std::lround(dimensions_.height * rasterScale_));
     p.hAlign = hAlign_ == TextHAlignment::LEFT ? 0 : hAlign_ == TextHAlignment::CENTER ? 1 : 2;
     p.vAlign = vAlign_ == TextVAlignment::TOP ? 0 : vAlign_ == TextVAlignment::CENTER ? 1 : 2;
     text_bitmap_ = TextBitmap();
@@ -150,7 +153,8 @@ void LabelTTF::relayout() {
         if (const TextBitmap* hit = cache.find(strokeKey))
             stroke_bitmap_ = *hit;
         else
-            stroke_bitmap_ = cache.put(strokeKey, FontLibrary::Dilate(text_bitmap_, strokeWidth_ * rasterScale_));
+            stroke_bitmap_ =
+                cache.put(strokeKey, FontLibrary::Dilate(text_bitmap_, strokeWidth_ * rasterScale_));
     }
 }
 

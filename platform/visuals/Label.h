@@ -23,7 +23,7 @@ enum class TextHAlignment { LEFT, CENTER, RIGHT };
 enum class TextVAlignment { TOP, CENTER, BOTTOM };
 
 class LabelTTF : public Node {
-public:
+  public:
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize);
     static LabelTTF* create(const std::string& text, const std::string& fontName, float fontSize,
                             const Size& dimensions, TextHAlignment h, TextVAlignment v);
@@ -57,11 +57,11 @@ public:
     std::string describeContent() const override { return text_; }
     void draw(RenderContext& ctx, const AffineTransform& nodeToWorld) override;
 
-protected:
+  protected:
     LabelTTF();
     void relayout();
 
-private:
+  private:
     std::string text_;
     std::string fontName_;
     float fontSize_ = 12;

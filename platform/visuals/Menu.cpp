@@ -7,7 +7,9 @@ namespace engine {
 
 // --- MenuItem ---
 
-MenuItem::MenuItem() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+MenuItem::MenuItem() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 void MenuItem::activate() {
     if (!enabled_ || !callback_) return;
@@ -18,8 +20,12 @@ void MenuItem::activate() {
     cb(this);
 }
 
-void MenuItem::selected() { selected_ = true; }
-void MenuItem::unselected() { selected_ = false; }
+void MenuItem::selected() {
+    selected_ = true;
+}
+void MenuItem::unselected() {
+    selected_ = false;
+}
 
 Rect MenuItem::worldBox() const {
     const Size& s = getContentSize();
@@ -28,7 +34,8 @@ Rect MenuItem::worldBox() const {
 
 // --- MenuItemImage ---
 
-MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected, MenuCallback cb) {
+MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
+                                     MenuCallback cb) {
     return create(normal, selected, "", std::move(cb));
 }
 
@@ -88,8 +95,12 @@ void MenuItemImage::setNormalImage(Sprite* s) {
     setContentSize(s->getContentSize());
 }
 
-void MenuItemImage::setSelectedImage(Sprite* s) { replaceImage(selectedImg_, s); }
-void MenuItemImage::setDisabledImage(Sprite* s) { replaceImage(disabled_, s); }
+void MenuItemImage::setSelectedImage(Sprite* s) {
+    replaceImage(selectedImg_, s);
+}
+void MenuItemImage::setDisabledImage(Sprite* s) {
+    replaceImage(disabled_, s);
+}
 
 void MenuItemImage::selected() {
     MenuItem::selected();
@@ -116,13 +127,17 @@ void MenuItemImage::removeChild(Node* child, bool cleanup) {
 
 void MenuItemImage::updateImages() {
     Sprite* shown = normal_;
-    if (!isEnabled() && disabled_) shown = disabled_;
-    else if (isSelected() && selectedImg_) shown = selectedImg_;
+    if (!isEnabled() && disabled_)
+        shown = disabled_;
+    else if (isSelected() && selectedImg_)
+        shown = selectedImg_;
     for (Sprite* s : {normal_, selectedImg_, disabled_})
         if (s) s->setVisible(s == shown);
 }
 
-std::string MenuItemImage::describeContent() const { return normal_ ? normal_->getImageName() : ""; }
+std::string MenuItemImage::describeContent() const {
+    return normal_ ? normal_->getImageName() : "";
+}
 
 // --- Menu ---
 
@@ -140,9 +155,13 @@ Menu::~Menu() {
     if (selectedItem_) selectedItem_->release();
 }
 
-Menu* Menu::create() { return createWithArray({}); }
+Menu* Menu::create() {
+    return createWithArray({});
+}
 
-Menu* Menu::create(std::initializer_list<MenuItem*> items) { return createWithArray(std::vector<MenuItem*>(items)); }
+Menu* Menu::create(std::initializer_list<MenuItem*> items) {
+    return createWithArray(std::vector<MenuItem*>(items));
+}
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
     auto* m = new Menu();
@@ -153,7 +172,7 @@ Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
 
 void Menu::registerWithTouchDispatcher() {
     Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, getTouchPriority(),
-                                                                        isSwallowsTouches());
+                                                                       isSwallowsTouches());
 }
 
 MenuItem* Menu::itemForTouch(Touch* touch) const {
@@ -180,8 +199,10 @@ bool Menu::onTouchBegan(Touch* touch) {
 void Menu::onTouchMoved(Touch* touch) {
     if (!selectedItem_) return;
     bool inside = selectedItem_->worldBox().containsPoint(touch->getLocation());
-    if (inside && !selectedItem_->isSelected()) selectedItem_->selected();
-    else if (!inside && selectedItem_->isSelected()) selectedItem_->unselected();
+    if (inside && !selectedItem_->isSelected())
+        selectedItem_->selected();
+    else if (!inside && selectedItem_->isSelected())
+        selectedItem_->unselected();
 }
 
 void Menu::onTouchEnded(Touch* touch) {

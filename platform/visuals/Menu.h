@@ -33,7 +33,7 @@ MenuCallback MenuSelector(T* target, void (T::*fn)(RefObject*)) {
 }
 
 class MenuItem : public Node {
-public:
+  public:
     void setCallback(MenuCallback cb) { callback_ = std::move(cb); }
     virtual void activate();
     virtual void selected();
@@ -45,7 +45,7 @@ public:
     Rect worldBox() const;
     const char* kindName() const override { return "MenuItem"; }
 
-protected:
+  protected:
     MenuItem();
     MenuCallback callback_;
     bool selected_ = false;
@@ -53,7 +53,7 @@ protected:
 };
 
 class MenuItemImage : public MenuItem {
-public:
+  public:
     // nullptr when the normal or selected image (or a given disabled image)
     // is missing.
     static MenuItemImage* create(const std::string& normal, const std::string& selected, MenuCallback cb);
@@ -70,7 +70,8 @@ public:
     void setEnabled(bool e) override;
     // Sprites already made (selected and disabled may be null); nullptr when
     // normal is null.
-    static MenuItemImage* createWithSprites(Sprite* normal, Sprite* selected, Sprite* disabled, MenuCallback cb);
+    static MenuItemImage* createWithSprites(Sprite* normal, Sprite* selected, Sprite* disabled,
+                                            MenuCallback cb);
     Sprite* getNormalImage() const { return normal_; }
     Sprite* getSelectedImage() const { return selectedImg_; }
     Sprite* getDisabledImage() const { return disabled_; }
@@ -84,7 +85,7 @@ public:
     const char* kindName() const override { return "MenuItemImage"; }
     std::string describeContent() const override;
 
-protected:
+  protected:
     MenuItemImage() = default;
     // Second stage of creation for derived items; false when normal is null.
     bool initWithSprites(Sprite* normal, Sprite* selected, Sprite* disabled, MenuCallback cb);
@@ -98,7 +99,7 @@ protected:
 };
 
 class Menu : public Layer {
-public:
+  public:
     static Menu* create();
     static Menu* create(std::initializer_list<MenuItem*> items);
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
@@ -115,11 +116,11 @@ public:
     void onExit() override;
     const char* kindName() const override { return "Menu"; }
 
-protected:
+  protected:
     Menu();
     MenuItem* itemForTouch(Touch* touch) const;
 
-private:
+  private:
     bool enabled_ = true;
     MenuItem* selectedItem_ = nullptr;  // retained while tracking
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-
 #include <pugixml.hpp>
 
 #include "platform/core/FileUtils.h"
@@ -41,7 +40,9 @@ const Image& DotImage() {
     return dot;
 }
 
-std::uint8_t ToByte(float f) { return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); }
+std::uint8_t ToByte(float f) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255));
+}
 
 struct PlistValues {
     std::map<std::string, double> numbers;
@@ -66,10 +67,14 @@ bool ParsePlist(const std::string& text, PlistValues& out) {
             continue;
         }
         if (key.empty()) continue;
-        if (tag == "real" || tag == "integer") out.numbers[key] = n.text().as_double();
-        else if (tag == "true") out.numbers[key] = 1;
-        else if (tag == "false") out.numbers[key] = 0;
-        else if (tag == "string") out.texts[key] = n.text().as_string();
+        if (tag == "real" || tag == "integer")
+            out.numbers[key] = n.text().as_double();
+        else if (tag == "true")
+            out.numbers[key] = 1;
+        else if (tag == "false")
+            out.numbers[key] = 0;
+        else if (tag == "string")
+            out.texts[key] = n.text().as_string();
         key.clear();
     }
     return out.has("maxParticles");
@@ -152,16 +157,18 @@ bool ParticleSystem::loadPlist(const std::string& file) {
     startSpinVar_ = f("rotationStartVariance");
     endSpin_ = f("rotationEnd");
     endSpinVar_ = f("rotationEndVariance");
-    startColor_ = Color4F(f("startColorRed", 1), f("startColorGreen", 1), f("startColorBlue", 1), f("startColorAlpha", 1));
-    startColorVar_ = Color4F(f("startColorVarianceRed"), f("startColorVarianceGreen"), f("startColorVarianceBlue"),
-                             f("startColorVarianceAlpha"));
+    startColor_ = Color4F(f("startColorRed", 1), f("startColorGreen", 1), f("startColorBlue", 1),
+                          f("startColorAlpha", 1));
+    startColorVar_ = Color4F(f("startColorVarianceRed"), f("startColorVarianceGreen"),
+                             f("startColorVarianceBlue"), f("startColorVarianceAlpha"));
     endColor_ = Color4F(f("finishColorRed", 1), f("finishColorGreen", 1), f("finishColorBlue", 1),
                         f("finishColorAlpha", 0));
-    endColorVar_ = Color4F(f("finishColorVarianceRed"), f("finishColorVarianceGreen"), f("finishColorVarianceBlue"),
-                           f("finishColorVarianceAlpha"));
+    endColorVar_ = Color4F(f("finishColorVarianceRed"), f("finishColorVarianceGreen"),
+                           f("finishColorVarianceBlue"), f("finishColorVarianceAlpha"));
     additive_ = v.num("blendFuncDestination", 771) == 1;
     auto tex = v.texts.find("textureFileName");
-    if (tex != v.texts.end() && !tex->second.empty()) setTexture(TextureCache::instance().addImage(tex->second));
+    if (tex != v.texts.end() && !tex->second.empty())
+        setTexture(TextureCache::instance().addImage(tex->second));
     updateContentSize();
     return true;
 }
@@ -261,7 +268,8 @@ void ParticleSystem::emitOne() {
 
 void ParticleSystem::update(float dt) {
     if (active_) {
-        float rate = emissionRate_ >= 0 ? emissionRate_ : (life_ > 0 ? total_ / life_ : static_cast<float>(total_) * 1e6f);
+        float rate = emissionRate_ >= 0 ? emissionRate_
+                                        : (life_ > 0 ? total_ / life_ : static_cast<float>(total_) * 1e6f);
         if (rate > 0) {
             float every = 1.0f / rate;
             if (particles_.size() < total_) emitCounter_ += dt;
@@ -310,8 +318,11 @@ void ParticleSystem::draw(RenderContext& ctx, const AffineTransform& nodeToWorld
     auto* vc = dynamic_cast<VisualContext*>(&ctx);
     if (!vc || particles_.empty() || getOpacity() == 0) return;
     PixelView view;
-    if (texture_) view = PixelView{texture_->pixels().data(), texture_->getPixelsWide(), texture_->getPixelsHigh(), texture_->isOpaque()};
-    else view = PixelView{DotImage().rgba.data(), DotImage().width, DotImage().height};
+    if (texture_)
+        view = PixelView{texture_->pixels().data(), texture_->getPixelsWide(), texture_->getPixelsHigh(),
+                         texture_->isOpaque()};
+    else
+        view = PixelView{DotImage().rgba.data(), DotImage().width, DotImage().height};
     Rect src(0, 0, static_cast<float>(view.width), static_cast<float>(view.height));
     const Size& cs = getContentSize();
     Vec2 centre(cs.width / 2, cs.height / 2);
@@ -332,7 +343,8 @@ void ParticleSystem::draw(RenderContext& ctx, const AffineTransform& nodeToWorld
         local.ty = centre.y + p.pos.y;
         float h = p.size / 2;
         vc->drawImage(nodeToWorld.concat(local), Rect(-h, -h, p.size, p.size), view, src,
-                      Color4B(ToByte(p.color.r), ToByte(p.color.g), ToByte(p.color.b), alpha), false, false, blend);
+                      Color4B(ToByte(p.color.r), ToByte(p.color.g), ToByte(p.color.b), alpha), false, false,
+                      blend);
     }
 }
 
@@ -361,7 +373,9 @@ ParticleSnow::ParticleSnow() : ParticleSystem(700) {
     setPosition(Vec2(win.width / 2, win.height + 10));
 }
 
-ParticleSnow* ParticleSnow::create() { return autoreleased(new ParticleSnow()); }
+ParticleSnow* ParticleSnow::create() {
+    return autoreleased(new ParticleSnow());
+}
 
 ParticleRain::ParticleRain() : ParticleSystem(1000) {
     Size win = Director::getInstance()->getWinSize();
@@ -385,6 +399,8 @@ ParticleRain::ParticleRain() : ParticleSystem(1000) {
     setPosition(Vec2(win.width / 2, win.height));
 }
 
-ParticleRain* ParticleRain::create() { return autoreleased(new ParticleRain()); }
+ParticleRain* ParticleRain::create() {
+    return autoreleased(new ParticleRain());
+}
 
 }  // namespace engine

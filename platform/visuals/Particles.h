@@ -42,7 +42,7 @@ constexpr unsigned kMaxParticles = 10000;
 enum class EmitterMode { Gravity, Radius };
 
 class ParticleSystem : public Node {
-public:
+  public:
     // nullptr when the file is missing or is not a particle plist.
     static ParticleSystem* create(const std::string& plistFile);
     static ParticleSystem* createWithTotalParticles(unsigned total);
@@ -123,13 +123,13 @@ public:
     const char* kindName() const override { return "ParticleSystem"; }
     std::string describeContent() const override { return file_; }
 
-protected:
+  protected:
     explicit ParticleSystem(unsigned total);
     bool loadPlist(const std::string& file);
     void updateContentSize();
     float random11();  // -1..1
 
-private:
+  private:
     struct Particle {
         Vec2 pos;
         Color4F color, deltaColor;
@@ -162,7 +162,8 @@ private:
     Vec2 posVar_;
     float startSize_ = 10, startSizeVar_ = 0, endSize_ = -1, endSizeVar_ = 0;
     float startSpin_ = 0, startSpinVar_ = 0, endSpin_ = 0, endSpinVar_ = 0;
-    Color4F startColor_{1, 1, 1, 1}, startColorVar_{0, 0, 0, 0}, endColor_{1, 1, 1, 0}, endColorVar_{0, 0, 0, 0};
+    Color4F startColor_{1, 1, 1, 1}, startColorVar_{0, 0, 0, 0}, endColor_{1, 1, 1, 0},
+        endColorVar_{0, 0, 0, 0};
     EmitterMode mode_ = EmitterMode::Gravity;
     float startRadius_ = 0, startRadiusVar_ = 0, endRadius_ = -1, endRadiusVar_ = 0;
     float rotatePerSecond_ = 0, rotatePerSecondVar_ = 0;
@@ -172,21 +173,21 @@ private:
 
 // Falling snow across the window: 700 flakes, forever.
 class ParticleSnow : public ParticleSystem {
-public:
+  public:
     static ParticleSnow* create();
     const char* kindName() const override { return "ParticleSnow"; }
 
-protected:
+  protected:
     ParticleSnow();
 };
 
 // Slanted rain across the window: 1000 drops, forever.
 class ParticleRain : public ParticleSystem {
-public:
+  public:
     static ParticleRain* create();
     const char* kindName() const override { return "ParticleRain"; }
 
-protected:
+  protected:
     ParticleRain();
 };
 

@@ -23,12 +23,15 @@ RenderTexture* RenderTexture::create(int widthPoints, int heightPoints) {
     if (widthPoints <= 0 || heightPoints <= 0) return nullptr;
     float s = Director::getInstance()->getContentScaleFactor();
     if (s <= 0) s = 1;
-    int w = static_cast<int>(std::lround(widthPoints * s)), h = static_cast<int>(std::lround(heightPoints * s));
-    return autoreleased(new RenderTexture(w, h, s, Size(static_cast<float>(widthPoints),
-                                                        static_cast<float>(heightPoints))));
+    int w = static_cast<int>(std::lround(widthPoints * s)),
+        h = static_cast<int>(std::lround(heightPoints * s));
+    return autoreleased(
+        new RenderTexture(w, h, s, Size(static_cast<float>(widthPoints), static_cast<float>(heightPoints))));
 }
 
-void RenderTexture::begin() { beginWithClear(0, 0, 0, 1); }
+void RenderTexture::begin() {
+    beginWithClear(0, 0, 0, 1);
+}
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     auto byte = [](float f) {
@@ -85,7 +88,8 @@ void RenderTexture::draw(RenderContext& ctx, const AffineTransform& nodeToWorld)
     if (!vc || getOpacity() == 0) return;
     const Image& img = renderer_.image();
     const Size& cs = getContentSize();
-    vc->drawImage(nodeToWorld, Rect(0, 0, cs.width, cs.height), PixelView{img.rgba.data(), img.width, img.height},
+    vc->drawImage(nodeToWorld, Rect(0, 0, cs.width, cs.height),
+                  PixelView{img.rgba.data(), img.width, img.height},
                   Rect(0, 0, static_cast<float>(img.width), static_cast<float>(img.height)),
                   Color4B(255, 255, 255, getOpacity()), false, false, BlendMode::Normal);
 }

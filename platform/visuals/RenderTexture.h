@@ -22,7 +22,7 @@
 namespace engine {
 
 class RenderTexture : public Node {
-public:
+  public:
     // nullptr for an empty size.
     static RenderTexture* create(int widthPoints, int heightPoints);
     ~RenderTexture() override;
@@ -44,10 +44,10 @@ public:
     void draw(RenderContext& ctx, const AffineTransform& nodeToWorld) override;
     const char* kindName() const override { return "RenderTexture"; }
 
-protected:
+  protected:
     RenderTexture(int widthPx, int heightPx, float scale, const Size& points);
 
-private:
+  private:
     SoftwareRenderer renderer_;
     bool drawing_ = false;
     Texture2D* texture_ = nullptr;  // retained

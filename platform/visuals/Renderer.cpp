@@ -235,15 +235,18 @@ void SoftwareRenderer::submit(const Op& op) {
             // An opaque, untinted, unturned image within its source paints
             // every pixel wholly inside its box.
             const AffineTransform t = worldToPixel().concat(op.m);
-            const bool opaque = op.kind == Op::Kind::Image && op.blend == BlendMode::Normal && op.view.opaque &&
-                                op.color.r == 255 && op.color.g == 255 && op.color.b == 255 && op.color.a == 255 &&
-                                t.b == 0 && t.c == 0 && op.src.getMinX() >= 0 && op.src.getMinY() >= 0 &&
+            const bool opaque = op.kind == Op::Kind::Image && op.blend == BlendMode::Normal &&
+                                op.view.opaque && op.color.r == 255 && op.color.g == 255 &&
+                                op.color.b == 255 && op.color.a == 255 && t.b == 0 && t.c == 0 &&
+                                op.src.getMinX() >= 0 && op.src.getMinY() >= 0 &&
                                 op.src.getMaxX() <= static_cast<float>(op.view.width) &&
                                 op.src.getMaxY() <= static_cast<float>(op.view.height);
             if (opaque) {
                 const ClipBox& outer = ops_.back().clip;
-                ClipBox k{static_cast<int>(std::ceil(bound(box.getMinX()))), static_cast<int>(std::ceil(bound(box.getMinY()))),
-                          static_cast<int>(std::floor(bound(box.getMaxX()))), static_cast<int>(std::floor(bound(box.getMaxY())))};
+                ClipBox k{static_cast<int>(std::ceil(bound(box.getMinX()))),
+                          static_cast<int>(std::ceil(bound(box.getMinY()))),
+                          static_cast<int>(std::floor(bound(box.getMaxX()))),
+                          static_cast<int>(std::floor(bound(box.getMaxY())))};
                 k.x0 = std::max(k.x0, outer.x0 + 1);
                 k.y0 = std::max(k.y0, outer.y0 + 1);
                 k.x1 = std::min(k.x1, outer.x1 - 1);
@@ -252,8 +255,8 @@ void SoftwareRenderer::submit(const Op& op) {
             }
         }
         return;
-    }
-    else execute(op, ClipBox{0, 0, fb_.width, fb_.height});
+    } else
+        execute(op, ClipBox{0, 0, fb_.width, fb_.height});
 }
 
 void SoftwareRenderer::execute(const Op& op, const ClipBox& band) {
@@ -261,9 +264,15 @@ void SoftwareRenderer::execute(const Op& op, const ClipBox& band) {
               std::min(op.clip.y1, band.y1)};
     if (c.x1 <= c.x0 || c.y1 <= c.y0) return;
     switch (op.kind) {
-        case Op::Kind::Fill: execFill(op, c); break;
-        case Op::Kind::Image: execImage(op, c); break;
-        case Op::Kind::Mask: execMask(op, c); break;
+        case Op::Kind::Fill:
+            execFill(op, c);
+            break;
+        case Op::Kind::Image:
+            execImage(op, c);
+            break;
+        case Op::Kind::Mask:
+            execMask(op, c);
+            break;
     }
 }
 
@@ -311,7 +320,8 @@ void SoftwareRenderer::hideCovered(std::vector<Op>& ops) const {
             }
         if (op.hidden) continue;
         const ClipBox& k = op.cover;
-        if (covers.size() < kMaxCovers && static_cast<long>(k.x1 - k.x0) * (k.y1 - k.y0) >= large) covers.push_back(k);
+        if (covers.size() < kMaxCovers && static_cast<long>(k.x1 - k.x0) * (k.y1 - k.y0) >= large)
+            covers.push_back(k);
     }
 }
 
@@ -339,7 +349,9 @@ void SoftwareRenderer::visit(Node* node, const AffineTransform& parentToWorld) {
 
 void SoftwareRenderer::pushClip(const AffineTransform& nodeToWorld, const Rect& rect) {
     Rect box = worldToPixel().concat(nodeToWorld).applyToRect(rect);
-    auto px = [](float v) { return static_cast<int>(std::lround(std::isnan(v) ? 0.0f : std::clamp(v, -1.0e6f, 1.0e6f))); };
+    auto px = [](float v) {
+        return static_cast<int>(std::lround(std::isnan(v) ? 0.0f : std::clamp(v, -1.0e6f, 1.0e6f)));
+    };
     ClipBox c{px(box.getMinX()), px(box.getMinY()), px(box.getMaxX()), px(box.getMaxY())};
     ClipBox outer = currentClip();
     c.x0 = std::max(c.x0, outer.x0);
@@ -360,8 +372,8 @@ void SoftwareRenderer::popClip() {
 // [v0, v1); (u, v) is the source point of the first pixel's centre and
 // (du, dv) the step from one pixel to the next.
 template <class Span>
-void SoftwareRenderer::raster(const AffineTransform& m, float u0, float v0, float u1, float v1, const ClipBox& c,
-                              Span&& span) {
+void SoftwareRenderer::raster(const AffineTransform& m, float u0, float v0, float u1, float v1,
+                              const ClipBox& c, Span&& span) {
     if (!(u1 > u0) || !(v1 > v0)) return;
     float det = m.a * m.d - m.b * m.c;
     if (!(std::fabs(det) > 1e-12f)) return;
@@ -418,7 +430,9 @@ inline std::int64_t Fixed16(float x) {
 inline int Texel(std::int64_t f, int lo, int hi) {
     return static_cast<int>(std::clamp<std::int64_t>(f >> 16, lo, hi));
 }
-inline int Texel(std::int32_t f, int lo, int hi) { return std::clamp(f >> 16, lo, hi); }
+inline int Texel(std::int32_t f, int lo, int hi) {
+    return std::clamp(f >> 16, lo, hi);
+}
 
 // Fixed-point (16.16) walk over a source image along a span; calls
 // pixel(dst, src) for each framebuffer pixel with its nearest source texel.
@@ -506,9 +520,11 @@ void SoftwareRenderer::execFill(const Op& op, const ClipBox& clip) {
 }
 
 void SoftwareRenderer::drawImage(const AffineTransform& nodeToWorld, const Rect& dst, const PixelView& src,
-                                 const Rect& srcPx, const Color4B& tint, bool flipX, bool flipY, BlendMode blend) {
+                                 const Rect& srcPx, const Color4B& tint, bool flipX, bool flipY,
+                                 BlendMode blend) {
     if (!src.data || src.width <= 0 || src.height <= 0 || tint.a == 0) return;
-    if (dst.size.width <= 0 || dst.size.height <= 0 || srcPx.size.width <= 0 || srcPx.size.height <= 0) return;
+    if (dst.size.width <= 0 || dst.size.height <= 0 || srcPx.size.width <= 0 || srcPx.size.height <= 0)
+        return;
     // Keep the source rectangle inside the image.
     float sx0 = std::max(0.0f, srcPx.getMinX()), sy0 = std::max(0.0f, srcPx.getMinY());
     float sx1 = std::min(static_cast<float>(src.width), srcPx.getMaxX());
@@ -525,48 +541,64 @@ void SoftwareRenderer::execImage(const Op& op, const ClipBox& clip) {
     float sx1 = std::min(static_cast<float>(src.width), srcPx.getMaxX());
     float sy1 = std::min(static_cast<float>(src.height), srcPx.getMaxY());
     AffineTransform m = worldToPixel().concat(op.m).concat(SourceToNode(op.dst, srcPx, op.flipX, op.flipY));
-    Sampler smp{src.data, src.width, 4, static_cast<int>(sx0), static_cast<int>(sy0),
-                static_cast<int>(std::ceil(sx1)) - 1, static_cast<int>(std::ceil(sy1)) - 1};
+    Sampler smp{src.data,
+                src.width,
+                4,
+                static_cast<int>(sx0),
+                static_cast<int>(sy0),
+                static_cast<int>(std::ceil(sx1)) - 1,
+                static_cast<int>(std::ceil(sy1)) - 1};
     const int tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
     if (op.blend == BlendMode::Additive) {
-        raster(m, sx0, sy0, sx1, sy1, clip, [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-            smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
-                BlendAdd(p, Div255(s[0] * tr), Div255(s[1] * tg), Div255(s[2] * tb), Div255(s[3] * ta));
+        raster(
+            m, sx0, sy0, sx1, sy1, clip, [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
+                smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
+                    BlendAdd(p, Div255(s[0] * tr), Div255(s[1] * tg), Div255(s[2] * tb), Div255(s[3] * ta));
+                });
             });
-        });
     } else if (tr == 255 && tg == 255 && tb == 255) {
         // Opacity only.
         if (src.opaque && ta == 255) {
-            raster(m, sx0, sy0, sx1, sy1, clip, [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-                smp.copy(d, n, u, v, du, dv);
-            });
+            raster(m, sx0, sy0, sx1, sy1, clip,
+                   [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
+                       smp.copy(d, n, u, v, du, dv);
+                   });
         } else if (src.opaque) {
-            raster(m, sx0, sy0, sx1, sy1, clip, [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-                smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) { BlendTexel(p, s, ta); });
-            });
+            raster(m, sx0, sy0, sx1, sy1, clip,
+                   [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
+                       smp.walk(d, n, u, v, du, dv,
+                                [=](std::uint8_t* p, const std::uint8_t* s) { BlendTexel(p, s, ta); });
+                   });
         } else {
-            raster(m, sx0, sy0, sx1, sy1, clip, [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-                smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
-                    int a = ta == 255 ? s[3] : Div255(s[3] * ta);
-                    if (a == 255) std::memcpy(p, s, 4);
-                    else if (a) BlendTexel(p, s, a);
-                });
-            });
+            raster(m, sx0, sy0, sx1, sy1, clip,
+                   [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
+                       smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
+                           int a = ta == 255 ? s[3] : Div255(s[3] * ta);
+                           if (a == 255)
+                               std::memcpy(p, s, 4);
+                           else if (a)
+                               BlendTexel(p, s, a);
+                       });
+                   });
         }
     } else {
-        raster(m, sx0, sy0, sx1, sy1, clip, [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-            smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
-                if (s[3]) BlendOver(p, Div255(s[0] * tr), Div255(s[1] * tg), Div255(s[2] * tb), Div255(s[3] * ta));
-            });
-        });
+        raster(m, sx0, sy0, sx1, sy1, clip,
+               [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
+                   smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
+                       if (s[3])
+                           BlendOver(p, Div255(s[0] * tr), Div255(s[1] * tg), Div255(s[2] * tb),
+                                     Div255(s[3] * ta));
+                   });
+               });
     }
 }
 
-void SoftwareRenderer::drawAlphaMask(const AffineTransform& nodeToWorld, const Rect& dst, const PixelView& mask,
-                                     const Color4B& color) {
+void SoftwareRenderer::drawAlphaMask(const AffineTransform& nodeToWorld, const Rect& dst,
+                                     const PixelView& mask, const Color4B& color) {
     if (!mask.data || mask.width <= 0 || mask.height <= 0 || color.a == 0) return;
     if (dst.size.width <= 0 || dst.size.height <= 0) return;
-    submit(Op{Op::Kind::Mask, nodeToWorld, dst, mask, Rect(), color, false, false, BlendMode::Normal, currentClip()});
+    submit(Op{Op::Kind::Mask, nodeToWorld, dst, mask, Rect(), color, false, false, BlendMode::Normal,
+              currentClip()});
 }
 
 void SoftwareRenderer::execMask(const Op& op, const ClipBox& clip) {

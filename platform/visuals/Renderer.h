@@ -41,12 +41,13 @@ struct PixelView {
 
 // What the visuals' nodes ask of a renderer beyond RenderContext.
 class VisualContext : public RenderContext {
-public:
+  public:
     // Draws the source rectangle srcPx (pixels, origin top left) of an RGBA
     // image over dst (node space, y up) mapped by nodeToWorld. The tint
     // multiplies every channel (its alpha carries the node's opacity).
     virtual void drawImage(const AffineTransform& nodeToWorld, const Rect& dst, const PixelView& rgba,
-                           const Rect& srcPx, const Color4B& tint, bool flipX, bool flipY, BlendMode blend) = 0;
+                           const Rect& srcPx, const Color4B& tint, bool flipX, bool flipY,
+                           BlendMode blend) = 0;
     // Draws a coverage mask (one byte a pixel) over dst in one colour.
     virtual void drawAlphaMask(const AffineTransform& nodeToWorld, const Rect& dst, const PixelView& alpha,
                                const Color4B& color) = 0;
@@ -54,7 +55,7 @@ public:
 
 // Implemented by nodes that clip their subtree (the scroll view).
 class ChildClipper {
-public:
+  public:
     virtual ~ChildClipper() = default;
     virtual bool clipsChildren() const = 0;
     // Node-space rectangle to clip to.
@@ -62,7 +63,7 @@ public:
 };
 
 class SoftwareRenderer : public VisualContext {
-public:
+  public:
     SoftwareRenderer(int widthPx, int heightPx, float pixelsPerPoint);
     // Sized for the director: design size x content scale.
     static SoftwareRenderer ForDirector();
@@ -81,8 +82,8 @@ public:
     void visit(Node* node, const AffineTransform& parentToWorld);
 
     void fillRect(const AffineTransform& nodeToWorld, const Rect& rect, const Color4B& c) override;
-    void drawImage(const AffineTransform& nodeToWorld, const Rect& dst, const PixelView& rgba, const Rect& srcPx,
-                   const Color4B& tint, bool flipX, bool flipY, BlendMode blend) override;
+    void drawImage(const AffineTransform& nodeToWorld, const Rect& dst, const PixelView& rgba,
+                   const Rect& srcPx, const Color4B& tint, bool flipX, bool flipY, BlendMode blend) override;
     void drawAlphaMask(const AffineTransform& nodeToWorld, const Rect& dst, const PixelView& alpha,
                        const Color4B& color) override;
 
@@ -92,7 +93,7 @@ public:
     // Threads for a visit (0: as many as the machine has, at most 8).
     void setThreadCount(int n) { threads_ = n < 0 ? 0 : n; }
 
-private:
+  private:
     struct ClipBox {
         int x0, y0, x1, y1;
     };
@@ -120,8 +121,8 @@ private:
     void execImage(const Op& op, const ClipBox& clip);
     void execMask(const Op& op, const ClipBox& clip);
     template <class Span>
-    void raster(const AffineTransform& srcToPixel, float u0, float v0, float u1, float v1, const ClipBox& clip,
-                Span&& span);
+    void raster(const AffineTransform& srcToPixel, float u0, float v0, float u1, float v1,
+                const ClipBox& clip, Span&& span);
 
     Image fb_;
     float scale_;

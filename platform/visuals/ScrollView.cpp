@@ -51,7 +51,9 @@ Size ScrollView::getContentSizeOfContainer() const {
     return container_ ? container_->getContentSize() : Size();
 }
 
-Vec2 ScrollView::getContentOffset() const { return container_ ? container_->getPosition() : Vec2(); }
+Vec2 ScrollView::getContentOffset() const {
+    return container_ ? container_->getPosition() : Vec2();
+}
 
 Vec2 ScrollView::minContainerOffset() const {
     Size c = getContentSizeOfContainer();
@@ -95,7 +97,8 @@ void ScrollView::setContentOffsetInDuration(const Vec2& offset, float seconds) {
     animTime_ = 0;
     animDuration_ = seconds;
     animating_ = true;
-    schedule(kAnimKey, [this](float dt) { stepAnimation(dt); }, 0);
+    schedule(
+        kAnimKey, [this](float dt) { stepAnimation(dt); }, 0);
 }
 
 void ScrollView::stepAnimation(float dt) {
@@ -116,7 +119,7 @@ Rect ScrollView::worldViewRect() const {
 
 void ScrollView::registerWithTouchDispatcher() {
     Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, getTouchPriority(),
-                                                                        isSwallowsTouches());
+                                                                       isSwallowsTouches());
 }
 
 bool ScrollView::onTouchBegan(Touch* touch) {
@@ -153,7 +156,9 @@ void ScrollView::onTouchEnded(Touch* touch) {
     }
 }
 
-void ScrollView::onTouchCancelled(Touch* touch) { onTouchEnded(touch); }
+void ScrollView::onTouchCancelled(Touch* touch) {
+    onTouchEnded(touch);
+}
 
 void ScrollView::removeChild(Node* child, bool cleanup) {
     if (child && child == container_ && child->getParent() == this) {

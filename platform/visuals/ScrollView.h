@@ -29,7 +29,7 @@ constexpr int kScrollViewTouchPriority = 0;
 constexpr float kScrollAnimationSeconds = 0.15f;
 
 class ScrollViewDelegate {
-public:
+  public:
     virtual ~ScrollViewDelegate() = default;
     virtual void scrollViewDidScroll(ScrollView*) {}
     virtual void scrollViewDidZoom(ScrollView*) {}
@@ -38,7 +38,7 @@ public:
 enum class ScrollDirection { Horizontal, Vertical, Both };
 
 class ScrollView : public Layer, public ChildClipper {
-public:
+  public:
     // A null container gets an empty node of the view's size.
     static ScrollView* create(const Size& viewSize, Node* container = nullptr);
     ~ScrollView() override;
@@ -85,10 +85,10 @@ public:
     Rect clipRect() const override { return Rect(0, 0, viewSize_.width, viewSize_.height); }
     const char* kindName() const override { return "ScrollView"; }
 
-protected:
+  protected:
     ScrollView();
 
-private:
+  private:
     void applyOffset(const Vec2& offset);
     void stepAnimation(float dt);
 

@@ -28,7 +28,9 @@ SpriteFrame::~SpriteFrame() {
 
 // --- SpriteFrameCache ---
 
-SpriteFrameCache::~SpriteFrameCache() { purge(); }
+SpriteFrameCache::~SpriteFrameCache() {
+    purge();
+}
 
 SpriteFrameCache& SpriteFrameCache::instance() {
     static SpriteFrameCache cache;
@@ -84,13 +86,17 @@ void SpriteFrameCache::purge() {
 
 // --- Sprite ---
 
-Sprite::Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+Sprite::Sprite() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 Sprite::~Sprite() {
     if (frame_) frame_->release();
 }
 
-Sprite* Sprite::create() { return autoreleased(new Sprite()); }
+Sprite* Sprite::create() {
+    return autoreleased(new Sprite());
+}
 
 Sprite* Sprite::create(const std::string& file) {
     Texture2D* tex = TextureCache::instance().addImage(file);
@@ -122,7 +128,9 @@ void Sprite::setTexture(Texture2D* texture) {
     setDisplayFrame(SpriteFrame::create(texture, texture->getName()));
 }
 
-Texture2D* Sprite::getTexture() const { return frame_ ? frame_->getTexture() : nullptr; }
+Texture2D* Sprite::getTexture() const {
+    return frame_ ? frame_->getTexture() : nullptr;
+}
 
 void Sprite::setDisplayFrame(SpriteFrame* frame) {
     if (frame) frame->retain();
@@ -138,7 +146,9 @@ void Sprite::setBlankFrame(const std::string& name) {
     blankName_ = name;
 }
 
-std::string Sprite::getImageName() const { return frame_ ? frame_->getName() : blankName_; }
+std::string Sprite::getImageName() const {
+    return frame_ ? frame_->getName() : blankName_;
+}
 
 void Sprite::draw(RenderContext& ctx, const AffineTransform& nodeToWorld) {
     auto* vc = dynamic_cast<VisualContext*>(&ctx);
@@ -150,8 +160,8 @@ void Sprite::draw(RenderContext& ctx, const AffineTransform& nodeToWorld) {
     Rect srcPx(fr.origin.x * s, fr.origin.y * s, fr.size.width * s, fr.size.height * s);
     const Color3B& c = getColor();
     PixelView view{tex->pixels().data(), tex->getPixelsWide(), tex->getPixelsHigh(), tex->isOpaque()};
-    vc->drawImage(nodeToWorld, Rect(0, 0, cs.width, cs.height), view, srcPx, Color4B(c.r, c.g, c.b, getOpacity()),
-                  isFlipX(), isFlipY(), BlendMode::Normal);
+    vc->drawImage(nodeToWorld, Rect(0, 0, cs.width, cs.height), view, srcPx,
+                  Color4B(c.r, c.g, c.b, getOpacity()), isFlipX(), isFlipY(), BlendMode::Normal);
 }
 
 }  // namespace engine

@@ -12,7 +12,7 @@
 namespace engine {
 
 class SpriteFrame : public RefObject {
-public:
+  public:
     // The whole texture; rect in points.
     static SpriteFrame* create(Texture2D* texture, const std::string& name);
     static SpriteFrame* create(Texture2D* texture, const Rect& rect, const std::string& name);
@@ -21,7 +21,7 @@ public:
     const Rect& getRect() const { return rect_; }
     const std::string& getName() const { return name_; }
 
-private:
+  private:
     SpriteFrame() = default;
     Texture2D* texture_ = nullptr;
     Rect rect_;
@@ -29,7 +29,7 @@ private:
 };
 
 class SpriteFrameCache {
-public:
+  public:
     static SpriteFrameCache& instance();
     // Releases what it still holds (at program end).
     ~SpriteFrameCache();
@@ -42,12 +42,12 @@ public:
     void purge();
     std::size_t count() const { return frames_.size(); }
 
-private:
+  private:
     std::map<std::string, SpriteFrame*> frames_;
 };
 
 class Sprite : public Node {
-public:
+  public:
     // Anchor (0.5, 0.5) by default.
     static Sprite* create();  // empty, size 0 x 0
     static Sprite* create(const std::string& file);
@@ -71,10 +71,10 @@ public:
     std::string describeContent() const override { return getImageName(); }
     void draw(RenderContext& ctx, const AffineTransform& nodeToWorld) override;
 
-protected:
+  protected:
     Sprite();
 
-private:
+  private:
     SpriteFrame* frame_ = nullptr;
     std::string blankName_;
 };

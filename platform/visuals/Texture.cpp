@@ -32,7 +32,8 @@ Texture2D* Texture2D::create(int width, int height, std::vector<std::uint8_t> rg
 
 Texture2D* Texture2D::create(int width, int height, std::vector<std::uint8_t> rgba, const std::string& name,
                              bool opaque) {
-    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) return nullptr;
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4)
+        return nullptr;
     auto* t = new Texture2D();
     t->width_ = width;
     t->height_ = height;
@@ -45,7 +46,9 @@ Texture2D* Texture2D::create(int width, int height, std::vector<std::uint8_t> rg
     return autoreleased(t);
 }
 
-Size Texture2D::getContentSize() const { return Size(width_ / scale_, height_ / scale_); }
+Size Texture2D::getContentSize() const {
+    return Size(width_ / scale_, height_ / scale_);
+}
 
 // What the loader threads share with the cache. Every field is guarded by
 // mutex; the files are found with a copy of the roots and search paths taken
@@ -183,7 +186,8 @@ bool TextureCache::preloadList(const std::string& listFile) {
     std::istringstream in(*text);
     std::string line;
     while (std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
         if (!line.empty() && line[0] != '#') files.push_back(line);
     }
     preload(files);
@@ -233,8 +237,9 @@ Texture2D* TextureCache::addImage(const std::string& file) {
             return nullptr;
         }
     }
-    Texture2D* t = opaque < 0 ? Texture2D::create(img.width, img.height, std::move(img.rgba), file)
-                              : Texture2D::create(img.width, img.height, std::move(img.rgba), file, opaque == 1);
+    Texture2D* t = opaque < 0
+                       ? Texture2D::create(img.width, img.height, std::move(img.rgba), file)
+                       : Texture2D::create(img.width, img.height, std::move(img.rgba), file, opaque == 1);
     if (!t) return nullptr;
     t->retain();
     textures_[file] = t;
@@ -287,7 +292,11 @@ void TextureCache::removeAllTextures() {
     for (auto& [name, t] : all) t->release();
 }
 
-void TextureCache::setDefaultAlphaPixelFormat(PixelFormat f) { g_defaultFormat = f; }
-PixelFormat TextureCache::defaultAlphaPixelFormat() { return g_defaultFormat; }
+void TextureCache::setDefaultAlphaPixelFormat(PixelFormat f) {
+    g_defaultFormat = f;
+}
+PixelFormat TextureCache::defaultAlphaPixelFormat() {
+    return g_defaultFormat;
+}
 
 }  // namespace engine

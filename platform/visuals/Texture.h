@@ -17,7 +17,7 @@ namespace engine {
 enum class PixelFormat { RGBA8888, RGBA4444, RGB565, A8 };
 
 class Texture2D : public RefObject {
-public:
+  public:
     // Takes RGBA pixels, row 0 at the top; the director's content scale at
     // this moment maps pixels to points. The pixel format recorded is the
     // cache's default at creation. nullptr when the buffer does not match.
@@ -39,7 +39,7 @@ public:
     // Every pixel has alpha 255.
     bool isOpaque() const { return opaque_; }
 
-private:
+  private:
     friend class TextureCache;  // takes the pixels back when it drops one still wanted
     Texture2D() = default;
     int width_ = 0, height_ = 0;
@@ -51,7 +51,7 @@ private:
 };
 
 class TextureCache {
-public:
+  public:
     static TextureCache& instance();
     // Releases what it still holds (at program end).
     ~TextureCache();
@@ -89,7 +89,7 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-private:
+  private:
     struct Loader;
     std::map<std::string, Texture2D*> textures_;
     std::unique_ptr<Loader> loader_;

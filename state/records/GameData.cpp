@@ -78,8 +78,8 @@ std::string GameData::TakeDamageNotice() {
             copies += (copies.empty() ? "" : ", ") + copy;
         }
         if (!text.empty()) text += "\n";
-        text += "Saved data could not be read and was reset: " + keys + ". A copy is kept in the settings store as " +
-                copies + ".";
+        text += "Saved data could not be read and was reset: " + keys +
+                ". A copy is kept in the settings store as " + copies + ".";
         keptAside_.clear();
     }
     return text;

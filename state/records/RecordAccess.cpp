@@ -25,15 +25,33 @@ Record* Loaded(Record* Manager::*record) {
 
 namespace records {
 
-EnergyData* Energy() { return Loaded(&EnergyManager::pEnergyData); }
-MoneyData* Money() { return Loaded(&MoneyManager::pMoneyData); }
-StageData* Stage() { return Loaded(&StageManager::pStageData); }
-KnightData* Knight() { return Loaded(&KnightManager::pKnightData); }
-WizardData* Wizard() { return Loaded(&WizardManager::pWizardData); }
-HeroData* Hero() { return Loaded(&HeroManager::pHeroData); }
-HeroSkillData* HeroSkill() { return Loaded(&HeroSkillManager::pHeroSkillData); }
-InvestData* Invest() { return Loaded(&InvestManager::pInvestData); }
-LevelData* Level() { return Loaded(&LevelManager::pLevelData); }
+EnergyData* Energy() {
+    return Loaded(&EnergyManager::pEnergyData);
+}
+MoneyData* Money() {
+    return Loaded(&MoneyManager::pMoneyData);
+}
+StageData* Stage() {
+    return Loaded(&StageManager::pStageData);
+}
+KnightData* Knight() {
+    return Loaded(&KnightManager::pKnightData);
+}
+WizardData* Wizard() {
+    return Loaded(&WizardManager::pWizardData);
+}
+HeroData* Hero() {
+    return Loaded(&HeroManager::pHeroData);
+}
+HeroSkillData* HeroSkill() {
+    return Loaded(&HeroSkillManager::pHeroSkillData);
+}
+InvestData* Invest() {
+    return Loaded(&InvestManager::pInvestData);
+}
+LevelData* Level() {
+    return Loaded(&LevelManager::pLevelData);
+}
 
 int KnightFormStored() {
     return Knight()->nSelectKnight;

@@ -27,12 +27,18 @@ struct Range {
     double reset = NAN;
 };
 
-Range Int(const char* m, double lo = 0, double hi = kIntMax) { return {m, true, lo, hi}; }
+Range Int(const char* m, double lo = 0, double hi = kIntMax) {
+    return {m, true, lo, hi};
+}
 Range IntOrReset(const char* m, double lo, double hi, double reset) {
     return {m, true, lo, hi, nullptr, reset};
 }
-Range IntUpTo(const char* m, double lo, const char* hiMember) { return {m, true, lo, kIntMax, hiMember}; }
-Range Dbl(const char* m, double lo, double hi) { return {m, false, lo, hi}; }
+Range IntUpTo(const char* m, double lo, const char* hiMember) {
+    return {m, true, lo, kIntMax, hiMember};
+}
+Range Dbl(const char* m, double lo, double hi) {
+    return {m, false, lo, hi};
+}
 Range DblUpTo(const char* m, double lo, const char* hiMember) {
     return {m, false, lo, engine::kMaxWholeDouble, hiMember};
 }
@@ -58,9 +64,7 @@ const std::vector<RecordRules>& Rules() {
         {DATA_KEY_MONEY, {Dbl("nCoin", 0, engine::kMaxWholeDouble), Int("nCash"), Int("nKey")}, {}},
         {DATA_KEY_STAGE, {Int("nNowB", 1), IntUpTo("nBuffB", 0, "nNowB")}, {}},
         {DATA_KEY_LEVEL, {Int("nNowLevel", 1)}, {}},
-        {DATA_KEY_HERO,
-         {},
-         {{"arHeroList", "hero_data_id", HERO_DATA_MP, HERO_DATA_W_HEAL, {Int("Level")}}}},
+        {DATA_KEY_HERO, {}, {{"arHeroList", "hero_data_id", HERO_DATA_MP, HERO_DATA_W_HEAL, {Int("Level")}}}},
         {DATA_KEY_HERO_SKILL,
          {Int("nNowSkill", 0, 10), Int("nSkill1", -1, 10), Int("nSkill2", -1, 10), Int("nSkill3", -1, 10)},
          {}},
@@ -83,12 +87,16 @@ const std::vector<RecordRules>& Rules() {
          {Int("nTwitterInvite"), Int("nTwitterPost"), Int("nEmailInvite"), Int("nEmailPost"),
           Int("nFacebookInvite"), Int("nFacebookPost"), Int("nKaKaoInvite"), Int("nKaKaoPost")},
          {}},
-        {DATA_KEY_CROSS_PROMOTE, {}, {{"arCrossList", nullptr, 0, 0, {Int("show_count"), Int("click_count")}}}},
+        {DATA_KEY_CROSS_PROMOTE,
+         {},
+         {{"arCrossList", nullptr, 0, 0, {Int("show_count"), Int("click_count")}}}},
     };
     return rules;
 }
 
-std::string Number(double v) { return Commons::FormatText("%.17g", v); }
+std::string Number(double v) {
+    return Commons::FormatText("%.17g", v);
+}
 
 int RepairRanges(const std::string& where, const std::vector<Range>& ranges, engine::ObjectDict* dict) {
     int repairs = 0;

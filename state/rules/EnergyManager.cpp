@@ -90,7 +90,8 @@ std::string EnergyManager::GetRemainTime() {
     if (!pEnergyData) return "MAX";
     const EnergyData& e = *pEnergyData;
     if (e.nNowEnergy == e.nEnergyMAX) return "MAX";
-    if (e.nNowEnergy > e.nEnergyMAX) return "+" + Commons::IntToString(engine::SaturatingSub(e.nNowEnergy, e.nEnergyMAX));
+    if (e.nNowEnergy > e.nEnergyMAX)
+        return "+" + Commons::IntToString(engine::SaturatingSub(e.nNowEnergy, e.nEnergyMAX));
     const int delay = GetDelayTime();
     // A counter at rest on the delay (or beyond it) restarts with the next tick.
     const int remaining = e.nNowTimeSec >= delay ? delay : delay - e.nNowTimeSec;

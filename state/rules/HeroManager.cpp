@@ -33,7 +33,9 @@ bool FloorBuff() {
 
 bool (*gVideoBoost)() = nullptr;
 
-bool VideoBoost() { return gVideoBoost && gVideoBoost(); }
+bool VideoBoost() {
+    return gVideoBoost && gVideoBoost();
+}
 
 bool IsEvenType(int type) {
     return type == HERO_DATA_M_HP || type == HERO_DATA_M_DEF || type == HERO_DATA_W_HEAL;
@@ -41,7 +43,9 @@ bool IsEvenType(int type) {
 
 }  // namespace
 
-void HeroManager::SetVideoBoostQuery(bool (*query)()) { gVideoBoost = query; }
+void HeroManager::SetVideoBoostQuery(bool (*query)()) {
+    gVideoBoost = query;
+}
 
 engine::ObjectArray* HeroManager::GetHeroDataList() {
     return pHeroData ? pHeroData->arHeroList.get() : nullptr;
@@ -58,7 +62,9 @@ HeroItem* HeroManager::GetHeroDataItem(HERO_DATA_TYPE type) {
 }
 
 namespace {
-int OneAndAHalf(int v) { return engine::SaturatingToInt(static_cast<double>(static_cast<float>(v) * 1.5f)); }
+int OneAndAHalf(int v) {
+    return engine::SaturatingToInt(static_cast<double>(static_cast<float>(v) * 1.5f));
+}
 }  // namespace
 
 int HeroManager::BaseValue(const HeroItem& item) const {

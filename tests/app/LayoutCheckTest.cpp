@@ -44,7 +44,7 @@ MenuItemImage* MakeItem(int w, int h) {
 }
 
 class LayoutCheckTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         LogCapture::instance().setEcho(false);
         Director::getInstance()->reset();
@@ -107,7 +107,8 @@ TEST_F(LayoutCheckTest, LabelUnderASpriteDrawnAfterIt) {
         EXPECT_EQ(found[0].content, "1,234,567");
         EXPECT_GT(found[0].share, 0.0f);
         EXPECT_LT(found[0].share, 1.0f);
-        EXPECT_EQ(DescribeFinding(found[0]).rfind("hidden Label \"1,234,567\"", 0), 0u) << DescribeFinding(found[0]);
+        EXPECT_EQ(DescribeFinding(found[0]).rfind("hidden Label \"1,234,567\"", 0), 0u)
+            << DescribeFinding(found[0]);
     }
 }
 

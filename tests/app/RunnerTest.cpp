@@ -50,7 +50,7 @@ std::string ReadAll(const std::string& path) {
 
 // Records what reaches the scene.
 class ProbeLayer : public engine::Layer {
-public:
+  public:
     static ProbeLayer* create() { return engine::autoreleased(new ProbeLayer()); }
     bool onTouchBegan(engine::Touch* t) override {
         began.push_back(t->getLocation());
@@ -61,7 +61,7 @@ public:
     std::vector<Vec2> began, ended;
     int backs = 0;
 
-private:
+  private:
     ProbeLayer() {
         setTouchEnabled(true);
         setTouchMode(engine::TouchMode::OneByOne);
@@ -70,8 +70,9 @@ private:
 };
 
 engine::Sprite* MakeSprite(const std::string& name, float w, float h) {
-    auto* tex = engine::Texture2D::create(static_cast<int>(w), static_cast<int>(h),
-                                          std::vector<std::uint8_t>(static_cast<std::size_t>(w * h * 4), 200), name);
+    auto* tex =
+        engine::Texture2D::create(static_cast<int>(w), static_cast<int>(h),
+                                  std::vector<std::uint8_t>(static_cast<std::size_t>(w * h * 4), 200), name);
     return engine::Sprite::createWithTexture(tex);
 }
 
@@ -80,7 +81,7 @@ struct Counts {
 };
 
 class RunnerCommands : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         profile_ = TempDir("profile");
         shots_ = TempDir("shots");
@@ -179,7 +180,8 @@ TEST_F(RunnerCommands, ExpectCleanFailsOnWhatTheLayoutCheckFinds) {
     cover->setPosition(197, 500);
     Director::getInstance()->getRunningScene()->addChild(cover, 3);
     EXPECT_FALSE(run("expect clean title"));
-    EXPECT_NE(err_.str().find(":2: expected a clean screen:\n  title: hidden Label \"Start\""), std::string::npos)
+    EXPECT_NE(err_.str().find(":2: expected a clean screen:\n  title: hidden Label \"Start\""),
+              std::string::npos)
         << err_.str();
     EXPECT_NE(err_.str().find("under Sprite \"cover.png\""), std::string::npos) << err_.str();
     // check and dump only report.
@@ -195,10 +197,10 @@ TEST_F(RunnerCommands, ExpectationsPassAndFail) {
         bool ok;
     };
     const Case cases[] = {
-        {"expect image portal.png", true},   {"expect noimage portal.png", false},
-        {"expect noimage ghost.png", true},  {"expect image ghost.png", false},
-        {"expect text Start", true},         {"expect notext Start", false},
-        {"expect image Start", false},       {"expect text portal.png", false},
+        {"expect image portal.png", true},  {"expect noimage portal.png", false},
+        {"expect noimage ghost.png", true}, {"expect image ghost.png", false},
+        {"expect text Start", true},        {"expect notext Start", false},
+        {"expect image Start", false},      {"expect text portal.png", false},
     };
     for (const auto& c : cases) EXPECT_EQ(run(c.line), c.ok) << c.line;
 
@@ -212,27 +214,32 @@ TEST_F(RunnerCommands, ExpectationsPassAndFail) {
 
     // Host calls: the method, then exactly its arguments, '*' matching any run.
     EXPECT_FALSE(run("expect host RecordScore"));
-    EXPECT_NE(err_.str().find("expected a host call RecordScore (none was made)"), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find("expected a host call RecordScore (none was made)"), std::string::npos)
+        << err_.str();
     engine::HostMethodInfo getter, score;
-    ASSERT_TRUE(engine::HostBridge::getStaticMethodInfo(getter, engine::kDesktopHostClassPath,
-                                                        engine::kDesktopHostGetterName, "()Ljava/lang/Object;"));
+    ASSERT_TRUE(engine::HostBridge::getStaticMethodInfo(
+        getter, engine::kDesktopHostClassPath, engine::kDesktopHostGetterName, "()Ljava/lang/Object;"));
     ASSERT_TRUE(engine::HostBridge::getMethodInfo(score, engine::kDesktopHostClassPath, "RecordScore",
                                                   engine::HostSig::kSigVoid2));
-    engine::HostBridge::callVoidMethod(engine::HostBridge::callStaticObjectMethod(getter), score, {"150", "floor 3 #C"});
+    engine::HostBridge::callVoidMethod(engine::HostBridge::callStaticObjectMethod(getter), score,
+                                       {"150", "floor 3 #C"});
     const Case calls[] = {
-        {"expect host RecordScore", true},           {"expect host RecordScore 150 \"floor 3 #C\"", true},
-        {"expect host RecordScore 1* *#C", true},    {"expect host RecordScore * *", true},
-        {"expect host RecordScore 150", false},      {"expect host RecordScore 150 \"floor 3 #C\" x", false},
-        {"expect host RecordScore 15 *", false},     {"expect host recordscore", false},
+        {"expect host RecordScore", true},        {"expect host RecordScore 150 \"floor 3 #C\"", true},
+        {"expect host RecordScore 1* *#C", true}, {"expect host RecordScore * *", true},
+        {"expect host RecordScore 150", false},   {"expect host RecordScore 150 \"floor 3 #C\" x", false},
+        {"expect host RecordScore 15 *", false},  {"expect host recordscore", false},
     };
     for (const auto& c : calls) EXPECT_EQ(run(c.line), c.ok) << c.line;
-    EXPECT_NE(err_.str().find("expected a host call RecordScore(\"15\", \"*\") (made: RecordScore(\"150\", \"floor 3 #C\"))"),
-              std::string::npos)
+    EXPECT_NE(
+        err_.str().find(
+            "expected a host call RecordScore(\"15\", \"*\") (made: RecordScore(\"150\", \"floor 3 #C\"))"),
+        std::string::npos)
         << err_.str();
 
     auto& store = engine::SettingsStore::instance();
-    store.setStringForKey("Money", engine::SaveCodec::Encode(
-                                       R"({"nCoin":1234.5,"nCash":25,"bOn":true,"str":"a b","ar":[{"id":3}]})"));
+    store.setStringForKey(
+        "Money",
+        engine::SaveCodec::Encode(R"({"nCoin":1234.5,"nCash":25,"bOn":true,"str":"a b","ar":[{"id":3}]})"));
     store.setStringForKey("Hero", "damaged");
     const Case records[] = {
         {"expect record Money nCash 25", true},     {"expect record Money nCash 26", false},
@@ -243,7 +250,8 @@ TEST_F(RunnerCommands, ExpectationsPassAndFail) {
         {"expect record Hero nLevel 1", false},
     };
     for (const auto& c : records) EXPECT_EQ(run(c.line), c.ok) << c.line;
-    EXPECT_NE(err_.str().find("record Money member nCash is 25, expected 26"), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find("record Money member nCash is 25, expected 26"), std::string::npos)
+        << err_.str();
     EXPECT_NE(err_.str().find("record Stage is not stored"), std::string::npos);
 
     ASSERT_TRUE(run("dump records"));
@@ -254,7 +262,8 @@ TEST_F(RunnerCommands, ExpectationsPassAndFail) {
 
 TEST_F(RunnerCommands, RecordChangesOneStoredMember) {
     auto& store = engine::SettingsStore::instance();
-    store.setStringForKey("Money", engine::SaveCodec::Encode(R"({"nCoin":5,"nCash":25,"ar":[{"id":3},{"id":4}]})"));
+    store.setStringForKey("Money",
+                          engine::SaveCodec::Encode(R"({"nCoin":5,"nCash":25,"ar":[{"id":3},{"id":4}]})"));
     store.setStringForKey("Hero", "damaged");
     struct Case {
         const char* line;
@@ -327,7 +336,7 @@ TEST_F(RunnerCommands, TimeClockHostLifecycleAndFiles) {
     frames = Director::getInstance()->frameCount();
     ASSERT_TRUE(run("wait 1"));
     EXPECT_EQ(Director::getInstance()->frameCount(), frames);  // the frame loop is stopped
-    EXPECT_EQ(engine::WallClock::now(), 5001);                  // the wall clock is not
+    EXPECT_EQ(engine::WallClock::now(), 5001);                 // the wall clock is not
     ASSERT_TRUE(run("foreground"));
     EXPECT_TRUE(Director::getInstance()->isAnimating());
     EXPECT_EQ(counts_.background, 1);
@@ -344,8 +353,9 @@ TEST_F(RunnerCommands, TimeClockHostLifecycleAndFiles) {
     EXPECT_EQ(tree.rfind("1 LayerColor tag=-1 z=-1", 0), 0u) << tree;
     EXPECT_LT(tree.find("0 Scene tag=-1 z=0"), tree.find("1 Layer tag=-1 z=0"));
     EXPECT_LT(tree.find("size=(40,40)"), tree.find("size=(20,20)"));
-    EXPECT_NE(tree.find("1 Sprite tag=-1 z=5 pos=(300,400) size=(20,20) visible=1 opacity=255 \"portal.png\""),
-              std::string::npos)
+    EXPECT_NE(
+        tree.find("1 Sprite tag=-1 z=5 pos=(300,400) size=(20,20) visible=1 opacity=255 \"portal.png\""),
+        std::string::npos)
         << tree;
     EXPECT_NE(tree.find("1 Node tag=-1 z=9 pos=(0,0) size=(0,0) visible=0"), std::string::npos);
     EXPECT_NE(tree.find("1 Label"), std::string::npos);
@@ -357,9 +367,10 @@ TEST_F(RunnerCommands, TimeClockHostLifecycleAndFiles) {
 
     // The app asking to close ends a wait; finishing sends it to the background.
     engine::HostMethodInfo getter, close;
-    ASSERT_TRUE(engine::HostBridge::getStaticMethodInfo(getter, engine::kDesktopHostClassPath,
-                                                        engine::kDesktopHostGetterName, "()Ljava/lang/Object;"));
-    ASSERT_TRUE(engine::HostBridge::getMethodInfo(close, engine::kDesktopHostClassPath, "GoFinishClose", "()V"));
+    ASSERT_TRUE(engine::HostBridge::getStaticMethodInfo(
+        getter, engine::kDesktopHostClassPath, engine::kDesktopHostGetterName, "()Ljava/lang/Object;"));
+    ASSERT_TRUE(
+        engine::HostBridge::getMethodInfo(close, engine::kDesktopHostClassPath, "GoFinishClose", "()V"));
     engine::HostBridge::callVoidMethod(engine::HostBridge::callStaticObjectMethod(getter), close, {});
     ASSERT_TRUE(run("wait 10"));
     EXPECT_TRUE(runner_->quitting());
@@ -396,7 +407,8 @@ TEST(RunnerProgram, HeadlessRunsEndToEnd) {
         std::ofstream(dir + "/" + name) << text;
         return dir + "/" + name;
     };
-    std::string common = "--headless --quiet --time 1734805800 --seed 3 --profile " + dir + "/profile --shots " + dir;
+    std::string common =
+        "--headless --quiet --time 1734805800 --seed 3 --profile " + dir + "/profile --shots " + dir;
 
     std::string good = write("good.script",
                              "# a small session\n"
@@ -426,7 +438,8 @@ TEST(RunnerProgram, HeadlessRunsEndToEnd) {
     std::string failing = write("fail.script", "wait 0.1\n\nexpect image portal.png\nshot after.png\n");
     r = RunProgram(common + " --script " + failing);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find(failing + ":3: expected a visible image \"portal.png\""), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(failing + ":3: expected a visible image \"portal.png\""), std::string::npos)
+        << r.output;
     EXPECT_FALSE(fs::exists(dir + "/after.png"));
 
     std::string malformed = write("bad.script", "shot before.png\nteleport 1 2\n");
@@ -453,7 +466,8 @@ namespace {
 // replays past the close).
 TEST(RunnerProgram, ScriptGoesOnWithARestartAfterTheAppClosedItself) {
     std::string dir = TempDir("close");
-    std::string common = "--headless --quiet --time 1734805800 --seed 3 --profile " + dir + "/profile --shots " + dir;
+    std::string common =
+        "--headless --quiet --time 1734805800 --seed 3 --profile " + dir + "/profile --shots " + dir;
     auto run = [&](const std::string& tail) {
         std::ofstream(dir + "/s.script") << "wait 3\nback\nwait 1\ntaptext Quit\nwait 1\n" << tail;
         fs::remove(dir + "/after.txt");
@@ -474,7 +488,8 @@ TEST(RunnerProgram, ScriptGoesOnWithARestartAfterTheAppClosedItself) {
 // Script output paths stay inside the shots folder unless absolute.
 TEST(RunnerProgram, StoreFailuresAndOutputPaths) {
     std::string dir = TempDir("store");
-    std::string common = "--headless --quiet --time 1734805800 --seed 3 --profile " + dir + "/profile --shots " + dir;
+    std::string common =
+        "--headless --quiet --time 1734805800 --seed 3 --profile " + dir + "/profile --shots " + dir;
     fs::create_directories(dir + "/profile/settings.db/inside");
     ProgramRun r = RunProgram(common + " --frames 10");
     EXPECT_EQ(r.status, 2) << r.output;
@@ -527,7 +542,8 @@ TEST(RunnerProgram, StartsThatCannotBeMadeFailWithAMessage) {
     } cases[] = {
         {"--assets " + dir + "/none", "emberfall: the assets folder " + dir + "/none does not exist"},
         {"--assets " + dir + "/empty", "emberfall: the assets folder " + dir + "/empty is empty"},
-        {"--assets " + dir + "/other", "emberfall: no game art (hd/blank.png) in the assets folders " + dir + "/other"},
+        {"--assets " + dir + "/other",
+         "emberfall: no game art (hd/blank.png) in the assets folders " + dir + "/other"},
     };
     for (const Case& c : cases) {
         ProgramRun r = RunProgram(common + " " + c.args);
@@ -538,10 +554,12 @@ TEST(RunnerProgram, StartsThatCannotBeMadeFailWithAMessage) {
 
     // A display that cannot be opened: no invisible window (the system's
     // display libraries keep a few blocks to the end).
-    ProgramRun r = RunProgram("--frames 5 --profile " + dir + "/profile",
-                              "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9173 ASAN_OPTIONS=detect_leaks=0 ");
+    ProgramRun r =
+        RunProgram("--frames 5 --profile " + dir + "/profile",
+                   "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9173 ASAN_OPTIONS=detect_leaks=0 ");
     EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find("emberfall: cannot open a window on the display :9173"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("emberfall: cannot open a window on the display :9173"), std::string::npos)
+        << r.output;
     EXPECT_FALSE(fs::exists(dir + "/profile/settings.db")) << "the game started";
 
     // A profile in use: its lock names the process that holds it.
@@ -553,8 +571,8 @@ TEST(RunnerProgram, StartsThatCannotBeMadeFailWithAMessage) {
     ASSERT_EQ(::write(fd, (pid + "\n").data(), pid.size() + 1), static_cast<ssize_t>(pid.size() + 1));
     r = RunProgram(common);
     EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find("emberfall: the profile " + dir + "/profile is in use by another emberfall (process " +
-                            pid + ")"),
+    EXPECT_NE(r.output.find("emberfall: the profile " + dir +
+                            "/profile is in use by another emberfall (process " + pid + ")"),
               std::string::npos)
         << r.output;
     EXPECT_FALSE(fs::exists(dir + "/profile/settings.db")) << "the game started";
@@ -578,8 +596,9 @@ TEST(RunnerProgram, ASecondRunnerOnTheSameProfileIsRefused) {
         ASSERT_TRUE(first->start()) << err.str();
         Runner second(o, AppHooks(), out, err);
         EXPECT_FALSE(second.start());
-        EXPECT_NE(err.str().find("is in use by another emberfall (process " + std::to_string(::getpid()) + ")"),
-                  std::string::npos)
+        EXPECT_NE(
+            err.str().find("is in use by another emberfall (process " + std::to_string(::getpid()) + ")"),
+            std::string::npos)
             << err.str();
     }
     Runner again(o, AppHooks(), out, err);

@@ -1,7 +1,6 @@
 // The runner's script language: good lines and the errors of bad ones.
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <filesystem>
@@ -40,7 +39,12 @@ TEST(ScriptParser, GoodLines) {
         {"clock 1734805800", Cmd::ClockSet, 1734805800, 0, 0, {}},
         {"host isViedeoAd 0", Cmd::Host, 0, 0, 0, {"isViedeoAd", "0"}},
         {"host getStringFromKey \"\"", Cmd::Host, 0, 0, 0, {"getStringFromKey", ""}},
-        {"host LoadDataSuccess {\"Energy\": {}}", Cmd::Host, 0, 0, 0, {"LoadDataSuccess", "{\"Energy\": {}}"}},
+        {"host LoadDataSuccess {\"Energy\": {}}",
+         Cmd::Host,
+         0,
+         0,
+         0,
+         {"LoadDataSuccess", "{\"Energy\": {}}"}},
         {"shot out/lobby.png", Cmd::Shot, 0, 0, 0, {"out/lobby.png"}},
         {"dump tree", Cmd::DumpTree, 0, 0, 0, {}},
         {"dump records rec.txt", Cmd::DumpRecords, 0, 0, 0, {"rec.txt"}},
@@ -55,14 +59,27 @@ TEST(ScriptParser, GoodLines) {
         {"expect text You got 25 gems!", Cmd::ExpectText, 0, 0, 0, {"You got 25 gems!"}},
         {"expect notext \"a \\\"q\\\" b\"", Cmd::ExpectNoText, 0, 0, 0, {"a \"q\" b"}},
         {"expect record Money nCash 25", Cmd::ExpectRecord, 0, 0, 0, {"Money", "nCash", "25"}},
-        {"expect record GameHelper strUserId desk 1", Cmd::ExpectRecord, 0, 0, 0, {"GameHelper", "strUserId", "desk 1"}},
+        {"expect record GameHelper strUserId desk 1",
+         Cmd::ExpectRecord,
+         0,
+         0,
+         0,
+         {"GameHelper", "strUserId", "desk 1"}},
         {"expect message You got 15 gems!", Cmd::ExpectMessage, 0, 0, 0, {"You got 15 gems!"}},
         {"expect host DoneQuestResult", Cmd::ExpectHost, 0, 0, 0, {"DoneQuestResult"}},
-        {"expect host ShareSNS \"floor 37 #tower*\" *.jpg", Cmd::ExpectHost, 0, 0, 0,
+        {"expect host ShareSNS \"floor 37 #tower*\" *.jpg",
+         Cmd::ExpectHost,
+         0,
+         0,
+         0,
          {"ShareSNS", "floor 37 #tower*", "*.jpg"}},
         {"expect host Data_OK \"\"", Cmd::ExpectHost, 0, 0, 0, {"Data_OK", ""}},
         {"record Stage nNowB 40", Cmd::Record, 0, 0, 0, {"Stage", "nNowB", "40"}},
-        {"record GameHelper strUserId \"\\\"desk 1\\\"\"", Cmd::Record, 0, 0, 0,
+        {"record GameHelper strUserId \"\\\"desk 1\\\"\"",
+         Cmd::Record,
+         0,
+         0,
+         0,
          {"GameHelper", "strUserId", "\"desk 1\""}},
         {"record Hero arHeroList.0.Level 3", Cmd::Record, 0, 0, 0, {"Hero", "arHeroList.0.Level", "3"}},
         {"restart", Cmd::Restart, 0, 0, 0, {}},

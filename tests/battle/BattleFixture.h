@@ -70,8 +70,10 @@ class BattleFixture : public testsupport::GameFixture {
         engine::Scene* scene = Game::CreateScene();
         if (!scene) return nullptr;
         engine::Director* director = engine::Director::getInstance();
-        if (director->getRunningScene()) director->replaceScene(scene);
-        else director->runWithScene(scene);
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
         director->step(0);
         return RunningGame();
     }
@@ -86,7 +88,9 @@ class BattleFixture : public testsupport::GameFixture {
         return nullptr;
     }
 
-    static void Tap(float x, float y) { engine::Director::getInstance()->getTouchDispatcher()->tap(engine::Vec2(x, y)); }
+    static void Tap(float x, float y) {
+        engine::Director::getInstance()->getTouchDispatcher()->tap(engine::Vec2(x, y));
+    }
 
     // The host answers every text request with its default (lines show
     // their keys) and records void calls to these methods.

@@ -20,9 +20,9 @@
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
 #include "platform/scene/Touch.h"
+#include "platform/visuals/Animation.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
-#include "platform/visuals/Animation.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
 #include "state/Commons.h"
@@ -46,7 +46,8 @@ class FightFixture : public testsupport::GameFixture {
     void SetUp() override {
         GameFixture::SetUp();
         GameApp::InitMangerAll();
-        for (const char* m : {"SubmitEvent", "AchievementsClear", "RecordScore"}) host().setAnswer(m, std::string());
+        for (const char* m : {"SubmitEvent", "AchievementsClear", "RecordScore"})
+            host().setAnswer(m, std::string());
         Stat(HERO_DATA_M_HP, 500);
         Stat(HERO_DATA_MP, 100);
         Stat(HERO_DATA_M_ATK, 10);

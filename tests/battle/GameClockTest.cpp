@@ -220,7 +220,8 @@ TEST_F(StageClockTest, WaveEnemiesStandInARowWithTheirBarsAndLabels) {
         auto* label = dynamic_cast<engine::LabelTTF*>(sprite->getChildByTag(kTagUndeadLevel));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->getString(), "Lv." + std::to_string(e->nLevel));
-        EXPECT_EQ(label->getColor(), e->nATK > def ? engine::Color3B(255, 220, 220) : engine::Color3B(255, 255, 255));
+        EXPECT_EQ(label->getColor(),
+                  e->nATK > def ? engine::Color3B(255, 220, 220) : engine::Color3B(255, 255, 255));
         auto* walk = dynamic_cast<engine::Speed*>(sprite->getActionByTag(SpeedActionTag));
         ASSERT_NE(walk, nullptr);
         EXPECT_FLOAT_EQ(walk->getSpeed(), 1.0f);

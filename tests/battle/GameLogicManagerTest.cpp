@@ -100,7 +100,8 @@ TEST_F(EnemyRecordTest, RandomPartsStayInTheirRanges) {
 
     // Kind 5 always variant 1 and kind 6 no variant, on any floor.
     for (int floor : {3, 15, 27, 40}) {
-        EXPECT_EQ(Make(floor, UNDEAD_LARGE, true)->strName, "Large_Undead" + std::to_string((floor - 1) / 10 + 1) + "_1");
+        EXPECT_EQ(Make(floor, UNDEAD_LARGE, true)->strName,
+                  "Large_Undead" + std::to_string((floor - 1) / 10 + 1) + "_1");
         EXPECT_EQ(Make(floor, UNDEAD_BLACK_GIRL, true)->strName, "BlackGirl");
     }
 
@@ -161,10 +162,10 @@ TEST_F(EnemyRecordTest, LevelFormulasAndTheIntClamp) {
 }
 
 TEST_F(EnemyRecordTest, CoinDenominationByLevel) {
-    const std::pair<int, int> table[] = {{0, 1},      {5, 1},       {6, 5},       {10, 5},     {11, 10},
-                                         {16, 20},    {21, 30},     {26, 50},     {35, 50},    {36, 100},
-                                         {51, 500},   {71, 1000},   {140, 1000},  {141, 5000}, {201, 10000},
-                                         {301, 50000}, {501, 100000}, {600, 100000}, {601, 500000}};
+    const std::pair<int, int> table[] = {
+        {0, 1},       {5, 1},       {6, 5},        {10, 5},       {11, 10},     {16, 20},    {21, 30},
+        {26, 50},     {35, 50},     {36, 100},     {51, 500},     {71, 1000},   {140, 1000}, {141, 5000},
+        {201, 10000}, {301, 50000}, {501, 100000}, {600, 100000}, {601, 500000}};
     for (const auto& [level, coin] : table) EXPECT_EQ(Logic()->GetCoinTypeFromLevel(1, level), coin) << level;
 }
 
@@ -197,11 +198,11 @@ TEST_F(EnemyRecordTest, SmallKindAndWholeWaveRulesFollowTheQuarters) {
     // T 45, Q 11 gives quarters 1, 2, 3, 4).
     Stage()->nNowB = 5;
     const int ticks[] = {0, 15, 25, 40};
-    const bool expected[10][4] = {
-        {false, false, false, false}, {true, true, true, true},   {true, false, true, false},
-        {true, false, false, true},   {false, true, false, true}, {false, true, true, false},
-        {true, true, true, true},     {true, false, true, false}, {true, false, false, true},
-        {false, true, false, true}};
+    const bool expected[10][4] = {{false, false, false, false}, {true, true, true, true},
+                                  {true, false, true, false},   {true, false, false, true},
+                                  {false, true, false, true},   {false, true, true, false},
+                                  {true, true, true, true},     {true, false, true, false},
+                                  {true, false, false, true},   {false, true, false, true}};
     for (int k = 0; k <= 10; ++k) {
         for (int q = 0; q < 4; ++q) {
             Logic()->nTick = ticks[q];

@@ -77,7 +77,8 @@ TEST_F(BattleSetUpTest, SetUpResetsTheStateLeftByTheLastBattle) {
     EXPECT_FALSE(logic->bNewWorker || logic->bMiniLock);
     EXPECT_TRUE(logic->bJumpReady && logic->bMagicOK);
     EXPECT_TRUE(logic->nBossArt == 1 || logic->nBossArt == 2);
-    EXPECT_FLOAT_EQ(logic->fHP, static_cast<float>(HeroManager::CreateInstance()->GetHeroData(HERO_DATA_M_HP)));
+    EXPECT_FLOAT_EQ(logic->fHP,
+                    static_cast<float>(HeroManager::CreateInstance()->GetHeroData(HERO_DATA_M_HP)));
     EXPECT_FLOAT_EQ(logic->fMP, static_cast<float>(HeroManager::CreateInstance()->GetHeroData(HERO_DATA_MP)));
     // The boss preview used id 1.
     EXPECT_EQ(logic->nUndeadID, 1);
@@ -95,7 +96,9 @@ TEST_F(BattleSetUpTest, MusicFollowsSoundAndThePlayCountParity) {
         bool sound;
         int countBefore;
         const char* music;
-    } cases[] = {{true, 0, "battle_bg1.mp3"}, {true, 1, "battle_bg2.mp3"}, {true, 6, "battle_bg1.mp3"},
+    } cases[] = {{true, 0, "battle_bg1.mp3"},
+                 {true, 1, "battle_bg2.mp3"},
+                 {true, 6, "battle_bg1.mp3"},
                  {false, 1, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.countBefore);
@@ -107,8 +110,11 @@ TEST_F(BattleSetUpTest, MusicFollowsSoundAndThePlayCountParity) {
         for (const auto& call : engine::AudioEngine::instance().calls()) {
             if (call.rfind("playBackgroundMusic", 0) == 0) music.push_back(call);
         }
-        if (c.music) EXPECT_EQ(music, (std::vector<std::string>{std::string("playBackgroundMusic ") + c.music + " loop"}));
-        else EXPECT_TRUE(music.empty());
+        if (c.music)
+            EXPECT_EQ(music,
+                      (std::vector<std::string>{std::string("playBackgroundMusic ") + c.music + " loop"}));
+        else
+            EXPECT_TRUE(music.empty());
         EXPECT_EQ(HelperData()->nGameCount, c.countBefore + 1);
     }
 }
@@ -120,7 +126,7 @@ TEST_F(BattleSetUpTest, TimersPerFloorKindAndSpeed) {
         bool bigWaves;
         bool midStage;
     } cases[] = {{10, false, true, false}, {10, true, true, false}, {11, false, false, false},
-                 {12, false, false, true},  {12, true, false, true}, {19, false, false, true}};
+                 {12, false, false, true}, {12, true, false, true}, {19, false, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "floor " << c.floor << (c.fast ? " fast" : ""));
         Energy()->bIsDouble = c.fast;
@@ -219,7 +225,8 @@ TEST_F(BattleSetUpTest, ZombieCountQuestionDependsOnFloorSeven) {
     for (const Case& c : cases) {
         Game* game = OpenBattle(c.floor);
         ASSERT_NE(game, nullptr);
-        for (int i = 0; i < c.enemies; ++i) game->arUndead->addObject(Logic()->GetUndead(UNDEAD_SMALL1, false));
+        for (int i = 0; i < c.enemies; ++i)
+            game->arUndead->addObject(Logic()->GetUndead(UNDEAD_SMALL1, false));
         EXPECT_EQ(game->IsZmobieHere(), c.answer) << c.floor << "/" << c.enemies;
     }
 }

@@ -52,7 +52,9 @@ TEST_F(HeroesTest, SetUpTable) {
         EXPECT_EQ(game->pKnight->getPosition(), engine::Vec2(90, 328));
         EXPECT_EQ(game->pWizard->getPosition(), engine::Vec2(15, 328));
         EXPECT_EQ(game->pWizard->getOpacity(), 255);
-        if (c.pet) { EXPECT_EQ(game->pPet->getPosition().x, 50); }
+        if (c.pet) {
+            EXPECT_EQ(game->pPet->getPosition().x, 50);
+        }
         for (engine::MenuItem* b : Buttons()) EXPECT_EQ(b->isEnabled(), !c.first);
         // The portal has slid off the field (or been disposed of) 3.3 s in.
         StepSeconds(0.55f);
@@ -66,7 +68,8 @@ TEST_F(HeroesTest, SetUpTable) {
 
 TEST_F(HeroesTest, KnightDefaultPlaceByForm) {
     StartBattle();
-    for (auto [form, x] : {std::pair{1, 90.0f}, std::pair{0, 90.0f}, std::pair{2, 89.0f}, std::pair{8, 89.0f}}) {
+    for (auto [form, x] :
+         {std::pair{1, 90.0f}, std::pair{0, 90.0f}, std::pair{2, 89.0f}, std::pair{8, 89.0f}}) {
         Knight()->nSelectKnight = form;
         game->pKnight->setPosition(200, 100);
         game->HeroWalk();
@@ -109,7 +112,8 @@ TEST_F(HeroesTest, PoseFramesOfTheGameHelper) {
     EXPECT_EQ(outside.front(), "F1_man_shortatk_1_1.png");
     Knight()->nSelectKnight = 6;
     EXPECT_EQ(frames(&GameHelper::KnightAniShortAtk),
-              (std::vector<std::string>{"F6_man_shortatk_1.png", "F6_man_shortatk_2.png", "F6_man_shortatk_3.png"}));
+              (std::vector<std::string>{"F6_man_shortatk_1.png", "F6_man_shortatk_2.png",
+                                        "F6_man_shortatk_3.png"}));
     Wizard()->nSelectMagic = 3;
     EXPECT_EQ(frames(&GameHelper::WizardAniHeal),
               (std::vector<std::string>{"F3_woman_heal_1.png", "F3_woman_heal_2.png"}));

@@ -107,10 +107,10 @@ TEST_F(HpMpTest, HitPointCurseExamples) {
         float left;
         const char* shown;
     } cases[] = {
-        {40, 5, 7, 10, 10, "-30"},       // the draw is above his HP: r - q, then 10
-        {40, 5, 3, 10, 10, "-30"},       // below 10: 10, a gain
+        {40, 5, 7, 10, 10, "-30"},  // the draw is above his HP: r - q, then 10
+        {40, 5, 3, 10, 10, "-30"},  // below 10: 10, a gain
         {1000, 1000, 180, 250, 180, "-820"},
-        {2, 2, 1, 1, 2, "-0"},           // a quarter below 1 draws from 1; never above the maximum
+        {2, 2, 1, 1, 2, "-0"},  // a quarter below 1 draws from 1; never above the maximum
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -143,9 +143,11 @@ TEST_F(HpMpTest, ManaButtonWorksOncePerBattle) {
     StartBattle();
     engine::MenuItem* mana = nullptr;
     for (engine::Node* n : game->pMagicBtn->getParent()->getChildren())
-        if (n->describeContent().find("mana_btn.png") != std::string::npos) mana = dynamic_cast<engine::MenuItem*>(n);
+        if (n->describeContent().find("mana_btn.png") != std::string::npos)
+            mana = dynamic_cast<engine::MenuItem*>(n);
     ASSERT_NE(mana, nullptr);
-    EXPECT_FLOAT_EQ(mana->getPositionY(), game->pMagicBtn->getPositionY() + game->pMagicBtn->getContentSize().height + 2);
+    EXPECT_FLOAT_EQ(mana->getPositionY(),
+                    game->pMagicBtn->getPositionY() + game->pMagicBtn->getContentSize().height + 2);
 
     Logic()->fMP = 10;
     game->bPause = true;

@@ -1,10 +1,11 @@
 // The end of a battle: clear, defeat, retreat, mini-game end, the key, the
 // balance adjustment after the dark girl.
 
+#include <algorithm>
+
 #include "battle/BattleFixture.h"
 #include "lobby/StoryLayer.h"
 #include "platform/visuals/Label.h"
-#include <algorithm>
 #include "state/rules/HeroManager.h"
 
 namespace battletest {
@@ -56,8 +57,8 @@ TEST_F(StageEndTest, ClearRaisesTheFloorSavesAndReturnsToTheLobby) {
         bool buffAfter;
         bool mark;  // GameHelperData "bM"
         int keys;
-    } cases[] = {{48, true, true, false, 0}, {49, true, false, false, 0}, {99, false, false, false, 0},
-                 {100, false, false, false, 1}, {4, false, false, true, 1}, {3, false, false, true, 0}};
+    } cases[] = {{48, true, true, false, 0},    {49, true, false, false, 0}, {99, false, false, false, 0},
+                 {100, false, false, false, 1}, {4, false, false, true, 1},  {3, false, false, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.floor);
         Stage()->bBuffB = c.buff;
@@ -87,7 +88,8 @@ TEST_F(StageEndTest, ClearRaisesTheFloorSavesAndReturnsToTheLobby) {
         if (c.floor % 10 == 0) ends.insert(ends.begin(), "AchievementsClear 25");  // the dark girl
         EXPECT_EQ(EndAchievements(), ends);
         const std::vector<std::string> boards = CallsTo({"RecordScore"});
-        EXPECT_EQ(std::count(boards.begin(), boards.end(), "RecordScore " + std::to_string(c.floor + 1) + " D"), 1);
+        EXPECT_EQ(
+            std::count(boards.begin(), boards.end(), "RecordScore " + std::to_string(c.floor + 1) + " D"), 1);
     }
 }
 
@@ -122,7 +124,7 @@ TEST_F(StageEndTest, RetreatFromThePauseMenuLeavesOnceAndShowsTheLossGuideOnce) 
         const int cash = Money().nCash = 7;
         Game* game = OpenBattle(12);
         ASSERT_NE(game, nullptr);
-        StepSeconds(3.5);  // the floor banner and the entrance portal have gone
+        StepSeconds(3.5);      // the floor banner and the entrance portal have gone
         Money().nCoin = 1234;  // earned in this battle
         game->OpenPause();
         ASSERT_TRUE(Helper()->bPausePanelOpen);
@@ -195,7 +197,8 @@ TEST_F(StageEndTest, MiniGameBestScores) {
             const std::string post = "RecordScore " + std::to_string(c.score) + (kick ? " M" : " W");
             EXPECT_EQ(std::count(boards.begin(), boards.end(), post), c.newBest ? 1 : 0);
             StepSeconds(0.6);
-            EXPECT_EQ(Banner(game), "Score : " + std::to_string(c.score) + "\nBest Score : " + std::to_string(c.best));
+            EXPECT_EQ(Banner(game),
+                      "Score : " + std::to_string(c.score) + "\nBest Score : " + std::to_string(c.best));
             EXPECT_FALSE(Helper()->bMiniMan || Helper()->bMiniWoMan);
             EXPECT_TRUE(Helper()->bMiniGameEnded);
             StepSeconds(4.1);

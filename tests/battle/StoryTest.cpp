@@ -20,9 +20,12 @@ class StoryTest : public BattleFixture {
         if (!blocker || blocker->getChildren().empty()) return false;
         engine::Node* box = blocker->getChildren()[0];
         for (engine::Node* c : box->getChildren()) {
-            if (auto* l = dynamic_cast<engine::LabelTTF*>(c)) out->text = l->getString();
-            else if (auto* m = dynamic_cast<engine::Menu*>(c)) out->next = dynamic_cast<engine::MenuItem*>(m->getChildren()[0]);
-            else if (auto* s = dynamic_cast<engine::Sprite*>(c)) out->portrait = s->getImageName();
+            if (auto* l = dynamic_cast<engine::LabelTTF*>(c))
+                out->text = l->getString();
+            else if (auto* m = dynamic_cast<engine::Menu*>(c))
+                out->next = dynamic_cast<engine::MenuItem*>(m->getChildren()[0]);
+            else if (auto* s = dynamic_cast<engine::Sprite*>(c))
+                out->portrait = s->getImageName();
         }
         return true;
     }
@@ -51,9 +54,9 @@ TEST_F(StoryTest, IntroStoryPlaysLineByLineThenStartsTheBattle) {
     StepSeconds(3.0);  // the story starts 2.8 s after the heroes
 
     const std::pair<const char*, const char*> lines[] = {
-        {"talk1_0", "Boss_Front.png"}, {"talk1_1", "Boy_Front.png"},  {"talk1_2", "Girl_Front.png"},
-        {"talk1_3", "Boy_Front.png"},  {"talk1_4", "Girl_Front.png"}, {"talk1_5", "Boss_Front.png"},
-        {"talk1_6", "Boss_Front.png"}, {"talk1_7", "Boy_Front.png"},  {"talk1_8", "Girl_Front.png"},
+        {"talk1_0", "Boss_Front.png"}, {"talk1_1", "Boy_Front.png"},   {"talk1_2", "Girl_Front.png"},
+        {"talk1_3", "Boy_Front.png"},  {"talk1_4", "Girl_Front.png"},  {"talk1_5", "Boss_Front.png"},
+        {"talk1_6", "Boss_Front.png"}, {"talk1_7", "Boy_Front.png"},   {"talk1_8", "Girl_Front.png"},
         {"talk1_9", "Boss_Front.png"}, {"talk1_10", "Boss_Front.png"}, {"talk1_11", "Girl_Front.png"},
         {"talk1_12", "Boy_Front.png"}};
     for (const auto& [key, portrait] : lines) {
@@ -70,8 +73,12 @@ TEST_F(StoryTest, IntroStoryPlaysLineByLineThenStartsTheBattle) {
         EXPECT_EQ(talk.text, key);
         EXPECT_EQ(talk.portrait, portrait);
         EXPECT_TRUE(game->bBigTalk);
-        if (std::string(key) == "talk1_3" || std::string(key) == "talk1_12") { EXPECT_TRUE(game->pKnight->isFlipX()); }
-        if (std::string(key) == "talk1_11") { EXPECT_EQ(game->getChildByTag(kTagIntroBoss), nullptr); }
+        if (std::string(key) == "talk1_3" || std::string(key) == "talk1_12") {
+            EXPECT_TRUE(game->pKnight->isFlipX());
+        }
+        if (std::string(key) == "talk1_11") {
+            EXPECT_EQ(game->getChildByTag(kTagIntroBoss), nullptr);
+        }
         // The check keeps running while the box waits: nothing moves on.
         StepSeconds(0.5);
         Talk same;
@@ -108,7 +115,7 @@ TEST_F(StoryTest, EndingStoryLeadsToTheWalkOut) {
     game->bStageClear = true;
     game->GameClear();
     StepSeconds(2.2);
-    const char* portraits[] = {"Dworf_Front.png", "Boy_Front.png", "Dworf_Front.png",
+    const char* portraits[] = {"Dworf_Front.png", "Boy_Front.png",   "Dworf_Front.png",
                                "Girl_Front.png",  "Dworf_Front.png", "Boy_Front.png"};
     for (int i = 0; i < 6; ++i) {
         Talk talk;
@@ -138,8 +145,10 @@ TEST_F(StoryTest, BalloonsLiveTheirHoldAndLeaveTheirSprite) {
     for (const Case& c : cases) {
         engine::Sprite* post = Commons::CreateSprite("Board.png");
         game->addChild(post, 4);
-        if (c.middle) game->ShowMiddleTalk(post, "hello", 10, 1.0f);
-        else game->ShowSmallTalk(post, "hello", 10, 1.0f);
+        if (c.middle)
+            game->ShowMiddleTalk(post, "hello", 10, 1.0f);
+        else
+            game->ShowSmallTalk(post, "hello", 10, 1.0f);
         engine::Node* balloon = BalloonOn(post);
         ASSERT_NE(balloon, nullptr);
         EXPECT_EQ(balloon->getOpacity(), 0);

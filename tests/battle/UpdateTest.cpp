@@ -46,7 +46,14 @@ TEST_F(UpdateTest, MeleeTable) {
         {"blow under the defence, 1", 1, [](Game&) {}, {0, 1, 1, 1, 1, 1, 1, 0}, 499, {"1"}, 90, 0},
         {"guard-dog shield", 20, [](Game& g) { g.bPuppyShield = true; }, {4}, 500, {"0"}, 90, 0},
         {"UFO: a third", 20, [](Game& g) { g.bUFOMode = true; }, {4}, 493, {"7"}, 90, 0},
-        {"short attack: doubled, no blow taken", 20, [](Game&) { Logic()->bShortAtk = true; }, {4, 2}, 500, {}, 76, 0},
+        {"short attack: doubled, no blow taken",
+         20,
+         [](Game&) { Logic()->bShortAtk = true; },
+         {4, 2},
+         500,
+         {},
+         76,
+         0},
         {"long attack: to 350", 20, [](Game&) { Logic()->bLongAtk = true; }, {4, 0}, 500, {}, 90, 350},
     };
     for (const Case& c : cases) {
@@ -156,7 +163,8 @@ TEST_F(UpdateTest, KillPayoutTable) {
         Energy()->bHasP = c.pet;
         Money().nCoin = 0;
         StartBattle();
-        if (!game->getChildByTag(kTagBossIcon)) game->addChild(Commons::CreateSprite("blank.png"), 4, kTagBossIcon);
+        if (!game->getChildByTag(kTagBossIcon))
+            game->addChild(Commons::CreateSprite("blank.png"), 4, kTagBossIcon);
         UndeadItem* e = AddEnemy(c.type, 100, 0, 300, c.boss);
         e->nCoinType = c.coinType;
         e->nCoinCnt = c.coinCnt;
@@ -173,10 +181,13 @@ TEST_F(UpdateTest, KillPayoutTable) {
         EXPECT_EQ(game->arUndead->count(), 0u);
         // Loot starts transparent and fades in.
         for (engine::Node* n : game->getChildren())
-            if (n->getTag() == 50) { EXPECT_EQ(n->getOpacity(), 0); }
+            if (n->getTag() == 50) {
+                EXPECT_EQ(n->getOpacity(), 0);
+            }
         StepSeconds(0.5f);
         bool shown = false;
-        for (engine::Node* n : game->getChildren()) shown = shown || (n->getTag() == 50 && n->getOpacity() > 0);
+        for (engine::Node* n : game->getChildren())
+            shown = shown || (n->getTag() == 50 && n->getOpacity() > 0);
         EXPECT_TRUE(shown);
         engine::Director::getInstance()->reset();
         Energy()->bHasP = false;
@@ -339,8 +350,10 @@ TEST_F(UpdateTest, DefeatStartsTheRetreat) {
         // A later defeat goes straight to the retreat exit, which ends the battle.
         EXPECT_TRUE(game->bBattleOver);
         for (engine::MenuItem* b : Buttons()) EXPECT_FALSE(b->isEnabled());
-        if (firstDefeat) EXPECT_EQ(game->pKnight->getNumberOfRunningActions(), 0u);
-        else EXPECT_TRUE(game->isScheduled(&Game::GoBackFail));
+        if (firstDefeat)
+            EXPECT_EQ(game->pKnight->getNumberOfRunningActions(), 0u);
+        else
+            EXPECT_TRUE(game->isScheduled(&Game::GoBackFail));
         // The step does nothing more.
         Frame();
         EXPECT_DOUBLE_EQ(Logic()->nKill, 0);
@@ -410,7 +423,8 @@ TEST_F(UpdateTest, KickGameEndsOnceWhateverElseIsOnTheField) {
     Frame();
     EXPECT_TRUE(game->bBattleOver);
     int booms = 0;
-    for (const auto& call : engine::AudioEngine::instance().calls()) booms += call == "playEffect safe_pung.mp3";
+    for (const auto& call : engine::AudioEngine::instance().calls())
+        booms += call == "playEffect safe_pung.mp3";
     EXPECT_EQ(booms, 1);
     EXPECT_TRUE(game->isScheduled(&Game::GameOver_Delay_For_Screen));
     GameHelper::CreateInstance()->bMiniMan = false;

@@ -312,10 +312,16 @@ TEST(SaturateTest, ConversionsSumsAndTheClockHoldAtTheEnds) {
         std::int64_t as64;
         int asInt;
     } cases[] = {
-        {1e300, max64, INT_MAX},      {-1e300, min64, INT_MIN},      {9.3e18, max64, INT_MAX},
-        {-9.3e18, min64, INT_MIN},    {2147483648.0, 2147483648LL, INT_MAX},
-        {-2147483649.0, -2147483649LL, INT_MIN}, {-3.9, -3, -3},     {std::nan(""), 0, 0},
-        {HUGE_VAL, max64, INT_MAX},   {-HUGE_VAL, min64, INT_MIN},
+        {1e300, max64, INT_MAX},
+        {-1e300, min64, INT_MIN},
+        {9.3e18, max64, INT_MAX},
+        {-9.3e18, min64, INT_MIN},
+        {2147483648.0, 2147483648LL, INT_MAX},
+        {-2147483649.0, -2147483649LL, INT_MIN},
+        {-3.9, -3, -3},
+        {std::nan(""), 0, 0},
+        {HUGE_VAL, max64, INT_MAX},
+        {-HUGE_VAL, min64, INT_MIN},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SaturatingInt64(c.in), c.as64) << c.in;

@@ -1,5 +1,3 @@
-#include "platform/core/Json.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -8,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/core/Json.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Values.h"
 
@@ -167,11 +166,11 @@ namespace {
 TEST_F(JsonTest, PrintThenParseKeepsEveryValue) {
     struct Case {
         const char* name;
-        std::string text;       // parsed first
-        std::string key;        // the member read back
-        double number;          // when the member is a number
-        std::string str;        // when it is a string
-        std::string printed;    // compact print, when checked
+        std::string text;     // parsed first
+        std::string key;      // the member read back
+        double number;        // when the member is a number
+        std::string str;      // when it is a string
+        std::string printed;  // compact print, when checked
     };
     const double big = 9007199254740992.0;  // 2^53
     const Case cases[] = {
@@ -199,7 +198,9 @@ TEST_F(JsonTest, PrintThenParseKeepsEveryValue) {
                 ASSERT_NE(d->get<StringObject>(c.key), nullptr);
                 EXPECT_EQ(d->get<StringObject>(c.key)->getString(), c.str);
             }
-            if (!c.printed.empty()) { EXPECT_EQ(Json::PrintDictCompact(d), c.printed); }
+            if (!c.printed.empty()) {
+                EXPECT_EQ(Json::PrintDictCompact(d), c.printed);
+            }
             d = Json::ParseDict(round == 0 ? Json::PrintDict(d) : Json::PrintDictCompact(d));
             ASSERT_NE(d, nullptr);
         }

@@ -1,5 +1,3 @@
-#include "platform/core/Settings.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -15,6 +13,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/Settings.h"
 
 namespace {
 

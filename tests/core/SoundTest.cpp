@@ -19,10 +19,10 @@ namespace {
 using namespace engine;
 
 // Every sound the game asks for.
-const char* const kEffects[] = {"area_pass.mp3", "bigsword.wav", "blackhole.wav", "btn1.wav",      "btn2.mp3",
-                                "change_flight.wav", "dragon.mp3", "fail.mp3",    "fire.wav",      "fireball.mp3",
-                                "ice.wav",       "long_atk.mp3", "me_down.mp3",   "safe_pung.mp3", "short_atk.mp3",
-                                "thunder.wav",   "wind.wav"};
+const char* const kEffects[] = {
+    "area_pass.mp3", "bigsword.wav",  "blackhole.wav", "btn1.wav",     "btn2.mp3", "change_flight.wav",
+    "dragon.mp3",    "fail.mp3",      "fire.wav",      "fireball.mp3", "ice.wav",  "long_atk.mp3",
+    "me_down.mp3",   "safe_pung.mp3", "short_atk.mp3", "thunder.wav",  "wind.wav"};
 const char* const kMusic[] = {"main.mp3", "battle_bg1.mp3", "battle_bg2.mp3"};
 constexpr int kRate = 8000;
 
@@ -143,7 +143,8 @@ TEST(AudioMixerTest, PauseResumeAndStop) {
     m.resumeMusic();
     EXPECT_TRUE(m.sounding());
     std::vector<float> after = Mix(m, 200);
-    for (std::size_t i = 0; i < after.size(); i += 13) EXPECT_NEAR(after[i], music[100 + i], 1.0f / 16000) << "goes on where it paused";
+    for (std::size_t i = 0; i < after.size(); i += 13)
+        EXPECT_NEAR(after[i], music[100 + i], 1.0f / 16000) << "goes on where it paused";
     m.stopMusic();
     m.playEffect(3, "wind.wav", true);
     m.stopAllEffects();
@@ -152,7 +153,7 @@ TEST(AudioMixerTest, PauseResumeAndStop) {
 }
 
 class RecordingOutput : public AudioOutput {
-public:
+  public:
     explicit RecordingOutput(std::vector<std::string>* log) : log_(log) {}
     void preload(const std::string& f, bool music) override { add("preload " + f + (music ? " music" : "")); }
     void playMusic(const std::string& f, bool loop) override { add("music " + f + (loop ? " loop" : "")); }
@@ -169,7 +170,7 @@ public:
     void resumeAllEffects() override { add("resume effects"); }
     void setEffectsVolume(float v) override { add("effects volume " + std::to_string(v)); }
 
-private:
+  private:
     void add(const std::string& s) { log_->push_back(s); }
     std::vector<std::string>* log_;
 };
@@ -197,10 +198,10 @@ TEST(AudioTest, CallsGoToTheOutputAndStayRecorded) {
     a.stopBackgroundMusic();
     a.unloadEffect("btn1.wav");
     const std::string sid = std::to_string(id);
-    EXPECT_EQ(heard, (std::vector<std::string>{"preload main.mp3 music", "preload btn1.wav", "music main.mp3 loop",
-                                               "effect " + sid + " fire.wav loop", "stop " + sid, "pause effects",
-                                               "pause music", "resume music", "resume effects", "stop effects",
-                                               "stop music"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"preload main.mp3 music", "preload btn1.wav",
+                                               "music main.mp3 loop", "effect " + sid + " fire.wav loop",
+                                               "stop " + sid, "pause effects", "pause music", "resume music",
+                                               "resume effects", "stop effects", "stop music"}));
     EXPECT_EQ(a.calls().size(), 12u) << "the record is kept as before";
     EXPECT_EQ(a.calls()[2], "playBackgroundMusic main.mp3 loop");
     a.setOutput(nullptr);

@@ -13,14 +13,12 @@ TEST(DesktopWindowTest, PressesInTheLetterboxBarsAreNoTouch) {
         bool touch;
         float gx, gy;
     } cases[] = {
-        {0, 0, true, 0, 700},       // top left corner of the picture
-        {393, 699, true, 393, 1},   // bottom right pixel
-        {197, 350, true, 197, 350},
-        {-1, 350, false, 0, 0},     // the bar on the left
-        {394, 350, false, 0, 0},    // the bar on the right
-        {-80, -5, false, 0, 0},
-        {100, -1, false, 0, 0},     // above
-        {100, 700, false, 0, 0},    // below
+        {0, 0, true, 0, 700},                                // top left corner of the picture
+        {393, 699, true, 393, 1},                            // bottom right pixel
+        {197, 350, true, 197, 350}, {-1, 350, false, 0, 0},  // the bar on the left
+        {394, 350, false, 0, 0},                             // the bar on the right
+        {-80, -5, false, 0, 0},     {100, -1, false, 0, 0},  // above
+        {100, 700, false, 0, 0},                             // below
         {5000, 5000, false, 0, 0},
     };
     for (const Case& c : cases) {

@@ -65,11 +65,11 @@ TEST(SaveCodec, ForeignTextsDecodeToEmpty) {
         "hello",
         "{\"nCoin\":5}",
         "EFS1:",
-        "EFS1:aGVsbG8=",               // no check
-        "EFS1:aGVsbG8=*3610a686x",     // check too long
-        "EFS1:aGVsbG9=*3610a686",      // non-canonical base64
-        "EFS1:aGVsbG8*3610a686",       // bad length
-        "EFS2:aGVsbG8=*3610a686",      // other version
+        "EFS1:aGVsbG8=",            // no check
+        "EFS1:aGVsbG8=*3610a686x",  // check too long
+        "EFS1:aGVsbG9=*3610a686",   // non-canonical base64
+        "EFS1:aGVsbG8*3610a686",    // bad length
+        "EFS2:aGVsbG8=*3610a686",   // other version
         "efs1:aGVsbG8=*3610a686",
     };
     for (const auto& f : foreign) {

@@ -6,9 +6,9 @@
 #include "economy/StoreLinks.h"
 #include "platform/core/Settings.h"
 #include "services/AdManager.h"
+#include "services/SocialManager.h"
 #include "state/records/AdData.h"
 #include "state/records/SocialData.h"
-#include "services/SocialManager.h"
 
 class LinksAndSharesTest : public EconomyFixture {
   protected:
@@ -29,7 +29,8 @@ TEST_F(LinksAndSharesTest, LinkTableOpensItsSettingOrDefault) {
     layer_->GoMordwell(nullptr);
     engine::SettingsStore::instance().setStringForKey("links.mordwell", "https://example.org/m");
     layer_->GoMordwell(nullptr);
-    EXPECT_EQ(Urls(), (std::vector<std::string>{StoreLinks::Find("Mordwell")->defaultUrl, "https://example.org/m"}));
+    EXPECT_EQ(Urls(),
+              (std::vector<std::string>{StoreLinks::Find("Mordwell")->defaultUrl, "https://example.org/m"}));
 }
 
 TEST_F(LinksAndSharesTest, PopupRuleAndSound) {

@@ -23,7 +23,8 @@ class MinePanelTest : public EconomyFixture {
     static int Dwarves(engine::Node* block) {
         int n = 0;
         for (auto* c : block->getChildren())
-            if (auto* s = dynamic_cast<engine::Sprite*>(c); s && s->getImageName().find("dworfS_0") != std::string::npos)
+            if (auto* s = dynamic_cast<engine::Sprite*>(c);
+                s && s->getImageName().find("dworfS_0") != std::string::npos)
                 ++n;
         return n;
     }
@@ -53,15 +54,19 @@ TEST_F(MinePanelTest, FloorBlocksByFloor) {
         int floor;
         int blocks;
         std::string top, bottom;
-        std::vector<int> dwarves;      // top down, open blocks
-        std::vector<int> opacities;    // the locked ones, top down
+        std::vector<int> dwarves;    // top down, open blocks
+        std::vector<int> opacities;  // the locked ones, top down
     };
     const Row rows[] = {
         {2, 5, "B1F ~ B10F", "B41F ~ B50F", {1}, {130, 160, 210, 255}},
         {11, 5, "B1F ~ B10F", "B41F ~ B50F", {10}, {130, 160, 210, 255}},
         {12, 6, "B1F ~ B10F", "B51F ~ B60F", {10, 1}, {130, 160, 210, 255}},
-        {200, 18, "B61F ~ B70F", "B231F ~ B240F",
-         {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 9}, {130, 160, 210, 255}},
+        {200,
+         18,
+         "B61F ~ B70F",
+         "B231F ~ B240F",
+         {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 9},
+         {130, 160, 210, 255}},
     };
     for (const auto& r : rows) {
         layer_->removeChildByTag(MainBtnLayerTag::kPanel, true);
@@ -111,10 +116,15 @@ TEST_F(MinePanelTest, RowsFollowTheirConditions) {
     EXPECT_TRUE(HasText("1G ->"));
     EXPECT_TRUE(HasText("5G"));
     EXPECT_TRUE(HasText("80"));
-    EXPECT_TRUE(SpritesNamed("ax_Bright.png").empty());  // first day: the invite row
+    EXPECT_TRUE(SpritesNamed("ax_Bright.png").empty());      // first day: the invite row
     EXPECT_EQ(SpritesNamed("block_adfree.png").size(), 2u);  // chest and gold box only
 
-    struct Case { int floor, days; bool golden, chest; int dfg; bool goldenRow, chestRow, dwarfRow; };
+    struct Case {
+        int floor, days;
+        bool golden, chest;
+        int dfg;
+        bool goldenRow, chestRow, dwarfRow;
+    };
     const Case cases[] = {
         {30, 2, false, false, 1, false, true, true},
         {31, 1, false, false, 1, false, true, true},
@@ -155,19 +165,23 @@ TEST_F(MinePanelTest, PurchasesPayChangeAndSaveInOrder) {
         std::function<bool(MinePanelTest&)> changed;  // in memory and stored
     };
     const Case cases[] = {
-        {"capacity", [](MainBtnLayer* l) { l->UpgradeMaxMineBtn(nullptr); }, true, [](MinePanelTest& t) { t.Money().nCoin = 500; },
+        {"capacity", [](MainBtnLayer* l) { l->UpgradeMaxMineBtn(nullptr); }, true,
+         [](MinePanelTest& t) { t.Money().nCoin = 500; },
          [](MinePanelTest& t) {
              return t.Helper().nMaxMineG == 1000 && t.Money().nCoin == 0 &&
                     StoredNumber("GameHelper", "nMaxMineG") == 1000 && StoredNumber("Money", "nCoin") == 0;
          }},
-        {"dwarf gold", [](MainBtnLayer* l) { l->UpgradeMineBtn(nullptr); }, false, [](MinePanelTest& t) { t.Money().nCash = 80; },
+        {"dwarf gold", [](MainBtnLayer* l) { l->UpgradeMineBtn(nullptr); }, false,
+         [](MinePanelTest& t) { t.Money().nCash = 80; },
          [](MinePanelTest& t) {
              return t.Helper().nDfG == 5 && t.Money().nCash == 0 && StoredNumber("GameHelper", "nDfG") == 5 &&
                     StoredNumber("Money", "nCash") == 0;
          }},
-        {"golden dwarves", [](MainBtnLayer* l) { l->UpgradeDworfDoubleBtn(nullptr); }, false, [](MinePanelTest& t) { t.Money().nCash = 700; },
+        {"golden dwarves", [](MainBtnLayer* l) { l->UpgradeDworfDoubleBtn(nullptr); }, false,
+         [](MinePanelTest& t) { t.Money().nCash = 700; },
          [](MinePanelTest& t) { return t.Energy().bDDworf && StoredBool("Energy", "bDDworf"); }},
-        {"chest", [](MainBtnLayer* l) { l->UpgradeChestBox(nullptr); }, false, [](MinePanelTest& t) { t.Money().nCash = 500; },
+        {"chest", [](MainBtnLayer* l) { l->UpgradeChestBox(nullptr); }, false,
+         [](MinePanelTest& t) { t.Money().nCash = 500; },
          [](MinePanelTest& t) { return t.Energy().bChestUpgrade && StoredBool("Energy", "bChestUpgrade"); }},
     };
     for (const auto& c : cases) {
@@ -180,8 +194,10 @@ TEST_F(MinePanelTest, PurchasesPayChangeAndSaveInOrder) {
         layer_->bPanelOpen = false;
         layer_->TouchInvestBtn(nullptr);
         c.fund(*this);
-        if (c.coins) Money().nCoin -= 1;
-        else Money().nCash -= 1;
+        if (c.coins)
+            Money().nCoin -= 1;
+        else
+            Money().nCash -= 1;
         engine::AudioEngine::instance().clearCalls();
         c.buy(layer_);
         EXPECT_FALSE(c.changed(*this)) << c.name;

@@ -5,11 +5,22 @@
 #include "economy/MineRules.h"
 
 TEST(MineRulesTest, LadderStepsAndPrices) {
-    struct Row { int now; int next; int price; bool top; };
+    struct Row {
+        int now;
+        int next;
+        int price;
+        bool top;
+    };
     const Row rows[] = {
-        {1, 5, 80, false},        {5, 10, 100, false},      {100, 500, 200, false},
-        {50000, 100000, 2000, false}, {100000, 500000, 3000, false}, {500000, 500000, 0, true},
-        {7, 7, 100, false},       {0, 0, 100, false},       {-3, -3, 100, false},
+        {1, 5, 80, false},
+        {5, 10, 100, false},
+        {100, 500, 200, false},
+        {50000, 100000, 2000, false},
+        {100000, 500000, 3000, false},
+        {500000, 500000, 0, true},
+        {7, 7, 100, false},
+        {0, 0, 100, false},
+        {-3, -3, 100, false},
     };
     for (const auto& r : rows) {
         DwarfGoldStep s = DwarfGoldLadder::StepFrom(r.now);

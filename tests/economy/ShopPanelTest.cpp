@@ -117,7 +117,7 @@ TEST_F(ShopPanelTest, VideoLadderGrantsStepsAndCoolsDown) {
     Poll("1", "1");  // earned and closed
     EXPECT_EQ(Money().nCash, 2);
     EXPECT_EQ(Helper().nNowVRID, 2);
-    EXPECT_EQ(StoredNumber("Money", "nCash"), 2);      // the grant is saved at once
+    EXPECT_EQ(StoredNumber("Money", "nCash"), 2);  // the grant is saved at once
     EXPECT_EQ(StoredNumber("GameHelper", "nNowVRID"), 2);
     EXPECT_FALSE(layer_->bBuyBusy);
     StepFrames(3);  // the reopened shop keeps its marks and its countdown label

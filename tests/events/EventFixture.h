@@ -13,10 +13,11 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Values.h"
 #include "platform/scene/Director.h"
-#include "platform/scene/Touch.h"
 #include "platform/scene/Layer.h"
+#include "platform/scene/Touch.h"
 #include "platform/visuals/Sprite.h"
 #include "state/GameApp.h"
+#include "state/GameStateFixture.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
@@ -24,7 +25,6 @@
 #include "state/rules/EnergyManager.h"
 #include "state/rules/MoneyManager.h"
 #include "state/rules/WizardManager.h"
-#include "state/GameStateFixture.h"
 
 class EventFixture : public GameStateFixture {
   protected:
@@ -50,7 +50,8 @@ class EventFixture : public GameStateFixture {
     void StepSeconds(float seconds) {
         auto* d = engine::Director::getInstance();
         // The player taps a pausing guide banner away at once.
-        if (game && game->getChildByTag(kTagGuideCatcher)) d->getTouchDispatcher()->tap(engine::Vec2(197, 500));
+        if (game && game->getChildByTag(kTagGuideCatcher))
+            d->getTouchDispatcher()->tap(engine::Vec2(197, 500));
         d->step(0);
         for (float t = 0; t < seconds - 1e-4f; t += 1.0f / 60) d->step(1.0f / 60);
     }
@@ -70,7 +71,8 @@ class EventFixture : public GameStateFixture {
         s->setAnchorPoint(engine::Vec2(0, 0));
         s->setPosition(engine::Vec2(x, y));
         game->addChild(s, 4, u->nID + 100);
-        auto* walk = engine::Speed::create(engine::MoveBy::create(40, engine::Vec2(-800, 0)), game->pLogic->fSpeed);
+        auto* walk =
+            engine::Speed::create(engine::MoveBy::create(40, engine::Vec2(-800, 0)), game->pLogic->fSpeed);
         walk->setTag(SpeedActionTag);
         s->runAction(walk);
         return u;

@@ -14,17 +14,30 @@ TEST(PortalDraw, CountersGiveIndexAndNewCounters) {
     };
     const Row rows[] = {
         // the scripted first ten taps
-        {1, 0, 7, 5, 2, 0},    {2, 0, 7, 2, 3, 0},   {3, 0, 7, 1, 4, 0},   {4, 0, 7, 7, 5, 0},
-        {5, 0, 7, 9, 6, 0},    {6, 0, 7, 12, 7, 0},  {7, 0, 19, 19, 8, 0}, {8, 0, 7, 8, 9, 0},
-        {9, 0, 7, 10, 10, 0},  {10, 0, 25, 25, 11, 0},
+        {1, 0, 7, 5, 2, 0},
+        {2, 0, 7, 2, 3, 0},
+        {3, 0, 7, 1, 4, 0},
+        {4, 0, 7, 7, 5, 0},
+        {5, 0, 7, 9, 6, 0},
+        {6, 0, 7, 12, 7, 0},
+        {7, 0, 19, 19, 8, 0},
+        {8, 0, 7, 8, 9, 0},
+        {9, 0, 7, 10, 10, 0},
+        {10, 0, 25, 25, 11, 0},
         // no portal seen yet, or a negative count: random
-        {0, 0, 3, 3, 1, 0},    {-5, 3, 14, 14, -4, 3},
+        {0, 0, 3, 3, 1, 0},
+        {-5, 3, 14, 14, -4, 3},
         // odd taps past ten: random, rotation untouched
-        {11, 40, 6, 6, 12, 40}, {89999, 4, 2, 2, 10, 4},
+        {11, 40, 6, 6, 12, 40},
+        {89999, 4, 2, 2, 10, 4},
         // even taps past ten: the rotation
-        {12, 0, 9, 1, 13, 2},  {12, -7, 9, 1, 13, 2}, {14, 2, 9, 2, 15, 3},
-        {16, 25, 9, 0, 17, 26}, {18, 49, 9, 24, 19, 50},
-        {20, 89998, 9, 89998 % 25, 21, 1}, {89998, 89997, 9, 89997 % 25, 89999, 89998},
+        {12, 0, 9, 1, 13, 2},
+        {12, -7, 9, 1, 13, 2},
+        {14, 2, 9, 2, 15, 3},
+        {16, 25, 9, 0, 17, 26},
+        {18, 49, 9, 24, 19, 50},
+        {20, 89998, 9, 89998 % 25, 21, 1},
+        {89998, 89997, 9, 89997 % 25, 89999, 89998},
         // stored values beyond the limits wrap as well
         {95000, 95000, 9, 95000 % 25, 10, 1},
         {std::numeric_limits<int>::max(), 3, 4, 4, 10, 3},
@@ -95,8 +108,8 @@ TEST(KickRules, ScriptAndWalkTimes) {
     for (int c = 1; c <= 57; ++c) walkers += static_cast<int>(KickScript(c).size());
     EXPECT_EQ(walkers, 37);
 
-    const std::pair<int, float> times[] = {{-3, 4.5f}, {0, 4.5f},  {1, 4.5f},  {10, 4.5f}, {11, 4.2f},
-                                           {30, 4.0f}, {31, 3.8f}, {50, 3.5f}, {60, 3.3f}, {70, 3.1f},
+    const std::pair<int, float> times[] = {{-3, 4.5f}, {0, 4.5f},  {1, 4.5f},   {10, 4.5f}, {11, 4.2f},
+                                           {30, 4.0f}, {31, 3.8f}, {50, 3.5f},  {60, 3.3f}, {70, 3.1f},
                                            {80, 2.9f}, {90, 2.5f}, {100, 2.2f}, {101, 2.0f}};
     for (const auto& t : times) EXPECT_FLOAT_EQ(KickWalkTime(t.first), t.second) << t.first;
 }
@@ -130,7 +143,7 @@ TEST(KickRules, DrawIsSixtyFourBitAndNeverNegative) {
 }
 
 TEST(JumpRules, FlightTimeSwitchesAt31And61) {
-    const std::pair<int, float> times[] = {{-1, 1.0f}, {0, 1.0f}, {1, 2.0f}, {30, 2.0f},
+    const std::pair<int, float> times[] = {{-1, 1.0f}, {0, 1.0f},  {1, 2.0f},  {30, 2.0f},
                                            {31, 1.5f}, {60, 1.5f}, {61, 1.0f}, {500, 1.0f}};
     for (const auto& t : times) EXPECT_FLOAT_EQ(JumpFlightTime(t.first), t.second) << t.first;
 }

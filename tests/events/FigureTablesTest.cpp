@@ -40,8 +40,9 @@ TEST_F(FigureTablesTest, EachEventRunsOnceThenItsFallback) {
             // Drawn again: the fallback plays, the flag stays set.
             events::RunFigureEvent(game, row);
             EXPECT_TRUE(used);
-            EXPECT_GT(game->arAttack->count() + (game->bPuppyShield ? 1u : 0u) + (game->bUsedBubble ? 1u : 0u) +
-                          (game->bUsedWatch ? 1u : 0u) + (game->bUsedRain ? 1u : 0u),
+            EXPECT_GT(game->arAttack->count() + (game->bPuppyShield ? 1u : 0u) +
+                          (game->bUsedBubble ? 1u : 0u) + (game->bUsedWatch ? 1u : 0u) +
+                          (game->bUsedRain ? 1u : 0u),
                       made)
                 << row.name;
         }
@@ -51,7 +52,8 @@ TEST_F(FigureTablesTest, EachEventRunsOnceThenItsFallback) {
 TEST_F(FigureTablesTest, HelperChainsFollowTheirFlags) {
     // hopping ally -> robot -> dinosaur -> slasher -> stopwatch
     for (int i = 0; i < 5; ++i) game->MLupper();
-    EXPECT_TRUE(game->bUsedLupper && game->bUsedRobot && game->bUsedDino && game->bUsedMurder && game->bUsedWatch);
+    EXPECT_TRUE(game->bUsedLupper && game->bUsedRobot && game->bUsedDino && game->bUsedMurder &&
+                game->bUsedWatch);
     EXPECT_FALSE(game->bUsedBlackHole);
     // zombie -> black angel -> balloon dog -> assassins -> bubbles
     for (int i = 0; i < 5; ++i) game->MZombie();
@@ -115,7 +117,8 @@ TEST_F(FigureTablesTest, CameoTextsAndSpecialMembers) {
     ASSERT_NE(tib, nullptr);
     EXPECT_NE(events::CameoText(*tib, "ko-KR"), "???????");
     EXPECT_NE(events::CameoText(*tib, "ko"), "???????");
-    for (const char* lang : {"en", "ja", "ko_KR", ""}) EXPECT_EQ(events::CameoText(*tib, lang), "???????") << lang;
+    for (const char* lang : {"en", "ja", "ko_KR", ""})
+        EXPECT_EQ(events::CameoText(*tib, lang), "???????") << lang;
     const FigureEventRow* chev = events::FindFigureEvent("MChevrib");
     EXPECT_NE(events::CameoText(*chev, "en"), "???????");
 

@@ -71,14 +71,16 @@ TEST_F(MagicTest, IceFreezesForItsSweepThenReleases) {
     // Out of the sweep's reach, so only the freeze touches it.
     UndeadItem* e = AddEnemy(UNDEAD_SMALL1, 100000, 1, 300, false);
     SpriteOf(e)->setPositionY(650);
-    engine::RefPtr<engine::Speed> walk(engine::Speed::create(engine::MoveBy::create(40, engine::Vec2(-800, 0)), 1.0f));
+    engine::RefPtr<engine::Speed> walk(
+        engine::Speed::create(engine::MoveBy::create(40, engine::Vec2(-800, 0)), 1.0f));
     walk->setTag(SpeedActionTag);
     SpriteOf(e)->runAction(walk.get());
     Wizard()->nSelectMagic = 4;
     game->MakeMagic();
     EXPECT_FLOAT_EQ(Logic()->fSpeed, 0.7f);
     EXPECT_FLOAT_EQ(walk->getSpeed(), 0.7f);
-    for (int tag : {events::kTagIce1, events::kTagIce2, events::kTagIce3, events::kTagIceBright, events::kTagWeather})
+    for (int tag :
+         {events::kTagIce1, events::kTagIce2, events::kTagIce3, events::kTagIceBright, events::kTagWeather})
         EXPECT_EQ(CountTag(tag), 1) << tag;
     Fight(4.1f);
     EXPECT_FLOAT_EQ(Logic()->fSpeed, 0.7f);
@@ -143,13 +145,15 @@ TEST_F(PortalEventsEndTest, EveryDrawableEventEndsCleanly) {
         Fight(14.0f);
         EXPECT_EQ(game->arAttack->count(), 0u) << "index " << index;
         for (engine::Node* c : game->getChildren()) {
-            EXPECT_FALSE(c->getTag() >= kAttackMagic && c->getTag() <= kAttackHelperCreature) << "index " << index;
+            EXPECT_FALSE(c->getTag() >= kAttackMagic && c->getTag() <= kAttackHelperCreature)
+                << "index " << index;
             EXPECT_NE(c->getTag(), events::kEventGemTag) << "index " << index;
         }
         // The figures that are not attack objects are gone too; only the rain's weather stays.
         for (engine::Node* c : game->getChildren()) {
             const std::string shown = c->describeContent();
-            for (const char* prefix : {"Stopwatch", "UFO", "God", "Ninja", "Dog0", "Diamond", "ice_", "dragon"})
+            for (const char* prefix :
+                 {"Stopwatch", "UFO", "God", "Ninja", "Dog0", "Diamond", "ice_", "dragon"})
                 EXPECT_NE(shown.rfind(prefix, 0), 0u) << "index " << index << " left " << shown;
         }
         const std::size_t weather = game->getChildByTag(events::kTagWeather) ? 1 : 0;

@@ -44,8 +44,9 @@ TEST_F(MassEventsTest, SecondDeathIsGuardDogOrBigConfusedEnemy) {
         game->arAttack->removeAllObjects();
         game->MDeath();
         const bool dog = game->bPuppyShield;
-        const bool big = game->arAttack->count() == 1 &&
-                         dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(0))->getTag() == kAttackBigUndead;
+        const bool big =
+            game->arAttack->count() == 1 &&
+            dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(0))->getTag() == kAttackBigUndead;
         EXPECT_NE(dog, big);
     }
 }
@@ -200,5 +201,6 @@ TEST_F(MassEventsTest, GodLeavesEnemiesAlreadyOutOfPlay) {
     out->bActive = false;
     game->MGod();
     StepSeconds(1.1f);
-    EXPECT_EQ(SpriteOf(out)->getActionByTag(SpeedActionTag) != nullptr, true) << "its walk goes on, not turned";
+    EXPECT_EQ(SpriteOf(out)->getActionByTag(SpeedActionTag) != nullptr, true)
+        << "its walk goes on, not turned";
 }

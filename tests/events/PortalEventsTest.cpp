@@ -20,7 +20,8 @@ class PortalEventsTest : public EventFixture {
     }
     int LastAttackTag() const {
         if (game->arAttack->count() == 0) return -1;
-        return dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(game->arAttack->count() - 1))->getTag();
+        return dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(game->arAttack->count() - 1))
+            ->getTag();
     }
 };
 
@@ -37,7 +38,8 @@ TEST_F(PortalEventsTest, SpearThreeTimesRunsSpearFlyerSoccerThenConfusedEnemy) {
     EXPECT_EQ(game->arAttack->count(), 4u);
     // Every figure is an attack object of tag 14 but the confused enemy.
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(i))->getTag(), kAttackHelperFigure);
+        EXPECT_EQ(dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(i))->getTag(),
+                  kAttackHelperFigure);
 }
 
 TEST_F(PortalEventsTest, CrossingFiguresLeaveAtTheirPathsEnd) {
@@ -157,8 +159,9 @@ TEST_F(PortalEventsTest, EggsFlyToEveryEnemyAndTheNinthReusesTheFirstLook) {
         EXPECT_EQ(dynamic_cast<engine::Node*>(o)->getTag(), kAttackHelperCreature);
     // Egg 0 reaches its enemy's spot 0.5 s + 0.3 s later.
     auto* first = dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(0));
-    const engine::Vec2 target(SpriteOf(foes[0])->getPositionX() + SpriteOf(foes[0])->getContentSize().width / 2,
-                              SpriteOf(foes[0])->getPositionY());
+    const engine::Vec2 target(
+        SpriteOf(foes[0])->getPositionX() + SpriteOf(foes[0])->getContentSize().width / 2,
+        SpriteOf(foes[0])->getPositionY());
     foes[0]->bActive = false;
     SpriteOf(foes[0])->stopAllActions();
     StepSeconds(0.85f);

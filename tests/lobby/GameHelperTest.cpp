@@ -34,7 +34,7 @@ TEST_F(GameHelperTest, NextRewardVideoIdRotates) {
     };
     const Case cases[] = {
         {8, 0, 2, 1}, {8, -3, 2, 1}, {8, 8, 1, 8}, {8, 3, 4, 3}, {8, 7, 8, 7},
-        {0, 0, 1, 1}, {0, 5, 1, 5}, {1, 0, 1, 1}, {1, 1, 1, 1},
+        {0, 0, 1, 1}, {0, 5, 1, 5},  {1, 0, 1, 1}, {1, 1, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " items, nNowVRID " << c.now);
@@ -118,7 +118,8 @@ TEST_F(GameHelperTest, UserIdHandOver) {
     // From then on the account id.
     EXPECT_EQ(Helper()->GetUserIdFromOS(), "A");
     Helper()->SetUserIdForPushAnalysis();
-    EXPECT_EQ(CallsTo({"SetUserId"}), (std::vector<std::string>{"SetUserId T", "SetUserId A", "SetUserId A"}));
+    EXPECT_EQ(CallsTo({"SetUserId"}),
+              (std::vector<std::string>{"SetUserId T", "SetUserId A", "SetUserId A"}));
 
     // The lookup failing keeps the stored id.
     host().removeAnswer("GetGoogleIdFromJava");

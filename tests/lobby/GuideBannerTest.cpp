@@ -9,8 +9,9 @@
 namespace {
 
 engine::LabelTTF* BannerLabel(engine::Node* banner) {
-    return banner && !banner->getChildren().empty() ? dynamic_cast<engine::LabelTTF*>(banner->getChildren()[0])
-                                                    : nullptr;
+    return banner && !banner->getChildren().empty()
+               ? dynamic_cast<engine::LabelTTF*>(banner->getChildren()[0])
+               : nullptr;
 }
 
 int BannerCount(Intro* intro) {
@@ -51,13 +52,11 @@ TEST_F(GuideBannerTest, DelayedBannerShowsAtOnceThenFadesInStaysAndFadesOut) {
         int low, high;
     };
     const Point points[] = {
-        {0.5f, 255, 255},  // the delay: fully shown
-        {1.9f, 255, 255},
-        {2.15f, 60, 200},  // fade-in from transparent
-        {2.4f, 255, 255},  // stays 3 s
-        {5.2f, 255, 255},
-        {5.45f, 60, 200},  // fade-out
-        {5.7f, 0, 0},      // gone at 5.6 s, the node lingers
+        {0.5f, 255, 255},                    // the delay: fully shown
+        {1.9f, 255, 255}, {2.15f, 60, 200},  // fade-in from transparent
+        {2.4f, 255, 255},                    // stays 3 s
+        {5.2f, 255, 255}, {5.45f, 60, 200},  // fade-out
+        {5.7f, 0, 0},                        // gone at 5.6 s, the node lingers
     };
     float now = 0;
     for (const Point& p : points) {

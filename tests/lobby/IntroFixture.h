@@ -41,9 +41,8 @@ class IntroTest : public testsupport::GameFixture {
         host().setAnswer("GetGoogleIdFromJava", "nothing_data");
         // The host's text table knows no key: every text is its default.
         EchoHostTexts();
-        for (const char* m : {"LogEvent", "RecordScore", "InitAd", "ShowBannerAd",
-                              "ShowFullAd", "InitFullAd", "AchievementsClear", "RemoveLocalPush", "OpenURL",
-                              "GoFinishClose"})
+        for (const char* m : {"LogEvent", "RecordScore", "InitAd", "ShowBannerAd", "ShowFullAd", "InitFullAd",
+                              "AchievementsClear", "RemoveLocalPush", "OpenURL", "GoFinishClose"})
             host().setAnswer(m, std::nullopt);
         GameApp::InitMangerAll();
         Data().bSound = true;

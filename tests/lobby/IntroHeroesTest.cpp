@@ -155,7 +155,7 @@ TEST_F(IntroTest, FloorStoryShowOffAndChatter) {
         {11, 11, 20, false, true, 21, 20, false},     {81, 81, 90, false, true, 1001, 90, false},
         {1001, 1001, 0, false, true, 1001, 0, false}, {15, 15, 0, false, false, 15, 20, true},
         {37, 41, 0, false, false, 41, 40, true},      {40, 41, 40, false, false, 41, 50, true},
-        {40, 41, 40, true, false, 41, 40, true},        {5, 11, -3, false, false, 11, 10, true},
+        {40, 41, 40, true, false, 41, 40, true},      {5, 11, -3, false, false, 11, 10, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("floor " + std::to_string(row.floor) + " BF_TALK " + std::to_string(row.bfTalk));
@@ -223,8 +223,8 @@ TEST_F(IntroTest, AfterBattleGuidesAndAdCadence) {
         {"first upgrade guide", 12, 0, false, false, false, false, 2, 5, "upgrade_g", 0, true, 5, "", false},
         {"clear guide", 12, 2, true, false, false, false, 2, 5, "check_dworf", 0, true, 5, "", false},
         {"new worker on 100", 100, 2, true, true, true, false, 2, 5, "new_dworf", 0, true, 5, "", false},
-        {"new worker late, no guide counted", 30, 2, true, true, true, false, 2, 1, "new_dworf", 2, false, 2, "2",
-         false},
+        {"new worker late, no guide counted", 30, 2, true, true, true, false, 2, 1, "new_dworf", 2, false, 2,
+         "2", false},
         {"new worker early", 2, 2, true, true, true, false, 2, 1, "new_dworf", 0, true, 1, "", false},
         {"odd game count", 12, 2, false, false, false, false, 3, 1, "", 0, true, 1, "", false},
         {"turn 1", 12, 2, false, false, false, false, 2, 0, "", 0, false, 1, "", false},
@@ -260,7 +260,8 @@ TEST_F(IntroTest, AfterBattleGuidesAndAdCadence) {
         if (*row.banner) {
             engine::Node* b = intro->getChildByTag(LOBBY_TAG_GUIDE_BANNER);
             StepSeconds(0.2f);
-            EXPECT_EQ(b->getOpacity() < 255, row.bannerDelay == 0) << "fading in at once, or shown through a delay";
+            EXPECT_EQ(b->getOpacity() < 255, row.bannerDelay == 0)
+                << "fading in at once, or shown through a delay";
         }
         EXPECT_EQ(Count("InitFullAd"), row.fullAdInit ? 1 : 0);
         EXPECT_EQ(lobby::Ad()->nAdCnt, row.adCntAfter);

@@ -136,10 +136,10 @@ TEST_F(IntroPopupsTest, VideoOfferSkipWalksAtOnceAndTheWalkIgnoresPortalTaps) {
 TEST_F(IntroPopupsTest, ShowOffOnItsFloorAndTheShareRewardOnTheLayersClock) {
     struct Case {
         const char* name;
-        double pauseAt;   // seconds after the share, 0: no pause
+        double pauseAt;  // seconds after the share, 0: no pause
         double pauseFor;
-        bool replaced;    // the lobby is left at 5 s
-        double paidAt;    // 0: never
+        bool replaced;  // the lobby is left at 5 s
+        double paidAt;  // 0: never
     };
     const Case cases[] = {{"plain", 0, 0, false, 10}, {"paused", 5, 3, false, 13}, {"left", 0, 0, true, 0}};
     for (const Case& c : cases) {
@@ -191,8 +191,10 @@ TEST_F(IntroPopupsTest, OneLobbyPopupAtATime) {
         const char* name;
         bool (Intro::*open)();
     };
-    const Opener openers[] = {{"show-off", &Intro::GoShowOff},   {"review", &Intro::ReviewPopup},
-                              {"event", &Intro::EventPopup},     {"not enough gems", &Intro::NeedDiaPopup},
+    const Opener openers[] = {{"show-off", &Intro::GoShowOff},
+                              {"review", &Intro::ReviewPopup},
+                              {"event", &Intro::EventPopup},
+                              {"not enough gems", &Intro::NeedDiaPopup},
                               {"video boost", &Intro::VideoMPPopup}};
     const std::pair<const char*, std::function<void()>> firsts[] = {
         {"a show-off", [this] { ASSERT_TRUE(lobby()->GoShowOff()); }},
@@ -270,7 +272,9 @@ TEST_F(IntroPopupsTest, ReviewEndsForGoodByEitherButton) {
         EXPECT_FALSE(lobby()->bLobbyPopupOpen);
         EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
         ASSERT_EQ(desktop().openedUrls().size(), urls + row.second);
-        if (row.second) { EXPECT_EQ(desktop().openedUrls().back(), IntroSettings::kDefaultStoreLink); }
+        if (row.second) {
+            EXPECT_EQ(desktop().openedUrls().back(), IntroSettings::kDefaultStoreLink);
+        }
     }
     // The store page is the one setting the battle and the pause panel read too.
     engine::SettingsStore::instance().setStringForKey("links.store", "https://example.test/store");
@@ -376,9 +380,9 @@ TEST_F(IntroPopupsTest, CloudSaveAndLoadRoundTripFromThePopup) {
 }
 
 TEST_F(IntroPopupsTest, RewardStepOrdinals) {
-    const std::pair<int, const char*> rows[] = {{1, "1st :"},   {2, "2nd :"},   {3, "3rd :"},   {4, "4th :"},
-                                                {11, "11th :"}, {12, "12th :"}, {13, "13th :"}, {21, "21th :"},
-                                                {22, "22th :"}};
+    const std::pair<int, const char*> rows[] = {{1, "1st :"},   {2, "2nd :"},   {3, "3rd :"},
+                                                {4, "4th :"},   {11, "11th :"}, {12, "12th :"},
+                                                {13, "13th :"}, {21, "21th :"}, {22, "22th :"}};
     for (const auto& row : rows) EXPECT_EQ(Intro::RewardStepText(row.first), row.second) << row.first;
 }
 
@@ -387,7 +391,8 @@ TEST_F(IntroPopupsTest, RewardListInTwoColumnsWithTheCurrentStepBlinking) {
         SCOPED_TRACE(steps);
         OpenFloor(5);
         engine::ObjectArray* list = engine::ObjectArray::create();
-        for (int id = 1; id <= steps; ++id) list->addObject(VideoRewardItem::create(id, 60, 0, "cash", 5.0 * id + 0.7));
+        for (int id = 1; id <= steps; ++id)
+            list->addObject(VideoRewardItem::create(id, 60, 0, "cash", 5.0 * id + 0.7));
         HelperData()->arVideoRewardList = list;
         HelperData()->nNowVRID = steps == 8 ? 0 : 11;
         const int current = steps == 8 ? 1 : 11;
@@ -432,8 +437,11 @@ TEST_F(IntroPopupsTest, ChangeNoticeRefundsOnceOverTheFlagCombinations) {
         bool fs, fl, ice;
         int refund;
     };
-    const Case cases[] = {{false, false, false, 0}, {true, false, false, 300}, {false, true, false, 500},
-                          {false, false, true, 400}, {true, true, true, 1200}};
+    const Case cases[] = {{false, false, false, 0},
+                          {true, false, false, 300},
+                          {false, true, false, 500},
+                          {false, false, true, 400},
+                          {true, true, true, 1200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refund);
         GameApp::InitMangerAll();
@@ -506,7 +514,7 @@ TEST_F(IntroPopupsTest, NotEnoughGemsOverAPanelClosesToThePanelOrLeadsToTheShop)
     TapText("Close");
     EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
     EXPECT_FALSE(Helper()->bPopupOpen);
-    EXPECT_TRUE(Helper()->bPanelShown);  // the panel stays open
+    EXPECT_TRUE(Helper()->bPanelShown);     // the panel stays open
     EXPECT_TRUE(lobby()->bLobbyPopupOpen);  // and keeps the lobby paused
 
     lobby()->NeedDiaPopup();
@@ -533,7 +541,9 @@ TEST_F(IntroPopupsTest, StartEventPopupResumesTheLobbyOrOpensTheShop) {
         EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
         EXPECT_FALSE(Helper()->bPopupOpen);
         EXPECT_EQ(Helper()->pMainBtnLayer->bShopOpen, shop);
-        if (!shop) { EXPECT_FALSE(lobby()->bLobbyPopupOpen); }
+        if (!shop) {
+            EXPECT_FALSE(lobby()->bLobbyPopupOpen);
+        }
     }
 }
 

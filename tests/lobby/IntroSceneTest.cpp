@@ -51,7 +51,8 @@ TEST_F(IntroTest, FirstEntryOpensTheRightScreenAfterThreeSecondsAndChecksTheCloc
             // The notice runs once and schedules what follows it itself.
             EXPECT_FALSE(intro->isScheduled(&Intro::CreateNotice)) << "runs once";
         } else {
-            EXPECT_FALSE(intro->isScheduled(&Intro::CreateMain) || intro->isScheduled(&Intro::MakeGDPRPopup) ||
+            EXPECT_FALSE(intro->isScheduled(&Intro::CreateMain) ||
+                         intro->isScheduled(&Intro::MakeGDPRPopup) ||
                          intro->isScheduled(&Intro::CreateNotice))
                 << "each runs once";
         }
@@ -83,9 +84,12 @@ TEST_F(IntroTest, LaunchSetUpMarksUnlocksAndUserId) {
     for (engine::RefObject* o : wizards->items()) {
         auto* w = dynamic_cast<WizardItem*>(o);
         w->is_open = false;
-        if (!atFive) atFive = w, w->unlock_floor = 5;
-        else if (!atSix) atSix = w, w->unlock_floor = 6;
-        else w->unlock_floor = 100;
+        if (!atFive)
+            atFive = w, w->unlock_floor = 5;
+        else if (!atSix)
+            atSix = w, w->unlock_floor = 6;
+        else
+            w->unlock_floor = 100;
     }
     Helper()->bPopupOpen = Helper()->bVideoBoost = true;
     Helper()->nSceneId = SCENE_BATTLE;
@@ -121,7 +125,8 @@ TEST_F(IntroTest, FloorViewPortalLabelRankAndLayers) {
         const char* text;
         float size;
     };
-    for (const Row& row : {Row{999, true, "B999F", 13}, Row{1000, true, "B1000F", 8}, Row{5, false, "Start", 13}}) {
+    for (const Row& row :
+         {Row{999, true, "B999F", 13}, Row{1000, true, "B1000F", 8}, Row{5, false, "Start", 13}}) {
         SCOPED_TRACE(row.text);
         D()->reset();
         lobby::Stage()->nNowB = row.floor;
@@ -131,11 +136,13 @@ TEST_F(IntroTest, FloorViewPortalLabelRankAndLayers) {
         ASSERT_NE(intro->pPortalLabel, nullptr);
         EXPECT_EQ(intro->pPortalLabel->getString(), row.text);
         EXPECT_FLOAT_EQ(intro->pPortalLabel->getFontSize(), row.size);
-        EXPECT_EQ(intro->getChildByTag(LOBBY_TAG_KNIGHT) != nullptr, row.introDone) << "heroes after the first play";
+        EXPECT_EQ(intro->getChildByTag(LOBBY_TAG_KNIGHT) != nullptr, row.introDone)
+            << "heroes after the first play";
     }
 
     Intro* intro = Lobby();
-    EXPECT_FLOAT_EQ(intro->pPortalItem->getPositionX(), 197 - intro->pPortalItem->getContentSize().width / 2 - 76);
+    EXPECT_FLOAT_EQ(intro->pPortalItem->getPositionX(),
+                    197 - intro->pPortalItem->getContentSize().width / 2 - 76);
     EXPECT_FLOAT_EQ(intro->pPortalItem->getPositionY(), 249);
     EXPECT_TRUE(Helper()->pTopLayer->isVisible());
     EXPECT_EQ(Helper()->pMainBtnLayer, intro->getChildByTag(LOBBY_TAG_MAIN_BTN));
@@ -181,7 +188,8 @@ TEST_F(IntroTest, EventPopupTurnOnReturnsAfterFloorForty) {
 TEST_F(IntroTest, GamePauseAllHoldsTheLayersTimersButNotItsChildren) {
     Intro* intro = Return(21);
     int ticks = 0;
-    intro->schedule("probe", [&](float) { ++ticks; }, 0.1f);
+    intro->schedule(
+        "probe", [&](float) { ++ticks; }, 0.1f);
     engine::Node* knight = intro->getChildByTag(LOBBY_TAG_KNIGHT);
     auto* knightSprite = dynamic_cast<engine::Sprite*>(knight);
     ASSERT_NE(knightSprite, nullptr);

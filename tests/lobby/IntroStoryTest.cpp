@@ -34,7 +34,8 @@ class IntroStoryTest : public LobbyStoryTest {
     }
     int Bursts() {
         int n = 0;
-        for (engine::Node* c : lobby()->getChildren()) n += dynamic_cast<engine::ParticleSystem*>(c) != nullptr;
+        for (engine::Node* c : lobby()->getChildren())
+            n += dynamic_cast<engine::ParticleSystem*>(c) != nullptr;
         return n;
     }
 };
@@ -125,10 +126,10 @@ TEST_F(IntroStoryTest, WhichFloorsStartWhatAndWhereTheMarkMovesOn) {
         int talkAfter;
     };
     const Case cases[] = {
-        {81, 81, "talk08_1", 1001},      // 81 moves to the ending, not 91
+        {81, 81, "talk08_1", 1001},         // 81 moves to the ending, not 91
         {1001, 1001, "talk01000_1", 1001},  // the ending stays due
-        {31, 21, "", 21},                // a lagging mark plays nothing
-        {15, 15, "", 15},                // a floor without a story
+        {31, 21, "", 21},                   // a lagging mark plays nothing
+        {15, 15, "", 15},                   // a floor without a story
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.floor);
@@ -179,7 +180,9 @@ TEST_F(IntroStoryTest, AStoryPageOverTheLobbyPausesItAndItsCloseResumes) {
     overlay->GameBack();
     EXPECT_FALSE(overlay->StoryPopupShow());
     EXPECT_FALSE(Helper()->bPopupOpen);
-    if (deck) { EXPECT_FALSE(deck->bBuyBusy); }
+    if (deck) {
+        EXPECT_FALSE(deck->bBuyBusy);
+    }
 }
 
 }  // namespace

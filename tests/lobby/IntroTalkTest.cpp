@@ -13,14 +13,14 @@ class IntroTalkTest : public LobbyStoryTest {
     // A lobby on a floor without a story, with the knight and the wizard
     // standing (placed here when the floor build has none).
     Intro* OpenFloor() {
-        KeysAsTexts({"main_man_talk1", "main_man_talk2", "main_man_talk3", "main_woman_talk1", "main_woman_talk2",
-                     "main_woman_talk3", "gloomvt", "dungeon"});
+        KeysAsTexts({"main_man_talk1", "main_man_talk2", "main_man_talk3", "main_woman_talk1",
+                     "main_woman_talk2", "main_woman_talk3", "gloomvt", "dungeon"});
         Intro* intro = OpenLobbyOnFloor(5);
         EXPECT_NE(intro, nullptr);
         for (int tag : {LOBBY_TAG_KNIGHT, LOBBY_TAG_WIZARD}) {
             if (intro->getChildByTag(tag)) continue;
-            engine::Sprite* s = Commons::CreateSprite(tag == LOBBY_TAG_KNIGHT ? "F1_man_walk_1.png"
-                                                                               : "F1_woman_walk_1.png");
+            engine::Sprite* s =
+                Commons::CreateSprite(tag == LOBBY_TAG_KNIGHT ? "F1_man_walk_1.png" : "F1_woman_walk_1.png");
             s->setAnchorPoint({0, 0});
             s->setPosition(tag == LOBBY_TAG_KNIGHT ? 100 : 160, 230);
             intro->addChild(s, 5, tag);
@@ -31,7 +31,8 @@ class IntroTalkTest : public LobbyStoryTest {
     engine::Sprite* Wizard() { return lobby()->getChildByTag<engine::Sprite>(LOBBY_TAG_WIZARD); }
 
     // The middle balloons on a sprite.
-    static std::vector<engine::Sprite*> Balloons(engine::Node* owner, const char* image = TalkBalloon::kMiddleImage) {
+    static std::vector<engine::Sprite*> Balloons(engine::Node* owner,
+                                                 const char* image = TalkBalloon::kMiddleImage) {
         std::vector<engine::Sprite*> out;
         if (!owner) return out;
         for (engine::Node* c : owner->getChildren()) {
@@ -41,8 +42,9 @@ class IntroTalkTest : public LobbyStoryTest {
         return out;
     }
     static engine::LabelTTF* TextOf(engine::Sprite* balloon) {
-        return balloon->getChildren().empty() ? nullptr
-                                              : dynamic_cast<engine::LabelTTF*>(balloon->getChildren().front());
+        return balloon->getChildren().empty()
+                   ? nullptr
+                   : dynamic_cast<engine::LabelTTF*>(balloon->getChildren().front());
     }
     int AllBalloons() {
         int n = 0;
@@ -136,11 +138,10 @@ TEST_F(IntroTalkTest, ChatterSpeakersByDrawAndMissingSpeakersPassSilently) {
         bool noDwarf, noKnight, noWizard;
     };
     const Case cases[] = {
-        {10, 1, 3, 1, 0, false, false, false},
-        {6, 2, 3, 0, 1, false, false, false},
-        {2, 0, 0, 0, 0, true, false, false},   // dwarf turn without a dwarf
-        {9, 1, 3, 0, 0, false, true, false},   // knight turn without a knight
-        {3, 0, 0, 0, 0, false, true, true},    // both heroes missing
+        {10, 1, 3, 1, 0, false, false, false}, {6, 2, 3, 0, 1, false, false, false},
+        {2, 0, 0, 0, 0, true, false, false},  // dwarf turn without a dwarf
+        {9, 1, 3, 0, 0, false, true, false},  // knight turn without a knight
+        {3, 0, 0, 0, 0, false, true, true},   // both heroes missing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.r);
@@ -183,9 +184,9 @@ TEST_F(IntroTalkTest, ChatterTurnsEvery4Point4SecondsAndWaitsWhileTheLobbyIsPaus
 
 TEST_F(IntroTalkTest, BigBalloonPortraitsByTalkType) {
     OpenFloor();
-    const std::pair<int, const char*> table[] = {{TALK_BOY, "Boy_Front.png"},    {TALK_GIRL, "Girl_Front.png"},
-                                                 {TALK_BOSS, "Boss_Front.png"},  {TALK_DWORF, "Dworf_Front.png"},
-                                                 {0, "Dworf_Front.png"},         {7, "Dworf_Front.png"}};
+    const std::pair<int, const char*> table[] = {
+        {TALK_BOY, "Boy_Front.png"},     {TALK_GIRL, "Girl_Front.png"}, {TALK_BOSS, "Boss_Front.png"},
+        {TALK_DWORF, "Dworf_Front.png"}, {0, "Dworf_Front.png"},        {7, "Dworf_Front.png"}};
     for (const auto& row : table) {
         SCOPED_TRACE(row.first);
         lobby()->ShowBigTalk("line", row.first);

@@ -39,13 +39,15 @@ TEST_F(IntroTitleTest, ThirdDayNoticeLeadsOnAfterItsDelay) {
         const char* country;
         bool answered;
         int games;
-        int knight;       // nSelectKnight
-        double after;     // seconds after the notice
-        bool consent;     // the consent popup, else the title
+        int knight;    // nSelectKnight
+        double after;  // seconds after the notice
+        bool consent;  // the consent popup, else the title
     };
     const Case cases[] = {
-        {"US", false, 11, 3, 3, false}, {"US", false, 10, 0, 4, false},
-        {"DE", false, 20, 9, 5, true},  {"DE", true, 20, 8, 3, false},
+        {"US", false, 11, 3, 3, false},
+        {"US", false, 10, 0, 4, false},
+        {"DE", false, 20, 9, 5, true},
+        {"DE", true, 20, 8, 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.country) + " " + std::to_string(c.games));
@@ -157,7 +159,7 @@ TEST_F(IntroTitleTest, ConsentIsAskedInTheConsentCountriesOnly) {
         const char* country;
         bool asked;
     };
-    const Case cases[] = {{"GB", true},  {"DE", true},  {"SE", true}, {"CH", false},
+    const Case cases[] = {{"GB", true},  {"DE", true},  {"SE", true},  {"CH", false},
                           {"NO", false}, {"IS", false}, {"de", false}, {"missing", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.country);
@@ -200,7 +202,8 @@ TEST_F(IntroTitleTest, BothAnswersReachTheHostAndOpenTheTitle) {
 }
 
 TEST_F(IntroTitleTest, CompanyLinksOpenTheirSettingsAndKeepThePopup) {
-    engine::SettingsStore::instance().setStringForKey(IntroSettings::kPrivacyGoogleKey, "https://ads.example/privacy");
+    engine::SettingsStore::instance().setStringForKey(IntroSettings::kPrivacyGoogleKey,
+                                                      "https://ads.example/privacy");
     Country("IT");
     OpenLobby();
     StepSeconds(3.1);
@@ -210,10 +213,10 @@ TEST_F(IntroTitleTest, CompanyLinksOpenTheirSettingsAndKeepThePopup) {
     TapText("Mobvista");
     TapText("UnityAds");
     TapText("Google Ads");
-    const std::vector<std::string> expected = {IntroSettings::kDefaultPrivacyApplovin,
-                                               IntroSettings::kDefaultPrivacyApplovin,
-                                               IntroSettings::kDefaultPrivacyMobvista,
-                                               IntroSettings::kDefaultPrivacyUnity, "https://ads.example/privacy"};
+    const std::vector<std::string> expected = {
+        IntroSettings::kDefaultPrivacyApplovin, IntroSettings::kDefaultPrivacyApplovin,
+        IntroSettings::kDefaultPrivacyMobvista, IntroSettings::kDefaultPrivacyUnity,
+        "https://ads.example/privacy"};
     EXPECT_EQ(desktop().openedUrls(), expected);
     EXPECT_TRUE(ConsentShown());
     EXPECT_FALSE(HelperData()->bGDPR_P);

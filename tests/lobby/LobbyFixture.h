@@ -79,8 +79,8 @@ class LobbyFixture : public testsupport::GameFixture {
 
     // A sprite of a given size on a texture of its own (not cached).
     static engine::Sprite* SizedSprite(const std::string& name, int w, int h) {
-        auto* tex = engine::Texture2D::create(w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4, 200),
-                                              name);
+        auto* tex = engine::Texture2D::create(
+            w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4, 200), name);
         return engine::Sprite::createWithTexture(tex);
     }
 

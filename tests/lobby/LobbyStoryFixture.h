@@ -21,8 +21,8 @@
 #include "platform/scene/Touch.h"
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Label.h"
-#include "platform/visuals/Texture.h"
 #include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
 #include "state/GameApp.h"
 #include "state/records/Records.h"
 #include "state/rules/EnergyManager.h"
@@ -65,7 +65,8 @@ class LobbyStoryTest : public testsupport::GameFixture {
     static void ResetDirector() {
         engine::Director::getInstance()->reset();
         engine::Director::getInstance()->setContentScaleFactor(2.0f);
-        engine::Director::getInstance()->setDesignResolutionSize(394, 700, engine::ResolutionPolicy::ExactFit);
+        engine::Director::getInstance()->setDesignResolutionSize(394, 700,
+                                                                 engine::ResolutionPolicy::ExactFit);
     }
 
     static void ResetMarks() {
@@ -133,7 +134,9 @@ class LobbyStoryTest : public testsupport::GameFixture {
     void StepSeconds(double seconds) { StepFrames(static_cast<int>(seconds * 60 + 0.5)); }
 
     static engine::Node* Root() { return engine::Director::getInstance()->getRunningScene(); }
-    static engine::Node* Image(const std::string& name) { return engine::SceneProbe::FindImage(Root(), name); }
+    static engine::Node* Image(const std::string& name) {
+        return engine::SceneProbe::FindImage(Root(), name);
+    }
     static engine::Node* Text(const std::string& text) { return engine::SceneProbe::FindText(Root(), text); }
 
     // A tap on the centre of a node, then one frame.

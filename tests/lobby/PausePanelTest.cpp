@@ -69,14 +69,34 @@ TEST_F(PausePanelTest, ModesShowTheirButtonsTitleMarkersAndIdLine) {
         int markers;
     };
     const Row rows[] = {
-        {PAUSE_MODE_SETTINGS, true, false, {"Sound_Bt.png", "Push_Bt.png", "Pu_Green_Bt.png", "Pu_Green_Bt.png"},
-         "Setting", "gamefinsh", 0},
-        {PAUSE_MODE_SETTINGS, false, true, {"Sound_Bt.png", "Push_Bt.png", "Pu_Green_Bt.png", "Pu_Green_Bt.png"},
-         "Setting", "gamefinsh", 2},
-        {PAUSE_MODE_SETTINGS, true, true, {"Sound_Bt.png", "Push_Bt.png", "Pu_Green_Bt.png", "Pu_Green_Bt.png"},
-         "Setting", "gamefinsh", 1},
-        {PAUSE_MODE_QUIT, false, true,
-         {"Review_Bt.png", "Moregame_Bt.png", "Pu_Green_Bt.png", "Pu_Green_Bt.png"}, "confirm_finish", "gamefinsh", 0},
+        {PAUSE_MODE_SETTINGS,
+         true,
+         false,
+         {"Sound_Bt.png", "Push_Bt.png", "Pu_Green_Bt.png", "Pu_Green_Bt.png"},
+         "Setting",
+         "gamefinsh",
+         0},
+        {PAUSE_MODE_SETTINGS,
+         false,
+         true,
+         {"Sound_Bt.png", "Push_Bt.png", "Pu_Green_Bt.png", "Pu_Green_Bt.png"},
+         "Setting",
+         "gamefinsh",
+         2},
+        {PAUSE_MODE_SETTINGS,
+         true,
+         true,
+         {"Sound_Bt.png", "Push_Bt.png", "Pu_Green_Bt.png", "Pu_Green_Bt.png"},
+         "Setting",
+         "gamefinsh",
+         1},
+        {PAUSE_MODE_QUIT,
+         false,
+         true,
+         {"Review_Bt.png", "Moregame_Bt.png", "Pu_Green_Bt.png", "Pu_Green_Bt.png"},
+         "confirm_finish",
+         "gamefinsh",
+         0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.title + std::string(" sound ") + std::to_string(row.sound));
@@ -141,9 +161,10 @@ TEST_F(PausePanelTest, SwitchesWorkByTapWhileTheDirectorIsPausedAndChangeTheReco
 
     ASSERT_TRUE(TapImage("Sound_Bt.png"));
     EXPECT_FALSE(Data().bSound);
-    EXPECT_EQ(engine::AudioEngine::instance().calls(),
-              (std::vector<std::string>{"setEffectsVolume 1.000000", "playEffect btn1.wav", "setEffectsVolume 0.000000",
-                                        "stopAllEffects", "stopBackgroundMusic"}));
+    EXPECT_EQ(
+        engine::AudioEngine::instance().calls(),
+        (std::vector<std::string>{"setEffectsVolume 1.000000", "playEffect btn1.wav",
+                                  "setEffectsVolume 0.000000", "stopAllEffects", "stopBackgroundMusic"}));
     EXPECT_EQ(Markers(Panel()), 1);
     engine::AudioEngine::instance().clearCalls();
     ASSERT_TRUE(TapImage("Sound_Bt.png"));
@@ -212,11 +233,12 @@ TEST_F(PausePanelTest, LinksLeaveThePanelOpen) {
 TEST_F(PausePanelTest, LeavingFromTheLobbyResumesBeforeTheHostClosesTheApp) {
     intro_->PauseDoingFinish();
     bool pausedAtClose = true, markAtClose = true;
-    host().registerMethod("GoFinishClose", "()V", [&](const std::vector<std::string>&) -> std::optional<std::string> {
-        pausedAtClose = D()->isPaused();
-        markAtClose = Helper()->bPausePanelOpen;
-        return std::nullopt;
-    });
+    host().registerMethod("GoFinishClose", "()V",
+                          [&](const std::vector<std::string>&) -> std::optional<std::string> {
+                              pausedAtClose = D()->isPaused();
+                              markAtClose = Helper()->bPausePanelOpen;
+                              return std::nullopt;
+                          });
     host().removeAnswer("GoFinishClose");
     ASSERT_TRUE(TapText("gamefinsh"));
     EXPECT_EQ(Count("GoFinishClose"), 1);
@@ -232,8 +254,8 @@ TEST_F(PausePanelTest, BattlePauseShowsItsNoticeOnceAndKeepsTheBattleFormat) {
     intro_->pStoryLayer->GoPause(PAUSE_MODE_BATTLE);
     engine::Node* panel = Panel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(MenuItems(panel),
-              (std::vector<std::string>{"Review_Bt.png", "Moregame_Bt.png", "Pu_Green_Bt.png", "Pu_Green_Bt.png"}));
+    EXPECT_EQ(MenuItems(panel), (std::vector<std::string>{"Review_Bt.png", "Moregame_Bt.png",
+                                                          "Pu_Green_Bt.png", "Pu_Green_Bt.png"}));
     std::vector<std::string> labels = Labels(panel);
     EXPECT_EQ(labels.at(0), "pause");
     EXPECT_EQ(labels.at(2), "gomain");
@@ -263,8 +285,8 @@ TEST_F(PausePanelTest, APopupDrawnAboveThePanelStillTakesItsTaps) {
     // after the overlay, at the overlay's z.
     intro_->PauseDoing();
     bool tapped = false;
-    engine::MenuItemImage* ok =
-        Commons::CreateImageMenuItem("Pink_Btn.png", "Pink_Btn_t.png", [&](engine::RefObject*) { tapped = true; });
+    engine::MenuItemImage* ok = Commons::CreateImageMenuItem("Pink_Btn.png", "Pink_Btn_t.png",
+                                                             [&](engine::RefObject*) { tapped = true; });
     ok->setAnchorPoint({0, 0});
     ok->setPosition(intro_->pPortalItem->getPosition());
     engine::Menu* menu = engine::Menu::create({ok});

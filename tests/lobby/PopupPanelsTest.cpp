@@ -76,8 +76,8 @@ TEST_F(PopupPanelsTest, ChoiceLayoutWithAndWithoutBody) {
         engine::Sprite* icon = SizedSprite("icon", 100, 100);
         engine::MenuItemImage* left = Button(150, 50);
         engine::MenuItemImage* right = Button(110, 50);
-        engine::Sprite* panel =
-            Helper()->GetPopUp2BtnSprite2(icon, "Review", withBody ? "Do you like the game?" : "", left, right);
+        engine::Sprite* panel = Helper()->GetPopUp2BtnSprite2(
+            icon, "Review", withBody ? "Do you like the game?" : "", left, right);
         Parts p = Split(panel);
         ASSERT_TRUE(p.icon && p.title && p.body && p.menu);
         const float w = W(panel), factor = withBody ? 0.4f : 0.5f, y = withBody ? 160 : 394;
@@ -97,7 +97,8 @@ TEST_F(PopupPanelsTest, MenuLayoutAndTheCloudTitle) {
         SCOPED_TRACE(title);
         engine::Sprite* icon = SizedSprite("icon", 80, 80);
         engine::MenuItemImage* items[] = {Button(120, 60), Button(100, 60), Button(40, 40), Button(200, 50)};
-        engine::Sprite* panel = Helper()->GetPopUp2BtnSprite(icon, title, "", items[0], items[1], items[2], items[3]);
+        engine::Sprite* panel =
+            Helper()->GetPopUp2BtnSprite(icon, title, "", items[0], items[1], items[2], items[3]);
         EXPECT_EQ(panel->describeContent(), "tilte_Popup_Black.png");
         Parts p = Split(panel);
         ASSERT_TRUE(p.icon && p.title && p.body && p.menu);
@@ -118,7 +119,8 @@ TEST_F(PopupPanelsTest, MenuLayoutAndTheCloudTitle) {
 
 TEST_F(PopupPanelsTest, LongBodiesWrapInsideTheBox) {
     const std::string longText(400, 'w');
-    engine::Sprite* panel = Helper()->GetPopUp1BtnSprite(SizedSprite("icon", 10, 10), "T", longText, Button(10, 10));
+    engine::Sprite* panel =
+        Helper()->GetPopUp1BtnSprite(SizedSprite("icon", 10, 10), "T", longText, Button(10, 10));
     engine::LabelTTF* body = Split(panel).body;
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->getContentSize(), engine::Size(260, 100));
@@ -128,8 +130,8 @@ TEST_F(PopupPanelsTest, LongBodiesWrapInsideTheBox) {
 TEST_F(PopupPanelsTest, BuildsWithoutHostTexts) {
     // No host: the font names read empty and the labels take the default font.
     host().uninstall();
-    engine::Sprite* panel = Helper()->GetPopUp2BtnSprite2(SizedSprite("icon", 10, 10), "", "", Button(10, 10),
-                                                          Button(10, 10));
+    engine::Sprite* panel =
+        Helper()->GetPopUp2BtnSprite2(SizedSprite("icon", 10, 10), "", "", Button(10, 10), Button(10, 10));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getChildren().size(), 4u);
     host().install();

@@ -26,9 +26,8 @@ TEST_F(PortalTest, DoubleTapWalksOnceAndSwitchesToTheBattleAfterTwoAndAHalfSecon
     engine::Node* wizard = intro->getChildByTag(LOBBY_TAG_WIZARD);
     engine::Node* pet = intro->getChildByTag(LOBBY_TAG_PET);
     const engine::Vec2 p = intro->pPortalItem->getPosition();
-    const engine::Vec2 target(p.x + intro->pPortalItem->getContentSize().width / 2 -
-                                  knight->getContentSize().width / 2,
-                              p.y);
+    const engine::Vec2 target(
+        p.x + intro->pPortalItem->getContentSize().width / 2 - knight->getContentSize().width / 2, p.y);
     engine::AudioEngine::instance().clearCalls();
 
     ASSERT_TRUE(TapImage("portal.png"));
@@ -156,8 +155,7 @@ TEST_F(BackKeyTest, ClosesWhatIsOnTopInOrder) {
              EXPECT_TRUE(Data().bReview);
              EXPECT_FALSE(intro->bLobbyPopupOpen);
          }},
-        {"notice",
-         [](BackKeyTest* t, Intro* intro) { t->OpenNotice(intro); },
+        {"notice", [](BackKeyTest* t, Intro* intro) { t->OpenNotice(intro); },
          [](BackKeyTest*, Intro* intro) {
              EXPECT_EQ(intro->getChildByTag(LOBBY_TAG_NOTICE_POPUP), nullptr);
              EXPECT_EQ(intro->getChildByTag(LOBBY_TAG_NOTICE_DIM), nullptr);
@@ -179,8 +177,7 @@ TEST_F(BackKeyTest, ClosesWhatIsOnTopInOrder) {
              EXPECT_FALSE(intro->bLobbyPopupOpen);
              EXPECT_FALSE(Helper()->bPopupOpen);
          }},
-        {"story page",
-         [](BackKeyTest*, Intro* intro) { intro->CreateStory("skill", 2); },
+        {"story page", [](BackKeyTest*, Intro* intro) { intro->CreateStory("skill", 2); },
          [](BackKeyTest*, Intro* intro) {
              EXPECT_FALSE(intro->pStoryLayer->StoryPopupShow()) << "its own close takes it away";
              EXPECT_FALSE(Helper()->bPopupOpen);
@@ -188,8 +185,7 @@ TEST_F(BackKeyTest, ClosesWhatIsOnTopInOrder) {
              EXPECT_TRUE(intro->pPortalItem->isEnabled());
              EXPECT_FALSE(Helper()->bPausePanelOpen);
          }},
-        {"nothing open",
-         [](BackKeyTest*, Intro*) {},
+        {"nothing open", [](BackKeyTest*, Intro*) {},
          [](BackKeyTest*, Intro* intro) {
              EXPECT_TRUE(Helper()->bPausePanelOpen);
              EXPECT_EQ(intro->pStoryLayer->nPauseMode, PAUSE_MODE_QUIT);

@@ -45,8 +45,9 @@ TEST_F(PreloadTest, TheLobbysImagesAreDecodedBeforeItsFirstFrame) {
         else
             Return(21);
         StepSeconds(4.0f);  // the title and the floor view
-        EXPECT_EQ(Cache().decodedInline(), inline0) << (first ? "first entry" : "return") << ", not preloaded:\n"
-                                                    << NewNames(before);
+        EXPECT_EQ(Cache().decodedInline(), inline0)
+            << (first ? "first entry" : "return") << ", not preloaded:\n"
+            << NewNames(before);
         D()->reset();
     }
 }
@@ -62,9 +63,10 @@ TEST_F(PreloadTest, TheBattlesImagesAreDecodedDuringThePortalWalk) {
         intro->GoRealGameStart();
         StepSeconds(1.0f);
         Cache().waitForPreloads();  // the walk lasts 2.5 s: the loaders are long done
-        StepSeconds(1.6f);  // the switch
-        StepSeconds(3.0f);  // the first waves
-        EXPECT_EQ(Cache().decodedInline(), decoded) << "floor " << floor << ", not preloaded:\n" << NewNames(before);
+        StepSeconds(1.6f);          // the switch
+        StepSeconds(3.0f);          // the first waves
+        EXPECT_EQ(Cache().decodedInline(), decoded) << "floor " << floor << ", not preloaded:\n"
+                                                    << NewNames(before);
         D()->reset();
         Cache().removeAllTextures();
         engine::SpriteFrameCache::instance().purge();
@@ -90,14 +92,20 @@ TEST_F(PreloadTest, TheLobbysImagesAreDecodedWhileABattleEnds) {
             if (auto* g = dynamic_cast<Game*>(c)) game = g;
         ASSERT_NE(game, nullptr);
         switch (exit) {
-            case kClear: game->GameClear(); break;
-            case kDefeat: GameLogicManager::CreateInstance()->fHP = 0; break;
+            case kClear:
+                game->GameClear();
+                break;
+            case kDefeat:
+                GameLogicManager::CreateInstance()->fHP = 0;
+                break;
             case kRetreat:
                 game->OpenPause();
                 ASSERT_NE(game->pStoryLayer, nullptr);
                 game->pStoryLayer->PauseLeft(nullptr);
                 break;
-            case kHostMain: game->GoMain(nullptr); break;
+            case kHostMain:
+                game->GoMain(nullptr);
+                break;
         }
         if (exit != kHostMain) {
             StepSeconds(1.0f);

@@ -52,8 +52,9 @@ class ScrollWidgetsTest : public LobbyFixture {
         list_ = engine::Node::create();
         list_->setContentSize(engine::Size(382, 800));
         for (int row : {1, 2}) {
-            ScrollButtonLayer* b = ScrollButtonLayer::buttonWithFile(
-                SizedSprite("row", 100, 40), SizedSprite("row_t", 100, 40), nullptr, rows_.get(), &Rows::Touch);
+            ScrollButtonLayer* b =
+                ScrollButtonLayer::buttonWithFile(SizedSprite("row", 100, 40), SizedSprite("row_t", 100, 40),
+                                                  nullptr, rows_.get(), &Rows::Touch);
             ASSERT_NE(b, nullptr);
             b->setTag(row);
             b->setAnchorPoint({0, 0});
@@ -62,8 +63,8 @@ class ScrollWidgetsTest : public LobbyFixture {
             buttons_.push_back(b);
         }
         scroll_ = ScrollLayer::create();
-        ASSERT_TRUE(scroll_->CreateScroll({0, 115}, {382, 422}, list_, {1, 1}, engine::ScrollDirection::Vertical,
-                                          {0, 422 - 800}));
+        ASSERT_TRUE(scroll_->CreateScroll({0, 115}, {382, 422}, list_, {1, 1},
+                                          engine::ScrollDirection::Vertical, {0, 422 - 800}));
         scene_->addChild(scroll_, 10);
         engine::Director::getInstance()->runWithScene(scene_);
         StepOnce(0);
@@ -84,7 +85,8 @@ TEST_F(ScrollWidgetsTest, ListSetUp) {
     EXPECT_EQ(view->getContainer(), list_);
     EXPECT_EQ(view->getPosition(), engine::Vec2(0, 115));
     EXPECT_EQ(view->getViewSize(), engine::Size(382, 422));
-    EXPECT_EQ(view->getContentSizeOfContainer(), engine::Size(382, 800)) << "the node's size, not the argument";
+    EXPECT_EQ(view->getContentSizeOfContainer(), engine::Size(382, 800))
+        << "the node's size, not the argument";
     EXPECT_EQ(view->getContentOffset(), engine::Vec2(0, -378));
     EXPECT_EQ(view->getDelegate(), scroll_);
     EXPECT_GE(view->getReferenceCount(), 2u) << "the layer holds its own reference";
@@ -93,8 +95,8 @@ TEST_F(ScrollWidgetsTest, ListSetUp) {
     engine::Node* shortList = engine::Node::create();
     shortList->setContentSize(engine::Size(382, 200));
     ScrollLayer* other = ScrollLayer::create();
-    ASSERT_TRUE(other->CreateScroll({0, 115}, {382, 422}, shortList, {382, 999}, engine::ScrollDirection::Vertical,
-                                    {0, 222}));
+    ASSERT_TRUE(other->CreateScroll({0, 115}, {382, 422}, shortList, {382, 999},
+                                    engine::ScrollDirection::Vertical, {0, 222}));
     EXPECT_EQ(other->pScrollView->getContentOffset(), engine::Vec2(0, 222));
     EXPECT_EQ(other->pScrollView->getContentSizeOfContainer(), engine::Size(382, 200));
 }
@@ -115,10 +117,15 @@ TEST_F(ScrollWidgetsTest, TouchScripts) {
         {"tap on row 1", {{'d', 70, 457}, {'u', 70, 457}}, {1}, false},
         {"tap on row 2", {{'d', 70, 357}, {'u', 70, 357}}, {2}, false},
         {"a move of exactly 10 still fires", {{'d', 70, 457}, {'m', 76, 465}, {'u', 76, 465}}, {1}, false},
-        {"released just outside after a small move", {{'d', 118, 457}, {'m', 125, 457}, {'u', 125, 457}}, {1}, false},
+        {"released just outside after a small move",
+         {{'d', 118, 457}, {'m', 125, 457}, {'u', 125, 457}},
+         {1},
+         false},
         {"a drag of 10.5 cancels", {{'d', 70, 457}, {'m', 70, 467.5f}, {'u', 70, 467.5f}}, {}, false},
         {"dragged away and back does not fire",
-         {{'d', 70, 457}, {'m', 70, 480}, {'m', 70, 458}, {'u', 70, 457}}, {}, false},
+         {{'d', 70, 457}, {'m', 70, 480}, {'m', 70, 458}, {'u', 70, 457}},
+         {},
+         false},
         {"between the rows nothing fires", {{'d', 200, 420}, {'u', 200, 420}}, {}, false},
         {"outside the list nothing fires", {{'d', 70, 600}, {'u', 70, 600}}, {}, false},
         {"a cancelled touch keeps the selected image", {{'d', 70, 457}, {'c', 0, 0}}, {}, true},
@@ -129,10 +136,18 @@ TEST_F(ScrollWidgetsTest, TouchScripts) {
         rows_->fired.clear();
         for (const auto& s : c.steps) {
             switch (s.kind) {
-                case 'd': t->touchBegan(0, {s.x, s.y}); break;
-                case 'm': t->touchMoved(0, {s.x, s.y}); break;
-                case 'u': t->touchEnded(0, {s.x, s.y}); break;
-                case 'c': t->touchCancelled(0); break;
+                case 'd':
+                    t->touchBegan(0, {s.x, s.y});
+                    break;
+                case 'm':
+                    t->touchMoved(0, {s.x, s.y});
+                    break;
+                case 'u':
+                    t->touchEnded(0, {s.x, s.y});
+                    break;
+                case 'c':
+                    t->touchCancelled(0);
+                    break;
             }
         }
         EXPECT_EQ(rows_->fired, c.fired);
@@ -151,7 +166,8 @@ TEST_F(ScrollWidgetsTest, DragScrollsAndCancelsAtOnce) {
     t->touchMoved(0, {70, 477});
     EXPECT_FALSE(buttons_[0]->isSelected()) << "the normal image as soon as the press is cancelled";
     EXPECT_FALSE(buttons_[0]->bPressed);
-    EXPECT_EQ(scroll_->pScrollView->getContentOffset(), engine::Vec2(0, -358)) << "the same touch scrolls the list";
+    EXPECT_EQ(scroll_->pScrollView->getContentOffset(), engine::Vec2(0, -358))
+        << "the same touch scrolls the list";
     t->touchEnded(0, {70, 477});
     EXPECT_TRUE(rows_->fired.empty());
 }

@@ -204,8 +204,8 @@ TEST_F(TopLayerTest, ControlTickRunsItsStepsInOrder) {
     EXPECT_EQ(Energy().nNowTimeSec, 1) << "the chest clock";
     EXPECT_EQ(CallsTo({"CheckLoadDataForCloud", "GetVideoRewardCallBackStatus", "FinishRewardVideo",
                        "GetQuestResult"}),
-              (std::vector<std::string>{"CheckLoadDataForCloud", "GetVideoRewardCallBackStatus", "FinishRewardVideo",
-                                        "GetQuestResult"}));
+              (std::vector<std::string>{"CheckLoadDataForCloud", "GetVideoRewardCallBackStatus",
+                                        "FinishRewardVideo", "GetQuestResult"}));
     EXPECT_EQ(top->getChildByTag(TOP_TAG_ENERGY_BAR), nullptr);
     top->controll_time(1);
     EXPECT_EQ(Energy().nNowEnergy, 1);
@@ -279,7 +279,8 @@ TEST_F(TopLayerTest, OfferWallWithoutGemsOrWithoutHost) {
         }
         host().clearCalls();
         top->controll_time(1);
-        EXPECT_TRUE(SocialManager::CreateInstance()->bQuestResultPending) << "anything but nothing_data is a result";
+        EXPECT_TRUE(SocialManager::CreateInstance()->bQuestResultPending)
+            << "anything but nothing_data is a result";
         top->controll_time(1);
         EXPECT_FALSE(SocialManager::CreateInstance()->bQuestResultPending);
         EXPECT_EQ(CallsTo({"DoneQuestResult"}).size(), c.doneCalled ? 1u : 0u);

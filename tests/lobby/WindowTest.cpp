@@ -10,12 +10,11 @@
 // or the runner are missing (./dev installs the two packages).
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -115,8 +114,9 @@ bool ReadXwd(const std::string& path, engine::Image& out, std::string* why) {
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             const unsigned char* p = &b[data + y * bytesPerLine + x * 4];
-            std::uint32_t v = byteOrder == 0 ? (p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24))
-                                             : ((std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
+            std::uint32_t v = byteOrder == 0
+                                  ? (p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24))
+                                  : ((std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
             std::uint8_t* d = out.pixel(int(x), int(y));
             d[0] = std::uint8_t((v & red) >> Shift(red));
             d[1] = std::uint8_t((v & green) >> Shift(green));
@@ -199,12 +199,12 @@ TEST(WindowTest, TheWindowShowsWhatTheRunnerShoots) {
     }
     const std::string display = "DISPLAY=:" + number;
 
-    pid_t game = Spawn({runner, "--profile", (work / "profile").string(), "--shots",
-                        (work / "shots").string(), "--seed", "1", "--time", "1767225600", "--server", "",
-                        "--script", (work / "window.script").string()},
-                       // The system's display libraries keep a few blocks to the end.
-                       {display, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"},
-                       (work / "game.log").string());
+    pid_t game = Spawn(
+        {runner, "--profile", (work / "profile").string(), "--shots", (work / "shots").string(), "--seed",
+         "1", "--time", "1767225600", "--server", "", "--script", (work / "window.script").string()},
+        // The system's display libraries keep a few blocks to the end.
+        {display, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11", "ASAN_OPTIONS=detect_leaks=0"},
+        (work / "game.log").string());
     ASSERT_GT(game, 0);
 
     // The script marks the moment its screenshot is written; the panel holds

@@ -1,10 +1,9 @@
 // The HTTP client against a real server on the loopback interface and
 // against the scriptable fake transport.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,7 +40,7 @@ struct Gate {
 };
 
 class LoopbackServer {
-public:
+  public:
     LoopbackServer() {
         server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content("got:" + req.body + " hdr:" + req.get_header_value("X-Probe"), "text/plain");
@@ -68,10 +67,12 @@ public:
         server_.stop();
         thread_.join();
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
     void releaseSlow() { slow_.release(); }
 
-private:
+  private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -123,10 +124,8 @@ HttpRequest* MakeRequest(const std::string& url, const std::string& tag, Reply* 
 }
 
 class HttpClientTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SettingsStore::instance().openInMemory();
-    }
+  protected:
+    void SetUp() override { SettingsStore::instance().openInMemory(); }
     void TearDown() override {
         AutoreleasePool::instance().drain();
         SettingsStore::instance().openInMemory();

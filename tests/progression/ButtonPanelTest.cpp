@@ -122,7 +122,8 @@ TEST_F(ButtonPanelTest, PromptCadence) {
         bool chest;
         int after;
     };
-    const Case cases[] = {{99, 14, false, 14}, {100, 14, true, 15}, {100, 13, false, 13}, {100, 28, true, 29}};
+    const Case cases[] = {
+        {99, 14, false, 14}, {100, 14, true, 15}, {100, 13, false, 13}, {100, 28, true, 29}};
     for (const Case& c : cases) {
         NewLayer();
         Money().nCoin = c.coins;
@@ -151,7 +152,8 @@ TEST_F(ButtonPanelTest, ListStartsAtItsTop) {
         int height;
     };
     // Heights grow by row + 4, truncated after each row.
-    const Case cases[] = {{{96.5f, 96.5f, 96.5f}, 0, 300}, {{296, 296, 296}, 0, 900}, {{296, 296, 296}, 50, 900}};
+    const Case cases[] = {
+        {{96.5f, 96.5f, 96.5f}, 0, 300}, {{296, 296, 296}, 0, 900}, {{296, 296, 296}, 50, 900}};
     for (const Case& c : cases) {
         engine::Node* bg = engine::Node::create();
         PanelList list;

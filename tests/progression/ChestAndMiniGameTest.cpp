@@ -50,8 +50,8 @@ TEST_F(ChestTest, PayoutTable) {
         {1, 2, false, &DrawOne, 301, 1},
         {5, 101, true, &DrawOne, 750005, 500},
         {5, 101, true, &DrawTop, 752500, 500},
-        {1, 1, false, &DrawTop, 100000, -1},     // base 0
-        {100, 0, false, &DrawTop, 100000, -1},   // a negative base
+        {1, 1, false, &DrawTop, 100000, -1},                            // base 0
+        {100, 0, false, &DrawTop, 100000, -1},                          // a negative base
         {500000, 100000, false, &DrawTop, 500000.0 * 99999 * 300, -1},  // beyond the int range
     };
     for (const Case& c : cases) {
@@ -113,7 +113,8 @@ TEST_F(ChestTest, ShareTakesAScreenshotExceptFromTheInviteRow) {
     EXPECT_EQ(shares[1].args, (std::vector<std::string>{text, path}));
     EXPECT_EQ(layer->nClickCount, 2);
     int events = 0;
-    for (const auto& c : host().callsTo("LogEvent")) events += c.args == std::vector<std::string>{"SHARE_SHOWOFF", "-"};
+    for (const auto& c : host().callsTo("LogEvent"))
+        events += c.args == std::vector<std::string>{"SHARE_SHOWOFF", "-"};
     EXPECT_EQ(events, 2);
 }
 
@@ -164,7 +165,8 @@ TEST_F(MiniGameTest, BestScores) {
         std::string shown;
         int kept;
     };
-    const Case cases[] = {{99999, "BEST : 99999", 99999}, {100000, "BEST : 99999", 100000}, {-3, "BEST : 0", 0}};
+    const Case cases[] = {
+        {99999, "BEST : 99999", 99999}, {100000, "BEST : 99999", 100000}, {-3, "BEST : 0", 0}};
     Stage().nNowB = 200;
     for (const Case& c : cases) {
         NewLayer();

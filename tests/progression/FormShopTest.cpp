@@ -38,8 +38,8 @@ TEST_F(FormShopTest, PriceRules) {
         int knight;
         int wizard;
     };
-    const Case cases[] = {{-5, 1, 1}, {0, 1, 1}, {1, 1, 1}, {3, 3, 4}, {9, 9, 13}, {19, 19, 28}, {999, 999, 1498},
-                          {1499, 1499, 2248}};
+    const Case cases[] = {{-5, 1, 1}, {0, 1, 1},    {1, 1, 1},        {3, 3, 4},
+                          {9, 9, 13}, {19, 19, 28}, {999, 999, 1498}, {1499, 1499, 2248}};
     for (const Case& c : cases) {
         EXPECT_EQ(FormShop::KnightPrice(c.gap), c.knight) << c.gap;
         EXPECT_EQ(FormShop::WizardPrice(c.gap), c.wizard) << c.gap;
@@ -139,7 +139,9 @@ TEST_F(FormShopTest, BuyAllKeepsTheSelection) {
         EXPECT_EQ(Knights().nSelectKnight, 1);
         EXPECT_EQ(Money().nCash, gems == 1000 ? 0 : 999);
         // Everything owned: no offer row any more.
-        if (gems == 1000) { EXPECT_EQ(RowOf("Boy_Front.png"), nullptr); }
+        if (gems == 1000) {
+            EXPECT_EQ(RowOf("Boy_Front.png"), nullptr);
+        }
     }
 }
 

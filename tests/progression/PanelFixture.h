@@ -132,7 +132,6 @@ class PanelFixture : public testsupport::GameFixture {
         return layer;
     }
 
-
     // A tap in the middle of the node, then one frame.
     static void Tap(const engine::Node* n) {
         ASSERT_NE(n, nullptr);
@@ -146,7 +145,8 @@ class PanelFixture : public testsupport::GameFixture {
     static void TapTop(const engine::Node* n) {
         ASSERT_NE(n, nullptr);
         const engine::Size s = n->getContentSize();
-        Director()->getTouchDispatcher()->tap(n->convertToWorldSpace(engine::Vec2(s.width / 2, s.height - 1)));
+        Director()->getTouchDispatcher()->tap(
+            n->convertToWorldSpace(engine::Vec2(s.width / 2, s.height - 1)));
         StepFrames();
     }
 
@@ -168,11 +168,13 @@ class PanelFixture : public testsupport::GameFixture {
     }
     static int CountContent(engine::Node* root, const std::string& content) {
         std::vector<engine::Node*> out;
-        Collect(root, [&](engine::Node* n) { return n->describeContent() == content; }, out);
+        Collect(
+            root, [&](engine::Node* n) { return n->describeContent() == content; }, out);
         return static_cast<int>(out.size());
     }
     // A button (menu item or row button) with the image, optionally with a tag.
-    static engine::MenuItem* FindButton(engine::Node* root, const std::string& image, int tag = engine::kInvalidTag) {
+    static engine::MenuItem* FindButton(engine::Node* root, const std::string& image,
+                                        int tag = engine::kInvalidTag) {
         return dynamic_cast<engine::MenuItem*>(Find(root, [&](engine::Node* n) {
             return dynamic_cast<engine::MenuItem*>(n) && n->describeContent() == image &&
                    (tag == engine::kInvalidTag || n->getTag() == tag);
@@ -201,8 +203,8 @@ class PanelFixture : public testsupport::GameFixture {
     // (told apart by a member only that record has).
     std::vector<std::string> Saves() {
         static const std::vector<std::pair<const char*, const char*>> kMarks = {
-            {"\"nCash\"", "Money"},       {"\"arHeroList\"", "Hero"},   {"\"bHasDouble\"", "Energy"},
-            {"\"nBuffB\"", "Stage"},      {"\"arKnightList\"", "Knight"}, {"\"arMagicList\"", "Wizard"},
+            {"\"nCash\"", "Money"},        {"\"arHeroList\"", "Hero"},     {"\"bHasDouble\"", "Energy"},
+            {"\"nBuffB\"", "Stage"},       {"\"arKnightList\"", "Knight"}, {"\"arMagicList\"", "Wizard"},
             {"\"INTRO_G\"", "GameHelper"}, {"\"nNowSkill\"", "HeroSkill"}};
         std::vector<std::string> out;
         for (const auto& c : host().calls()) {

@@ -43,7 +43,9 @@ class PanelPurchaseTest : public PanelFixture {
     }
 
     std::vector<Purchase> All() {
-        auto level = [](HERO_DATA_TYPE t) { return HeroManager::CreateInstance()->GetHeroDataItem(t)->Level; };
+        auto level = [](HERO_DATA_TYPE t) {
+            return HeroManager::CreateInstance()->GetHeroDataItem(t)->Level;
+        };
         auto floor = [](int f) { return [f] { Stage().nNowB = f; }; };
         auto fixed = [](double p) { return [p] { return p; }; };
         auto knight2 = [] { return static_cast<KnightItem*>(Knights().arKnightList->items()[1]); };
@@ -52,15 +54,17 @@ class PanelPurchaseTest : public PanelFixture {
         const HERO_DATA_TYPE gemStat = StatPaidIn(true);
         return {
             // A stat's price is paid as shown: in whole coins or gems.
-            {"stat for coins", false, floor(5), [=] { return panel::WholePrice(Heroes().GetUpgradeHeroDataPrice(coinStat)); },
+            {"stat for coins", false, floor(5),
+             [=] { return panel::WholePrice(Heroes().GetUpgradeHeroDataPrice(coinStat)); },
              &MainBtnLayer::UpgradeHero, coinStat, "Hero", [=] { return level(coinStat) == 1; }},
-            {"stat for gems", true, [=] {
+            {"stat for gems", true,
+             [=] {
                  // Raise the stat until its next level is paid in gems.
                  HeroItem* it = Heroes().GetHeroDataItem(gemStat);
                  while (!Heroes().IsUpgradeJwery(gemStat)) it->Level += 1;
              },
-             [=] { return panel::WholePrice(Heroes().GetUpgradeHeroDataPrice(gemStat)); }, &MainBtnLayer::UpgradeHero,
-             gemStat, "Hero",
+             [=] { return panel::WholePrice(Heroes().GetUpgradeHeroDataPrice(gemStat)); },
+             &MainBtnLayer::UpgradeHero, gemStat, "Hero",
              [=] { return Heroes().GetHeroDataItem(gemStat)->Level > 0; }},
             {"floor buff", true, floor(101), fixed(150), &MainBtnLayer::UpgradeBuffBtn, -1, "Stage",
              [] { return Stage().bBuffB && Stage().nBuffB == 101; }},
@@ -70,7 +74,8 @@ class PanelPurchaseTest : public PanelFixture {
              [] { return Energy().bHasMana; }},
             {"double speed", true, floor(601), fixed(600), &MainBtnLayer::UpgradeDoubleBtn, -1, "Energy",
              [] { return Energy().bHasDouble && Energy().bIsDouble; }},
-            {"pet", true, floor(1), fixed(1500), &MainBtnLayer::BuyPet, 1, "Energy", [] { return Energy().bHasP; }},
+            {"pet", true, floor(1), fixed(1500), &MainBtnLayer::BuyPet, 1, "Energy",
+             [] { return Energy().bHasP; }},
             {"knight form", true, floor(1), fixed(19), &MainBtnLayer::BuyItemKnightDirect, 2, "Knight",
              [=] { return knight2()->is_open && Knights().nSelectKnight == 2; }},
             {"wizard form", true, floor(1), fixed(13), &MainBtnLayer::BuyItemWizardDirect, 2, "Wizard",
@@ -100,7 +105,9 @@ class PanelPurchaseTest : public PanelFixture {
         p.setup();
         Tap(layer->pWeaponBtn);
         const double price = p.price();
-        const double have = balance == Balance::Plenty ? price + 5 : balance == Balance::Equal ? price : price - 1;
+        const double have = balance == Balance::Plenty  ? price + 5
+                            : balance == Balance::Equal ? price
+                                                        : price - 1;
         if (p.gems)
             Money().nCash = static_cast<int>(have);
         else
@@ -156,7 +163,8 @@ TEST_F(PanelPurchaseTest, ShortOrBusyChangesNothing) {
                 continue;
             }
             // The click; short of gems, the not-enough-gems popup's own sound.
-            const std::vector<std::string> click = {"btn1.wav"}, clickAndPopup = {"btn1.wav", "area_pass.mp3"};
+            const std::vector<std::string> click = {"btn1.wav"},
+                                           clickAndPopup = {"btn1.wav", "area_pass.mp3"};
             EXPECT_EQ(Sounds(), p.gems ? clickAndPopup : click);
             if (p.gems)
                 EXPECT_NE(lobby->getChildByTag(LOBBY_TAG_CHOICE_POPUP), nullptr);  // not-enough-gems popup
@@ -258,7 +266,8 @@ TEST_F(PanelPurchaseTest, PriceThatIsNotPositiveIsRefused) {
         int tag;
     };
     const Case cases[] = {
-        {"stat level -5", [=] { Heroes().GetHeroDataItem(stat)->Level = -5; }, &MainBtnLayer::UpgradeHero, stat},
+        {"stat level -5", [=] { Heroes().GetHeroDataItem(stat)->Level = -5; }, &MainBtnLayer::UpgradeHero,
+         stat},
         {"mine capacity -100", [] { HelperData().nMaxMineG = -100; }, &MainBtnLayer::UpgradeMaxMineBtn, -1},
         {"mine capacity 0", [] { HelperData().nMaxMineG = 0; }, &MainBtnLayer::UpgradeMaxMineBtn, -1},
     };

@@ -45,7 +45,8 @@ std::vector<TextFile> ShippedTextFiles() {
         TextFile file{p.filename().string(), {}};
         if (dict)
             for (const auto& [key, value] : dict->entries())
-                if (auto* s = dynamic_cast<engine::StringObject*>(value)) file.entries.emplace_back(key, s->getString());
+                if (auto* s = dynamic_cast<engine::StringObject*>(value))
+                    file.entries.emplace_back(key, s->getString());
         out.push_back(std::move(file));
     }
     return out;
@@ -150,7 +151,8 @@ TEST_F(ShippedTextsTest, FormConditionNamesTheFloorWhereTheFormOpens) {
             if (auto* k = dynamic_cast<KnightItem*>(o)) unlock = k->unlock_floor, open = k->is_open;
             if (auto* w = dynamic_cast<WizardItem*>(o)) unlock = w->unlock_floor, open = w->is_open;
             if (open) continue;
-            EXPECT_NE(FindContent(Panel(), "Opens on floor " + std::to_string(unlock + 1)), nullptr) << unlock;
+            EXPECT_NE(FindContent(Panel(), "Opens on floor " + std::to_string(unlock + 1)), nullptr)
+                << unlock;
             ++checked;
         }
         EXPECT_GT(checked, 0);

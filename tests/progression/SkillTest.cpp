@@ -16,8 +16,12 @@ using namespace MainBtnLayerTag;
 
 namespace {
 
-HeroSkillManager& Skills() { return *HeroSkillManager::CreateInstance(); }
-HeroSkillData& SkillData() { return *Skills().pHeroSkillData; }
+HeroSkillManager& Skills() {
+    return *HeroSkillManager::CreateInstance();
+}
+HeroSkillData& SkillData() {
+    return *Skills().pHeroSkillData;
+}
 
 }  // namespace
 
@@ -52,7 +56,8 @@ TEST_F(SkillShopTest, RowsByStatus) {
     engine::MenuItem* buy = FindButton(RowOf(1), "buy_btn.png", static_cast<int>(p1));
     ASSERT_NE(buy, nullptr);
     EXPECT_NE(FindContent(buy, Commons::DoubleToString(p1) + "G"), nullptr);
-    for (int id = 2; id <= 10; ++id) EXPECT_NE(FindContent(RowOf(id), "weapon_item_black.png"), nullptr) << id;
+    for (int id = 2; id <= 10; ++id)
+        EXPECT_NE(FindContent(RowOf(id), "weapon_item_black.png"), nullptr) << id;
     // The delay row on top.
     EXPECT_NE(FindButton(Panel(), "buy_btn_s.png", 200), nullptr);
 }
@@ -68,7 +73,9 @@ TEST_F(SkillShopTest, DelayPricesAndRow) {
         Energy().nMinusDelaySkill = c.stored;
         layer->TouchSkillBtn(nullptr);
         EXPECT_EQ(FindButton(Panel(), "buy_btn_s.png") != nullptr, c.price != 0) << c.stored;
-        if (c.price) { EXPECT_NE(FindButton(Panel(), "buy_btn_s.png", c.price), nullptr) << c.stored; }
+        if (c.price) {
+            EXPECT_NE(FindButton(Panel(), "buy_btn_s.png", c.price), nullptr) << c.stored;
+        }
         layer->TouchCloseBtn2(nullptr);
     }
     // A stored -3 reads as 0; a purchase makes it 4, saved with the keys.

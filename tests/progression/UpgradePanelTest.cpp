@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "PanelFixture.h"
-#include "lobby/ScrollLayer.h"
-#include "platform/visuals/ScrollView.h"
 #include "battle/Game.h"
 #include "battle/GameLogicManager.h"
+#include "lobby/ScrollLayer.h"
+#include "platform/visuals/ScrollView.h"
 #include "progression/UpgradePanel.h"
 
 using namespace MainBtnLayerTag;
@@ -23,11 +23,13 @@ class UpgradePanelTest : public PanelFixture {
     // floor-buff row).
     std::vector<std::string> Rows() {
         std::vector<std::string> out;
-        engine::Node* list = Find(Panel(), [](engine::Node* n) { return dynamic_cast<ScrollLayer*>(n) != nullptr; });
+        engine::Node* list =
+            Find(Panel(), [](engine::Node* n) { return dynamic_cast<ScrollLayer*>(n) != nullptr; });
         if (!list) return out;
         engine::Node* content = static_cast<ScrollLayer*>(list)->pScrollView->getContainer();
         for (engine::Node* row : content->getChildren()) {
-            std::string name = row->getChildren().empty() ? "" : row->getChildren().front()->describeContent();
+            std::string name =
+                row->getChildren().empty() ? "" : row->getChildren().front()->describeContent();
             if (FindContent(row, "buff_status")) name += "+buff";
             out.push_back(name);
         }
@@ -41,8 +43,8 @@ class UpgradePanelTest : public PanelFixture {
 };
 
 TEST_F(UpgradePanelTest, RowsInOrder) {
-    const std::vector<std::string> stats = {"Girl_Front.png", "Girl_Front.png", "Boy_Front.png", "Boy_Front.png",
-                                            "Boy_Front.png", "BoyGirl_Front.png"};
+    const std::vector<std::string> stats = {"Girl_Front.png", "Girl_Front.png", "Boy_Front.png",
+                                            "Boy_Front.png",  "Boy_Front.png",  "BoyGirl_Front.png"};
     struct Case {
         int floor;
         bool mx;
@@ -151,11 +153,14 @@ TEST_F(UpgradePanelTest, StatRowGaugeValueAndBuffBonus) {
         int level;
         int data;
         bool buff;
-        int filled;          // blocks of GetLevelBlock
-        const char* bonus;   // null: none
+        int filled;         // blocks of GetLevelBlock
+        const char* bonus;  // null: none
     };
-    const Case cases[] = {{0, 3, true, 0, "+1"}, {6, 30, true, 0, "+10"}, {7, 34, true, 1, "+11"},
-                          {2, 37, true, 2, "+11"}, {5, 37, false, 5, nullptr}};
+    const Case cases[] = {{0, 3, true, 0, "+1"},
+                          {6, 30, true, 0, "+10"},
+                          {7, 34, true, 1, "+11"},
+                          {2, 37, true, 2, "+11"},
+                          {5, 37, false, 5, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " data " << c.data);
         Restore();
@@ -175,8 +180,11 @@ TEST_F(UpgradePanelTest, StatRowGaugeValueAndBuffBonus) {
         }
         EXPECT_NE(FindContent(row, "Lv." + std::to_string(c.level)), nullptr);
         EXPECT_NE(FindContent(row, std::to_string(c.data)), nullptr);
-        if (c.bonus) EXPECT_NE(FindContent(row, c.bonus), nullptr);
-        else EXPECT_EQ(Find(row, [](engine::Node* n) { return n->describeContent().rfind("+", 0) == 0; }), nullptr);
+        if (c.bonus)
+            EXPECT_NE(FindContent(row, c.bonus), nullptr);
+        else
+            EXPECT_EQ(Find(row, [](engine::Node* n) { return n->describeContent().rfind("+", 0) == 0; }),
+                      nullptr);
     }
     // The mana row has no button.
     Restore();
@@ -260,7 +268,9 @@ TEST_F(UpgradePanelTest, DoubleSpeedBringsTheTogglesAndTheyOnlySwitch) {
     EXPECT_EQ(layer->pSpeedDoubleBtn->describeContent(), "double_btn.png");
     EXPECT_EQ(layer->pSpeedNormalBtn->describeContent(), "ori_btn_t.png");
     EXPECT_NE(Find(layer->pSpeedDoubleBtn,
-                   [](engine::Node* n) { return std::string(n->kindName()).find("Particle") != std::string::npos; }),
+                   [](engine::Node* n) {
+                       return std::string(n->kindName()).find("Particle") != std::string::npos;
+                   }),
               nullptr);
     EXPECT_TRUE(StoredBool("Energy", "bIsDouble"));
     layer->TouchCloseBtn(nullptr);

@@ -66,12 +66,12 @@ class SaveAllTransactionTest : public GameStateFixture {
 
     // The host's encoding, with the process killed at the n-th call from now.
     void KillAtEncodeCall(int n) {
-        host().registerMethod("Encode_data", engine::HostSig::kSigText1,
-                              [n, calls = 0](const std::vector<std::string>& args) mutable
-                              -> std::optional<std::string> {
-                                  if (++calls == n) kill(getpid(), SIGKILL);
-                                  return testsupport::FakeHost::Encode(args.empty() ? "" : args[0]);
-                              });
+        host().registerMethod(
+            "Encode_data", engine::HostSig::kSigText1,
+            [n, calls = 0](const std::vector<std::string>& args) mutable -> std::optional<std::string> {
+                if (++calls == n) kill(getpid(), SIGKILL);
+                return testsupport::FakeHost::Encode(args.empty() ? "" : args[0]);
+            });
     }
 
     testsupport::TempDir dir_;
@@ -117,8 +117,8 @@ TEST_F(SaveAllTransactionTest, KillDuringCloudRestoreLeavesEveryRecordAsBeforeOr
             StageManager::CreateInstance()->pStageData->nNowB = 9;
             GameApp::SaveDataAll();
             std::string blob, why;
-            CloudSaveBlob::Build([](const std::string& key) { return GameData::getInstance()->GetDataStr(key); },
-                                 &blob, &why);
+            CloudSaveBlob::Build(
+                [](const std::string& key) { return GameData::getInstance()->GetDataStr(key); }, &blob, &why);
             // The local state: 100 coins on floor 1.
             engine::WallClock::set(kBefore);
             MoneyManager::CreateInstance()->pMoneyData->nCoin = 100;

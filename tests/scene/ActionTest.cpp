@@ -320,7 +320,10 @@ TEST_F(ActionTest, NodeHeldInsideACallbackRunsTheRestWhenItRunsAgain) {
         float dt;
         bool detach;  // remove without cleanup and add back, instead of pause
     } cases[] = {
-        {"zero-length sequence", [](FiniteTimeAction* h, FiniteTimeAction* m) { return Sequence::create({h, m}); },
+        {"zero-length sequence",
+         [](FiniteTimeAction* h, FiniteTimeAction* m) {
+             return Sequence::create({h, m});
+         },
          1.0f / 60, false},
         {"one step covers the whole sequence",
          [](FiniteTimeAction* h, FiniteTimeAction* m) {
@@ -332,16 +335,22 @@ TEST_F(ActionTest, NodeHeldInsideACallbackRunsTheRestWhenItRunsAgain) {
              return EaseIn::create(Sequence::create({DelayTime::create(0.1f), h, m}), 2);
          },
          1.0f, false},
-        {"repeat", [](FiniteTimeAction* h, FiniteTimeAction* m) { return Repeat::create(Sequence::create({h, m}), 2); },
+        {"repeat",
+         [](FiniteTimeAction* h, FiniteTimeAction* m) {
+             return Repeat::create(Sequence::create({h, m}), 2);
+         },
          1.0f, false},
         {"nested in a sequence inside a spawn",
          [](FiniteTimeAction* h, FiniteTimeAction* m) {
              return Sequence::create(
-                 {Spawn::create({Sequence::create({h, DelayTime::create(0.1f)}), DelayTime::create(0.05f)}), m});
+                 {Spawn::create({Sequence::create({h, DelayTime::create(0.1f)}), DelayTime::create(0.05f)}),
+                  m});
          },
          1.0f, false},
         {"removed without cleanup",
-         [](FiniteTimeAction* h, FiniteTimeAction* m) { return Sequence::create({DelayTime::create(0.1f), h, m}); },
+         [](FiniteTimeAction* h, FiniteTimeAction* m) {
+             return Sequence::create({DelayTime::create(0.1f), h, m});
+         },
          1.0f, true},
     };
     for (const Case& c : cases) {

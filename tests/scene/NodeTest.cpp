@@ -73,7 +73,7 @@ TEST_F(NodeTest, TagLookupInALargeListFollowsRemovalsRetagsAndReorders) {
     Node* p = addNode();
     std::vector<Node*> kids;
     for (int i = 0; i < 40; ++i) kids.push_back(addNode(100 + i % 20, (i * 7) % 5, p));  // each tag twice
-    ASSERT_EQ(p->getChildByTag(105), kids[5]);  // builds the index
+    ASSERT_EQ(p->getChildByTag(105), kids[5]);                                           // builds the index
 
     kids[5]->removeFromParent();  // the earliest of its tag goes: the other one answers
     EXPECT_EQ(p->getChildByTag(105), kids[25]);
@@ -446,7 +446,8 @@ TEST_F(NodeTest, RemovingChildrenOneByOneFromACopyAndFromHooks) {
     p->addChild(b);
     p->addChild(c);
     int fired = 0;
-    c->schedule("t", [&](float) { ++fired; }, 0);
+    c->schedule(
+        "t", [&](float) { ++fired; }, 0);
     a->runAction(CallFunc::create([&] { c->removeFromParent(); }));
     step();  // the action removes c
     EXPECT_EQ(fired, 0);

@@ -219,8 +219,10 @@ TEST_F(SchedulerTest, BulkUnscheduleOfManyTimersFreesNoneItStillVisits) {
     Node* a = addNode();
     Node* b = addNode();
     for (int i = 0; i < 200; ++i) {
-        a->schedule("a" + std::to_string(i), [](float) {}, 1);
-        b->schedule("b" + std::to_string(i), [](float) {}, 1);
+        a->schedule(
+            "a" + std::to_string(i), [](float) {}, 1);
+        b->schedule(
+            "b" + std::to_string(i), [](float) {}, 1);
     }
     std::size_t base = s->timerCount();
     s->unscheduleAllForTarget(a);
@@ -262,7 +264,8 @@ TEST_F(SchedulerTest, TimerScheduledInAnyPhaseJoinsTheNextStep) {
             int stepNo = 0, armedAt = -1, firedAt = -1;
             auto arm = [&] {
                 armedAt = stepNo;
-                host->scheduleOnce("t", [&](float) { firedAt = stepNo; }, delay);
+                host->scheduleOnce(
+                    "t", [&](float) { firedAt = stepNo; }, delay);
             };
             stepNo = 1;  // the step about to run
             switch (phase) {
@@ -279,7 +282,8 @@ TEST_F(SchedulerTest, TimerScheduledInAnyPhaseJoinsTheNextStep) {
                     host->runAction(CallFunc::create(arm));
                     break;
                 case Phase::Timer:
-                    host->scheduleOnce("arm", [&](float) { arm(); }, 0);
+                    host->scheduleOnce(
+                        "arm", [&](float) { arm(); }, 0);
                     break;
             }
             for (; stepNo <= 10 && firedAt < 0; ++stepNo) step();
@@ -295,7 +299,9 @@ TEST_F(SchedulerTest, TimerScheduledInAnyPhaseJoinsTheNextStep) {
 TEST_F(SchedulerTest, ManyTimersOnOneNodeByKeyAndBulkUnschedule) {
     Node* n = addNode();
     int calls = 0;
-    for (int i = 0; i < 500; ++i) n->schedule("k" + std::to_string(i), [&](float) { ++calls; }, 0);
+    for (int i = 0; i < 500; ++i)
+        n->schedule(
+            "k" + std::to_string(i), [&](float) { ++calls; }, 0);
     Scheduler* s = director()->getScheduler();
     std::size_t base = s->timerCount();
     for (int i = 0; i < 500; i += 2) n->unschedule("k" + std::to_string(i));

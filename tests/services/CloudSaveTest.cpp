@@ -9,13 +9,15 @@
 namespace servicestest {
 namespace {
 
-const char* const kBlobOrder[] = {"Energy", "Money", "Level", "GameHelper", "Ad", "CrossPromote", "Hero",
-                                  "HeroSkill", "Invest", "Stage", "Wizard", "Knight", "Social"};
+const char* const kBlobOrder[] = {"Energy",       "Money",  "Level",     "GameHelper", "Ad",
+                                  "CrossPromote", "Hero",   "HeroSkill", "Invest",     "Stage",
+                                  "Wizard",       "Knight", "Social"};
 
 TEST(CloudSaveBlobTest, MembersInBlobOrderPrintedOnOneLine) {
     std::string blob, why;
     ASSERT_TRUE(CloudSaveBlob::Build(
-        [](const std::string& key) { return "{\n\t\"k\":\t\"" + key + "\",\n\t\"TIME_FLAG\": 5\n}"; }, &blob, &why));
+        [](const std::string& key) { return "{\n\t\"k\":\t\"" + key + "\",\n\t\"TIME_FLAG\": 5\n}"; }, &blob,
+        &why));
     std::string expected = "{";
     for (const char* key : kBlobOrder) {
         if (expected.size() > 1) expected += ", ";
@@ -66,7 +68,8 @@ TEST_F(CloudTest, UploadSavesEverythingFirstAndSendsTheStoredRecords) {
     ASSERT_FALSE(blob.empty());
 
     std::string expected, why;
-    ASSERT_TRUE(CloudSaveBlob::Build([](const std::string& key) { return StoredText(key); }, &expected, &why));
+    ASSERT_TRUE(
+        CloudSaveBlob::Build([](const std::string& key) { return StoredText(key); }, &expected, &why));
     EXPECT_EQ(blob, expected);
     engine::ObjectDict* dict = engine::Json::ParseDict(blob);
     ASSERT_NE(dict, nullptr);

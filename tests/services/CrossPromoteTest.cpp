@@ -80,10 +80,17 @@ TEST_F(PromoteTest, FirstEligibleIsShownCountedAndTappedThenTheNext) {
 TEST_F(PromoteTest, OnlyHttpsAndStoreLinksAreOpened) {
     host().setAnswer("OpenURL", std::nullopt);
     const std::vector<std::pair<std::string, bool>> rows = {
-        {"https://store.example/a", true}, {"HTTPS://store.example/a", true}, {"market://details?id=a", true},
-        {"http://store.example/a", false}, {"javascript:alert(1)", false},  {"file:///etc/passwd", false},
-        {"intent://x", false},             {"https://", false},             {"https:///path", false},
-        {"https://a.example/ b", false},   {"", false},
+        {"https://store.example/a", true},
+        {"HTTPS://store.example/a", true},
+        {"market://details?id=a", true},
+        {"http://store.example/a", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"intent://x", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://a.example/ b", false},
+        {"", false},
     };
     for (const auto& [url, opened] : rows) {
         SCOPED_TRACE(url);
@@ -148,20 +155,20 @@ TEST_F(ServicesTest, NativeAdUsesTheSettingsAndOpensOnlySafeClickLinks) {
     Ads()->RequestPubAd();
     EXPECT_EQ(Ads()->strPubClickUrl, "");
 
-    for (const auto& [link, opened] :
-         std::vector<std::pair<std::string, bool>>{{"https://ads.example/c", true}, {"javascript:x()", false}}) {
+    for (const auto& [link, opened] : std::vector<std::pair<std::string, bool>>{
+             {"https://ads.example/c", true}, {"javascript:x()", false}}) {
         SCOPED_TRACE(link);
         engine::RefPtr<FakeRequest> request(engine::autoreleased(new FakeRequest()));
         request->model = engine::autoreleased(new FakeModel());
         request->model->link = link;
         NativeAdPort::SetFactory([&] { return request.get(); });
         Ads()->RequestPubAd();
-        EXPECT_EQ(request->params, (std::vector<std::pair<std::string, std::string>>{
-                                       {"app_token", std::string(64, 'f')},
-                                       {"os", "android"},
-                                       {"bundle_id", "com.example.game"},
-                                       {"os_version", "5.0"},
-                                       {"device_model", "android"}}));
+        EXPECT_EQ(request->params,
+                  (std::vector<std::pair<std::string, std::string>>{{"app_token", std::string(64, 'f')},
+                                                                    {"os", "android"},
+                                                                    {"bundle_id", "com.example.game"},
+                                                                    {"os_version", "5.0"},
+                                                                    {"device_model", "android"}}));
         EXPECT_EQ(request->model->beacons, std::vector<std::string>{"impression"});
         EXPECT_EQ(Ads()->strPubTitle, "Title");
         host().clearCalls();

@@ -50,7 +50,10 @@ TEST_F(DesktopCallsTest, EveryWrapperReachesARegisteredMethodWithItsArguments) {
     AdManager* a = Ads();
     GameHelper* h = Helper();
     const std::vector<Row> rows = {
-        {"text", [] { Commons::GetStringFromKey("notice", "notice"); }, {"getStringFromKey"}, {"notice", "notice"}},
+        {"text",
+         [] { Commons::GetStringFromKey("notice", "notice"); },
+         {"getStringFromKey"},
+         {"notice", "notice"}},
         {"language", [] { Commons::GetLanguage(); }, {"GetPreferredLanguage"}, {}},
         {"language detail", [] { Commons::GetLanguageDetail(); }, {"GetPreferredLanguageDteail"}, {}},
         {"country", [] { Commons::GetISOCountry(); }, {"GetISOCountry"}, {}},
@@ -82,7 +85,13 @@ TEST_F(DesktopCallsTest, EveryWrapperReachesARegisteredMethodWithItsArguments) {
         {"cloud upload", [s] { s->SaveDataForCloud(); }, {"SaveDataForCloud"}, {}},
         {"cloud download", [s] { s->LoadDataForCloud(); }, {"LoadDataForCloud"}, {}},
         {"cloud poll", [s] { s->CheckLoadDataForCloud(); }, {"CheckLoadDataForCloud", "LoadDataSuccess"}, {}},
-        {"ad set-up", [a] { a->bAdInited = false; a->InitAd(); }, {"isPackageExisted", "InitAd"}, {}},
+        {"ad set-up",
+         [a] {
+             a->bAdInited = false;
+             a->InitAd();
+         },
+         {"isPackageExisted", "InitAd"},
+         {}},
         {"video set-up", [a] { a->InitVideoAd(); }, {"InitVideoAd"}, {}},
         {"banner", [a] { a->ShowAd(); }, {"GetPreferredLanguage", "ShowBannerAd"}, {}},
         {"banner hidden", [a] { a->HideAd(); }, {"HideBannerAd", "HideBannerAd"}, {"1", "0"}},
@@ -92,7 +101,10 @@ TEST_F(DesktopCallsTest, EveryWrapperReachesARegisteredMethodWithItsArguments) {
         {"house ad", [a] { a->ShowHousAd(); }, {"ShowHousAd"}, {}},
         {"video ad", [a] { a->ViDeoAd(3); }, {"ViDeoAd"}, {"3"}},
         {"rewarded video", [a] { a->ShowVideoReward(); }, {"ShowVideoReward"}, {"0"}},
-        {"video poll", [a] { a->CheckVideoReward(); }, {"GetVideoRewardCallBackStatus", "FinishRewardVideo"}, {}},
+        {"video poll",
+         [a] { a->CheckVideoReward(); },
+         {"GetVideoRewardCallBackStatus", "FinishRewardVideo"},
+         {}},
         {"account id",
          [h] {
              h->pGameHelperData->bIdFix = false;

@@ -35,7 +35,12 @@ TEST_F(ServicesTest, EveryVoidWrapperCallsItsHostMethodOrNothing) {
         {"RecordScore", [s] { s->RecordScore("1234", "G"); }, {"1234", "G"}},
         {"goKakao", [s] { s->goKakao("hi"); }, {"hi"}},
         {"LoadDataForCloud", [s] { s->LoadDataForCloud(); }, {}},
-        {"InitVideoAd", [a] { a->bVideoAdInited = false; a->InitVideoAd(); }, {}},
+        {"InitVideoAd",
+         [a] {
+             a->bVideoAdInited = false;
+             a->InitVideoAd();
+         },
+         {}},
         {"InitFullAd", [a] { a->InitFullAd(); }, {}},
         {"ShowBannerAd", [a] { a->ShowBannerAd(3, 4); }, {"3", "4"}},
         {"HideBannerAd", [a] { a->HideBannerAd(1, 0); }, {"1", "0"}},
@@ -73,7 +78,8 @@ TEST_F(ServicesTest, SignInAnswersAreTrueOnlyForTheIntegerOne) {
                 host().setAnswer(method, *row.answer);
             else
                 host().removeAnswer(method);
-            bool got = std::string(method) == "isSignInPlus" ? Social()->isSignInPlus() : Social()->isLoginCallDone();
+            bool got = std::string(method) == "isSignInPlus" ? Social()->isSignInPlus()
+                                                             : Social()->isLoginCallDone();
             EXPECT_EQ(got, row.expected);
         }
     }
@@ -82,12 +88,9 @@ TEST_F(ServicesTest, SignInAnswersAreTrueOnlyForTheIntegerOne) {
 TEST_F(ServicesTest, AdFreeFlagGatesEveryAdButHideAndSetUp) {
     host().setAnswer("GetPreferredLanguage", "en");
     const std::vector<std::pair<const char*, Call>> gated = {
-        {"ShowBannerAd", [] { Ads()->ShowAd(); }},
-        {"ShowFullAd", [] { Ads()->ShowFullAd(2, 0); }},
-        {"ShowFullAd", [] { Ads()->FullAd(); }},
-        {"ReadyFullAd", [] { Ads()->ReadyFullAd(); }},
-        {"ShowHousAd", [] { Ads()->ShowHousAd(); }},
-        {"ViDeoAd", [] { Ads()->ViDeoAd(3); }},
+        {"ShowBannerAd", [] { Ads()->ShowAd(); }},   {"ShowFullAd", [] { Ads()->ShowFullAd(2, 0); }},
+        {"ShowFullAd", [] { Ads()->FullAd(); }},     {"ReadyFullAd", [] { Ads()->ReadyFullAd(); }},
+        {"ShowHousAd", [] { Ads()->ShowHousAd(); }}, {"ViDeoAd", [] { Ads()->ViDeoAd(3); }},
     };
     for (bool adFree : {true, false}) {
         Energy()->bIapDouble = adFree;
@@ -119,7 +122,8 @@ TEST_F(ServicesTest, AdFreeFlagGatesEveryAdButHideAndSetUp) {
 }
 
 TEST_F(ServicesTest, InitAdRunsOncePerSetUpAndStoresTheInstallCheck) {
-    engine::SettingsStore::instance().setStringForKey(ServiceSettings::kPromoPackageIdKey, "com.example.other");
+    engine::SettingsStore::instance().setStringForKey(ServiceSettings::kPromoPackageIdKey,
+                                                      "com.example.other");
     host().setAnswer("InitAd", std::nullopt);
     host().setAnswer("isPackageExisted", "1");
     Ads()->InitAd();
@@ -136,8 +140,8 @@ TEST_F(ServicesTest, InitAdRunsOncePerSetUpAndStoresTheInstallCheck) {
 
 TEST_F(ServicesTest, VideoAdTurnsFollowThePlayCount) {
     ServiceAccess::Ad()->nVideo = 1;
-    for (const auto& [count, expected] :
-         std::vector<std::pair<int, bool>>{{0, true}, {5, true}, {8, true}, {12, true}, {4, false}, {6, false}, {10, false}}) {
+    for (const auto& [count, expected] : std::vector<std::pair<int, bool>>{
+             {0, true}, {5, true}, {8, true}, {12, true}, {4, false}, {6, false}, {10, false}}) {
         HelperData()->nGameCount = count;
         EXPECT_EQ(Ads()->IsVideoAdEnabel(), expected) << count;
     }
@@ -281,7 +285,8 @@ TEST_F(ServicesTest, InvitesHandTheirTextToTheBridgeCountAndLog) {
         {"EMAIL_INVITE", &GameHelper::EmailInvite, true, nullptr, false},
         {"FACEBOOK_INVITE", &GameHelper::FaceBookInvite, true, nullptr, true},
     };
-    for (const char* m : {"LogEvent", "ShareSNS", "showLoading", "hideLoading"}) host().setAnswer(m, std::nullopt);
+    for (const char* m : {"LogEvent", "ShareSNS", "showLoading", "hideLoading"})
+        host().setAnswer(m, std::nullopt);
     host().setAnswer("getStringFromKey", "T");
     const std::string link = Commons::GetDownLink();
     engine::Director::getInstance()->runWithScene(engine::Scene::create());

@@ -204,12 +204,18 @@ TEST(ServerGiftTest, ParsesOnlyKindUnderscoreWholeAmount) {
         long long amount;
     };
     const std::vector<Row> rows = {
-        {"Gem_25", ServerGift::GEM, 25},       {"Coin_500", ServerGift::COIN, 500},
-        {"Coin_1000000000", ServerGift::COIN, 1000000000}, {"Coin_1000000001", ServerGift::NONE, 0},
-        {"Gem_0", ServerGift::NONE, 0},        {"Gem_+5", ServerGift::NONE, 0},
-        {"Gem_ 5", ServerGift::NONE, 0},       {"Gem_5x", ServerGift::NONE, 0},
-        {"Gem_", ServerGift::NONE, 0},         {"gem_5", ServerGift::NONE, 0},
-        {"Gem_99999999999999999999999", ServerGift::NONE, 0}, {"", ServerGift::NONE, 0},
+        {"Gem_25", ServerGift::GEM, 25},
+        {"Coin_500", ServerGift::COIN, 500},
+        {"Coin_1000000000", ServerGift::COIN, 1000000000},
+        {"Coin_1000000001", ServerGift::NONE, 0},
+        {"Gem_0", ServerGift::NONE, 0},
+        {"Gem_+5", ServerGift::NONE, 0},
+        {"Gem_ 5", ServerGift::NONE, 0},
+        {"Gem_5x", ServerGift::NONE, 0},
+        {"Gem_", ServerGift::NONE, 0},
+        {"gem_5", ServerGift::NONE, 0},
+        {"Gem_99999999999999999999999", ServerGift::NONE, 0},
+        {"", ServerGift::NONE, 0},
     };
     for (const auto& row : rows) {
         ServerGift gift = ServerGift::Parse(row.text, 1000, 1000000000LL);
@@ -222,12 +228,14 @@ TEST_F(ServerTest, SettingRepliesSetOnlyWhatTheyOwn) {
     engine::HttpRequest* request = engine::HttpRequest::create();
     auto reply = [&](const char* tag, const std::string& body) {
         request->setTag(tag);
-        auto* response = new engine::HttpResponse(request, true, 200, std::vector<char>(body.begin(), body.end()), "");
+        auto* response =
+            new engine::HttpResponse(request, true, 200, std::vector<char>(body.begin(), body.end()), "");
         ServerControl::CreateInstance()->onHttpRequestCompleted(nullptr, response);
         response->release();
     };
     ServiceAccess::Ad()->bEqualReq = false;
-    reply("SettingAD", "<greywhisk><items><item><video>1</video></item><item><video>0</video></item></items></greywhisk>");
+    reply("SettingAD",
+          "<greywhisk><items><item><video>1</video></item><item><video>0</video></item></items></greywhisk>");
     EXPECT_TRUE(ServiceAccess::Ad()->bEqualReq);
     reply("SettingAD", "<greywhisk><items><item><video>1</video></item></items></greywhisk>");
     EXPECT_FALSE(ServiceAccess::Ad()->bEqualReq);

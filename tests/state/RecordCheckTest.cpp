@@ -15,7 +15,9 @@ using testsupport::StoreFixture;
 
 namespace {
 
-std::string Compact(engine::ObjectDict* d) { return d ? engine::Json::PrintDictCompact(d) : "<none>"; }
+std::string Compact(engine::ObjectDict* d) {
+    return d ? engine::Json::PrintDictCompact(d) : "<none>";
+}
 
 class RecordCheckTest : public StoreFixture {
   protected:
@@ -60,13 +62,14 @@ TEST_F(RecordCheckTest, RepairsEachRangeToTheNearestValidValue) {
          R"({"nNowSkill":0,"nSkill1":-1,"nSkill2":10,"nSkill3":3})", 2},
         {"GameHelper", R"({"nMaxMineG":-100,"nMineG":500,"nDfG":0,"nDayCount":-1,"nNowVRID":12})",
          R"({"nMaxMineG":100,"nMineG":100,"nDfG":1,"nDayCount":0,"nNowVRID":1})", 5},
-        {"Hero", R"({"arHeroList":[{"hero_data_id":2,"Level":-5},{"Level":3},{"hero_data_id":4294967295},)"
-                 R"({"hero_data_id":2.5},{"hero_data_id":6,"Level":2}]})",
+        {"Hero",
+         R"({"arHeroList":[{"hero_data_id":2,"Level":-5},{"Level":3},{"hero_data_id":4294967295},)"
+         R"({"hero_data_id":2.5},{"hero_data_id":6,"Level":2}]})",
          R"({"arHeroList":[{"hero_data_id":2,"Level":0},{"hero_data_id":6,"Level":2}]})", 4},
         {"Wizard", R"({"arMagicList":[{"wizard_data_id":0},{"wizard_data_id":8}],"nSelectMagic":9})",
          R"({"arMagicList":[{"wizard_data_id":8}],"nSelectMagic":8})", 2},
-        {"Ad", R"({"nAdCnt":-9,"nKorAd":0,"nFull":1,"nVideo":1})", R"({"nAdCnt":0,"nKorAd":0,"nFull":1,"nVideo":1})",
-         1},
+        {"Ad", R"({"nAdCnt":-9,"nKorAd":0,"nFull":1,"nVideo":1})",
+         R"({"nAdCnt":0,"nKorAd":0,"nFull":1,"nVideo":1})", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.stored);
@@ -92,8 +95,8 @@ TEST_F(RecordCheckTest, RepairsEachRangeToTheNearestValidValue) {
 // The rewarded-video step: any stored step outside the ladder's 1..8 starts
 // the ladder again at step 1; a step inside is kept.
 TEST_F(RecordCheckTest, VideoStepOutsideTheLadderStartsAgainAtOne) {
-    const std::pair<const char*, int> cases[] = {{"0", 1},  {"-3", 1},  {"9", 1},          {"12", 1},
-                                                 {"1", 1},  {"5", 5},   {"8", 8},          {"2147483648", 1},
+    const std::pair<const char*, int> cases[] = {{"0", 1},   {"-3", 1},  {"9", 1}, {"12", 1},
+                                                 {"1", 1},   {"5", 5},   {"8", 8}, {"2147483648", 1},
                                                  {"4.5", 4}, {"null", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);

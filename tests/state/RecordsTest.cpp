@@ -183,7 +183,7 @@ TEST_F(RecordsTest, FixedTablesMergeIntoSavedListsById) {
     EXPECT_FALSE(wizard.arMagicList->at<WizardItem>(0)->is_open);  // a saved flag is never changed
     EXPECT_EQ(wizard.arMagicList->at<WizardItem>(1)->name, "ice");
     EXPECT_FALSE(wizard.arMagicList->at<WizardItem>(1)->is_open);  // missing flag: not owned
-    EXPECT_EQ(wizard.nSelectMagic, 1);  // missing: the first magic
+    EXPECT_EQ(wizard.nSelectMagic, 1);                             // missing: the first magic
 
     PutStoredText("GameHelper",
                   R"({"arVideoRewardList":[)"
@@ -206,9 +206,8 @@ TEST_F(RecordsTest, FixedTablesMergeIntoSavedListsById) {
         steps.push_back({v->nVReward_id, v->nNeedTime, v->nPastTime, v->strReward_type, v->nVal});
     }
     const std::vector<Step> expected = {
-        {3, 30, 17, "gem", 3}, {1, 10, 4, "gem", 2},
-        {2, 20, 0, "gem", 4},  {4, 60, 0, "gem", 6},  {5, 120, 0, "gem", 4},
-        {6, 180, 0, "gem", 8}, {7, 300, 0, "gem", 5}, {8, 600, 0, "gem", 10},
+        {3, 30, 17, "gem", 3}, {1, 10, 4, "gem", 2},  {2, 20, 0, "gem", 4},  {4, 60, 0, "gem", 6},
+        {5, 120, 0, "gem", 4}, {6, 180, 0, "gem", 8}, {7, 300, 0, "gem", 5}, {8, 600, 0, "gem", 10},
     };
     EXPECT_TRUE(steps == expected);
     EXPECT_EQ(helper.nNowVRID, 1);  // missing: the first step

@@ -197,9 +197,10 @@ TEST_F(SaveStoreTest, UnreadableEntryIsKeptAside) {
         EXPECT_EQ(Raw("Money.bad"), "older copy");
         EXPECT_EQ(Raw("Money.bad2"), c.raw);
         EXPECT_TRUE(LogHas("kept under Money.bad2"));
-        EXPECT_EQ(GameData::getInstance()->TakeDamageNotice(),
-                  "Saved data could not be read and was reset: Money. A copy is kept in the settings store as "
-                  "Money.bad2.");
+        EXPECT_EQ(
+            GameData::getInstance()->TakeDamageNotice(),
+            "Saved data could not be read and was reset: Money. A copy is kept in the settings store as "
+            "Money.bad2.");
         EXPECT_EQ(GameData::getInstance()->TakeDamageNotice(), "");
         EXPECT_EQ(money.nCash, 0);
         EXPECT_EQ(money.nKey, 3);

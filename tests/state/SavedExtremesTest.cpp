@@ -81,11 +81,12 @@ TEST_F(SavedExtremesTest, ExtremeStoredValuesTable) {
          "{\"nLastPrevTime\":1e300,\"nNowEnergy\":2,\"nEnergyMAX\":5,\"nDelayTime\":10800}",
          [&] { EXPECT_EQ(energy->nNowEnergy, 2); }},
         {"chest counters at the int limits", "Energy",
-         "{\"nLastPrevTime\":-1e300,\"nNowEnergy\":" + imin + ",\"nEnergyMAX\":" + imax + ",\"nNowTimeSec\":" + imax +
-             ",\"nLastPrevTimeSec\":" + imin + ",\"nDelayTime\":1}",
+         "{\"nLastPrevTime\":-1e300,\"nNowEnergy\":" + imin + ",\"nEnergyMAX\":" + imax +
+             ",\"nNowTimeSec\":" + imax + ",\"nLastPrevTimeSec\":" + imin + ",\"nDelayTime\":1}",
          [&] { EXPECT_EQ(energy->nNowEnergy, INT_MAX); }},
         {"chest beyond its maximum (repaired to 1 at the load)", "Energy",
-         "{\"nLastPrevTime\":" + std::to_string(kNow) + ",\"nNowEnergy\":" + imax + ",\"nEnergyMAX\":" + imin + "}",
+         "{\"nLastPrevTime\":" + std::to_string(kNow) + ",\"nNowEnergy\":" + imax +
+             ",\"nEnergyMAX\":" + imin + "}",
          [&] {
              EXPECT_EQ(EnergyManager::CreateInstance()->GetRemainTime(), "+" + std::to_string(INT_MAX - 1));
          }},

@@ -12,7 +12,7 @@
 namespace visualstest {
 
 class AnimationTest : public VisualsTest {
-protected:
+  protected:
     void SetUp() override {
         VisualsTest::SetUp();
         writeImage("walk_1.png", 40, 40);
@@ -39,13 +39,21 @@ TEST_F(AnimationTest, FrameShownAtGivenTimes) {
     const char* n3 = "walk_3.png";
     const char* n4 = "walk_4.png";
     const std::vector<Case> cases = {
-        {"once", [](Animation* a) { return Animate::create(a); }, 1,
+        {"once",
+         [](Animation* a) { return Animate::create(a); },
+         1,
          {n1, n2, n2, n3, n3, n4, n4, n4, n4, n4}},
-        {"twice through Repeat", [](Animation* a) { return Repeat::create(Animate::create(a), 2); }, 1,
+        {"twice through Repeat",
+         [](Animation* a) { return Repeat::create(Animate::create(a), 2); },
+         1,
          {n1, n2, n2, n3, n3, n4, n4, n1, n1, n2, n2, n3, n3, n4, n4, n4, n4}},
-        {"twice through the animation's loops", [](Animation* a) { return Animate::create(a); }, 2,
+        {"twice through the animation's loops",
+         [](Animation* a) { return Animate::create(a); },
+         2,
          {n1, n2, n2, n3, n3, n4, n4, n1, n1, n2, n2, n3, n3, n4, n4, n4, n4}},
-        {"forever", [](Animation* a) { return RepeatForever::create(Animate::create(a)); }, 1,
+        {"forever",
+         [](Animation* a) { return RepeatForever::create(Animate::create(a)); },
+         1,
          {n1, n2, n2, n3, n3, n4, n4, n4, n1, n2, n2, n3, n3, n4, n4, n4, n1}},
     };
     for (const Case& c : cases) {
@@ -111,16 +119,23 @@ TEST_F(AnimationTest, RestoresTheOriginalFrameAndTheCacheKeepsAnimations) {
 // --- particles ---
 
 class ParticleTest : public VisualsTest {
-protected:
+  protected:
     std::string plist(double duration, double life, int total, const std::string& extra = "") {
         return "<?xml version=\"1.0\"?><plist><dict>"
-               "<key>maxParticles</key><integer>" + std::to_string(total) + "</integer>"
-               "<key>duration</key><real>" + std::to_string(duration) + "</real>"
-               "<key>particleLifespan</key><real>" + std::to_string(life) + "</real>"
+               "<key>maxParticles</key><integer>" +
+               std::to_string(total) +
+               "</integer>"
+               "<key>duration</key><real>" +
+               std::to_string(duration) +
+               "</real>"
+               "<key>particleLifespan</key><real>" +
+               std::to_string(life) +
+               "</real>"
                "<key>speed</key><real>50</real><key>angleVariance</key><real>180</real>"
                "<key>startParticleSize</key><real>8</real>"
                "<key>sourcePositionVariancex</key><real>6</real>"
-               "<key>sourcePositionVariancey</key><real>2</real>" + extra + "</dict></plist>";
+               "<key>sourcePositionVariancey</key><real>2</real>" +
+               extra + "</dict></plist>";
     }
 };
 
@@ -236,8 +251,8 @@ TEST_F(ParticleTest, FilesBuiltInsAndOverrides) {
     step(1.0f / 60, 120);
     EXPECT_NEAR(rain->getParticleCount(), 250u, 3u);
     // The shipped plists load.
-    for (const char* f : {"Flower.plist", "ExplodingRing.plist", "GroundBoiling.plist", "Phoenix.plist",
-                          "SmallSun.plist"}) {
+    for (const char* f :
+         {"Flower.plist", "ExplodingRing.plist", "GroundBoiling.plist", "Phoenix.plist", "SmallSun.plist"}) {
         std::string path = std::string(EF_SOURCE_DIR) + "/assets/particles/" + f;
         ParticleSystem* p = ParticleSystem::create(path);
         ASSERT_NE(p, nullptr) << f;
@@ -267,11 +282,13 @@ TEST_F(ParticleTest, OutOfRangeCountsAndValuesAreHeld) {
          "<key>maxParticles</key><integer>4000000</integer><key>emissionRate</key><real>1e12</real>"
          "<key>startParticleSize</key><real>4</real><key>particleLifespan</key><real>2</real>",
          kMaxParticles},
-        {"gravity far off", "<key>gravityy</key><real>922337203740</real><key>maxParticles</key><integer>20</integer>"
-                            "<key>startParticleSize</key><real>4</real><key>particleLifespan</key><real>2</real>",
+        {"gravity far off",
+         "<key>gravityy</key><real>922337203740</real><key>maxParticles</key><integer>20</integer>"
+         "<key>startParticleSize</key><real>4</real><key>particleLifespan</key><real>2</real>",
          20},
-        {"values not finite", "<key>maxParticles</key><integer>30</integer><key>particleLifespan</key><real>nan</real>"
-                              "<key>speed</key><real>1e400</real><key>startParticleSize</key><real>-inf</real>",
+        {"values not finite",
+         "<key>maxParticles</key><integer>30</integer><key>particleLifespan</key><real>nan</real>"
+         "<key>speed</key><real>1e400</real><key>startParticleSize</key><real>-inf</real>",
          30},
     };
     for (const Case& c : cases) {

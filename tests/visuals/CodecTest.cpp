@@ -66,7 +66,8 @@ TEST(ImageCodec, WrittenFilesReadBackInBothFormats) {
         EXPECT_EQ(jback.width, c.w);
         EXPECT_EQ(jback.height, c.h);
         EXPECT_LE(MaxDiff(src, jback, false), 12);
-        for (std::size_t i = 3; i < jback.rgba.size(); i += 4) ASSERT_EQ(jback.rgba[i], 255);  // no alpha in JPEG
+        for (std::size_t i = 3; i < jback.rgba.size(); i += 4)
+            ASSERT_EQ(jback.rgba[i], 255);  // no alpha in JPEG
     }
 }
 

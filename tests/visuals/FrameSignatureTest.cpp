@@ -30,7 +30,7 @@ Texture2D* Checker() {
 }  // namespace
 
 class FrameSignatureTest : public VisualsTest {
-protected:
+  protected:
     void SetUp() override {
         VisualsTest::SetUp();
         scene->addChild(LayerColor::create(Color4B(20, 30, 60, 255), 80, 60));

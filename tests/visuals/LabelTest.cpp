@@ -11,7 +11,7 @@
 namespace visualstest {
 
 class LabelTest : public VisualsTest {
-protected:
+  protected:
     void SetUp() override {
         VisualsTest::SetUp();
         if (FontLibrary::DefaultFontPath().empty()) GTEST_SKIP() << "no default font installed";
@@ -31,8 +31,8 @@ TEST_F(LabelTest, SizeFollowsTheTextAtOnce) {
         int linesVsFirst;
     };
     const Step steps[] = {
-        {"12345", 1, 1},  {"12345 67890", 1, 1}, {"12", -1, 1}, {"12\n345", 1, 2},
-        {"", -1, 0},      {"héllo wörld", 1, 1}, {"héllo wörld", 0, 1},
+        {"12345", 1, 1}, {"12345 67890", 1, 1}, {"12", -1, 1},         {"12\n345", 1, 2},
+        {"", -1, 0},     {"héllo wörld", 1, 1}, {"héllo wörld", 0, 1},
     };
     Size prev = one;
     for (const Step& s : steps) {
@@ -64,18 +64,19 @@ TEST_F(LabelTest, SizeFollowsTheTextAtOnce) {
 }
 
 TEST_F(LabelTest, BoxLabelsTakeTheBoxAndWrapInsideIt) {
-    LabelTTF* box = LabelTTF::create("short", "x", 12, Size(254, 120), TextHAlignment::CENTER,
-                                     TextVAlignment::CENTER);
+    LabelTTF* box =
+        LabelTTF::create("short", "x", 12, Size(254, 120), TextHAlignment::CENTER, TextVAlignment::CENTER);
     EXPECT_EQ(box->getContentSize(), Size(254, 120));
-    box->setString("a much longer text that certainly needs more than one line in a box this wide, "
-                   "so it wraps at the spaces between its words");
+    box->setString(
+        "a much longer text that certainly needs more than one line in a box this wide, "
+        "so it wraps at the spaces between its words");
     EXPECT_EQ(box->getContentSize(), Size(254, 120));
 
     // A box with no height grows with the wrapped lines.
     LabelTTF* single = LabelTTF::create("word", "x", 12);
     float lineH = single->getContentSize().height;
-    LabelTTF* open = LabelTTF::create("word word word word word word word word word word", "x", 12, Size(60, 0),
-                                      TextHAlignment::LEFT, TextVAlignment::TOP);
+    LabelTTF* open = LabelTTF::create("word word word word word word word word word word", "x", 12,
+                                      Size(60, 0), TextHAlignment::LEFT, TextVAlignment::TOP);
     EXPECT_EQ(open->getContentSize().width, 60);
     EXPECT_GE(open->getContentSize().height, 3 * lineH);
     // A word wider than the box breaks between characters.

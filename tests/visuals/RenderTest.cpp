@@ -8,8 +8,8 @@
 #include "VisualsFixture.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Particles.h"
-#include "platform/visuals/Renderer.h"
 #include "platform/visuals/RenderTexture.h"
+#include "platform/visuals/Renderer.h"
 #include "platform/visuals/ScrollView.h"
 
 namespace visualstest {
@@ -23,7 +23,8 @@ Texture2D* QuarterTexture() {
         for (int x = 0; x < 16; ++x) {
             std::uint8_t* p = &px[(y * 16 + x) * 4];
             int q = (y < 8 ? 0 : 2) + (x < 8 ? 0 : 1);
-            const std::uint8_t c[4][4] = {{230, 30, 30, 255}, {30, 200, 30, 255}, {40, 60, 230, 255}, {255, 255, 255, 128}};
+            const std::uint8_t c[4][4] = {
+                {230, 30, 30, 255}, {30, 200, 30, 255}, {40, 60, 230, 255}, {255, 255, 255, 128}};
             for (int k = 0; k < 4; ++k) p[k] = c[q][k];
         }
     return Texture2D::create(16, 16, std::move(px), "quarters");
@@ -32,7 +33,7 @@ Texture2D* QuarterTexture() {
 }  // namespace
 
 class RenderTest : public VisualsTest {
-protected:
+  protected:
     // A fixed 100 x 80 point scene: colour layer, rotated, flipped and tinted
     // sprites, a stroked label, a clipping scroll view and particles.
     void buildScene() {
@@ -102,7 +103,8 @@ TEST_F(RenderTest, SmallSceneMatchesTheStoredPicture) {
         differing = 0;
         for (std::size_t i = 0; i < expected.rgba.size(); i += 4) {
             int worst = 0;
-            for (int k = 0; k < 4; ++k) worst = std::max(worst, std::abs(expected.rgba[i + k] - r.image().rgba[i + k]));
+            for (int k = 0; k < 4; ++k)
+                worst = std::max(worst, std::abs(expected.rgba[i + k] - r.image().rgba[i + k]));
             if (worst > 6) ++differing;
         }
     }
@@ -126,8 +128,10 @@ TEST_F(RenderTest, PictureDoesNotDependOnTheNumberOfThreads) {
         ASSERT_EQ(r.height(), 1400);
         r.setThreadCount(threads);
         r.render(scene);
-        if (first.empty()) first = r.image().rgba;
-        else EXPECT_TRUE(first == r.image().rgba) << threads << " threads";
+        if (first.empty())
+            first = r.image().rgba;
+        else
+            EXPECT_TRUE(first == r.image().rgba) << threads << " threads";
     }
 }
 
@@ -150,7 +154,8 @@ TEST_F(RenderTest, CallsUnderAnOpaqueBackdropAreSkippedWithoutChangingThePicture
         std::uint8_t opacity;
     };
     // Covering all, half (at a fractional place), turned, translucent.
-    for (const Case& c : {Case{50, 8, 0, 255}, Case{70.3f, 2.6f, 0, 255}, Case{50, 8, 10, 255}, Case{50, 8, 0, 200}}) {
+    for (const Case& c :
+         {Case{50, 8, 0, 255}, Case{70.3f, 2.6f, 0, 255}, Case{50, 8, 10, 255}, Case{50, 8, 0, 200}}) {
         Sprite* top = Sprite::createWithTexture(back);
         top->setPosition(Vec2(c.x, 40.3f));
         top->setScale(c.scale);
@@ -160,7 +165,8 @@ TEST_F(RenderTest, CallsUnderAnOpaqueBackdropAreSkippedWithoutChangingThePicture
         SoftwareRenderer visit(100, 80, 2), each(100, 80, 2);
         visit.setThreadCount(1);
         visit.render(scene);
-        std::function<void(Node*, const AffineTransform&)> draw = [&](Node* n, const AffineTransform& parent) {
+        std::function<void(Node*, const AffineTransform&)> draw = [&](Node* n,
+                                                                      const AffineTransform& parent) {
             if (!n->isVisible()) return;
             AffineTransform m = parent.concat(n->nodeToParentTransform());
             const std::vector<Node*> kids = n->getChildren();

@@ -19,7 +19,8 @@ TEST_F(SpriteTest, ContentSizesArePixelsOverTheContentScale) {
         int w, h;
         float pw, ph;
     };
-    const Case cases[] = {{"hero.png", 120, 80, 60, 40}, {"odd.png", 3, 5, 1.5f, 2.5f}, {"wide.png", 788, 2, 394, 1}};
+    const Case cases[] = {
+        {"hero.png", 120, 80, 60, 40}, {"odd.png", 3, 5, 1.5f, 2.5f}, {"wide.png", 788, 2, 394, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeImage(c.name, c.w, c.h);
@@ -153,7 +154,9 @@ TEST(PlaceholderArt, EveryListedImageIsBuiltAtItsSize) {
         // Width and height from the PNG header.
         unsigned char head[24] = {};
         png.read(reinterpret_cast<char*>(head), 24);
-        auto be32 = [&](int o) { return (head[o] << 24) | (head[o + 1] << 16) | (head[o + 2] << 8) | head[o + 3]; };
+        auto be32 = [&](int o) {
+            return (head[o] << 24) | (head[o + 1] << 16) | (head[o + 2] << 8) | head[o + 3];
+        };
         ASSERT_EQ(be32(16), std::stoi(w)) << name;
         ASSERT_EQ(be32(20), std::stoi(h)) << name;
         // hd art is twice the design size, so whole points.
@@ -163,8 +166,8 @@ TEST(PlaceholderArt, EveryListedImageIsBuiltAtItsSize) {
     }
     EXPECT_TRUE(blank);
     EXPECT_GT(checked, 1000);
-    for (const char* plist : {"Flower.plist", "ExplodingRing.plist", "GroundBoiling.plist", "Phoenix.plist",
-                              "SmallSun.plist"})
+    for (const char* plist :
+         {"Flower.plist", "ExplodingRing.plist", "GroundBoiling.plist", "Phoenix.plist", "SmallSun.plist"})
         EXPECT_TRUE(std::ifstream(hd + plist).good()) << plist;
 }
 

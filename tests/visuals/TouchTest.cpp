@@ -25,20 +25,30 @@ void Play(const std::vector<Step>& script) {
     TouchDispatcher* d = Director::getInstance()->getTouchDispatcher();
     for (const Step& s : script) {
         switch (s.kind) {
-            case Kind::Began: d->touchBegan(0, Vec2(s.x, s.y)); break;
-            case Kind::Moved: d->touchMoved(0, Vec2(s.x, s.y)); break;
-            case Kind::Ended: d->touchEnded(0, Vec2(s.x, s.y)); break;
-            case Kind::Cancelled: d->touchCancelled(0); break;
+            case Kind::Began:
+                d->touchBegan(0, Vec2(s.x, s.y));
+                break;
+            case Kind::Moved:
+                d->touchMoved(0, Vec2(s.x, s.y));
+                break;
+            case Kind::Ended:
+                d->touchEnded(0, Vec2(s.x, s.y));
+                break;
+            case Kind::Cancelled:
+                d->touchCancelled(0);
+                break;
         }
     }
 }
 
-std::vector<Step> Tap(float x, float y) { return {{Kind::Began, x, y}, {Kind::Ended, x, y}}; }
+std::vector<Step> Tap(float x, float y) {
+    return {{Kind::Began, x, y}, {Kind::Ended, x, y}};
+}
 
 // A one-by-one layer that claims touches in its box (or all of them) and
 // counts what it gets.
 class Probe : public Layer {
-public:
+  public:
     static Probe* create(int priority, bool swallows, bool claimAll) {
         auto* p = new Probe();
         p->setTouchMode(TouchMode::OneByOne);
@@ -49,7 +59,8 @@ public:
         return autoreleased(p);
     }
     bool onTouchBegan(Touch* t) override {
-        Rect box = nodeToWorldTransform().applyToRect(Rect(0, 0, getContentSize().width, getContentSize().height));
+        Rect box =
+            nodeToWorldTransform().applyToRect(Rect(0, 0, getContentSize().width, getContentSize().height));
         if (!claimAll_ && !box.containsPoint(t->getLocation())) return false;
         ++began;
         return true;
@@ -59,17 +70,17 @@ public:
     void onTouchCancelled(Touch*) override { ++cancelled; }
     int began = 0, moved = 0, ended = 0, cancelled = 0;
 
-private:
+  private:
     bool claimAll_ = false;
 };
 
 }  // namespace
 
 class TouchTest : public VisualsTest {
-protected:
+  protected:
     void SetUp() override {
         VisualsTest::SetUp();
-        writeImage("btn.png", 120, 80, Color4B(0, 200, 0, 255));    // 60 x 40 points
+        writeImage("btn.png", 120, 80, Color4B(0, 200, 0, 255));  // 60 x 40 points
         writeImage("btn_t.png", 120, 80, Color4B(0, 100, 0, 255));
         writeImage("btn_d.png", 120, 80, Color4B(90, 90, 90, 255));
     }
@@ -106,11 +117,12 @@ TEST_F(TouchTest, MenuScripts) {
         {"cancelled touch does not fire", nullptr, {{Kind::Began, 130, 120}, {Kind::Cancelled, 0, 0}}, 0, 0},
         {"disabled item is skipped", [](World& w) { w.item->setEnabled(false); }, Tap(130, 120), 0, 1},
         {"hidden item is skipped", [](World& w) { w.item->setVisible(false); }, Tap(130, 120), 0, 1},
-        {"hidden ancestor hides the menu", [](World& w) { w.parent->setVisible(false); }, Tap(130, 120), 0, 1},
+        {"hidden ancestor hides the menu", [](World& w) { w.parent->setVisible(false); }, Tap(130, 120), 0,
+         1},
         {"transparent item still fires", [](World& w) { w.item->setOpacity(0); }, Tap(130, 120), 1, 0},
         {"disabled menu passes the touch", [](World& w) { w.menu->setEnabled(false); }, Tap(130, 120), 0, 1},
-        {"fires while the director is paused", [](World&) { Director::getInstance()->pause(); }, Tap(130, 120), 1,
-         0},
+        {"fires while the director is paused", [](World&) { Director::getInstance()->pause(); },
+         Tap(130, 120), 1, 0},
         // Parent moved to (50, 50) and scaled 2: the item's box is (250..370, 250..330) in the world.
         {"hit test goes through every ancestor",
          [](World& w) {
@@ -136,10 +148,11 @@ TEST_F(TouchTest, MenuScripts) {
         Node* parent = Node::create();
         sc->addChild(parent, 1);
         int fires = 0;
-        MenuItemImage* item = MenuItemImage::create("btn.png", "btn_t.png", "btn_d.png", [&](RefObject* sender) {
-            EXPECT_EQ(static_cast<MenuItem*>(sender)->getTag(), 7);
-            ++fires;
-        });
+        MenuItemImage* item =
+            MenuItemImage::create("btn.png", "btn_t.png", "btn_d.png", [&](RefObject* sender) {
+                EXPECT_EQ(static_cast<MenuItem*>(sender)->getTag(), 7);
+                ++fires;
+            });
         ASSERT_NE(item, nullptr);
         item->setTag(7);
         item->setAnchorPoint(Vec2(0, 0));
@@ -231,29 +244,69 @@ TEST_F(TouchTest, ScrollViewScripts) {
         float contentH = 300;
     };
     const std::vector<Case> cases = {
-        {"drag up moves the list up", {{Kind::Began, 140, 80}, {Kind::Moved, 140, 130}, {Kind::Ended, 140, 130}},
-         -150, 0, 0, 1},
+        {"drag up moves the list up",
+         {{Kind::Began, 140, 80}, {Kind::Moved, 140, 130}, {Kind::Ended, 140, 130}},
+         -150,
+         0,
+         0,
+         1},
         {"drag in steps adds up",
          {{Kind::Began, 140, 80}, {Kind::Moved, 140, 90}, {Kind::Moved, 140, 110}, {Kind::Ended, 140, 110}},
-         -170, 0, 0, 2},
-        {"drag down at the top stays", {{Kind::Began, 100, 130}, {Kind::Moved, 100, 80}, {Kind::Ended, 100, 80}},
-         -200, 0, 0, 0},
+         -170,
+         0,
+         0,
+         2},
+        {"drag down at the top stays",
+         {{Kind::Began, 100, 130}, {Kind::Moved, 100, 80}, {Kind::Ended, 100, 80}},
+         -200,
+         0,
+         0,
+         0},
         {"drag past the end stops at the bottom",
-         {{Kind::Began, 100, 55}, {Kind::Moved, 100, 145}, {Kind::Moved, 100, 400}, {Kind::Moved, 100, 500},
+         {{Kind::Began, 100, 55},
+          {Kind::Moved, 100, 145},
+          {Kind::Moved, 100, 400},
+          {Kind::Moved, 100, 500},
           {Kind::Ended, 100, 500}},
-         0, 0, 0, 2},
-        {"sideways drag of a vertical view", {{Kind::Began, 60, 80}, {Kind::Moved, 140, 80}, {Kind::Ended, 140, 80}},
-         -200, 0, 0, 0},
+         0,
+         0,
+         0,
+         2},
+        {"sideways drag of a vertical view",
+         {{Kind::Began, 60, 80}, {Kind::Moved, 140, 80}, {Kind::Ended, 140, 80}},
+         -200,
+         0,
+         0,
+         0},
         {"touch outside the view: swallowed by the panel",
-         {{Kind::Began, 200, 300}, {Kind::Moved, 200, 350}, {Kind::Ended, 200, 350}}, -200, 0, 0, 0},
+         {{Kind::Began, 200, 300}, {Kind::Moved, 200, 350}, {Kind::Ended, 200, 350}},
+         -200,
+         0,
+         0,
+         0},
         // The button's box: list (20, 220) + offset (0, -200) + view (50, 50) = (70..130, 70..110).
         {"press on a row button reaches button and list", Tap(100, 90), -200, 1, 0, 0},
         {"drag from a row button scrolls too",
-         {{Kind::Began, 100, 90}, {Kind::Moved, 100, 120}, {Kind::Ended, 100, 120}}, -170, 1, 0, 1},
+         {{Kind::Began, 100, 90}, {Kind::Moved, 100, 120}, {Kind::Ended, 100, 120}},
+         -170,
+         1,
+         0,
+         1},
         {"a menu over the view swallows first",
-         {{Kind::Began, 100, 90}, {Kind::Moved, 100, 140}, {Kind::Ended, 100, 140}}, -200, 0, 0, 0, true},
-        {"short list stays at the top", {{Kind::Began, 140, 80}, {Kind::Moved, 140, 130}, {Kind::Ended, 140, 130}},
-         60, 0, 0, 0, false, 40},
+         {{Kind::Began, 100, 90}, {Kind::Moved, 100, 140}, {Kind::Ended, 100, 140}},
+         -200,
+         0,
+         0,
+         0,
+         true},
+        {"short list stays at the top",
+         {{Kind::Began, 140, 80}, {Kind::Moved, 140, 130}, {Kind::Ended, 140, 130}},
+         60,
+         0,
+         0,
+         0,
+         false,
+         40},
     };
     struct Counter : ScrollViewDelegate {
         int scrolls = 0;
@@ -285,7 +338,8 @@ TEST_F(TouchTest, ScrollViewScripts) {
         panel->addChild(view);
         int menuFires = 0;
         if (c.menuOverView) {
-            MenuItemImage* item = MenuItemImage::create("btn.png", "btn_t.png", [&](RefObject*) { ++menuFires; });
+            MenuItemImage* item =
+                MenuItemImage::create("btn.png", "btn_t.png", [&](RefObject*) { ++menuFires; });
             item->setAnchorPoint(Vec2(0, 0));
             item->setPosition(Vec2(70, 70));
             panel->addChild(Menu::create({item}), 2);
@@ -371,7 +425,11 @@ TEST_F(TouchTest, WidgetsForgetChildrenThatLeaveThem) {
         std::function<void(ScrollView*, MenuItemImage*)> remove;
     };
     const Case cases[] = {
-        {"all children", [](ScrollView* v, MenuItemImage* i) { v->removeAllChildren(); i->removeAllChildren(); }},
+        {"all children",
+         [](ScrollView* v, MenuItemImage* i) {
+             v->removeAllChildren();
+             i->removeAllChildren();
+         }},
         {"one by one",
          [](ScrollView* v, MenuItemImage* i) {
              v->getContainer()->removeFromParent();

@@ -22,7 +22,7 @@ namespace visualstest {
 using namespace engine;
 
 class VisualsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         LogCapture::instance().setEcho(false);
         LogCapture::instance().clear();
