@@ -49,6 +49,17 @@ class SaveAllTransactionTest : public GameStateFixture {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
     }
 
+    // The clock, the coins and the floor of the save to come.
+    static void SetMoneyAndFloor(std::int64_t stamp, double coins, int floor) {
+        engine::WallClock::set(stamp);
+        MoneyManager::CreateInstance()->pMoneyData->nCoin = coins;
+        StageManager::CreateInstance()->pStageData->nNowB = floor;
+    }
+    static void SaveAllAs(std::int64_t stamp, double coins, int floor) {
+        SetMoneyAndFloor(stamp, coins, floor);
+        GameApp::SaveDataAll();
+    }
+
     // The store after the kill: all thirteen records carry one save's stamp,
     // and the money and floor are that save's (5000 coins on floor 9 after,
     // 100 on floor 1 before).
@@ -86,14 +97,9 @@ TEST_F(SaveAllTransactionTest, KillDuringSaveAllLeavesEveryRecordAsBeforeOrEvery
         InKilledChild([&] {
             SettingsStore::instance().open(storeFile());
             GameApp::InitMangerAll();
-            engine::WallClock::set(kBefore);
-            MoneyManager::CreateInstance()->pMoneyData->nCoin = 100;
-            StageManager::CreateInstance()->pStageData->nNowB = 1;
-            GameApp::SaveDataAll();
+            SaveAllAs(kBefore, 100, 1);
 
-            engine::WallClock::set(kAfter);
-            MoneyManager::CreateInstance()->pMoneyData->nCoin = 5000;
-            StageManager::CreateInstance()->pStageData->nNowB = 9;
+            SetMoneyAndFloor(kAfter, 5000, 9);
             KillAtEncodeCall(killAt);
             GameApp::SaveDataAll();
             kill(getpid(), SIGKILL);
@@ -112,18 +118,12 @@ TEST_F(SaveAllTransactionTest, KillDuringCloudRestoreLeavesEveryRecordAsBeforeOr
             SettingsStore::instance().open(storeFile());
             GameApp::InitMangerAll();
             // The cloud copy: 5000 coins on floor 9.
-            engine::WallClock::set(kCloud);
-            MoneyManager::CreateInstance()->pMoneyData->nCoin = 5000;
-            StageManager::CreateInstance()->pStageData->nNowB = 9;
-            GameApp::SaveDataAll();
+            SaveAllAs(kCloud, 5000, 9);
             std::string blob, why;
             CloudSaveBlob::Build(
                 [](const std::string& key) { return GameData::getInstance()->GetDataStr(key); }, &blob, &why);
             // The local state: 100 coins on floor 1.
-            engine::WallClock::set(kBefore);
-            MoneyManager::CreateInstance()->pMoneyData->nCoin = 100;
-            StageManager::CreateInstance()->pStageData->nNowB = 1;
-            GameApp::SaveDataAll();
+            SaveAllAs(kBefore, 100, 1);
 
             engine::WallClock::set(kRestore);
             host().setAnswer("LoadDataSuccess", blob);
