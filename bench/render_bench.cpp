@@ -65,9 +65,9 @@ Scene* BuildScene() {
     return scene;
 }
 
-void BM_RenderFullFrame(benchmark::State& state) {
-    LogCapture::instance().setEcho(false);
-    Scene* scene = BuildScene();
+// Clears and renders the whole frame of SCENE once an iteration, on the
+// benchmark's number of threads; gives the frame's size ("WxH").
+std::string RenderFrames(benchmark::State& state, Scene* scene) {
     SoftwareRenderer r = SoftwareRenderer::ForDirector();
     r.setThreadCount(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -75,10 +75,16 @@ void BM_RenderFullFrame(benchmark::State& state) {
         r.render(scene);
         benchmark::DoNotOptimize(r.image().rgba.data());
     }
+    return std::to_string(r.width()) + "x" + std::to_string(r.height());
+}
+
+void BM_RenderFullFrame(benchmark::State& state) {
+    LogCapture::instance().setEcho(false);
+    Scene* scene = BuildScene();
+    const std::string size = RenderFrames(state, scene);
     state.counters["sprites"] = 300;
     state.counters["labels"] = 30;
-    state.SetLabel(std::to_string(r.width()) + "x" + std::to_string(r.height()) +
-                   (state.range(0) == 1 ? ", one thread" : ", all threads") +
+    state.SetLabel(size + (state.range(0) == 1 ? ", one thread" : ", all threads") +
                    "; target <= 2 ms on one thread, <= 1 ms on all");
     scene->release();
     Director::getInstance()->reset();
@@ -117,13 +123,7 @@ void BM_RenderBusyBattle(benchmark::State& state) {
         state.SkipWithError("no battle");
         return;
     }
-    SoftwareRenderer r = SoftwareRenderer::ForDirector();
-    r.setThreadCount(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        r.clear(Color4B(0, 0, 0, 255));
-        r.render(scene);
-        benchmark::DoNotOptimize(r.image().rgba.data());
-    }
+    RenderFrames(state, scene);
     state.counters["enemies"] = g->arUndead ? static_cast<double>(g->arUndead->count()) : 0;
     state.SetLabel(std::string("busy battle, ") +
                    (state.range(0) == 1 ? "one thread; target <= 2 ms" : "all threads; target <= 1 ms"));

@@ -84,6 +84,15 @@ class TouchTest : public VisualsTest {
         writeImage("btn_t.png", 120, 80, Color4B(0, 100, 0, 255));
         writeImage("btn_d.png", 120, 80, Color4B(90, 90, 90, 255));
     }
+
+    // A new running scene at content scale 2, for one case of a table.
+    Scene* FreshScene() {
+        director()->reset();
+        director()->setContentScaleFactor(2.0f);
+        Scene* sc = Scene::create();
+        director()->runWithScene(sc);
+        return sc;
+    }
 };
 
 // Menu item 60 x 40 at (100, 100), anchor (0, 0): box (100..160, 100..140).
@@ -139,10 +148,7 @@ TEST_F(TouchTest, MenuScripts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        director()->reset();
-        director()->setContentScaleFactor(2.0f);
-        Scene* sc = Scene::create();
-        director()->runWithScene(sc);
+        Scene* sc = FreshScene();
         Probe* beneath = Probe::create(0, true, true);
         sc->addChild(beneath);
         Node* parent = Node::create();
@@ -200,9 +206,7 @@ TEST_F(TouchTest, RemovalInsideTheMenuCallbackIsSafe) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        director()->reset();
-        director()->setContentScaleFactor(2.0f);
-        director()->runWithScene(Scene::create());
+        FreshScene();
         Node* holder = Node::create();
         director()->getRunningScene()->addChild(holder);
         Menu* menu = nullptr;
@@ -314,10 +318,7 @@ TEST_F(TouchTest, ScrollViewScripts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        director()->reset();
-        director()->setContentScaleFactor(2.0f);
-        Scene* sc = Scene::create();
-        director()->runWithScene(sc);
+        Scene* sc = FreshScene();
         Probe* beneath = Probe::create(10, true, true);
         sc->addChild(beneath);
         Probe* panel = Probe::create(1, true, true);
@@ -371,10 +372,7 @@ TEST_F(TouchTest, MenuInAScrollViewTakesTouchesOnlyWhereItShows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        director()->reset();
-        director()->setContentScaleFactor(2.0f);
-        Scene* sc = Scene::create();
-        director()->runWithScene(sc);
+        Scene* sc = FreshScene();
         Node* list = Node::create();
         list->setContentSize(Size(100, 300));
         int fires = 0;
@@ -439,9 +437,7 @@ TEST_F(TouchTest, WidgetsForgetChildrenThatLeaveThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        director()->reset();
-        director()->setContentScaleFactor(2.0f);
-        director()->runWithScene(Scene::create());
+        FreshScene();
         Scene* s = director()->getRunningScene();
         Node* list = Node::create();
         list->setContentSize(Size(100, 300));
