@@ -314,15 +314,21 @@ void Intro::MakeDungeonReal() {
     if (MoneyData* money = lobby::Money())
         SocialManager::CreateInstance()->RecordScore(Commons::DoubleToString(money->nCoin), "G");
 
-    if (!helper->bPopupOpen && data) {
-        if (!data->CHG) {
-            ChangeNotice();
-        } else if (floor > 40) {
-            if (!data->STEvent) {
-                if (EventPopup()) data->STEvent = true;
-            } else if (floor > 50) {
-                data->IAPE = true;
-            }
+    FloorPopups();
+}
+
+void Intro::FloorPopups() {
+    GameHelper* helper = lobby::Helper();
+    GameHelperData* data = helper->pGameHelperData;
+    if (helper->bPopupOpen || helper->bSignInCover || !data) return;
+    const int floor = lobby::Floor();
+    if (!data->CHG) {
+        ChangeNotice();
+    } else if (floor > 40) {
+        if (!data->STEvent) {
+            if (EventPopup()) data->STEvent = true;
+        } else if (floor > 50) {
+            data->IAPE = true;
         }
     }
 }

@@ -162,6 +162,8 @@ void Intro::HideScreenForGoogle() {
     removeChildByTag(LOBBY_TAG_SIGN_IN_COVER, true);
     GameHelper::CreateInstance()->bSignInCover = false;
     unschedule(&Intro::SignInCoverTimeOut);
+    // A popup the floor view held back while the cover was up.
+    if (pPortalItem) FloorPopups();
 }
 
 void Intro::SignInCoverTimeOut(float /*dt*/) {
