@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -224,10 +226,22 @@ TEST_F(SettingsTest, OpenFailureThatIsNotDamageTouchesNoFile) {
         EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
 }
 
-// Another process holds the store's lock: writes do not wait for it, stay
-// pending (and read back), and are all made in one go once it is free; the
+// Waits (a bounded while) for the store's retry thread to reach a state.
+template <class F>
+bool Eventually(F done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Another process holds the store's lock: a write never waits for it on the
+// caller's thread but stays pending at once (and reads back); the store's
+// own thread retries and makes them all in one go once the lock is free; the
 // player is told once when they keep failing.
-TEST_F(SettingsTest, LockedStoreKeepsWritesPendingUntilTheNextSave) {
+TEST_F(SettingsTest, BusyStoreKeepsWritesPendingAtOnceAndRetriesThemOffTheCaller) {
     const std::string path = file("locked.db");
     SettingsStore s;
     ASSERT_TRUE(s.open(path));
@@ -237,37 +251,88 @@ TEST_F(SettingsTest, LockedStoreKeepsWritesPendingUntilTheNextSave) {
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
 
     MessageBoxLog().clear();
-    s.setStringForKey("Money", "new");
+    // Each write returns at once: no wait for the lock on this thread (a
+    // wait of even 5 ms a write would take a second here).
+    const auto before = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200; ++i) s.setStringForKey("Money", "new" + std::to_string(i));
+    const auto took = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(took, std::chrono::milliseconds(400));
     EXPECT_EQ(s.pendingCount(), 1u);
-    EXPECT_EQ(s.getStringForKey("Money"), "new");
+    EXPECT_EQ(s.getStringForKey("Money"), "new199");
     {
-        SettingsStore::Batch all(s);  // a save-all while locked
+        SettingsStore::Batch all(s);  // a save-all while locked joins them
         s.setStringForKey("Stage", "9");
         s.removeKey("Gone");
+        EXPECT_EQ(s.getStringForKey("Stage"), "9");
     }
     EXPECT_EQ(s.pendingCount(), 3u);
     EXPECT_EQ(s.getStringForKey("Stage"), "9");
     EXPECT_TRUE(s.hasKey("Stage"));
     EXPECT_FALSE(s.hasKey("Gone"));
     EXPECT_EQ(s.allKeys(), (std::vector<std::string>{"Money", "Stage"}));
+    EXPECT_FALSE(s.waitForWrites(std::chrono::milliseconds(0)));
+
+    // The retry thread keeps failing: told once, on this thread.
+    ASSERT_TRUE(Eventually([&] { return s.failedAttempts() >= SettingsStore::kFailuresBeforeNotice; }));
     s.flush();
     s.setStringForKey("Key", "1");
     EXPECT_EQ(MessageBoxLog().size(), 1u) << "told once";
     EXPECT_TRUE(LogCapture::instance().contains("kept pending"));
 
-    // The lock is gone: the next write makes every pending one.
+    // The lock is gone: the retry thread makes every pending write.
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
-    s.setStringForKey("Energy", "2");
+    ASSERT_TRUE(s.waitForWrites(std::chrono::seconds(20)));
+    EXPECT_EQ(s.pendingCount(), 0u);
+    EXPECT_EQ(s.failedAttempts(), 0);
+    s.setStringForKey("Energy", "2");  // made at once again
     EXPECT_EQ(s.pendingCount(), 0u);
     s.close();
     SettingsStore again;
     ASSERT_TRUE(again.open(path));
-    EXPECT_EQ(again.getStringForKey("Money"), "new");
+    EXPECT_EQ(again.getStringForKey("Money"), "new199");
     EXPECT_EQ(again.getStringForKey("Stage"), "9");
     EXPECT_EQ(again.getStringForKey("Key"), "1");
     EXPECT_EQ(again.getStringForKey("Energy"), "2");
+    EXPECT_FALSE(again.hasKey("Gone"));
     EXPECT_EQ(MessageBoxLog().size(), 1u);
+}
+
+// A store held by another process at open is not opened at all: open()
+// fails with the reason and leaves the file as it is (no fresh store in its
+// place, nothing moved aside).
+TEST_F(SettingsTest, StoreInUseByAnotherProcessAtOpenFails) {
+    const std::string path = file("held.db");
+    {
+        SettingsStore s;
+        ASSERT_TRUE(s.open(path));
+        s.setStringForKey("Money", "77");
+    }
+    struct {
+        const char* name;
+        const char* hold;
+    } cases[] = {
+        {"exclusive locking mode", "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"},
+        {"rollback journal, exclusive transaction", "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, c.hold, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+        const std::string bytes = Read(path);
+        SettingsStore s;
+        EXPECT_FALSE(s.open(path));
+        EXPECT_EQ(s.openError(), "it is in use by another process");
+        EXPECT_TRUE(s.movedAsidePath().empty());
+        EXPECT_EQ(Read(path), bytes);
+        sqlite3_close(other);
+        SettingsStore again;
+        ASSERT_TRUE(again.open(path));
+        EXPECT_EQ(again.getStringForKey("Money"), "77");
+    }
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
 }
 
 // The disk fills during play: the write that failed stays pending and no
@@ -292,7 +357,7 @@ TEST_F(SettingsTest, FullDiskDuringPlayLosesNoSave) {
         rlimit room{RLIM_INFINITY, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &room);
         s.flush();
-        _exit(s.pendingCount() == 0 ? 0 : 5);
+        _exit(s.waitForWrites(std::chrono::seconds(20)) ? 0 : 5);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
