@@ -341,8 +341,16 @@ void DesktopHost::writerLoop() {
 }
 
 void DesktopHost::appendAnalytics(const std::string& name, const std::string& value) const {
-    std::ofstream out(analyticsPath(), std::ios::app | std::ios::binary);
-    out << WallClock::now() << '\t' << Field(name) << '\t' << Field(value) << '\n';
+    // Bounded as the engine log's file is: renamed to analytics.log.1 at its size.
+    constexpr std::size_t kAnalyticsBytes = 1u << 20;
+    const std::string line =
+        std::to_string(WallClock::now()) + '\t' + Field(name) + '\t' + Field(value) + '\n';
+    if (!FileUtils::appendRotating(analyticsPath(), line, kAnalyticsBytes) && !analyticsRefused_) {
+        analyticsRefused_ = true;  // said once
+        Log("host: %s cannot be opened (missing folder, no permission or a link in its place); events are "
+            "not kept",
+            analyticsPath().c_str());
+    }
 }
 
 // ---- time ----

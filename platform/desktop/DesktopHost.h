@@ -6,7 +6,8 @@
 //                  achievements, events, ranks (written atomically; only
 //                  after a change, at most once every few seconds of game
 //                  time, on a writer thread: save() writes it at once)
-//   analytics.log  one "epoch<TAB>name<TAB>value" line per LogEvent
+//   analytics.log  one "epoch<TAB>name<TAB>value" line per LogEvent, renamed
+//                  to analytics.log.1 at 1 MiB; never written through a link
 //   cloud.json     the cloud-save blob (written atomically)
 //
 // Install: DesktopHost host(options); host.loadTextTable(path);
@@ -151,6 +152,7 @@ class DesktopHost : public RegistryHost {
     std::size_t logBytes_ = 0;  // the texts kept in log_
     std::size_t dropped_ = 0;
     bool quit_ = false;
+    mutable bool analyticsRefused_ = false;
 
     // persisted
     std::string language_ = "en", languageDetail_ = "en", country_ = "US";

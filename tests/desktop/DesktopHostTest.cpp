@@ -478,3 +478,27 @@ TEST_F(DesktopHostTest, CallLogIsBoundedByBytesWithA15MegabyteRecord) {
     EXPECT_EQ(host_->callLog().size(), 20000u);
     EXPECT_EQ(host_->callLog().front().call.args[0], "5000");
 }
+
+// analytics.log is bounded as the engine log's file is (renamed to .1 at
+// 1 MiB) and never written through a link planted at its name.
+TEST_F(DesktopHostTest, AnalyticsLogRotatesAtItsSizeAndRefusesALink) {
+    const std::string path = host_->analyticsPath();
+    const std::string older(1u << 20, 'a');
+    std::ofstream(path, std::ios::binary) << older;
+    Call("LogEvent", kSigVoid2, {"PLAY_COUNT", "1"});
+    EXPECT_EQ(ReadAll(path + ".1"), older);
+    EXPECT_EQ(ReadAll(path), "1734805800\tPLAY_COUNT\t1\n");
+    Call("LogEvent", kSigVoid2, {"DAY_COUNT", "2"});
+    EXPECT_EQ(ReadAll(path), "1734805800\tPLAY_COUNT\t1\n1734805800\tDAY_COUNT\t2\n");
+
+    const std::string target = profile_ + "/elsewhere.txt";
+    std::ofstream(target) << "keep\n";
+    fs::remove(path);
+    fs::create_symlink(target, path);
+    LogCapture::instance().clear();
+    Call("LogEvent", kSigVoid2, {"PLAY_COUNT", "2"});
+    Call("LogEvent", kSigVoid2, {"PLAY_COUNT", "3"});
+    EXPECT_EQ(ReadAll(target), "keep\n");
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_TRUE(LogCapture::instance().contains("events are not kept"));
+}
