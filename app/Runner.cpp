@@ -29,6 +29,7 @@
 #include "platform/desktop/DesktopAudio.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/SaveCodec.h"
 #include "platform/desktop/SceneProbe.h"
 #include "platform/net/HttpClient.h"
 #include "platform/scene/Director.h"
@@ -215,6 +216,18 @@ bool ProfileWasUsed(const std::string& dir) {
             return true;
     }
     return false;
+}
+
+// The account id the saved game holds (GameHelper "strUserId" once "bIdFix"
+// is set); "" when there is none.
+std::string StoredAccountId() {
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    if (!store.hasKey(DATA_KEY_GAME_HELPER)) return "";
+    engine::ObjectDict* d =
+        engine::Json::ParseDict(engine::SaveCodec::Decode(store.getStringForKey(DATA_KEY_GAME_HELPER)));
+    auto* fixed = d ? d->get<engine::BoolObject>("bIdFix") : nullptr;
+    auto* id = d ? d->get<engine::StringObject>("strUserId") : nullptr;
+    return fixed && fixed->getValue() && id ? id->getString() : "";
 }
 
 }  // namespace
@@ -458,6 +471,7 @@ bool Runner::start() {
     engine::DesktopHostOptions ho;
     ho.profileDir = options_.profileDir;
     ho.videoSeconds = options_.videoSeconds;
+    ho.storedAccountId = StoredAccountId();
     host_ = std::make_unique<engine::DesktopHost>(ho);
     // texts/en.json, then every texts/en-*.json beside it (one per screen family), in name order.
     std::string texts = files.fullPathForFilename("texts/en.json");

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -647,6 +648,114 @@ TEST(RunnerProgram, PlantedLinksAreNeverFollowed) {
 
     // The engine log of a window session and analytics.log: see the log file
     // and desktop host tests.
+    fs::remove_all(dir);
+}
+
+// The "googleId" member of a host.json.
+std::string HostJsonId(const std::string& path) {
+    const std::string text = ReadAll(path), key = "\"googleId\":\t\"";
+    const std::size_t at = text.find(key);
+    return at == std::string::npos
+               ? ""
+               : text.substr(at + key.size(), text.find('"', at + key.size()) - at - key.size());
+}
+
+// Flips one key of the store's table ("GameHelper" to "CameHelper") where
+// its index does not see it: the quick check passes such a file.
+bool DamageKeyIndex(const std::string& store) {
+    sqlite3* db = nullptr;
+    int indexPage = 0, pageSize = 0;
+    if (sqlite3_open(store.c_str(), &db) != SQLITE_OK) return false;
+    sqlite3_exec(
+        db, "SELECT rootpage FROM sqlite_master WHERE type='index';",
+        [](void* out, int, char** v, char**) { return *static_cast<int*>(out) = std::atoi(v[0]), 0; },
+        &indexPage, nullptr);
+    sqlite3_exec(
+        db, "PRAGMA page_size;",
+        [](void* out, int, char** v, char**) { return *static_cast<int*>(out) = std::atoi(v[0]), 0; },
+        &pageSize, nullptr);
+    sqlite3_close(db);
+    if (indexPage <= 0 || pageSize <= 0 || fs::exists(store + "-wal")) return false;
+    std::string bytes = ReadAll(store);
+    for (std::size_t at = bytes.find("GameHelper"); at != std::string::npos;
+         at = bytes.find("GameHelper", at + 1)) {
+        const std::size_t page = at / static_cast<std::size_t>(pageSize) + 1;
+        if (page == 1 || page == static_cast<std::size_t>(indexPage)) continue;
+        bytes[at] = 'C';
+        std::ofstream(store, std::ios::binary | std::ios::trunc) << bytes;
+        return true;
+    }
+    return false;
+}
+
+// Damage found at launch is told, never a silent fresh game: a store that
+// was emptied or whose key index no longer matches its records is moved
+// aside; the account id comes back from the saved game when host.json is
+// lost, and an id that is not a text is replaced only with a copy kept.
+TEST(RunnerProgram, DamagedStoresAreFoundAndTold) {
+    std::string dir = TempDir("damage");
+    const std::string profile = dir + "/profile", store = profile + "/settings.db";
+    const std::string common =
+        "--headless --quiet --time 1734805800 --seed 3 --profile " + profile + " --shots " + dir;
+    const std::string movedAside =
+        "The saved game could not be read and a new one was started. The old file is kept as " + store +
+        ".corrupt-1734805800.";
+    struct Case {
+        const char* name;
+        std::function<bool()> damage;
+        std::string message;  // "" : none
+        bool asideCopy;
+        bool sameId;  // the account id after the launch is the one before
+    };
+    auto makeProfile = [&] {
+        fs::remove_all(profile);
+        return RunProgram(common + " --frames 30").status == 0;
+    };
+    const std::vector<Case> cases = {
+        {"emptied store", [&] { return fs::remove(store + "-wal"), fs::resize_file(store, 0), true; },
+         movedAside, true, true},
+        {"damaged key index", [&] { return DamageKeyIndex(store); }, movedAside, true, true},
+        {"host.json lost, the id in the store", [&] { return fs::remove(profile + "/host.json"); }, "", false,
+         true},
+        {"numeric account id",
+         [&] {
+             std::string text = ReadAll(profile + "/host.json");
+             const std::string id = HostJsonId(profile + "/host.json");
+             text.replace(text.find("\"" + id + "\""), id.size() + 2, "12345");
+             std::ofstream(profile + "/host.json", std::ios::trunc) << text;
+             return true;
+         },
+         "The desktop host's account id could not be read and was replaced; the old file is kept as " +
+             profile + "/host.json.bad.",
+         false, true},
+        {"a new profile's empty store",
+         [&] {
+             fs::remove_all(profile);
+             fs::create_directories(profile);
+             std::ofstream(store).flush();
+             return true;
+         },
+         "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(makeProfile());
+        const std::string id = HostJsonId(profile + "/host.json");
+        ASSERT_FALSE(id.empty());
+        ASSERT_TRUE(c.damage());
+        std::ofstream(dir + "/s.script") << "wait 1\n"
+                                         << (c.message.empty() ? "" : "expect message " + c.message + "\n");
+        ProgramRun r = RunProgram(common + " --script " + dir + "/s.script");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(fs::exists(store + ".corrupt-1734805800"), c.asideCopy);
+        if (c.sameId) {
+            EXPECT_EQ(HostJsonId(profile + "/host.json"), id);
+        }
+        if (c.message.empty()) {
+            for (const auto& e : fs::directory_iterator(profile))
+                EXPECT_EQ(e.path().filename().string().find(".bad"), std::string::npos) << e.path();
+        }
+    }
     fs::remove_all(dir);
 }
 

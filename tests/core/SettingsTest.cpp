@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -181,6 +182,78 @@ TEST_F(SettingsTest, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
     EXPECT_TRUE(s.open(path));
     EXPECT_EQ(Read(path + ".corrupt-1700000000"), text);
     EXPECT_EQ(Read(path + ".corrupt-1700000000-1"), "second");
+}
+
+// Damage the quick check does not see, and a store emptied to 0 bytes: the
+// whole check finds a key index that no longer matches its records (a bit
+// flipped in a key), and an empty file where a store was made before is
+// damage; both are moved aside. An empty file of a new store is just new.
+TEST_F(SettingsTest, EmptiedStoresAndDamagedKeyIndexesAreMovedAside) {
+    auto makeStore = [&](const std::string& path) {
+        SettingsStore s;
+        ASSERT_TRUE(s.open(path));
+        for (const char* key : {"Energy", "Money", "GameHelper", "Stage"})
+            s.setStringForKey(key, std::string(900, 'v'));
+    };
+    auto flipKey = [&](const std::string& path) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        int indexPage = 0;
+        sqlite3_exec(
+            db, "SELECT rootpage FROM sqlite_master WHERE type='index';",
+            [](void* out, int, char** v, char**) { return *static_cast<int*>(out) = std::atoi(v[0]), 0; },
+            &indexPage, nullptr);
+        sqlite3_close(db);
+        std::string bytes = Read(path);
+        for (std::size_t at = bytes.find("GameHelper"); at != std::string::npos;
+             at = bytes.find("GameHelper", at + 1))
+            if (static_cast<int>(at / 4096 + 1) != indexPage && at >= 4096) {
+                bytes[at] = 'C';  // the record's key, not its index entry
+                break;
+            }
+        Write(path, bytes);
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        char** rows = nullptr;
+        int n = 0, cols = 0;
+        ASSERT_EQ(sqlite3_get_table(db, "PRAGMA quick_check;", &rows, &n, &cols, nullptr), SQLITE_OK);
+        EXPECT_STREQ(rows[1], "ok") << "the quick check passes it";
+        sqlite3_free_table(rows);
+        sqlite3_close(db);
+    };
+    struct {
+        const char* name;
+        bool existingStore;
+        bool damaged;
+        std::function<void(const std::string&)> harm;
+    } cases[] = {
+        {"emptied", true, true, [&](const std::string& p) { Write(p, ""); }},
+        {"empty and new", false, false, [&](const std::string& p) { Write(p, ""); }},
+        {"damaged key index", true, true, flipKey},
+        {"damaged key index, new", false, true, flipKey},
+    };
+    WallClock::set(1700000000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(std::string(c.name) + ".db");
+        makeStore(path);
+        ASSERT_FALSE(fs::exists(path + "-wal"));
+        c.harm(path);
+        const std::string bytes = Read(path);
+        SettingsStore s;
+        EXPECT_TRUE(s.open(path, c.existingStore));
+        EXPECT_TRUE(s.allKeys().empty());
+        if (c.damaged) {
+            EXPECT_EQ(s.movedAsidePath(), path + ".corrupt-1700000000");
+            EXPECT_EQ(Read(path + ".corrupt-1700000000"), bytes);
+        } else {
+            EXPECT_TRUE(s.movedAsidePath().empty());
+            EXPECT_FALSE(fs::exists(path + ".corrupt-1700000000"));
+        }
+    }
+    // A store file that is not there yet is new, whatever the caller says.
+    SettingsStore s;
+    EXPECT_TRUE(s.open(file("missing.db"), true));
+    EXPECT_TRUE(s.movedAsidePath().empty());
 }
 
 TEST_F(SettingsTest, UncreatableFileFallsBackToMemory) {
