@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -310,12 +311,42 @@ bool Eventually(F done) {
     return true;
 }
 
+// Counts the sleeps SQLite makes on one thread (its busy wait sleeps through
+// the file system layer): the default one, wrapped while a scope lives.
+class SleepCounter {
+  public:
+    SleepCounter() {
+        base_ = sqlite3_vfs_find(nullptr);
+        wrapper_ = *base_;
+        wrapper_.zName = "ef-sleep-counter";
+        wrapper_.xSleep = [](sqlite3_vfs*, int us) {
+            if (std::this_thread::get_id() == watched_) ++sleeps_;
+            return base_->xSleep(base_, us);
+        };
+        watched_ = std::this_thread::get_id();
+        sleeps_ = 0;
+        sqlite3_vfs_register(&wrapper_, 1);
+    }
+    ~SleepCounter() {
+        sqlite3_vfs_unregister(&wrapper_);
+        sqlite3_vfs_register(base_, 1);
+    }
+    int sleeps() const { return sleeps_.load(); }
+
+  private:
+    static inline sqlite3_vfs* base_ = nullptr;
+    static inline std::thread::id watched_;
+    static inline std::atomic<int> sleeps_{0};
+    sqlite3_vfs wrapper_{};
+};
+
 // Another process holds the store's lock: a write never waits for it on the
 // caller's thread but stays pending at once (and reads back); the store's
 // own thread retries and makes them all in one go once the lock is free; the
 // player is told once when they keep failing.
 TEST_F(SettingsTest, BusyStoreKeepsWritesPendingAtOnceAndRetriesThemOffTheCaller) {
     const std::string path = file("locked.db");
+    SleepCounter waits;  // on this thread
     SettingsStore s;
     ASSERT_TRUE(s.open(path));
     s.setStringForKey("Money", "old");
@@ -324,12 +355,9 @@ TEST_F(SettingsTest, BusyStoreKeepsWritesPendingAtOnceAndRetriesThemOffTheCaller
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
 
     MessageBoxLog().clear();
-    // Each write returns at once: no wait for the lock on this thread (a
-    // wait of even 5 ms a write would take a second here).
-    const auto before = std::chrono::steady_clock::now();
+    // Each write returns at once: this thread never waits for the lock.
+    const int sleptBefore = waits.sleeps();
     for (int i = 0; i < 200; ++i) s.setStringForKey("Money", "new" + std::to_string(i));
-    const auto took = std::chrono::steady_clock::now() - before;
-    EXPECT_LT(took, std::chrono::milliseconds(400));
     EXPECT_EQ(s.pendingCount(), 1u);
     EXPECT_EQ(s.getStringForKey("Money"), "new199");
     {
@@ -344,6 +372,7 @@ TEST_F(SettingsTest, BusyStoreKeepsWritesPendingAtOnceAndRetriesThemOffTheCaller
     EXPECT_FALSE(s.hasKey("Gone"));
     EXPECT_EQ(s.allKeys(), (std::vector<std::string>{"Money", "Stage"}));
     EXPECT_FALSE(s.waitForWrites(std::chrono::milliseconds(0)));
+    EXPECT_EQ(waits.sleeps(), sleptBefore) << "a write waited for the lock on the caller's thread";
 
     // The retry thread keeps failing: told once, on this thread.
     ASSERT_TRUE(Eventually([&] { return s.failedAttempts() >= SettingsStore::kFailuresBeforeNotice; }));
