@@ -29,8 +29,7 @@ MenuItemImage* MenuButton(const std::string& image, const std::string& label, bo
     MenuItemImage* item = Commons::CreateImageMenuItem(image + ".png", image + "_t.png", target, fn);
     item->setAnchorPoint(Vec2(0, 0));
     if (label.empty()) return item;
-    LabelTTF* text = Commons::CreateTextLabel(label, Commons::GetStringFromKey("font_name", "Thonburi"),
-                                              signIn ? 10.0f : 12.0f);
+    LabelTTF* text = Commons::CreateTextLabel(label, Commons::GetFontName(), signIn ? 10.0f : 12.0f);
     text->setAnchorPoint(Vec2(0, 0));
     const Size& size = item->getContentSize();
     const float x = size.width / 2 - text->getContentSize().width / 2;
