@@ -30,8 +30,8 @@ struct Figures {
     int width = 0, height = 0;
     ~Figures() {
         if (ms[1] >= 0)
-            std::printf("full-screen PNG decode (%s %dx%d), bundled: %.3f ms CPU (target <= 1.3 ms)\n", kImage,
-                        width, height, ms[1]);
+            std::printf("full-screen PNG decode (%s %dx%d), bundled: %.3f ms CPU (target <= 1.3 ms)\n",
+                        kImage, width, height, ms[1]);
         if (ms[0] >= 0) std::printf("full-screen PNG decode, checked (from outside): %.3f ms CPU\n", ms[0]);
     }
 } g_figures;
