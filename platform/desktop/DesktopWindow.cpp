@@ -5,16 +5,38 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/core/Log.h"
+#include "platform/scene/Node.h"
+#include "platform/visuals/FrameSignature.h"
+#include "platform/visuals/Renderer.h"
 
 namespace engine {
 
 std::optional<Vec2> DesignPoint(int x, int y, int designW, int designH) {
     if (x < 0 || y < 0 || x >= designW || y >= designH) return std::nullopt;
     return Vec2(static_cast<float>(x), static_cast<float>(designH - y));
+}
+
+Letterbox FitPicture(int outW, int outH, int designW, int designH) {
+    Letterbox box;
+    if (outW <= 0 || outH <= 0 || designW <= 0 || designH <= 0) return box;
+    box.scale = std::min(static_cast<float>(outW) / designW, static_cast<float>(outH) / designH);
+    box.w = std::clamp(static_cast<int>(std::lround(designW * box.scale)), 1, outW);
+    box.h = std::clamp(static_cast<int>(std::lround(designH * box.scale)), 1, outH);
+    box.x = (outW - box.w) / 2;
+    box.y = (outH - box.h) / 2;
+    return box;
+}
+
+std::optional<Vec2> PicturePoint(float x, float y, const Letterbox& box, int designW, int designH) {
+    if (box.w <= 0 || box.h <= 0) return std::nullopt;
+    const float dx = (x - box.x) * designW / box.w, dy = (y - box.y) * designH / box.h;
+    if (!(dx >= 0 && dy >= 0 && dx < designW && dy < designH)) return std::nullopt;
+    return Vec2(dx, designH - dy);
 }
 
 #ifdef EF_HAVE_SDL2
@@ -26,6 +48,33 @@ void RouteSdlLog() {
 
 namespace {
 
+// The window's icon: an ember on a dark tile, 32 x 32.
+SDL_Surface* MakeIcon(std::vector<std::uint8_t>& pixels) {
+    constexpr int kSide = 32;
+    pixels.assign(kSide * kSide * 4, 0);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            std::uint8_t* p = &pixels[(y * kSide + x) * 4];
+            const float cx = x + 0.5f - 16, cy = y + 0.5f - 16;
+            const bool tile = std::fabs(cx) < 15 && std::fabs(cy) < 15;
+            if (!tile) continue;
+            p[0] = 40, p[1] = 22, p[2] = 18, p[3] = 255;
+            // A flame: a circle below, narrowing to a point above.
+            const float fy = cy + 4;
+            const float r = fy > 0 ? 9.0f : 9.0f + fy * 0.75f;
+            const float d = fy > 0 ? std::sqrt(cx * cx + fy * fy) : std::fabs(cx);
+            if (r > 0 && d < r) {
+                const float heat = 1 - d / r;
+                p[0] = 255;
+                p[1] = static_cast<std::uint8_t>(90 + 150 * heat);
+                p[2] = static_cast<std::uint8_t>(20 + 120 * heat * heat);
+            }
+        }
+    }
+    return SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kSide, kSide, 32, kSide * 4,
+                                              SDL_PIXELFORMAT_RGBA32);
+}
+
 class SdlWindow : public DesktopWindow {
   public:
     ~SdlWindow() override {
@@ -35,7 +84,7 @@ class SdlWindow : public DesktopWindow {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    bool open(int designW, int designH, const std::string& title, std::string* error) {
+    bool open(int designW, int designH, const std::string& title, RenderPath path, std::string* error) {
         designW_ = designW;
         designH_ = designH;
         // Where the display cannot be opened SDL falls back to drivers that
@@ -45,6 +94,9 @@ class SdlWindow : public DesktopWindow {
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         if (!asked || !*asked)
             SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
+        // Leaving the window or minimising it is the app's background: the
+        // game decides, SDL does not minimise a full-screen window by itself.
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(error);
         const char* driver = SDL_GetCurrentVideoDriver();
         if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
@@ -62,12 +114,20 @@ class SdlWindow : public DesktopWindow {
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return fail(error);
+        // Half the design size keeps every button large enough to hit.
+        SDL_SetWindowMinimumSize(window_, designW / 2, designH / 2);
+        std::vector<std::uint8_t> iconPixels;
+        if (SDL_Surface* icon = MakeIcon(iconPixels)) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+        }
+        path_ = path == RenderPath::Gpu ? RenderPath::Gpu : RenderPath::Software;
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (!renderer_) return fail(error);
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) rendererName_ = info.name;
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-        // Letterboxed to the design size; mouse events arrive in design points.
-        SDL_RenderSetLogicalSize(renderer_, designW, designH);
         return true;
     }
 
@@ -80,16 +140,11 @@ class SdlWindow : public DesktopWindow {
                     out.push_back({WindowEvent::Close});
                     break;
                 case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_CLOSE)
-                        out.push_back({WindowEvent::Close});
-                    else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                        out.push_back({WindowEvent::Redraw});
+                    windowEvent(e.window, out);
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     // A press in the letterbox bars is not a touch.
-                    if (e.button.button == SDL_BUTTON_LEFT &&
-                        DesignPoint(e.button.x, e.button.y, designW_, designH_)) {
+                    if (e.button.button == SDL_BUTTON_LEFT && designPoint(e.button.x, e.button.y)) {
                         down_ = true;
                         out.push_back(touch(WindowEvent::TouchDown, e.button.x, e.button.y));
                     }
@@ -103,42 +158,105 @@ class SdlWindow : public DesktopWindow {
                         out.push_back(touch(WindowEvent::TouchUp, e.button.x, e.button.y));
                     }
                     break;
-                case SDL_KEYDOWN:
-                    if (e.key.repeat) break;
-                    if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                        e.key.keysym.sym == SDLK_AC_BACK)
-                        out.push_back({WindowEvent::Back});
-                    else if (e.key.keysym.sym == SDLK_F12)
-                        out.push_back({WindowEvent::Screenshot});
+                case SDL_MOUSEWHEEL: {
+                    if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                    auto p = designPoint(e.wheel.mouseX, e.wheel.mouseY);
+                    if (!p) break;
+                    const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                    WindowEvent ev;
+                    ev.type = WindowEvent::Wheel;
+                    ev.x = p->x;
+                    ev.y = p->y;
+                    ev.dx = e.wheel.preciseX * flip;
+                    ev.dy = e.wheel.preciseY * flip;
+                    if (ev.dx != 0 || ev.dy != 0) out.push_back(ev);
                     break;
+                }
+                case SDL_KEYDOWN: {
+                    if (e.key.repeat) break;
+                    const SDL_Keycode key = e.key.keysym.sym;
+                    if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK)
+                        out.push_back({WindowEvent::Back});
+                    else if (key == SDLK_F12)
+                        out.push_back({WindowEvent::Screenshot});
+                    else if (key == SDLK_F11 ||
+                             ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)))
+                        toggleFullScreen();
+                    break;
+                }
                 default:
                     break;
+            }
+        }
+        // One change of the whole state a poll: a focus that leaves and
+        // comes back at once (a message box of our own) is no change.
+        const bool away = hidden_ || minimised_ || !focused_;
+        if (away != away_) {
+            away_ = away;
+            out.push_back({away ? WindowEvent::Background : WindowEvent::Foreground});
+            if (away) {
+                Log("window: in the background (%s)", hidden_      ? "hidden"
+                                                      : minimised_ ? "minimised"
+                                                                   : "out of focus");
+                awayFrames_ = hiddenFrames_ = 0;
+            } else {
+                Log("window: back in the foreground after %ld frames (%ld of them hidden or minimised)",
+                    awayFrames_, hiddenFrames_);
+                redraw_ = true;
             }
         }
         return out;
     }
 
-    void present(const Image& frame) override {
-        if (frame.empty()) return;
-        if (!texture_ || texW_ != frame.width || texH_ != frame.height) {
-            if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                         frame.width, frame.height);
-            texW_ = frame.width;
-            texH_ = frame.height;
+    bool shown() const override { return !hidden_ && !minimised_; }
+
+    bool showFrame(Node* scene) override {
+        if (away_) ++awayFrames_;
+        if (!shown()) {
+            ++hiddenFrames_;
+            return false;
         }
-        if (!texture_) return;
-        SDL_UpdateTexture(texture_, nullptr, frame.rgba.data(), frame.width * 4);
-        presentAgain();
+        if (!frame_) frame_ = std::make_unique<SoftwareRenderer>(SoftwareRenderer::ForDirector());
+        const std::uint64_t signature =
+            FrameSignature(scene, frame_->scale()) ^ reinterpret_cast<std::uintptr_t>(scene);
+        const bool changed = !drawnOnce_ || signature != signature_;
+        if (changed) {
+            frame_->clear(Color4B(0, 0, 0, 255));
+            if (scene) frame_->render(scene);
+            upload(frame_->image());
+            signature_ = signature;
+            drawnOnce_ = true;
+        } else if (!redraw_) {
+            return false;
+        }
+        redraw_ = false;
+        present();
+        return changed;
     }
 
-    void presentAgain() override {
-        if (!texture_) return;
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
+    Image capture() override {
+        if (!frame_) return Image();
+        return frame_->image();
     }
+
+    void showMessage(const std::string& title, const std::string& text) override {
+        const int shownBefore =
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window_);
+        if (shownBefore != 0) Log("window: the message box could not be shown (%s)", SDL_GetError());
+        // The box took the focus for a moment: that was no leaving of the
+        // window.
+        SDL_PumpEvents();
+        SDL_FlushEvent(SDL_WINDOWEVENT);
+        focused_ = true;
+        ignoreFocusUntil_ = SDL_GetTicks() + 500;
+        redraw_ = true;
+    }
+
+    std::string describePath() const override {
+        return std::string(path_ == RenderPath::Gpu ? "gpu" : "software") + " (SDL renderer " +
+               rendererName_ + ")";
+    }
+    RenderPath path() const override { return path_; }
 
     int width() const override {
         int w = 0, h = 0;
@@ -156,29 +274,125 @@ class SdlWindow : public DesktopWindow {
         if (error) *error = SDL_GetError();
         return false;
     }
+
+    void windowEvent(const SDL_WindowEvent& w, std::vector<WindowEvent>& out) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                out.push_back({WindowEvent::Close});
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                redraw_ = true;
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                minimised_ = true;
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                minimised_ = false;
+                redraw_ = true;
+                break;
+            case SDL_WINDOWEVENT_HIDDEN:
+                hidden_ = true;
+                break;
+            case SDL_WINDOWEVENT_SHOWN:
+                hidden_ = false;
+                redraw_ = true;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                if (!SDL_TICKS_PASSED(SDL_GetTicks(), ignoreFocusUntil_)) break;
+                focused_ = false;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                focused_ = true;
+                break;
+            default:
+                break;
+        }
+    }
+
+    void toggleFullScreen() {
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            Log("window: full screen could not be %s (%s)", full ? "left" : "entered", SDL_GetError());
+        redraw_ = true;
+    }
+
+    Letterbox letterbox() const {
+        int w = 0, h = 0;
+        if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+        return FitPicture(w, h, designW_, designH_);
+    }
+
+    // A window position (window coordinates) in design points.
+    std::optional<Vec2> designPoint(float x, float y) const {
+        int ww = 0, wh = 0, pw = 0, ph = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        if (renderer_) SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        if (ww <= 0 || wh <= 0) return std::nullopt;
+        return PicturePoint(x * pw / ww, y * ph / wh, letterbox(), designW_, designH_);
+    }
+
     // A touch that began on the picture follows the mouse to its edge.
     WindowEvent touch(WindowEvent::Type type, int x, int y) const {
+        int ww = 0, wh = 0, pw = 0, ph = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        if (renderer_) SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        const Letterbox box = letterbox();
         WindowEvent ev;
         ev.type = type;
-        ev.x = std::clamp(static_cast<float>(x), 0.0f, static_cast<float>(designW_));
-        ev.y = std::clamp(static_cast<float>(designH_ - y), 0.0f, static_cast<float>(designH_));
+        if (ww <= 0 || wh <= 0 || box.w <= 0 || box.h <= 0) return ev;
+        const float px = static_cast<float>(x) * pw / ww, py = static_cast<float>(y) * ph / wh;
+        ev.x = std::clamp((px - box.x) * designW_ / box.w, 0.0f, static_cast<float>(designW_));
+        ev.y = std::clamp(designH_ - (py - box.y) * designH_ / box.h, 0.0f, static_cast<float>(designH_));
         return ev;
+    }
+
+    void upload(const Image& frame) {
+        if (frame.empty()) return;
+        if (!texture_ || texW_ != frame.width || texH_ != frame.height) {
+            if (texture_) SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                         frame.width, frame.height);
+            texW_ = frame.width;
+            texH_ = frame.height;
+        }
+        if (texture_) SDL_UpdateTexture(texture_, nullptr, frame.rgba.data(), frame.width * 4);
+    }
+
+    void present() {
+        if (!texture_) return;
+        const Letterbox box = letterbox();
+        SDL_Rect dst{box.x, box.y, box.w, box.h};
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+        SDL_RenderPresent(renderer_);
     }
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    std::string rendererName_;
+    RenderPath path_ = RenderPath::Software;
     SDL_Texture* texture_ = nullptr;
     int texW_ = 0, texH_ = 0;
     int designW_ = 0, designH_ = 0;
     bool down_ = false;
+    bool hidden_ = false, minimised_ = false, focused_ = true, away_ = false;
+    Uint32 ignoreFocusUntil_ = 0;
+    long awayFrames_ = 0, hiddenFrames_ = 0;
+    bool redraw_ = true;
+    bool drawnOnce_ = false;
+    std::uint64_t signature_ = 0;
+    std::unique_ptr<SoftwareRenderer> frame_;
 };
 
 }  // namespace
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(int designW, int designH, const std::string& title,
-                                                   std::string* error) {
+                                                   RenderPath path, std::string* error) {
     auto w = std::make_unique<SdlWindow>();
-    if (!w->open(designW, designH, title, error)) return nullptr;
+    if (!w->open(designW, designH, title, path, error)) return nullptr;
     return w;
 }
 
@@ -190,7 +404,8 @@ bool DesktopWindow::ShowError(const std::string& title, const std::string& text)
 
 void RouteSdlLog() {}
 
-std::unique_ptr<DesktopWindow> DesktopWindow::Open(int, int, const std::string&, std::string* error) {
+std::unique_ptr<DesktopWindow> DesktopWindow::Open(int, int, const std::string&, RenderPath,
+                                                   std::string* error) {
     if (error) *error = "this build has no SDL2 window";
     return nullptr;
 }
