@@ -569,7 +569,7 @@ void Runner::handleWindow() {
                                            std::to_string(++shots_) + ".png"))
                                        .string();
                 std::string why;
-                const engine::Image picture = window_->capture();
+                const engine::Image picture = window_->capture(Director::getInstance()->getRunningScene());
                 if (picture.empty())
                     err_ << "emberfall: screenshot failed: nothing is shown yet\n";
                 else if (engine::WriteImageFile(path, picture, engine::ImageFormat::PNG, &why))

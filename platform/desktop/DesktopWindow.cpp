@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/core/Log.h"
+#include "platform/desktop/GpuPainter.h"
+#include "platform/desktop/RectRedraw.h"
 #include "platform/scene/Node.h"
 #include "platform/visuals/FrameSignature.h"
 #include "platform/visuals/Renderer.h"
@@ -48,6 +51,12 @@ void RouteSdlLog() {
 
 namespace {
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1.0e9;
+}
+
 // The window's icon: an ember on a dark tile, 32 x 32.
 SDL_Surface* MakeIcon(std::vector<std::uint8_t>& pixels) {
     constexpr int kSide = 32;
@@ -78,7 +87,12 @@ SDL_Surface* MakeIcon(std::vector<std::uint8_t>& pixels) {
 class SdlWindow : public DesktopWindow {
   public:
     ~SdlWindow() override {
-        if (texture_) SDL_DestroyTexture(texture_);
+        if (gpuFrames_ > 0)
+            Log("window: %lu frames drawn by the gpu, %.3f ms of the game's CPU each (walk and submission), "
+                "%zu "
+                "textures, %lu uploads",
+                gpuFrames_, gameCpu_ * 1000 / gpuFrames_, gpu_->textures(), gpu_->uploads());
+        gpu_.reset();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -121,13 +135,30 @@ class SdlWindow : public DesktopWindow {
             SDL_SetWindowIcon(window_, icon);
             SDL_FreeSurface(icon);
         }
-        path_ = path == RenderPath::Gpu ? RenderPath::Gpu : RenderPath::Software;
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) return fail(error);
-        SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) rendererName_ = info.name;
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        // The GPU where SDL's renderer is a hardware one (or when asked);
+        // else the engine's renderer straight into the window's surface.
+        if (path != RenderPath::Software) {
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+            SDL_RendererInfo info;
+            if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name)
+                rendererName_ = info.name;
+            const std::string gl = renderer_ ? GlRenderer() : "";
+            if (!gl.empty()) rendererName_ += ", " + gl;
+            const bool hardware = renderer_ && rendererName_.rfind("software", 0) != 0 && !SoftwareGl(gl);
+            if (renderer_ && (hardware || path == RenderPath::Gpu)) {
+                path_ = RenderPath::Gpu;
+                gpu_ = std::make_unique<GpuPainter>(renderer_);
+                return true;
+            }
+            if (renderer_) SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
+        path_ = RenderPath::Software;
+        // The window's own framebuffer (shared memory on X11), not a
+        // texture SDL would stretch through its renderer.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!SDL_GetWindowSurface(window_)) return fail(error);
+        if (rendererName_.empty()) rendererName_ = "none";
         return true;
     }
 
@@ -216,27 +247,42 @@ class SdlWindow : public DesktopWindow {
             ++hiddenFrames_;
             return false;
         }
-        if (!frame_) frame_ = std::make_unique<SoftwareRenderer>(SoftwareRenderer::ForDirector());
-        const std::uint64_t signature =
-            FrameSignature(scene, frame_->scale()) ^ reinterpret_cast<std::uintptr_t>(scene);
-        const bool changed = !drawnOnce_ || signature != signature_;
-        if (changed) {
-            frame_->clear(Color4B(0, 0, 0, 255));
-            if (scene) frame_->render(scene);
-            upload(frame_->image());
-            signature_ = signature;
-            drawnOnce_ = true;
-        } else if (!redraw_) {
-            return false;
+        const Letterbox box = letterbox();
+        if (box.w <= 0 || box.h <= 0) return false;
+        const double cpuBefore = ThreadCpuSeconds();
+        // Moves count exactly where the picture is redrawn in parts.
+        frame_.record(scene, box.w, box.h, box.scale, !gpu_);
+        const std::uint64_t signature = frame_.signature() ^ reinterpret_cast<std::uintptr_t>(scene);
+        const bool changed = !drawnOnce_ || signature != signature_ || !(box == box_);
+        if (!changed && !redraw_) return false;
+        signature_ = signature;
+        if (gpu_)
+            presentGpu(box, nullptr, cpuBefore);
+        else
+            presentSoftware(scene, box);
+        if (!drawnOnce_) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            Log("window: first frame presented at %.3f ms of the monotonic clock",
+                now.tv_sec * 1000.0 + now.tv_nsec / 1.0e6);
         }
+        drawnOnce_ = true;
         redraw_ = false;
-        present();
+        box_ = box;
         return changed;
     }
 
-    Image capture() override {
-        if (!frame_) return Image();
-        return frame_->image();
+    Image capture(Node* scene) override {
+        const Letterbox box = letterbox();
+        if (box.w <= 0 || box.h <= 0) return Image();
+        if (!gpu_) {
+            if (!soft_ || soft_->width() != box.w || soft_->height() != box.h) return Image();
+            return soft_->image();
+        }
+        frame_.record(scene, box.w, box.h, box.scale);
+        Image picture(box.w, box.h);
+        presentGpu(box, &picture, ThreadCpuSeconds());
+        return picture;
     }
 
     void showMessage(const std::string& title, const std::string& text) override {
@@ -318,9 +364,18 @@ class SdlWindow : public DesktopWindow {
         redraw_ = true;
     }
 
+    // The window's size in pixels.
+    void outputSize(int& w, int& h) const {
+        w = h = 0;
+        if (renderer_)
+            SDL_GetRendererOutputSize(renderer_, &w, &h);
+        else
+            SDL_GetWindowSizeInPixels(window_, &w, &h);
+    }
+
     Letterbox letterbox() const {
         int w = 0, h = 0;
-        if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+        outputSize(w, h);
         return FitPicture(w, h, designW_, designH_);
     }
 
@@ -328,7 +383,7 @@ class SdlWindow : public DesktopWindow {
     std::optional<Vec2> designPoint(float x, float y) const {
         int ww = 0, wh = 0, pw = 0, ph = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
-        if (renderer_) SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        outputSize(pw, ph);
         if (ww <= 0 || wh <= 0) return std::nullopt;
         return PicturePoint(x * pw / ww, y * ph / wh, letterbox(), designW_, designH_);
     }
@@ -337,7 +392,7 @@ class SdlWindow : public DesktopWindow {
     WindowEvent touch(WindowEvent::Type type, int x, int y) const {
         int ww = 0, wh = 0, pw = 0, ph = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
-        if (renderer_) SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        outputSize(pw, ph);
         const Letterbox box = letterbox();
         WindowEvent ev;
         ev.type = type;
@@ -348,34 +403,80 @@ class SdlWindow : public DesktopWindow {
         return ev;
     }
 
-    void upload(const Image& frame) {
-        if (frame.empty()) return;
-        if (!texture_ || texW_ != frame.width || texH_ != frame.height) {
-            if (texture_) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                         frame.width, frame.height);
-            texW_ = frame.width;
-            texH_ = frame.height;
-        }
-        if (texture_) SDL_UpdateTexture(texture_, nullptr, frame.rgba.data(), frame.width * 4);
-    }
-
-    void present() {
-        if (!texture_) return;
-        const Letterbox box = letterbox();
-        SDL_Rect dst{box.x, box.y, box.w, box.h};
+    // The GPU path draws every call of the frame; into `picture` as well
+    // (read back before the present) when one is given.
+    // cpuBefore: the thread's CPU time before the frame was recorded; the
+    // game's part of a frame (the walk and the submission, not the driver's
+    // present) is counted.
+    void presentGpu(const Letterbox& box, Image* picture, double cpuBefore) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+        gpu_->draw(frame_, box.x, box.y);
+        gameCpu_ += ThreadCpuSeconds() - cpuBefore;
+        ++gpuFrames_;
+        if (picture) {
+            SDL_Rect r{box.x, box.y, box.w, box.h};
+            if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, picture->rgba.data(),
+                                     box.w * 4) != 0)
+                *picture = Image();
+        }
         SDL_RenderPresent(renderer_);
+    }
+
+    // The software path redraws the rectangles that changed and hands only
+    // those to the display.
+    void presentSoftware(Node* scene, const Letterbox& box) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+        bool whole = redraw_ || !(box == box_) || surface != surface_;
+        if (!soft_ || soft_->width() != box.w || soft_->height() != box.h || soft_->scale() != box.scale) {
+            soft_ = std::make_unique<RectRedraw>(box.w, box.h, box.scale);
+            whole = true;
+        }
+        if (whole) soft_->invalidate();
+        const std::vector<PixelBox>& drawn = soft_->draw(scene, frame_);
+        const Image& img = soft_->image();
+        std::vector<SDL_Rect> rects;
+        if (whole) {
+            // The bars too.
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            rects.push_back(SDL_Rect{0, 0, surface->w, surface->h});
+        }
+        for (const PixelBox& b : drawn) {
+            const PixelBox in = b.intersect(PixelBox{0, 0, img.width, img.height});
+            if (in.empty() || box.x + in.x1 > surface->w || box.y + in.y1 > surface->h) continue;
+            auto* dst = static_cast<std::uint8_t*>(surface->pixels) +
+                        static_cast<std::size_t>(box.y + in.y0) * surface->pitch +
+                        static_cast<std::size_t>(box.x + in.x0) * surface->format->BytesPerPixel;
+            SDL_ConvertPixels(in.x1 - in.x0, in.y1 - in.y0, SDL_PIXELFORMAT_RGBA32, img.pixel(in.x0, in.y0),
+                              img.width * 4, surface->format->format, dst, surface->pitch);
+            if (!whole) rects.push_back(SDL_Rect{box.x + in.x0, box.y + in.y0, in.x1 - in.x0, in.y1 - in.y0});
+        }
+        if (!rects.empty())
+            SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+        surface_ = surface;
+    }
+
+    // What the OpenGL driver says it is ("" for another renderer).
+    static std::string GlRenderer() {
+        using GetString = const unsigned char* (*)(unsigned int);
+        auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        if (!get || !SDL_GL_GetCurrentContext()) return "";
+        const unsigned char* name = get(0x1F01);  // GL_RENDERER
+        return name ? reinterpret_cast<const char*>(name) : "";
+    }
+    // Mesa's and others' rasterizers on the CPU.
+    static bool SoftwareGl(const std::string& gl) {
+        for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "swrast"})
+            if (gl.find(cpu) != std::string::npos) return true;
+        return false;
     }
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::string rendererName_;
     RenderPath path_ = RenderPath::Software;
-    SDL_Texture* texture_ = nullptr;
-    int texW_ = 0, texH_ = 0;
     int designW_ = 0, designH_ = 0;
     bool down_ = false;
     bool hidden_ = false, minimised_ = false, focused_ = true, away_ = false;
@@ -384,7 +485,13 @@ class SdlWindow : public DesktopWindow {
     bool redraw_ = true;
     bool drawnOnce_ = false;
     std::uint64_t signature_ = 0;
-    std::unique_ptr<SoftwareRenderer> frame_;
+    FrameRecorder frame_;
+    Letterbox box_;
+    std::unique_ptr<GpuPainter> gpu_;
+    double gameCpu_ = 0;
+    unsigned long gpuFrames_ = 0;
+    std::unique_ptr<RectRedraw> soft_;
+    SDL_Surface* surface_ = nullptr;
 };
 
 }  // namespace

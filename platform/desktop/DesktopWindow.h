@@ -39,6 +39,9 @@ std::optional<Vec2> DesignPoint(int x, int y, int designW, int designH);
 struct Letterbox {
     int x = 0, y = 0, w = 0, h = 0;
     float scale = 1;  // output pixels per design point
+    bool operator==(const Letterbox& o) const {
+        return x == o.x && y == o.y && w == o.w && h == o.h && scale == o.scale;
+    }
 };
 Letterbox FitPicture(int outW, int outH, int designW, int designH);
 // An output pixel position as design points (origin bottom left); nothing in
@@ -75,8 +78,9 @@ class DesktopWindow {
     virtual bool showFrame(Node* scene) = 0;
     // Not hidden, not minimised.
     virtual bool shown() const = 0;
-    // What the window shows of the game (the picture, bars left out).
-    virtual Image capture() = 0;
+    // What the window shows of the game (the picture, bars left out) with
+    // the scene as it stands.
+    virtual Image capture(Node* scene) = 0;
     // A modal box over the window; returns when the player closed it.
     virtual void showMessage(const std::string& title, const std::string& text) = 0;
     // "gpu" or "software", and what SDL's renderer said it was.

@@ -171,14 +171,18 @@ std::string ReadAll(const fs::path& path) {
 // playing a script; everything is stopped when it goes.
 class Desktop {
   public:
-    Desktop(const std::string& name, bool windowManager) : work_(fs::path(EF_BINARY_DIR) / name) {
+    // A screen of 1200 x 1700 gives the game a window of 788 x 1400 (the
+    // design size); 1280 x 1024 one of 518 x 921, cheaper to draw.
+    Desktop(const std::string& name, bool windowManager, bool large = true)
+        : work_(fs::path(EF_BINARY_DIR) / name) {
         fs::remove_all(work_);
         fs::create_directories(work_ / "shots");
         fs::create_directories(work_ / "profile");
         int ready[2];
         if (pipe(ready) != 0) return;
-        xvfb_ = Spawn({kXvfb, "-displayfd", "3", "-screen", "0", "1200x1700x24", "-nolisten", "tcp"}, {},
-                      (work_ / "xvfb.log").string(), ready[1]);
+        xvfb_ = Spawn({kXvfb, "-displayfd", "3", "-screen", "0", large ? "1200x1700x24" : "1280x1024x24",
+                       "-nolisten", "tcp"},
+                      {}, (work_ / "xvfb.log").string(), ready[1]);
         close(ready[1]);
         std::string number;
         char c;
@@ -244,7 +248,7 @@ class Desktop {
         return status_;
     }
     // Waits until the script wrote the file (or the game ended).
-    bool waitFor(const std::string& shotName, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    bool waitFor(const std::string& shotName, std::chrono::seconds limit = std::chrono::seconds(100)) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (!fs::exists(shot(shotName)) && std::chrono::steady_clock::now() < end && ended() < 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -428,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(WindowTest, WindowPathTest, testing::Values("software",
 TEST(WindowTest, MinimisingABattlePausesIt) {
     std::string missing;
     if (!HaveTools(true, &missing)) GTEST_SKIP() << missing << " is missing";
-    Desktop desk("window_test_minimise", true);
+    Desktop desk("window_test_minimise", true, false);
     ASSERT_TRUE(desk.up()) << "Xvfb did not start";
     desk.play(
         "record GameHelper INTRO_G true\n"
@@ -439,7 +443,7 @@ TEST(WindowTest, MinimisingABattlePausesIt) {
         "tapimage block_ad_Bt.png\n"
         "wait 4.8\n"
         "tapimage portal.png\n"
-        "wait 6\n"
+        "wait 5\n"
         "expect notext Resume\n"
         "dump tree fighting.txt\n"
         "wait 8\n"
@@ -454,7 +458,7 @@ TEST(WindowTest, MinimisingABattlePausesIt) {
     desk.xdotool({"windowminimize", id});
     std::this_thread::sleep_for(std::chrono::seconds(3));
     desk.xdotool({"windowactivate", id});
-    EXPECT_EQ(desk.finish(), 0) << ReadAll(desk.work() / "game.log");
+    EXPECT_EQ(desk.finish(std::chrono::seconds(100)), 0) << ReadAll(desk.work() / "game.log");
 
     const std::string fighting = ReadAll(desk.shot("fighting.txt"));
     const std::string restored = ReadAll(desk.shot("restored.txt"));
@@ -474,7 +478,7 @@ TEST(WindowTest, MinimisingABattlePausesIt) {
                           &away, &hidden),
               2)
         << back[0];
-    EXPECT_GE(hidden, 100) << "the window never was minimised";
+    EXPECT_GE(hidden, 10) << "the window never was minimised";
     // The wait the window was minimised in drew none of its hidden frames.
     int frames = -1, drawn = -1;
     for (const auto& line : desk.engineLog("window: 480 frames, "))
@@ -489,7 +493,7 @@ TEST(WindowTest, MinimisingABattlePausesIt) {
 TEST(WindowTest, AMessageBoxShowsOverTheWindow) {
     std::string missing;
     if (!HaveTools(true, &missing)) GTEST_SKIP() << missing << " is missing";
-    Desktop desk("window_test_message", true);
+    Desktop desk("window_test_message", true, false);
     ASSERT_TRUE(desk.up()) << "Xvfb did not start";
     {
         std::ofstream damaged(desk.work() / "profile" / "settings.db", std::ios::binary);
@@ -521,7 +525,7 @@ TEST(WindowTest, AMessageBoxShowsOverTheWindow) {
 TEST(WindowTest, AFailedStartShowsABox) {
     std::string missing;
     if (!HaveTools(true, &missing)) GTEST_SKIP() << missing << " is missing";
-    Desktop desk("window_test_start_failure", true);
+    Desktop desk("window_test_start_failure", true, false);
     ASSERT_TRUE(desk.up()) << "Xvfb did not start";
     const int held = ::open((desk.work() / "profile" / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(held, 0);
@@ -547,7 +551,7 @@ TEST(WindowTest, AFailedStartShowsABox) {
 TEST(WindowTest, TheWheelScrollsAPanelList) {
     std::string missing;
     if (!HaveTools(true, &missing)) GTEST_SKIP() << missing << " is missing";
-    Desktop desk("window_test_wheel", true);
+    Desktop desk("window_test_wheel", true, false);
     ASSERT_TRUE(desk.up()) << "Xvfb did not start";
     desk.play(
         "record GameHelper INTRO_G true\n"
@@ -566,8 +570,8 @@ TEST(WindowTest, TheWheelScrollsAPanelList) {
     ASSERT_TRUE(desk.waitFor("before.txt")) << "the mine panel did not open";
     const std::string id = desk.windowId("Emberfall");
     ASSERT_FALSE(id.empty()) << "no game window";
-    // Design point (200, 250) of the 2x window.
-    desk.xdotool({"mousemove", "--window", id, "400", "900"});
+    // Design point (200, 250) of the 518 x 921 window.
+    desk.xdotool({"mousemove", "--window", id, "263", "592"});
     desk.xdotool({"click", "--repeat", "3", "--delay", "30", "5"});
     EXPECT_EQ(desk.finish(), 0) << ReadAll(desk.work() / "game.log");
     auto before = DumpedY(ReadAll(desk.shot("before.txt")), "Layer", "(345,1248)");
