@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     SDL_Window* window = SDL_CreateWindow("trivial", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     SDL_Texture* texture =
-        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
+        renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h)
+                 : nullptr;
     if (!texture) return 1;
     const Uint64 start = SDL_GetPerformanceCounter();
     const double hz = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -32,8 +33,8 @@ int main(int argc, char** argv) {
         int pitch = 0;
         if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
             for (int y = 0; y < h; ++y)
-                std::memset(static_cast<char*>(pixels) + static_cast<long>(y) * pitch, static_cast<int>(frame + y),
-                            static_cast<std::size_t>(w) * 4);
+                std::memset(static_cast<char*>(pixels) + static_cast<long>(y) * pitch,
+                            static_cast<int>(frame + y), static_cast<std::size_t>(w) * 4);
             SDL_UnlockTexture(texture);
         }
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);

@@ -41,7 +41,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
         bool replaced = false;
-        for (const auto& mine : env) replaced = replaced || entry.rfind(mine.substr(0, mine.find('=') + 1), 0) == 0;
+        for (const auto& mine : env)
+            replaced = replaced || entry.rfind(mine.substr(0, mine.find('=') + 1), 0) == 0;
         if (!replaced) store.push_back(entry);
     }
     for (const auto& e : env) store.push_back(e);
@@ -103,8 +104,8 @@ class Display {
     Display() {
         int ready[2];
         if (pipe(ready) != 0) return;
-        pid_ = Spawn({kXvfb, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, "/dev/null",
-                     ready[1]);
+        pid_ = Spawn({kXvfb, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
+                     "/dev/null", ready[1]);
         close(ready[1]);
         char c;
         while (pid_ > 0 && read(ready[0], &c, 1) == 1 && c != '\n') number_ += c;
@@ -126,8 +127,8 @@ class Display {
 
 struct Session {
     std::map<std::string, double> cpuShare;  // screen -> process CPU / wall time
-    double firstPresentMs = -1;               // after exec
-    double gpuFrameMs = -1;                   // the game's CPU per frame on the GPU path
+    double firstPresentMs = -1;              // after exec
+    double gpuFrameMs = -1;                  // the game's CPU per frame on the GPU path
     std::string path;
     int status = -1;
 };
@@ -174,10 +175,11 @@ Session PlayScreens(const Display& display, const fs::path& work, const std::str
         f << (screens.empty() ? std::string("wait 1\n") : script.str());
     }
     const double spawned = MonotonicMs();
-    pid_t game = Spawn({EF_EMBERFALL, "--profile", (work / "profile").string(), "--shots", (work / "shots").string(),
-                        "--seed", "1", "--time", "1767225600", "--server", "", "--renderer", renderer, "--script",
-                        (work / "screens.script").string()},
-                       {display.env(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"}, (work / "game.log").string());
+    pid_t game =
+        Spawn({EF_EMBERFALL, "--profile", (work / "profile").string(), "--shots", (work / "shots").string(),
+               "--seed", "1", "--time", "1767225600", "--server", "", "--renderer", renderer, "--script",
+               (work / "screens.script").string()},
+              {display.env(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"}, (work / "game.log").string());
     if (game <= 0) return s;
     for (const auto& screen : screens) {
         const fs::path a = work / "shots" / (screen + "-a.txt"), b = work / "shots" / (screen + "-b.txt");
@@ -196,7 +198,8 @@ Session PlayScreens(const Display& display, const fs::path& work, const std::str
     while (std::getline(log, line)) {
         double v = 0;
         unsigned long frames = 0;
-        if (std::sscanf(line.c_str(), "window: first frame presented at %lf", &v) == 1) s.firstPresentMs = v - spawned;
+        if (std::sscanf(line.c_str(), "window: first frame presented at %lf", &v) == 1)
+            s.firstPresentMs = v - spawned;
         if (std::sscanf(line.c_str(), "window: %lu frames drawn by the gpu, %lf ms", &frames, &v) == 2)
             s.gpuFrameMs = v;
         if (line.rfind("window: drawn by the ", 0) == 0) s.path = line.substr(21);
@@ -278,7 +281,8 @@ void BM_WindowCpu(benchmark::State& state) {
                      battle = share(soft, "battle");
         Row("idle title (software path)", Percent(title), "<= 10% of a core", title >= 0 && title <= 0.10);
         std::snprintf(buf, sizeof buf, "%s (%.2f x)", Percent(floor).c_str(), floor / t);
-        Row("floor view, software path", buf, "<= 1.25 x the trivial program", floor >= 0 && floor <= 1.25 * t);
+        Row("floor view, software path", buf, "<= 1.25 x the trivial program",
+            floor >= 0 && floor <= 1.25 * t);
         std::snprintf(buf, sizeof buf, "%s (%.2f x)", Percent(battle).c_str(), battle / t);
         Row("battle running, software path", buf, "<= 1.25 x the trivial program",
             battle >= 0 && battle <= 1.25 * t);
@@ -286,19 +290,21 @@ void BM_WindowCpu(benchmark::State& state) {
             panel >= 0 && panel <= 0.10);
         std::snprintf(buf, sizeof buf, "%s / %s", Percent(share(gpu, "floor")).c_str(),
                       Percent(share(gpu, "battle")).c_str());
-        Row("floor view / battle on the gpu path (Mesa's CPU rasterizer)", buf, "(no goal: no GPU here)", true);
+        Row("floor view / battle on the gpu path (Mesa's CPU rasterizer)", buf, "(no goal: no GPU here)",
+            true);
         std::snprintf(buf, sizeof buf, "%.3f ms", gpu.gpuFrameMs);
         Row("the game's CPU per drawn frame, gpu path (walk + submission)", buf, "<= 0.5 ms",
             gpu.gpuFrameMs >= 0 && gpu.gpuFrameMs <= 0.5);
-        std::snprintf(buf, sizeof buf, "%.0f ms (trivial %.0f ms)", autoPath.firstPresentMs, trivial.firstPresentMs);
+        std::snprintf(buf, sizeof buf, "%.0f ms (trivial %.0f ms)", autoPath.firstPresentMs,
+                      trivial.firstPresentMs);
         Row("exec to the first present (auto path)", buf, "<= trivial + 30 ms",
             autoPath.firstPresentMs >= 0 && autoPath.firstPresentMs <= trivial.firstPresentMs + 30);
         std::snprintf(buf, sizeof buf, "%.0f ms", soft.firstPresentMs);
         Row("exec to the first present (software path)", buf, "<= trivial + 30 ms",
             soft.firstPresentMs >= 0 && soft.firstPresentMs <= trivial.firstPresentMs + 30);
         if (soft.status != 0 || gpu.status != 0 || autoPath.status != 0)
-            std::printf("  (a script failed: software %d, gpu %d, auto %d; see %s)\n", soft.status, gpu.status,
-                        autoPath.status, work.c_str());
+            std::printf("  (a script failed: software %d, gpu %d, auto %d; see %s)\n", soft.status,
+                        gpu.status, autoPath.status, work.c_str());
         state.counters["title_pct"] = title * 100;
         state.counters["floor_x_trivial"] = floor / t;
         state.counters["battle_x_trivial"] = battle / t;

@@ -28,7 +28,8 @@ SDL_Texture* GpuPainter::texture(const DrawCall& call) {
     // The same pixels: the same buffer, size and drawing node's content (a
     // label's text, a sprite's image, a render texture's pixels).
     std::uint64_t key = reinterpret_cast<std::uintptr_t>(call.view.data);
-    key = Mix(key, static_cast<std::uint64_t>(call.view.width) << 32 | static_cast<std::uint32_t>(call.view.height));
+    key = Mix(key, static_cast<std::uint64_t>(call.view.width) << 32 |
+                       static_cast<std::uint32_t>(call.view.height));
     key = Mix(key, call.content);
     key = Mix(key, call.kind == DrawCall::Kind::Mask ? 1 : 2);
     Entry& e = cache_[key];
@@ -89,7 +90,8 @@ void GpuPainter::draw(const FrameRecorder& frame, int x, int y) {
             v1 = std::min(th, c.src.getMaxY()) / th;
             if (c.flipX) std::swap(u0, u1);
             if (c.flipY) std::swap(v0, v1);
-            SDL_SetTextureBlendMode(tex, c.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+            SDL_SetTextureBlendMode(tex,
+                                    c.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         } else {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         }

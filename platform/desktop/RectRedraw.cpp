@@ -42,8 +42,8 @@ std::vector<PixelBox> Merge(std::vector<PixelBox> boxes) {
 
 }  // namespace
 
-std::vector<PixelBox> FrameDamage(const std::vector<DrawCall>& before, const std::vector<DrawCall>& after, int width,
-                                  int height, bool* whole) {
+std::vector<PixelBox> FrameDamage(const std::vector<DrawCall>& before, const std::vector<DrawCall>& after,
+                                  int width, int height, bool* whole) {
     const PixelBox frame{0, 0, width, height};
     *whole = false;
     // How many of each call both frames have.
@@ -100,7 +100,8 @@ void RectRedraw::redraw(Node* scene, const PixelBox& box) {
     // The box as world points: the renderer's clip rounds it back to these
     // pixels.
     const float s = renderer_.scale();
-    const Rect world(box.x0 / s, (renderer_.height() - box.y1) / s, (box.x1 - box.x0) / s, (box.y1 - box.y0) / s);
+    const Rect world(box.x0 / s, (renderer_.height() - box.y1) / s, (box.x1 - box.x0) / s,
+                     (box.y1 - box.y0) / s);
     renderer_.pushClip(AffineTransform::Identity(), world);
     renderer_.fillRect(AffineTransform::Identity(), world, Color4B(0, 0, 0, 255));
     if (scene) renderer_.render(scene);
@@ -117,7 +118,8 @@ const std::vector<PixelBox>& RectRedraw::draw(Node* scene, const FrameRecorder& 
         whole_ = false;
     } else {
         bool all = false;
-        std::vector<PixelBox> boxes = FrameDamage(last_, frame.calls(), renderer_.width(), renderer_.height(), &all);
+        std::vector<PixelBox> boxes =
+            FrameDamage(last_, frame.calls(), renderer_.width(), renderer_.height(), &all);
         lastWhole_ = all;
         if (all) {
             renderer_.clear(Color4B(0, 0, 0, 255));

@@ -21,8 +21,8 @@ class Node;
 // Where frame `after` may differ from frame `before` (framebuffer pixels,
 // at most a few rectangles); *whole is set (and one rectangle, the whole
 // frame, given) when everything must be redrawn.
-std::vector<PixelBox> FrameDamage(const std::vector<DrawCall>& before, const std::vector<DrawCall>& after, int width,
-                                  int height, bool* whole);
+std::vector<PixelBox> FrameDamage(const std::vector<DrawCall>& before, const std::vector<DrawCall>& after,
+                                  int width, int height, bool* whole);
 
 class RectRedraw {
   public:

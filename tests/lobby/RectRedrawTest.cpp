@@ -58,8 +58,8 @@ class RectRedrawTest : public LobbyFixture {
                     ++n;
                     off = off.unite(engine::PixelBox{x, y, x + 1, y + 1});
                 }
-        FAIL() << "frame " << drawn << ": " << n << " pixels differ from a whole redraw, within (" << off.x0 << ","
-               << off.y0 << ")-(" << off.x1 << "," << off.y1 << ")";
+        FAIL() << "frame " << drawn << ": " << n << " pixels differ from a whole redraw, within (" << off.x0
+               << "," << off.y0 << ")-(" << off.x1 << "," << off.y1 << ")";
     }
     int Play(int frames) {
         int changed = 0;
