@@ -30,6 +30,7 @@
 #include "platform/desktop/DesktopAudio.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/SaveCodec.h"
 #include "platform/desktop/SceneProbe.h"
 #include "platform/net/HttpClient.h"
 #include "platform/scene/Director.h"
@@ -227,6 +228,30 @@ bool ValueMatches(engine::RefObject* v, const std::string& expected, std::string
     return false;
 }
 
+// A session ran on this profile before: the host's state (or what is left
+// of it) is there. The settings store is made before any of it.
+bool ProfileWasUsed(const std::string& dir) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        const std::string n = e.path().filename().string();
+        if (n == "host.json" || n.rfind("host.json.bad", 0) == 0 || n == "cloud.json" || n == "analytics.log")
+            return true;
+    }
+    return false;
+}
+
+// The account id the saved game holds (GameHelper "strUserId" once "bIdFix"
+// is set); "" when there is none.
+std::string StoredAccountId() {
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    if (!store.hasKey(DATA_KEY_GAME_HELPER)) return "";
+    engine::ObjectDict* d =
+        engine::Json::ParseDict(engine::SaveCodec::Decode(store.getStringForKey(DATA_KEY_GAME_HELPER)));
+    auto* fixed = d ? d->get<engine::BoolObject>("bIdFix") : nullptr;
+    auto* id = d ? d->get<engine::StringObject>("strUserId") : nullptr;
+    return fixed && fixed->getValue() && id ? id->getString() : "";
+}
+
 }  // namespace
 
 // ---- options ----
@@ -341,9 +366,11 @@ Runner::~Runner() {
 bool Runner::lockProfile() {
     // flock: the lock goes with the process, also when it is killed.
     const std::string path = (fs::path(options_.profileDir) / "lock").string();
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link planted there: its target would get the pid.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
-        err_ << "emberfall: cannot open the profile lock " << path << "\n";
+        err_ << "emberfall: cannot open the profile lock " << path
+             << (errno == ELOOP ? " (it is a symbolic link; remove it)" : "") << "\n";
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -467,8 +494,9 @@ bool Runner::start() {
 
     const std::string storePath = (fs::path(options_.profileDir) / "settings.db").string();
     engine::SettingsStore& store = engine::SettingsStore::instance();
-    if (!store.open(storePath) && !store.openError().empty()) {
-        // A full disk or a permission, not a damaged store: nothing is touched and the game does not start.
+    if (!store.open(storePath, ProfileWasUsed(options_.profileDir))) {
+        // In use by another process, a full disk or a permission, not a damaged store: nothing is
+        // touched (host.json is not written before the store is open) and the game does not start.
         std::string message = "cannot open the settings store " + storePath + " (" + store.openError() + ")";
         err_ << "emberfall: " << message << "\n";
         return false;
@@ -478,6 +506,7 @@ bool Runner::start() {
     engine::DesktopHostOptions ho;
     ho.profileDir = options_.profileDir;
     ho.videoSeconds = options_.videoSeconds;
+    ho.storedAccountId = StoredAccountId();
     host_ = std::make_unique<engine::DesktopHost>(ho);
     // texts/en.json, then every texts/en-*.json beside it (one per screen family), in name order.
     std::string texts = files.fullPathForFilename("texts/en.json");
@@ -564,6 +593,11 @@ void Runner::handleWindow() {
                 fs::path dir = options_.shotsDir.empty() ? fs::path(options_.profileDir) / "shots"
                                                          : fs::path(options_.shotsDir);
                 std::error_code ec;
+                if (options_.shotsDir.empty() && fs::is_symlink(dir, ec)) {
+                    // The profile's own folder, not one a link planted there points at.
+                    err_ << "emberfall: screenshot failed: " << dir.string() << " is a symbolic link\n";
+                    break;
+                }
                 fs::create_directories(dir, ec);
                 std::string path = (dir / ("shot-" + std::to_string(engine::WallClock::now()) + "-" +
                                            std::to_string(++shots_) + ".png"))
@@ -602,7 +636,12 @@ void Runner::finish() {
     if (!started_ || finished_) return;
     finished_ = true;
     background();  // like closing the app: everything is saved
-    engine::SettingsStore::instance().flush();
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    store.flush();
+    // Writes the store could not take yet get a moment more (another
+    // process holding it, a full disk); what is left then is lost.
+    if (!store.waitForWrites(std::chrono::seconds(3)))
+        engine::Log("settings store: %zu writes failed before the quit; they are lost", store.pendingCount());
     if (engine::HttpClient::hasInstance()) {
         // Requests sent on the way out (the progress upload) get a moment to
         // reach the server; their replies are not delivered.
@@ -616,9 +655,20 @@ void Runner::finish() {
 std::optional<std::string> Runner::outputPath(const std::string& file) const {
     fs::path p(file);
     if (p.is_absolute()) return p.string();
-    // A relative name stays inside the shots folder.
+    // A relative name stays inside the shots folder, also where a folder or
+    // the file in it is a symbolic link: the path is resolved, links
+    // included, before it is checked.
     fs::path inside = p.lexically_normal();
     if (inside.empty() || *inside.begin() == "..") return std::nullopt;
+    std::error_code ec;
+    const fs::path root =
+        fs::absolute(options_.shotsDir.empty() ? fs::path(".") : fs::path(options_.shotsDir), ec);
+    const fs::path realRoot = fs::weakly_canonical(root, ec);
+    if (ec) return std::nullopt;
+    const fs::path target = fs::weakly_canonical(root / inside, ec);
+    if (ec) return std::nullopt;
+    const fs::path rel = target.lexically_relative(realRoot);
+    if (rel.empty() || *rel.begin() == ".." || rel == ".") return std::nullopt;
     if (options_.shotsDir.empty()) return inside.string();
     return (fs::path(options_.shotsDir) / inside).string();
 }
@@ -640,10 +690,8 @@ bool Runner::writeOrPrint(const std::optional<std::string>& file, const std::str
     const std::string& path = *target;
     std::error_code ec;
     if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << text;
-    f.close();
-    if (!f) return fail(c, "cannot write " + path);
+    // Made anew: a link at the name is replaced, never written through.
+    if (!engine::FileUtils::writeFileAtomic(path, text)) return fail(c, "cannot write " + path);
     return true;
 }
 
