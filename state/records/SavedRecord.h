@@ -225,15 +225,26 @@ class SavedRecord : public DataInterface {
 
     std::string DataToString() override { return GameData::getInstance()->GetDataStr(strDataKey); }
 
+    // A saved list's entries that this game does not know (RecordCheck: an
+    // unknown or missing id, not a dictionary) stay out of the items and are
+    // written back unchanged at their places.
     void DicToData() override {
         if (!CheckLoaded("DicToData")) return;
-        for (const auto& f : R::Fields()) f.Read(self(), pDataDic);
+        for (const auto& f : R::Fields()) {
+            if (f.kind == RecordField<R>::Kind::List)
+                self().*f.listMember = f.listIn(SetForeignAside(f.key));
+            else
+                f.Read(self(), pDataDic);
+        }
         self().AfterDicToData();
     }
 
     void DataToDic() override {
         if (!CheckLoaded("DataToDic")) return;
-        for (const auto& f : R::Fields()) f.Write(self(), pDataDic);
+        for (const auto& f : R::Fields()) {
+            f.Write(self(), pDataDic);
+            if (f.kind == RecordField<R>::Kind::List) PutForeignBack(f.key);
+        }
         self().AfterDataToDic();
     }
 

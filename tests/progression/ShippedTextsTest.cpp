@@ -152,8 +152,7 @@ TEST_F(ShippedTextsTest, FormConditionNamesTheFloorWhereTheFormOpens) {
             if (auto* k = dynamic_cast<KnightItem*>(o)) unlock = k->unlock_floor, open = k->is_open;
             if (auto* w = dynamic_cast<WizardItem*>(o)) unlock = w->unlock_floor, open = w->is_open;
             if (open) continue;
-            EXPECT_NE(FindContent(Panel(), "Opens after floor " + std::to_string(unlock)), nullptr)
-                << unlock;
+            EXPECT_NE(FindContent(Panel(), "Opens after floor " + std::to_string(unlock)), nullptr) << unlock;
             ++checked;
         }
         EXPECT_GT(checked, 0);
@@ -169,10 +168,10 @@ TEST_F(ShippedTextsTest, TextsSayWhatIsSo) {
         {"start_event_title", "Seven"},  // the all-forms offer row's title too
         {"all_knight_open", "is open"},  // shown only while a form is closed
         {"all_magic_open", "is open"},
-        {"tip3", "away"},                   // the mine fills only while the game runs
-        {"social_guide", "reward"},         // inviting gives nothing
-        {"invite_guide", "day"},            // nor is it counted by days
-        {"start_event_desc", "in a row"},   // the gift counts days played, gaps allowed
+        {"tip3", "away"},                  // the mine fills only while the game runs
+        {"social_guide", "reward"},        // inviting gives nothing
+        {"invite_guide", "day"},           // nor is it counted by days
+        {"start_event_desc", "in a row"},  // the gift counts days played, gaps allowed
     };
     for (const auto& [key, claim] : cases) {
         SCOPED_TRACE(key);
