@@ -36,10 +36,10 @@
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
 #include "platform/scene/Touch.h"
-#include "platform/visuals/FrameSignature.h"
 #include "platform/visuals/Image.h"
 #include "platform/visuals/Renderer.h"
 #include "platform/visuals/Resources.h"
+#include "platform/visuals/ScrollView.h"
 #include "state/Constants.h"
 
 #ifndef EF_SOURCE_DIR
@@ -265,7 +265,7 @@ std::string DefaultProfileDir() {
 std::string RunnerUsage() {
     return "usage: emberfall [--profile DIR] [--script FILE] [--headless] [--seed N] [--time EPOCH]\n"
            "                 [--shots DIR] [--frames N] [--video-seconds S] [--server URL]\n"
-           "                 [--assets DIR]... [--quiet] [--verbose]\n"
+           "                 [--assets DIR]... [--quiet] [--verbose] [--renderer auto|gpu|software]\n"
            "                 [--monkey STEPS [--monkey-script FILE] [--save-marks]] [--kill-loop KILLS]\n";
 }
 
@@ -290,6 +290,10 @@ bool ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& out, s
             out.quiet = true;
         } else if (a == "--verbose") {
             out.verbose = true;
+        } else if (a == "--renderer") {
+            if (!value(v) || (v != "auto" && v != "gpu" && v != "software"))
+                return fail("--renderer needs auto, gpu or software");
+            out.renderer = v;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else if (a == "--profile") {
@@ -346,8 +350,10 @@ Runner::Runner(RunnerOptions options, AppHooks hooks, std::ostream& out, std::os
 Runner::~Runner() {
     finish();
     engine::AudioEngine::instance().setOutput(nullptr);
-    renderer_.reset();
-    if (window_) engine::LogCapture::instance().setFile("", 0);
+    if (window_) {
+        engine::SetMessageBoxPresenter(nullptr);
+        engine::LogCapture::instance().setFile("", 0);
+    }
     window_.reset();
     if (engine::HostBridge::backend() == host_.get()) engine::HostBridge::setBackend(nullptr);
     host_.reset();
@@ -443,7 +449,10 @@ bool Runner::start() {
         const std::string path = (fs::path(options_.profileDir) / "log.txt").string();
         if (!log.setFile(path, kLogFileBytes)) err_ << "emberfall: cannot write the log " << path << "\n";
         std::string why;
-        window_ = engine::DesktopWindow::Open(394, 700, "Emberfall", &why);
+        const engine::RenderPath drawPath = options_.renderer == "gpu"        ? engine::RenderPath::Gpu
+                                            : options_.renderer == "software" ? engine::RenderPath::Software
+                                                                              : engine::RenderPath::Auto;
+        window_ = engine::DesktopWindow::Open(394, 700, "Emberfall", drawPath, &why);
         if (!window_) {
             log.setFile("", 0);
             err_ << "emberfall: cannot open a window on the display "
@@ -453,6 +462,12 @@ bool Runner::start() {
                  << " (" << why << "); use --headless to run without one\n";
             return false;
         }
+        engine::Log("window: drawn by the %s path", window_->describePath().c_str());
+        // The game's message boxes show over the window; the game waits.
+        engine::SetMessageBoxPresenter(
+            [w = window_.get()](const std::string& text, const std::string& title) {
+                w->showMessage(title, text);
+            });
         std::string audioWhy;
         if (auto audio = engine::OpenDesktopAudio(&audioWhy)) {
             engine::AudioEngine::instance().setOutput(std::move(audio));
@@ -482,8 +497,6 @@ bool Runner::start() {
         // touched (host.json is not written before the store is open) and the game does not start.
         std::string message = "cannot open the settings store " + storePath + " (" + store.openError() + ")";
         err_ << "emberfall: " << message << "\n";
-        if (!options_.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")))
-            engine::DesktopWindow::ShowError("Emberfall", "The game cannot start: " + message + ".");
         return false;
     }
     if (options_.server) engine::NetSettings::SetServerRoot(*options_.server);
@@ -537,22 +550,7 @@ void Runner::stepFrame() {
     if (window_) {
         // Drawn only when the picture changed; otherwise the window keeps
         // the last frame (shown again when the window asks for it).
-        engine::Scene* s = d->getRunningScene();
-        const std::uint64_t signature =
-            engine::FrameSignature(s, d->getContentScaleFactor()) ^ reinterpret_cast<std::uintptr_t>(s);
-        if (!renderer_ || signature != lastSignature_) {
-            if (!renderer_)
-                renderer_ =
-                    std::make_unique<engine::SoftwareRenderer>(engine::SoftwareRenderer::ForDirector());
-            renderer_->clear(engine::Color4B(0, 0, 0, 255));
-            if (s) renderer_->render(s);
-            window_->present(renderer_->image());
-            lastSignature_ = signature;
-            ++framesDrawn_;
-        } else if (exposed_) {
-            window_->presentAgain();
-        }
-        exposed_ = false;
+        if (window_->showFrame(d->getRunningScene())) ++framesDrawn_;
         // Real time: one frame every 1/60 s.
         nextFrameAt_ += 1.0 / kFramesPerSecond;
         double now = SteadySeconds();
@@ -578,7 +576,18 @@ void Runner::handleWindow() {
             case engine::WindowEvent::Back:
                 Director::getInstance()->dispatchBackKey();
                 break;
+            case engine::WindowEvent::Wheel:
+                engine::ScrollWheelAt(Director::getInstance()->getRunningScene(), engine::Vec2(e.x, e.y),
+                                      e.dx, e.dy);
+                break;
+            case engine::WindowEvent::Background:
+                background();
+                break;
+            case engine::WindowEvent::Foreground:
+                foreground();
+                break;
             case engine::WindowEvent::Screenshot: {
+                // What the window shows, at its own size.
                 fs::path dir = options_.shotsDir.empty() ? fs::path(options_.profileDir) / "shots"
                                                          : fs::path(options_.shotsDir);
                 std::error_code ec;
@@ -592,7 +601,10 @@ void Runner::handleWindow() {
                                            std::to_string(++shots_) + ".png"))
                                        .string();
                 std::string why;
-                if (shot(path, &why))
+                const engine::Image picture = window_->capture(Director::getInstance()->getRunningScene());
+                if (picture.empty())
+                    err_ << "emberfall: screenshot failed: nothing is shown yet\n";
+                else if (engine::WriteImageFile(path, picture, engine::ImageFormat::PNG, &why))
                     err_ << "emberfall: screenshot " << path << "\n";
                 else
                     err_ << "emberfall: screenshot failed: " << why << "\n";
@@ -600,9 +612,6 @@ void Runner::handleWindow() {
             }
             case engine::WindowEvent::Close:
                 quit_ = true;
-                break;
-            case engine::WindowEvent::Redraw:
-                exposed_ = true;
                 break;
         }
     }

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "platform/core/FileUtils.h"
 
@@ -136,9 +137,22 @@ std::vector<MessageBoxRecord>& MessageBoxLog() {
     return log;
 }
 
+namespace {
+MessageBoxPresenter& Presenter() {
+    static MessageBoxPresenter presenter;
+    return presenter;
+}
+}  // namespace
+
+void SetMessageBoxPresenter(MessageBoxPresenter presenter) {
+    Presenter() = std::move(presenter);
+}
+
 void MessageBox(const std::string& text, const std::string& title) {
     MessageBoxLog().push_back({text, title});
     Log("[%s] %s", title.c_str(), text.c_str());
+    // A copy: the presenter may be replaced while its box is up.
+    if (MessageBoxPresenter show = Presenter()) show(text, title);
 }
 
 }  // namespace engine

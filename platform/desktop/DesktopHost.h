@@ -128,6 +128,9 @@ class DesktopHost : public RegistryHost {
                    const std::string& signature) override;
     std::optional<std::string> callMethod(HostHandle self, const HostMethodInfo& m,
                                           const std::vector<std::string>& args) override;
+    // The text is logged cut, as any argument, without a copy on the way.
+    std::optional<std::string> callMethodWithText(HostHandle self, const HostMethodInfo& m,
+                                                  const std::string& text) override;
 
   private:
     enum class VideoOutcome { Earn, Fail, Skip };
@@ -158,6 +161,10 @@ class DesktopHost : public RegistryHost {
     std::map<std::string, std::string> texts_;
     std::map<std::string, std::optional<std::string>> answers_;
     std::set<std::string> missing_;
+    // Answers a call (scripted or by the method) and logs it.
+    template <class Call>
+    std::optional<std::string> answerAndLog(const HostMethodInfo& m, const Call& call,
+                                            std::vector<std::string> loggedArgs);
     std::deque<DesktopHostCall> log_;
     std::size_t logBytes_ = 0;  // the texts kept in log_
     std::size_t dropped_ = 0;

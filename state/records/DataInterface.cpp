@@ -38,6 +38,7 @@ void DataInterface::LoadOrCreateDic(const std::function<void(engine::ObjectDict*
     dict->retain();
     if (pDataDic) pDataDic->release();
     pDataDic = dict;
+    dicBehind_ = false;
 }
 
 double DataInterface::StampTimeFlag() {
@@ -77,6 +78,21 @@ void DataInterface::PutForeignBack(const char* member) {
     for (const auto& [at, entry] : it->second) list->insertObject(entry.get(), std::min(at, list->count()));
 }
 
+bool DataInterface::HasForeign() const {
+    for (const auto& [member, aside] : foreign_)
+        if (!aside.empty()) return true;
+    return false;
+}
+
+void DataInterface::StoreText(const std::string& json) {
+    GameData::getInstance()->SaveText(strDataKey, json);
+}
+
+std::string& DataInterface::SaveScratch() {
+    static std::string* text = new std::string();
+    return *text;
+}
+
 bool DataInterface::AdoptDic(const std::string& json, bool force) {
     std::string error;
     engine::ObjectDict* incoming = engine::Json::ParseDict(json, &error);
@@ -94,5 +110,6 @@ bool DataInterface::AdoptDic(const std::string& json, bool force) {
     pDataDic->release();
     incoming->retain();
     pDataDic = incoming;
+    dicBehind_ = false;
     return true;
 }

@@ -37,7 +37,12 @@ class DataInterface {
     virtual void DataToDic() = 0;
 
     const std::string& GetDataKey() const { return strDataKey; }
-    engine::ObjectDict* GetDataDic() const { return pDataDic; }
+    // The dictionary, caught up with the fields first when a save wrote the
+    // fields without it.
+    engine::ObjectDict* GetDataDic() const {
+        if (dicBehind_) const_cast<DataInterface*>(this)->DataToDic();
+        return pDataDic;
+    }
     bool IsLoaded() const { return pDataDic != nullptr; }
 
     DataInterface(const DataInterface&) = delete;
@@ -56,6 +61,10 @@ class DataInterface {
     // Sets "TIME_FLAG" to the current time and returns it.
     double StampTimeFlag();
     void StoreDic();
+    // Encodes and stores the record's JSON text.
+    void StoreText(const std::string& json);
+    // A text buffer the saves reuse.
+    static std::string& SaveScratch();
     // The adoption rule of SetData; true when the dictionary was replaced.
     bool AdoptDic(const std::string& json, bool force);
     // The saved list member's entries this game knows, as a new array (null
@@ -63,9 +72,14 @@ class DataInterface {
     engine::ObjectArray* SetForeignAside(const char* member);
     // The kept entries into the list member as written, each at its place.
     void PutForeignBack(const char* member);
+    // Some list entries are kept aside (such a record saves through its
+    // dictionary, which puts them back).
+    bool HasForeign() const;
 
     std::string strDataKey;
     engine::ObjectDict* pDataDic = nullptr;  // retained
+    // A save wrote the fields without putting them in the dictionary.
+    bool dicBehind_ = false;
 
   private:
     using Foreign = std::vector<std::pair<std::size_t, engine::RefPtr<engine::RefObject>>>;
