@@ -117,7 +117,9 @@ struct TextureCache::Loader {
             r.found = !path.empty();
             if (r.found) {
                 ScopedMaxImageSide limit(job.maxSide);
-                r.decoded = ReadImageFile(path, r.image, &r.error);
+                r.decoded =
+                    ReadImageFile(path, r.image, &r.error,
+                                  IsBundledImageName(job.file) ? ImageOrigin::Bundled : ImageOrigin::Outside);
                 r.opaque = r.decoded && Texture2D::IsOpaque(r.image.rgba);
             }
             lock.lock();
@@ -232,7 +234,8 @@ Texture2D* TextureCache::addImage(const std::string& file) {
             return nullptr;
         }
         ++decodedInline_;
-        if (!ReadImageFile(path, img, &error)) {
+        if (!ReadImageFile(path, img, &error,
+                           IsBundledImageName(file) ? ImageOrigin::Bundled : ImageOrigin::Outside)) {
             Log("texture: cannot read %s (%s)", file.c_str(), error.c_str());
             return nullptr;
         }

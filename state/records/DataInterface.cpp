@@ -36,6 +36,7 @@ void DataInterface::LoadOrCreateDic(const std::function<void(engine::ObjectDict*
     dict->retain();
     if (pDataDic) pDataDic->release();
     pDataDic = dict;
+    dicBehind_ = false;
 }
 
 double DataInterface::StampTimeFlag() {
@@ -46,6 +47,15 @@ double DataInterface::StampTimeFlag() {
 
 void DataInterface::StoreDic() {
     GameData::getInstance()->SaveData(strDataKey, pDataDic);
+}
+
+void DataInterface::StoreText(const std::string& json) {
+    GameData::getInstance()->SaveText(strDataKey, json);
+}
+
+std::string& DataInterface::SaveScratch() {
+    static std::string* text = new std::string();
+    return *text;
 }
 
 bool DataInterface::AdoptDic(const std::string& json, bool force) {
@@ -65,5 +75,6 @@ bool DataInterface::AdoptDic(const std::string& json, bool force) {
     pDataDic->release();
     incoming->retain();
     pDataDic = incoming;
+    dicBehind_ = false;
     return true;
 }

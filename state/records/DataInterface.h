@@ -35,7 +35,12 @@ class DataInterface {
     virtual void DataToDic() = 0;
 
     const std::string& GetDataKey() const { return strDataKey; }
-    engine::ObjectDict* GetDataDic() const { return pDataDic; }
+    // The dictionary, caught up with the fields first when a save wrote the
+    // fields without it.
+    engine::ObjectDict* GetDataDic() const {
+        if (dicBehind_) const_cast<DataInterface*>(this)->DataToDic();
+        return pDataDic;
+    }
     bool IsLoaded() const { return pDataDic != nullptr; }
 
     DataInterface(const DataInterface&) = delete;
@@ -54,11 +59,17 @@ class DataInterface {
     // Sets "TIME_FLAG" to the current time and returns it.
     double StampTimeFlag();
     void StoreDic();
+    // Encodes and stores the record's JSON text.
+    void StoreText(const std::string& json);
+    // A text buffer the saves reuse.
+    static std::string& SaveScratch();
     // The adoption rule of SetData; true when the dictionary was replaced.
     bool AdoptDic(const std::string& json, bool force);
 
     std::string strDataKey;
     engine::ObjectDict* pDataDic = nullptr;  // retained
+    // A save wrote the fields without putting them in the dictionary.
+    bool dicBehind_ = false;
 };
 
 // A manager's binding of its record: a null record is made with its default
