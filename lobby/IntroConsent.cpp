@@ -95,7 +95,7 @@ namespace {
 
 void Answer(Intro* lobby, bool agreed) {
     Click();
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     helper->bPopupOpen = false;
     lobby->removeChildByTag(LOBBY_TAG_CHOICE_POPUP, true);
     lobby->GameResumeAll();

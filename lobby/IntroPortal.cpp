@@ -77,7 +77,7 @@ void Intro::GoRealGameStart() {
     for (int n : {1, 2, 3, 2}) knightWalk->addSpriteFrameWithFileName(KnightWalkFrame(n));
     knight->runAction(WalkForever(knightWalk));
     engine::Animation* wizardWalk = engine::Animation::create();
-    GameHelper::CreateInstance()->WizardAniWalk(wizardWalk);
+    records::Helper()->WizardAniWalk(wizardWalk);
     wizard->runAction(WalkForever(wizardWalk));
 
     // The battle's images are decoded while the party walks.

@@ -17,6 +17,7 @@
 #include "state/records/StageData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/MoneyManager.h"
+#include "state/rules/RecordAccess.h"
 #include "state/rules/StageManager.h"
 
 namespace {
@@ -36,8 +37,7 @@ void OfferWallTick() {
         return;
     }
     const int gems = Commons::StringToInt(social->strQuestResult);
-    MoneyManager* moneyManager = MoneyManager::pMoneyManagerInstance_;
-    MoneyData* money = moneyManager ? moneyManager->pMoneyData : nullptr;
+    MoneyData* money = records::Money();
     if (gems >= 1 && money) {
         money->nCash = engine::SaturatingAdd(money->nCash, gems);
         // Stored before the host is told the result was taken, so the gems
@@ -48,7 +48,7 @@ void OfferWallTick() {
             engine::AudioEngine::instance().setEffectsVolume(1.0f);
             engine::AudioEngine::instance().playEffect("area_pass.mp3");
         }
-        GameHelper* helper = GameHelper::CreateInstance();
+        GameHelper* helper = records::Helper();
         if (helper->pTopLayer) helper->pTopLayer->UpdateCash();
         engine::MessageBox(Commons::FormatText(Commons::GetStringFromKey("get_metaps", "get_metaps"), gems),
                            Commons::GetStringFromKey("notice", "notice"));
@@ -68,7 +68,7 @@ void TopLayer::controll_time(float) {
     else
         UpdateTime();
 
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     // 2. In battle: the UFO event shrinks the enemies not yet shrunk.
     if (helper->nSceneId == SCENE_BATTLE) TickBattle();
 
