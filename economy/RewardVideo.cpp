@@ -25,7 +25,7 @@
 
 namespace {
 
-using gameshared::HelperData;
+using records::HelperData;
 
 // The current step; "nNowVRID" below 1 is stored as 1 first.
 VideoRewardItem* CurrentStep(GameHelperData* data) {

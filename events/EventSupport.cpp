@@ -31,7 +31,7 @@ int SelectedMagic() {
 }
 
 bool FastMode() {
-    return Energy() && Energy()->bIsDouble;
+    return records::Energy()->bIsDouble;
 }
 
 void PlayEffect(const std::string& file, bool volumeOne) {

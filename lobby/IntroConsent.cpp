@@ -22,8 +22,8 @@ constexpr char kBody[] =
     "For more detail on the compay's policy, please see the note below.";
 
 using gameshared::Click;
-using gameshared::HelperData;
 using gameshared::SoundOn;
+using records::HelperData;
 
 MenuItemImage* Button(const std::string& normal, const std::string& pressed, const std::string& text,
                       float size, Intro* target, void (Intro::*fn)(RefObject*)) {

@@ -21,7 +21,7 @@ using namespace engine;
 namespace {
 
 using gameshared::Click;
-using gameshared::HelperData;
+using records::HelperData;
 
 // One of the four buttons, its label centred across at y 9 (the sign-in
 // label centred both ways, tag 40).

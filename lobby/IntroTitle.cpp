@@ -24,7 +24,7 @@ namespace {
 
 constexpr float kWalkFrame = 0.2f;
 
-using gameshared::HelperData;
+using records::HelperData;
 
 using gameshared::KnightWalkFrame;
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-using gameshared::HelperData;
+using records::HelperData;
 
 // One tick of the offer wall: a result fetched on the last tick is granted,
 // else the host is asked for a new one.
