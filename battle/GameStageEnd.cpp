@@ -53,9 +53,7 @@ void FlashTwice(engine::Sprite* flash) {
 }
 
 void FlightSound() {
-    if (!battle::SoundOn()) return;
-    engine::AudioEngine::instance().setEffectsVolume(1.0f);
-    engine::AudioEngine::instance().playEffect("change_flight.wav");
+    gameshared::PlayEffectFull("change_flight.wav");
 }
 
 void PortalBurst(Game* game, engine::Node* portal) {

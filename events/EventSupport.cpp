@@ -35,9 +35,10 @@ bool FastMode() {
 }
 
 void PlayEffect(const std::string& file, bool volumeOne) {
-    if (!SoundOn()) return;
-    if (volumeOne) AudioEngine::instance().setEffectsVolume(1.0f);
-    AudioEngine::instance().playEffect(file);
+    if (volumeOne)
+        gameshared::PlayEffectFull(file);
+    else
+        gameshared::PlayEffect(file);
 }
 
 Sprite* EnemySprite(Game* game, UndeadItem* undead) {

@@ -80,10 +80,7 @@ void Intro::ShowPopup(const std::string& text) {
 void Intro::PopupClose(RefObject* /*sender*/) {
     bLobbyPopupOpen = 0;
     records::Helper()->bPopupOpen = false;
-    if (SoundOn()) {
-        AudioEngine::instance().setEffectsVolume(1.0f);
-        AudioEngine::instance().playEffect("btn1.wav");
-    }
+    gameshared::PlayEffectFull("btn1.wav");
     removeChildByTag(LOBBY_TAG_NOTICE_POPUP, true);
     removeChildByTag(LOBBY_TAG_NOTICE_DIM, true);
     if (bWalkAfterNotice) GoRealGameStart();

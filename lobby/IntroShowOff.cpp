@@ -86,10 +86,7 @@ void Intro::GoShare(RefObject* sender) {
 }
 
 void Intro::GoShareReward(float /*dt*/) {
-    if (SoundOn()) {
-        AudioEngine::instance().setEffectsVolume(1.0f);
-        AudioEngine::instance().playEffect("change_flight.wav");
-    }
+    gameshared::PlayEffectFull("change_flight.wav");
     if (MoneyData* money = records::Money()) {
         money->nCash = engine::SaturatingAdd(money->nCash, 10);
         money->SaveData();

@@ -43,11 +43,7 @@ void OfferWallTick() {
         // Stored before the host is told the result was taken, so the gems
         // outlive a crash between the two.
         money->SaveData();
-        GameHelperData* data = HelperData();
-        if (data && data->bSound) {
-            engine::AudioEngine::instance().setEffectsVolume(1.0f);
-            engine::AudioEngine::instance().playEffect("area_pass.mp3");
-        }
+        gameshared::PlayEffectFull("area_pass.mp3");
         GameHelper* helper = records::Helper();
         if (helper->pTopLayer) helper->pTopLayer->UpdateCash();
         engine::MessageBox(Commons::FormatText(Commons::GetStringFromKey("get_metaps", "get_metaps"), gems),
