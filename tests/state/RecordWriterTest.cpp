@@ -20,9 +20,26 @@ using testsupport::StoreFixture;
 
 namespace {
 
-const double kNumbers[] = {0,     -0.0,   1,         -1,     2147483647, -2147483648.0, 2147483648.0,
-                           1e15,  -1e15,  999999999999999.0, 0.1, 1.5,  -2.75,         1e-7,
-                           123456789.123456789, DBL_MAX, -DBL_MAX, 5e-324, 1e300, 1767225600};
+const double kNumbers[] = {0,
+                           -0.0,
+                           1,
+                           -1,
+                           2147483647,
+                           -2147483648.0,
+                           2147483648.0,
+                           1e15,
+                           -1e15,
+                           999999999999999.0,
+                           0.1,
+                           1.5,
+                           -2.75,
+                           1e-7,
+                           123456789.123456789,
+                           DBL_MAX,
+                           -DBL_MAX,
+                           5e-324,
+                           1e300,
+                           1767225600};
 
 const std::string kTexts[] = {"",
                               "plain",
@@ -163,7 +180,8 @@ TEST(JsonWriter, PrintsAsPrintDict) {
     engine::ObjectDict* d = engine::ObjectDict::create();
     int n = 0;
     for (int i = 0; i < 40; ++i) {
-        d->setObject(engine::NumberObject::create(kNumbers[i % std::size(kNumbers)]), "n" + std::to_string(i));
+        d->setObject(engine::NumberObject::create(kNumbers[i % std::size(kNumbers)]),
+                     "n" + std::to_string(i));
         d->setObject(engine::StringObject::create(kTexts[i % std::size(kTexts)]), "s" + std::to_string(i));
     }
     AddUnknown(d, 3);
