@@ -506,7 +506,7 @@ bool Runner::start() {
     engine::DesktopHostOptions ho;
     ho.profileDir = options_.profileDir;
     ho.videoSeconds = options_.videoSeconds;
-    ho.storedAccountId = StoredAccountId();
+    ho.storedAccountId = StoredAccountId;
     host_ = std::make_unique<engine::DesktopHost>(ho);
     // texts/en.json, then every texts/en-*.json beside it (one per screen family), in name order.
     std::string texts = files.fullPathForFilename("texts/en.json");

@@ -8,7 +8,6 @@
 #include "battle/GameFight.h"
 #include "battle/GameLogicManager.h"
 #include "battle/UndeadItem.h"
-#include "lobby/GameHelper.h"
 #include "platform/core/Values.h"
 #include "platform/scene/Action.h"
 #include "platform/visuals/Animation.h"
@@ -18,6 +17,7 @@
 #include "platform/visuals/Texture.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 

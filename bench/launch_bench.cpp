@@ -26,7 +26,6 @@
 
 #include "BenchSupport.h"
 #include "SyncCounter.h"
-#include "lobby/GameHelper.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileUtils.h"
 #include "platform/core/HostBridge.h"
@@ -41,6 +40,7 @@
 #include "services/CrossPromoteManager.h"
 #include "services/SocialManager.h"
 #include "state/GameApp.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"

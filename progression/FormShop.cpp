@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "platform/scene/Action.h"
 #include "platform/visuals/Animation.h"
@@ -17,6 +16,7 @@
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/KnightData.h"
 #include "state/records/MoneyData.h"
 #include "state/records/StageData.h"

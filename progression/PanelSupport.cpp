@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "economy/MineRules.h"
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/TopLayer.h"
 #include "platform/core/Audio.h"
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelBattle.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"

@@ -3,13 +3,13 @@
 
 #include "progression/PremiumUnlock.h"
 
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "platform/visuals/Menu.h"
 #include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/StageData.h"
 

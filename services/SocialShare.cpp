@@ -1,7 +1,6 @@
 // SocialManager: the screenshot, invites, daily quotas and rewards, and the
 // Facebook and friend operations that the game keeps without using.
 
-#include "lobby/GameHelper.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
 #include "platform/visuals/RenderTexture.h"
@@ -9,6 +8,7 @@
 #include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 
 void SocialManager::ScreenCapture() {
     AdManager::CreateInstance()->HideAd();

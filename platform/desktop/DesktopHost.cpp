@@ -114,8 +114,9 @@ DesktopHost::DesktopHost(DesktopHostOptions options)
     load();
     if (googleId_.empty()) {
         // Lost with host.json: the saved game still knows it.
-        if (IsPlainAccountId(options_.storedAccountId)) {
-            googleId_ = options_.storedAccountId;
+        const std::string stored = options_.storedAccountId ? options_.storedAccountId() : std::string();
+        if (IsPlainAccountId(stored)) {
+            googleId_ = stored;
             Log("host: account id taken back from the saved game");
         } else {
             googleId_ = makeId();

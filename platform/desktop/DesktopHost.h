@@ -30,6 +30,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -48,10 +49,10 @@ struct DesktopHostOptions {
     std::string profileDir;    // created when missing
     double videoSeconds = 3;   // length of a rewarded video, game time
     double signInSeconds = 1;  // game-service sign-in delay, game time
-    // The account id the saved game holds, taken when host.json has none
-    // (lost, unreadable, or an id that is not a text); used when it is a
-    // plain id (IsPlainAccountId).
-    std::string storedAccountId;
+    // The account id the saved game holds, asked for only when host.json
+    // has none (lost, unreadable, or an id that is not a text); used when it
+    // is a plain id (IsPlainAccountId).
+    std::function<std::string()> storedAccountId;
     std::string classPath = kDesktopHostClassPath;
     std::string getterName = kDesktopHostGetterName;
 };

@@ -615,6 +615,7 @@ TEST(RunnerProgram, PlantedLinksAreNeverFollowed) {
     } starts[] = {
         {"lock", "emberfall: cannot open the profile lock "},
         {"settings.db", "(the file is a symbolic link)"},
+        {"settings.db-wal", "settings.db-wal is a symbolic link)"},
     };
     for (const auto& c : starts) {
         SCOPED_TRACE(c.name);
