@@ -38,8 +38,8 @@ const SdlApi& Sdl() {
         SdlApi a;
         void* lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
         a.loaded = lib != nullptr;
-#define EF_SDL_BIND(name)                                                                       \
-    if (lib) a.name = reinterpret_cast<decltype(a.name)>(dlsym(lib, #name));                    \
+#define EF_SDL_BIND(name)                                                    \
+    if (lib) a.name = reinterpret_cast<decltype(a.name)>(dlsym(lib, #name)); \
     if (!a.name) a.name = &Missing<decltype(a.name)>::call;
         EF_SDL_CALLS(EF_SDL_BIND)
 #undef EF_SDL_BIND
