@@ -118,7 +118,7 @@ void Game::MakeHero() {
 
     engine::TextureCache::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA4444);
     SetButtonsEnabled(this, false);
-    FieldGuide(false, false, "- B" + std::to_string(fight::Floor()) + "F -", 1);
+    FieldGuide(false, false, "- B" + std::to_string(records::Floor()) + "F -", 1);
 
     if (first) {
         bPause = true;
@@ -179,8 +179,8 @@ void Game::MakeMiniManHero() {
         if (d) d->Ms = 0;
     }
     if (best <= 15) {
-        // Above the knight (z 6), who stands where the guide is.
-        engine::Sprite* guide = AddSprite(this, "ManGameGuide.png", 7);
+        // Under the knight (z 6), who stands in front of it.
+        engine::Sprite* guide = AddSprite(this, "ManGameGuide.png", 5);
         guide->setPosition(197 - guide->getContentSize().width / 2, 327);
         guide->setOpacity(0);
         engine::LabelTTF* label = Commons::CreateTextLabel(fight::Text("atk_area"), fight::GuideFont(), 11);

@@ -38,6 +38,7 @@
 #include "platform/visuals/Texture.h"
 #include "services/AdManager.h"
 #include "services/CrossPromoteManager.h"
+#include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
 #include "state/GameApp.h"
 #include "state/GameHelper.h"
@@ -128,7 +129,7 @@ class Profile : public benchsupport::ScratchProfile {
         helper->strUserId = "account-0123456789abcdef";
         helper->strTempUserId = "temp-0123456789abcdef";
         helper->bIdFix = true;
-        CrossPromoteData* cross = CrossPromoteManager::CreateInstance()->pCrossPromoteData;
+        CrossPromoteData* cross = records::CrossPromote();
         for (int i = 0; i < 20; ++i) {
             CrossPromoteItem* item = CrossPromoteItem::create();
             item->cross_id = "promo_" + std::to_string(i);
@@ -137,7 +138,7 @@ class Profile : public benchsupport::ScratchProfile {
             item->show_count = i;
             cross->arCrossList->addObject(item);
         }
-        SocialData* social = SocialManager::CreateInstance()->pSocialData;
+        SocialData* social = records::Social();
         social->nEmailInvite = 5;
         social->bFB_Login = true;
         GameApp::SaveDataAll();
@@ -255,11 +256,11 @@ BENCHMARK(BM_LaunchProcess)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMi
 void SaveEachRecord() {
     EnergyManager::CreateInstance()->pEnergyData->SaveData();
     MoneyManager::CreateInstance()->pMoneyData->SaveData();
-    SocialManager::CreateInstance()->pSocialData->SaveData();
+    records::Social()->SaveData();
     LevelManager::CreateInstance()->pLevelData->SaveData();
     GameHelper::CreateInstance()->pGameHelperData->SaveData();
-    AdManager::CreateInstance()->pAdData->SaveData();
-    CrossPromoteManager::CreateInstance()->pCrossPromoteData->SaveData();
+    records::Ad()->SaveData();
+    records::CrossPromote()->SaveData();
     HeroManager::CreateInstance()->pHeroData->SaveData();
     HeroSkillManager::CreateInstance()->pHeroSkillData->SaveData();
     InvestManager::CreateInstance()->pInvestData->SaveData();

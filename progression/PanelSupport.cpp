@@ -62,9 +62,7 @@ std::string Commas(double value) {
 
 double WholePrice(double price) {
     if (!std::isfinite(price)) return price;
-    const double whole = std::ceil(price);
-    const double noise = std::fmin(1e-7 * std::fabs(price), 0.5);
-    return whole - price > 1.0 - noise ? whole - 1.0 : whole;
+    return std::nearbyint(price);  // as printf rounds "%.0lf" in the default rounding mode
 }
 
 Intro* Lobby(const MainBtnLayer* layer) {

@@ -53,7 +53,7 @@ bool PremiumUnlock::Buy(MainBtnLayer* layer, PanelHandler rebuild) const {
         p.gate = [layer, condition, r] {
             if (r.stage->nNowB > condition) return true;
             panel::Sound("btn1.wav");
-            panel::Notice(layer, Commons::FormatText(panel::Text("condition_bf"), condition + 1));
+            panel::Notice(layer, Commons::FormatText(panel::Text("condition_bf"), condition));
             return false;
         };
     }

@@ -274,7 +274,7 @@ class SavedRecord : public DataInterface {
     }
 
     void SaveData() override {
-        if (!pDataDic || !FieldsInPlace()) {
+        if (!pDataDic || HasForeign() || !FieldsInPlace()) {
             // A table field to add to the dictionary: the dictionary's way.
             DataToDic();
             if (!pDataDic) return;
@@ -296,7 +296,7 @@ class SavedRecord : public DataInterface {
     // dictionary holds it).
     std::string SavedText() {
         std::string text;
-        if (pDataDic && FieldsInPlace()) WriteText(text);
+        if (pDataDic && !HasForeign() && FieldsInPlace()) WriteText(text);
         return text;
     }
 
@@ -309,17 +309,28 @@ class SavedRecord : public DataInterface {
 
     std::string DataToString() override { return GameData::getInstance()->GetDataStr(strDataKey); }
 
+    // A saved list's entries that this game does not know (RecordCheck: an
+    // unknown or missing id, not a dictionary) stay out of the items and are
+    // written back unchanged at their places.
     void DicToData() override {
         if (!CheckLoaded("DicToData")) return;
         if (dicBehind_) DataToDic();
-        for (const auto& f : R::Fields()) f.Read(self(), pDataDic);
+        for (const auto& f : R::Fields()) {
+            if (f.kind == RecordField<R>::Kind::List)
+                self().*f.listMember = f.listIn(SetForeignAside(f.key));
+            else
+                f.Read(self(), pDataDic);
+        }
         self().AfterDicToData();
     }
 
     void DataToDic() override {
         if (!CheckLoaded("DataToDic")) return;
         dicBehind_ = false;
-        for (const auto& f : R::Fields()) f.Write(self(), pDataDic);
+        for (const auto& f : R::Fields()) {
+            f.Write(self(), pDataDic);
+            if (f.kind == RecordField<R>::Kind::List) PutForeignBack(f.key);
+        }
         self().AfterDataToDic();
     }
 
