@@ -6,7 +6,7 @@
 // file-backed settings store behind the desktop host's save encoding, timed
 // (wall and CPU) with its syncs counted; also as thirteen single-record
 // commits (each SaveData on its own).
-// Targets: launch on an existing profile <= 10 ms, on a fresh one <= 30 ms;
+// Targets: launch on an existing profile <= 10 ms, on a fresh one <= 20 ms;
 // save-all 1 sync and <= 0.1 ms CPU.
 
 #include <benchmark/benchmark.h>
@@ -63,7 +63,7 @@ struct Figures {
     double memoryCpuMs = -1;
     ~Figures() {
         const char* kind[2] = {"existing profile", "fresh profile"};
-        const char* target[2] = {"10 ms", "30 ms"};
+        const char* target[2] = {"10 ms", "20 ms"};
         for (int i = 0; i < 2; ++i)
             if (launchMs[i] >= 0)
                 std::printf(
