@@ -35,11 +35,6 @@ inline int HeroStat(HERO_DATA_TYPE type) {
 inline int LastDigit(int floor) {
     return floor % 10 == 0 ? 10 : floor % 10;
 }
-// World number 1 to 11 of a floor.
-inline int World(int floor) {
-    const int w = ((floor - 1) / 10 + 1) % 11;
-    return w == 0 ? 11 : w;
-}
 using gameshared::SoundOn;
 inline bool FastMode() {
     return records::Energy()->bIsDouble;

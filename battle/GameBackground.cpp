@@ -6,6 +6,7 @@
 #include "battle/BattleActions.h"
 #include "battle/Game.h"
 #include "battle/GameLogicManager.h"
+#include "events/PortalRules.h"
 #include "platform/core/Values.h"
 #include "platform/visuals/Sprite.h"
 
@@ -93,7 +94,7 @@ void Game::CreateBg() {
     pBgBase->setPosition(0, 0);
     addChild(pBgBase, 3);
 
-    const int world = battle::World(records::Floor());
+    const int world = FloorWorld(records::Floor());
     const float divisor = battle::FastMode() ? 2.0f : 1.0f;
     const float speed = pLogic ? pLogic->fSpeed : 1.0f;
 

@@ -6,6 +6,7 @@
 #include "battle/BattleActions.h"
 #include "battle/Game.h"
 #include "battle/GameLogicManager.h"
+#include "events/PortalRules.h"
 #include "platform/core/Log.h"
 #include "platform/core/Values.h"
 #include "platform/visuals/Label.h"
@@ -290,7 +291,7 @@ void Game::BossBattle(engine::Node* node) {
 
 void Game::CreateBoss() {
     removeChildByTag(kTagGuideBanner);
-    const std::string base = "Boss" + Commons::IntToString(battle::World(records::Floor())) + "_" +
+    const std::string base = "Boss" + Commons::IntToString(FloorWorld(records::Floor())) + "_" +
                              Commons::IntToString(pLogic ? pLogic->nBossArt : 1);
     pBoss = Commons::CreateSprite(base + "_01.png");
     pBoss->setAnchorPoint(engine::Vec2(0, 0));

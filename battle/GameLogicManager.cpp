@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "battle/BattleAccess.h"
+#include "events/PortalRules.h"
 #include "state/Commons.h"
 #include "state/GameHelper.h"
 
@@ -228,7 +229,7 @@ UndeadItem* GameLogicManager::GetUndead(int requested, bool stageBoss) {
 
     const int S = records::Floor();
     const int d = battle::LastDigit(S);
-    const int W = battle::World(S);
+    const int W = FloorWorld(S);
 
     int kind = requested;
     if (requested == UNDEAD_PHASE_SMALL)
