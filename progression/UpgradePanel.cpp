@@ -16,6 +16,7 @@
 #include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
+#include "progression/PremiumUnlock.h"
 #include "services/ServiceSettings.h"
 #include "state/Commons.h"
 #include "state/records/EnergyData.h"
@@ -54,13 +55,14 @@ struct UnlockRow {
     const char* icon;
     const char* title;
     const char* desc;
-    int gate;
-    int price;
+    const PremiumUnlock& unlock;  // its price and floor gate
     bool owned;
     PanelHandler handler;
 };
 
 void BuildUnlockRow(MainBtnLayer* layer, PanelList& list, const UnlockRow& u, int floor, int gems) {
+    const int gate = u.unlock.floor;
+    const int price = u.unlock.gems;
     engine::Sprite* row = list.AddRow("block_adfree.png");
     engine::Sprite* icon = AddSprite(row, u.icon, 2, 0);
     icon->setPositionY(Centre(H(row), H(icon)));
@@ -70,7 +72,7 @@ void BuildUnlockRow(MainBtnLayer* layer, PanelList& list, const UnlockRow& u, in
     title->setPositionY(Centre(H(row), H(title)) + 8);
     // The notice names the floor where the row opens, the first above its gate.
     const std::string desc =
-        floor > u.gate ? panel::Text(u.desc) : Commons::FormatText(panel::Text("condition_bf"), u.gate);
+        floor > gate ? panel::Text(u.desc) : Commons::FormatText(panel::Text("condition_bf"), gate);
     engine::LabelTTF* d = Colored(AddLabel(row, desc, panel::Font(), 9, tx, 0), {100, 0, 0});
     d->setPositionY(Centre(H(row), H(d)) - 10);
     if (u.owned) {
@@ -80,10 +82,10 @@ void BuildUnlockRow(MainBtnLayer* layer, PanelList& list, const UnlockRow& u, in
     engine::MenuItemImage* btn = ButtonPanel::RowButton(
         "block_ad_Bt.png", "block_ad_Bt_t.png", "block_ad_Bt.png", layer, u.handler, engine::kInvalidTag);
     if (!btn) return;
-    PriceGroup(btn, "Diamond.png", 1, std::to_string(u.price), panel::Font2(), 14, 0);
-    if (floor <= u.gate)
+    PriceGroup(btn, "Diamond.png", 1, std::to_string(price), panel::Font2(), 14, 0);
+    if (floor <= gate)
         Lock(btn);
-    else if (gems > u.price - 1)
+    else if (gems > price - 1)
         AlertBadge::OnRow(btn);
     ButtonPanel::AttachRight(row, btn);
 }
@@ -230,16 +232,16 @@ void MainBtnLayer::TouchWeaPonBtn(engine::RefObject*) {
     if (floor >= 50 && Commons::isPackageExisted(ServiceSettings::PromoPackageId()) == 0)
         BuildPromotionRow(this, list);
     BuildUnlockRow(this, list,
-                   {"double_icon.png", "buff_speed", "buff_speed_desc", 600, 600, r.energy->bHasDouble,
-                    &MainBtnLayer::UpgradeDoubleBtn},
+                   {"double_icon.png", "buff_speed", "buff_speed_desc", PremiumUnlock::kDouble,
+                    r.energy->bHasDouble, &MainBtnLayer::UpgradeDoubleBtn},
                    floor, gems);
     BuildUnlockRow(this, list,
-                   {"mana_icon.png", "mana_item", "mana_item_desc", 400, 700, r.energy->bHasMana,
+                   {"mana_icon.png", "mana_item", "mana_item_desc", PremiumUnlock::kMana, r.energy->bHasMana,
                     &MainBtnLayer::UpgradeMPBtn},
                    floor, gems);
     BuildUnlockRow(this, list,
-                   {"Store_MagicDia.png", "magic_double", "magic_double_desc", 200, 500, r.energy->bFL,
-                    &MainBtnLayer::UpgradeFireLoadBtn},
+                   {"Store_MagicDia.png", "magic_double", "magic_double_desc", PremiumUnlock::kFireLoad,
+                    r.energy->bFL, &MainBtnLayer::UpgradeFireLoadBtn},
                    floor, gems);
     if (petFree && evenGames) ButtonPanel::PetRow(this, list, 1, false);
 
