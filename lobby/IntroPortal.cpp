@@ -79,7 +79,7 @@ void Intro::GoRealGameStart() {
     wizard->runAction(WalkForever(wizardWalk));
 
     // The battle's images are decoded while the party walks.
-    engine::TextureCache::instance().preloadList("preload-battle.txt");
+    Game::PreloadBattle(lobby::Floor());
     knight->runAction(IntoPortal(1.0f, target));
     wizard->runAction(engine::Sequence::create(
         {IntoPortal(1.5f, target),

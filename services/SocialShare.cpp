@@ -4,11 +4,46 @@
 #include "lobby/GameHelper.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
+#include "platform/scene/Scheduler.h"
 #include "platform/visuals/RenderTexture.h"
 #include "services/AdManager.h"
 #include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+
+namespace {
+
+// The screenshot being written on the file worker, and the shares waiting
+// for it (one frame step checks it each frame until it is done).
+engine::RenderTexture::PendingSave g_capture;
+bool g_capturing = false;
+std::vector<std::string> g_waitingShares;
+constexpr char kShareWaitKey[] = "share_waits_for_screenshot";
+
+// Takes the written screenshot's path once the worker is done with it.
+void FinishCapture(SocialManager* social) {
+    if (!g_capturing || !g_capture.done()) return;
+    g_capturing = false;
+    // The path is kept only for a file that was written.
+    if (g_capture.written())
+        social->strScreenShotPath = engine::RenderTexture::PathInWritableFolder(SCREENSHOT_FILE);
+}
+
+}  // namespace
+
+void SocialManager::ForgetScreenCapture() {
+    engine::Director::getInstance()->getScheduler()->unschedule(this, kShareWaitKey);
+    g_waitingShares.clear();
+    g_capturing = false;
+}
+
+void SocialManager::ShareSNS(const std::string& text) {
+    FinishCapture(this);
+    if (g_capturing)
+        g_waitingShares.push_back(text);
+    else
+        Commons::ShareSNS(text, strScreenShotPath);
+}
 
 void SocialManager::ScreenCapture() {
     AdManager::CreateInstance()->HideAd();
@@ -23,9 +58,22 @@ void SocialManager::ScreenCapture() {
         texture->begin();
         texture->visit(scene);
         texture->end();
-        // The path is kept only for a file that was written.
-        if (texture->saveToFile(SCREENSHOT_FILE, engine::ImageFormat::JPEG))
-            strScreenShotPath = engine::RenderTexture::PathInWritableFolder(SCREENSHOT_FILE);
+        // Encoded and written on the file worker; a share waits for it.
+        FinishCapture(this);
+        g_capture = texture->saveToFileInBackground(SCREENSHOT_FILE, engine::ImageFormat::JPEG);
+        g_capturing = true;
+        // Each frame until it is written: then its path, then the shares that wait.
+        director->getScheduler()->schedule(
+            this, kShareWaitKey,
+            [this](float) {
+                FinishCapture(this);
+                if (g_capturing) return;
+                engine::Director::getInstance()->getScheduler()->unschedule(this, kShareWaitKey);
+                std::vector<std::string> shares;
+                shares.swap(g_waitingShares);
+                for (const std::string& t : shares) Commons::ShareSNS(t, strScreenShotPath);
+            },
+            0, engine::Scheduler::kRepeatForever, 0, false);
     }
     AdManager::CreateInstance()->ShowAd();
 }
