@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -70,6 +71,27 @@ bool ParseDouble(const std::string& s, double& out) {
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return *end == '\0' && std::isfinite(out);
+}
+
+// "" when the topmost visible node showing an image that matches the pattern
+// has its position within half a point of the point (world coordinates);
+// else what was found.
+std::string CheckImageAt(engine::Node* scene, const std::string& pattern, const engine::Vec2& at) {
+    const auto entries = engine::SceneProbe::Walk(scene);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        engine::Node* n = it->node;
+        if (engine::SceneProbe::IsLabel(n) || !n->isVisibleInTree() ||
+            !WildcardMatch(pattern, n->describeContent()))
+            continue;
+        engine::Vec2 p =
+            n->getParent() ? n->getParent()->convertToWorldSpace(n->getPosition()) : n->getPosition();
+        if (std::fabs(p.x - at.x) <= 0.5f && std::fabs(p.y - at.y) <= 0.5f) return "";
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "\" at (%g, %g): it is at (%g, %g)", static_cast<double>(at.x),
+                      static_cast<double>(at.y), static_cast<double>(p.x), static_cast<double>(p.y));
+        return "expected \"" + n->describeContent() + buf;
+    }
+    return "expected a visible image \"" + pattern + "\"";
 }
 
 double SteadySeconds() {
@@ -783,6 +805,10 @@ bool Runner::execute(const ScriptCommand& c) {
             if (engine::SceneProbe::FindImage(scene, c.args[0]))
                 return fail(c, "expected no visible image \"" + c.args[0] + "\"");
             return true;
+        case Cmd::ExpectAt: {
+            std::string why = CheckImageAt(scene, c.args[0], engine::Vec2(c.x, c.y));
+            return why.empty() || fail(c, why);
+        }
         case Cmd::ExpectText:
             if (!engine::SceneProbe::FindText(scene, c.args[0]))
                 return fail(c, "expected a visible text \"" + c.args[0] + "\"");

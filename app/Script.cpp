@@ -127,10 +127,12 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, 
         static const std::map<std::string, Cmd> kinds = {
             {"image", Cmd::ExpectImage},   {"noimage", Cmd::ExpectNoImage}, {"text", Cmd::ExpectText},
             {"notext", Cmd::ExpectNoText}, {"record", Cmd::ExpectRecord},   {"message", Cmd::ExpectMessage},
-            {"host", Cmd::ExpectHost},     {"clean", Cmd::ExpectClean}};
+            {"host", Cmd::ExpectHost},     {"clean", Cmd::ExpectClean},     {"at", Cmd::ExpectAt}};
         if (w.size() < 2 || !kinds.count(w[1]))
             return fail(
-                "usage: expect image|noimage|text|notext|message ..., expect clean [SCREEN], expect record "
+                "usage: expect image|noimage|text|notext|message ..., expect clean [SCREEN], expect at NAME "
+                "X Y, "
+                "expect record "
                 "KEY "
                 "MEMBER VALUE or expect host METHOD [ARG]...");
         c.cmd = kinds.at(w[1]);
@@ -139,6 +141,13 @@ std::optional<ScriptCommand> ParseScriptLine(const std::string& text, int line, 
         } else if (c.cmd == Cmd::ExpectHost) {
             if (w.size() < 3 || w[2].empty()) return fail("usage: expect host METHOD [ARG]...");
             c.args.assign(w.begin() + 2, w.end());
+        } else if (c.cmd == Cmd::ExpectAt) {
+            double x = 0, y = 0;
+            if (w.size() != 5 || w[2].empty() || !Number(w[3], x) || !Number(w[4], y))
+                return fail("usage: expect at NAME X Y");
+            c.args = {w[2]};
+            c.x = static_cast<float>(x);
+            c.y = static_cast<float>(y);
         } else if (c.cmd == Cmd::ExpectRecord) {
             if (w.size() < 5) return fail("usage: expect record KEY MEMBER VALUE");
             c.args = {w[2], w[3], Join(w, 4)};

@@ -75,6 +75,7 @@ enum class Cmd {
     ExpectMessage,
     ExpectHost,
     ExpectClean,
+    ExpectAt,
     Record,
     Restart,
     Quit,

@@ -29,7 +29,9 @@ class GameLogicManager : public engine::RefObject {
     int GetSmallUndead();
     // Whether the wave spawner gives a whole wave one small kind.
     bool isSameUndeadAll(int lastDigit);
-    void GetBossUndead();
+    // No flow calls these three: the boss comes from GetUndead; the score
+    // and the coins are nKill truncated to an int.
+    void GetBossUndead();  // does nothing
     int GetScore();
     int GetCoin();
 

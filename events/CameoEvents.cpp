@@ -34,20 +34,20 @@ HelperFigure Cameo(std::vector<std::string> frames, float delay, Vec2 start, flo
     }
 
 const std::vector<FigureEventRow> kCameos = {
-    {"MQuimbey", -1, &Game::bUsedQuimbey, FALLBACK(MMordwell),
+    {"MQuimbey", &Game::bUsedQuimbey, FALLBACK(MMordwell),
      [] {
          return Cameo({"quimbeyrun_1.png", "quimbeyrun_0.png"}, 0.2f, Vec2(40, 325), 5, 0.3f);
      },
      PATH(DashPath(50, 325, 0.1f, 10)), "quimbey", nullptr, 10.2f},
-    {"MSnellow", 27, &Game::bUsedSnellow, FALLBACK(MTibbler),
+    {"MSnellow", &Game::bUsedSnellow, FALLBACK(MTibbler),
      [] { return Cameo({"snellow_ghost.png"}, 0, Vec2(40, 340), 15, 0.5f); }, PATH(StrollPath(1.5f)),
      "snellow", nullptr, 5.5f, true},
-    {"MVorpley", 28, &Game::bUsedVorpley, FALLBACK(MQuimbey),
+    {"MVorpley", &Game::bUsedVorpley, FALLBACK(MQuimbey),
      [] {
          return Cameo({"vorpley1.png", "vorpley2.png"}, 0.2f, Vec2(40, 325));
      },
      PATH(ZigzagPath()), "vorpley", nullptr, 5.5f, true},
-    {"MTibbler", 29, &Game::bUsedTibbler, FALLBACK(MMordwell),
+    {"MTibbler", &Game::bUsedTibbler, FALLBACK(MMordwell),
      [] {
          return Cameo(Join({FrameRange("Player0_move1_", 0, 3, ".png"),
                             {"Player0_move1_3.png"},
@@ -56,60 +56,60 @@ const std::vector<FigureEventRow> kCameos = {
                       0.1f, Vec2(40, 325), 5, 0.3f);
      },
      PATH(RunPath(2, 1.5f, 325, s->getContentSize().width)), "tibbler", nullptr, 10.5f, true},
-    {"MChevrib", 31, &Game::bUsedChevrib, FALLBACK(MDino),
+    {"MChevrib", &Game::bUsedChevrib, FALLBACK(MDino),
      [] {
          return Cameo({"chevrib1.png", "chevrib2.png"}, 0.2f, Vec2(40, 325), 5, 0.3f);
      },
      PATH(DashPath(50, 325, 0.1f, 10)), "chevrib", nullptr, 10.2f},
-    {"MGrantlow", 32, &Game::bUsedGrantlow, FALLBACK(MRobot),
+    {"MGrantlow", &Game::bUsedGrantlow, FALLBACK(MRobot),
      [] {
          return Cameo({"grantlow1.png", "grantlow2.png"}, 0.2f, Vec2(40, 325), 10, 0.3f);
      },
      PATH(DashPath(130, 325, 2.5f, 3)), "grantlow", nullptr, 5.6f},
-    {"MSorvelt", 33, &Game::bUsedSorvelt, FALLBACK(MRobot),
+    {"MSorvelt", &Game::bUsedSorvelt, FALLBACK(MRobot),
      [] { return Cameo(FrameRange("f02_kick_20 ", 0, 15, ".png", 4), 0.05f, Vec2(40, 320)); },
      PATH(DashPath(150, 325, 3, 2.5f)), "sorvelt", nullptr, 5.6f},
-    {"MCorrimay", 34, &Game::bUsedCorrimay, FALLBACK(MCatDog),
+    {"MCorrimay", &Game::bUsedCorrimay, FALLBACK(MCatDog),
      [] {
          return Cameo({"Knight_m_1.png", "Knight_m_2.png"}, 0.2f, Vec2(40, 325), 5, 0.3f);
      },
      PATH(DashPath(50, 325, 0.1f, 10)), "corrimay", nullptr, 10.2f},
-    {"MGlobbern", 35, &Game::bUsedGlobbern, FALLBACK(MWatch),
+    {"MGlobbern", &Game::bUsedGlobbern, FALLBACK(MWatch),
      [] { return Cameo(FrameRange("", 0, 7, ".png"), 0.1f, Vec2(40, 313), 5, 0.3f); },
      PATH(RunPath(2, 1.5f, 313, s->getContentSize().width)), "globbern", nullptr, 10.5f},
-    {"MFrellick", 36, &Game::bUsedFrellick, FALLBACK(MGod),
+    {"MFrellick", &Game::bUsedFrellick, FALLBACK(MGod),
      [] { return Cameo(FrameRange("frellick_", 1, 4, ".png", 2), 0.1f, Vec2(-100, 310)); }, PATH(HopPath()),
      "frellick", nullptr, 4.5f},
-    {"MYorrowin", 37, &Game::bUsedYorrowin, FALLBACK(MBlackAngel),
+    {"MYorrowin", &Game::bUsedYorrowin, FALLBACK(MBlackAngel),
      [] { return Cameo(FrameRange("", 0, 5, ".png", 2), 0.1f, Vec2(40, 275), 5, 0.3f); },
      PATH(DashPath(50, 275, 0.1f, 10)), "yorrowin", nullptr, 10.2f},
-    {"MWembrow", 38, &Game::bUsedWembrow, FALLBACK(MBubble),
+    {"MWembrow", &Game::bUsedWembrow, FALLBACK(MBubble),
      [] { return Cameo(FrameRange("mys", 1, 8, ".png"), 0.1f, Vec2(40, 320)); },
      PATH(DashPath(150, 320, 3, 2.5f)), "wembrow", nullptr, 5.6f},
-    {"MPockridge", 40, &Game::bUsedPockridge, FALLBACK(MRain),
+    {"MPockridge", &Game::bUsedPockridge, FALLBACK(MRain),
      [] {
          return Cameo({"pockridge1_1.png", "pockridge1_2.png", "pockridge1_1.png", "pockridge1_2.png",
                        "pockridge2_1.png", "pockridge2_2.png", "pockridge2_1.png", "pockridge2_2.png"},
                       0.15f, Vec2(50, 325));
      },
      PATH(HopPath()), "pockridge", nullptr, 4.5f},
-    {"MKesselby", 41, &Game::bUsedKesselby, FALLBACK(MDino),
+    {"MKesselby", &Game::bUsedKesselby, FALLBACK(MDino),
      [] {
          return Cameo({"kesselby1.png", "kesselby2.png"}, 0.2f, Vec2(40, 325), 5, 0.3f);
      },
      PATH(DashPath(50, 325, 0.1f, 7)), "kesselby", nullptr, 7.2f},
-    {"MRudleck", 42, &Game::bUsedRudleck, FALLBACK(MRobot),
+    {"MRudleck", &Game::bUsedRudleck, FALLBACK(MRobot),
      [] { return Cameo({"rudleck1.png"}, 0, Vec2(40, 325), 5, 0.3f); },
      PATH(DashPath(50, 325, 0.1f, 7, 20, 20)), "rudleck", nullptr, 7.2f, false, "Rudleck"},
-    {"MOxbarrow", 43, &Game::bUsedOxbarrow, FALLBACK(MPuppy),
+    {"MOxbarrow", &Game::bUsedOxbarrow, FALLBACK(MPuppy),
      [] {
          return Cameo({"Oxbarrow_Char_0.png", "Oxbarrow_Char_1.png"}, 0.2f, Vec2(40, 325), 5, 0.3f);
      },
      PATH(DashPath(50, 325, 0.1f, 8, 5, 20)), "oxbarrow", nullptr, 8.2f},
-    {"MTrondle", 44, &Game::bUsedTrondle, FALLBACK(MPuppy),
+    {"MTrondle", &Game::bUsedTrondle, FALLBACK(MPuppy),
      [] { return Cameo(FrameRange("1_ROLL_", 0, 9, ".png", 4), 0.1f, Vec2(40, 315), 5, 0.3f); },
      PATH(StrollPath(4.5f)), "trondle", nullptr, 8.5f},
-    {"MQuaddle", 45, &Game::bUsedQuaddle, FALLBACK(MPuppy),
+    {"MQuaddle", &Game::bUsedQuaddle, FALLBACK(MPuppy),
      [] {
          HelperFigure f =
              Cameo(FrameRange("1_cure_bird_001_", 1, 3, ".png", 2), 0.2f, Vec2(40, 320), 5, 0.3f);
@@ -117,27 +117,27 @@ const std::vector<FigureEventRow> kCameos = {
          return f;
      },
      PATH(DashPath(50, 325, 0.1f, 8, 5, 20)), "quaddle", nullptr, 8.2f},
-    {"MVintrel", 46, &Game::bUsedVintrel, FALLBACK(MPuppy),
+    {"MVintrel", &Game::bUsedVintrel, FALLBACK(MPuppy),
      [] { return Cameo(FrameRange("vintrel", 1, 10, ".png"), 0.1f, Vec2(40, 320), 5, 0.3f); },
      PATH(DashPath(50, 320, 0.1f, 10, 1, 20)), "vintrel", nullptr, 10.2f},
-    {"MPlovett", 47, &Game::bUsedPlovett, FALLBACK(MRobot),
+    {"MPlovett", &Game::bUsedPlovett, FALLBACK(MRobot),
      [] {
          return Cameo({"monkey_rightkick_1frame_363_454.png", "monkey_rightkick_2frame_363_454.png"}, 0.2f,
                       Vec2(40, 325), 10, 0.3f);
      },
      PATH(DashPath(130, 325, 2.5f, 3)), "plovett", nullptr, 5.6f},
-    {"MHabberly", 48, &Game::bUsedHabberly, FALLBACK(MRobot),
+    {"MHabberly", &Game::bUsedHabberly, FALLBACK(MRobot),
      [] { return Cameo({"habberly1.png"}, 0, Vec2(40, 325), 5, 0.3f); },
      PATH(DashPath(50, 325, 0.1f, 10, 40, 30)), "habberly", nullptr, 10.2f},
-    {"MNimbrose", 49, &Game::bUsedNimbrose, FALLBACK(MCatDog),
+    {"MNimbrose", &Game::bUsedNimbrose, FALLBACK(MCatDog),
      [] { return Cameo(FrameRange("anim-attack", 1, 3, ".png"), 0.1f, Vec2(40, 325), 5, 0.3f); },
      PATH(DashPath(50, 325, 0.1f, 5)), "nimbrose", nullptr, 5.2f},
-    {"MWobbet", 50, &Game::bUsedWobbet, FALLBACK(MGod),
+    {"MWobbet", &Game::bUsedWobbet, FALLBACK(MGod),
      [] {
          return Cameo({"wobbet01.png", "wobbet02.png"}, 0.2f, Vec2(40, 325));
      },
      PATH(StrollPath(1.5f)), "wobbet", nullptr, 5.5f},
-    {"MJenkever", 51, &Game::bUsedJenkever, FALLBACK(MGod),
+    {"MJenkever", &Game::bUsedJenkever, FALLBACK(MGod),
      [] {
          return Cameo({"jenkever_indian0.png", "jenkever_indian1.png"}, 0.2f, Vec2(40, 325));
      },

@@ -63,7 +63,7 @@ void HeroTrail(Game* game, Sprite*) {
 }
 
 const std::vector<FigureEventRow> kHelpers = {
-    {"MTaekwondo", 18, &Game::bUsedTaekwondo, [](Game* g) { g->MWatch(); },
+    {"MTaekwondo", &Game::bUsedTaekwondo, [](Game* g) { g->MWatch(); },
      [] {
          return Figure("Baby_Kick0.png", {"Baby_Kick1.png", "Baby_Kick2.png"}, 14, Vec2(40, 325), 5, 0.3f);
      },
@@ -71,7 +71,7 @@ const std::vector<FigureEventRow> kHelpers = {
          return Sequence::create({Enter(), DelayTime::create(0.1f), NudgeBy::create(4.0f, Vec2(788, 10))});
      },
      "m_taekwondo", nullptr, 4.2f},
-    {"MZombie", 17, &Game::bUsedZombie, [](Game* g) { g->MBlackAngel(); },
+    {"MZombie", &Game::bUsedZombie, [](Game* g) { g->MBlackAngel(); },
      [] {
          const int k = Commons::GetRandom(false, 4);
          auto frames = Looks("jombie0", k, "_0");
@@ -82,7 +82,7 @@ const std::vector<FigureEventRow> kHelpers = {
                                   NudgeBy::create(4.0f, Vec2(394, 0))});
      },
      "m_zombie", nullptr, 4.7f},
-    {"MBlackAngel", 13, &Game::bUsedBlackAngel, [](Game* g) { g->MCatDog(); },
+    {"MBlackAngel", &Game::bUsedBlackAngel, [](Game* g) { g->MCatDog(); },
      [] { return Figure("BlackAngel.png", {}, 14, Vec2(40, 325), 10, 0.3f); },
      [](Sprite* angel) -> FiniteTimeAction* {
          float wingsW = angel->getContentSize().width;
@@ -92,7 +92,7 @@ const std::vector<FigureEventRow> kHelpers = {
                                   HopBy::create(1.0f, Vec2(394, -50), -50, 1)});
      },
      "m_blackangel", BlackAngelWings, 3.1f, false, nullptr, true},
-    {"MCatDog", 11, &Game::bUsedCatDog, [](Game* g) { g->MAssassin(); },
+    {"MCatDog", &Game::bUsedCatDog, [](Game* g) { g->MAssassin(); },
      [] {
          HelperFigure f =
              Figure("BalloonDog_1.png", {"BalloonDog_1.png", "BalloonDog_2.png", "BalloonDog_3.png"}, 15,
@@ -102,31 +102,31 @@ const std::vector<FigureEventRow> kHelpers = {
      },
      [](Sprite*) -> FiniteTimeAction* { return NudgeBy::create(8.0f, Vec2(394, 0)); }, "m_catdog", nullptr,
      8.0f},
-    {"MHero", 20, &Game::bUsedHero, [](Game* g) { g->MGod(); },
+    {"MHero", &Game::bUsedHero, [](Game* g) { g->MGod(); },
      [] {
          const int k = Commons::GetRandom(false, 4);
          auto frames = Looks("L_hero", k, "_");
          return Figure(frames[0], frames, 14, Vec2(20, 320));
      },
      HeroPath, "m_hero", HeroTrail, 4.5f},
-    {"MMurder", 21, &Game::bUsedMurder, [](Game* g) { g->MWatch(); },
+    {"MMurder", &Game::bUsedMurder, [](Game* g) { g->MWatch(); },
      [] {
          const int k = Commons::GetRandom(false, 2);
          auto frames = Looks("Muder", k, "_");
          return Figure(frames[0], frames, 14, Vec2(40, 320));
      },
      SlasherPath, "m_muder", nullptr, 4.2f},
-    {"MDino", 22, &Game::bUsedDino, [](Game* g) { g->MMurder(); },
+    {"MDino", &Game::bUsedDino, [](Game* g) { g->MMurder(); },
      [] { return Figure("Dragon_M_1.png", FrameRange("Dragon_M_", 1, 3, ".png"), 14, Vec2(40, 326)); },
      SlasherPath, "dino", nullptr, 4.2f},
-    {"MRobot", 23, &Game::bUsedRobot, [](Game* g) { g->MDino(); },
+    {"MRobot", &Game::bUsedRobot, [](Game* g) { g->MDino(); },
      [] { return Figure("Robot_M_1.png", FrameRange("Robot_M_", 1, 3, ".png"), 15, Vec2(40, 326)); },
      [](Sprite*) -> FiniteTimeAction* {
          return Sequence::create({NudgeTo::create(0.5f, Vec2(50, 325)), DelayTime::create(0.2f),
                                   NudgeBy::create(4.0f, Vec2(394, 0))});
      },
      "robo", nullptr, 4.7f},
-    {"MLupper", 14, &Game::bUsedLupper, [](Game* g) { g->MRobot(); },
+    {"MLupper", &Game::bUsedLupper, [](Game* g) { g->MRobot(); },
      [] {
          return Figure("cancan_M_1.png", FrameRange("cancan_M_", 1, 3, ".png"), 14, Vec2(40, 325), 5, 0.3f);
      },

@@ -1,8 +1,9 @@
 #pragma once
 // The table of the helper-figure portal events and of the partner cameos: one
-// row per event with its dispatch index, once flag, fallback, figure, path and
-// text key. The portal's dispatch and the battle set-up read these rows next
-// to the hand-built events of PortalEventTable.h.
+// row per event with its once flag, fallback, figure, path and text key (its
+// dispatch indices are in PortalIndexTable()). The portal's dispatch and the
+// battle set-up read these rows next to the hand-built events of
+// PortalEventTable.h.
 
 #include <string>
 #include <vector>
@@ -13,7 +14,6 @@ namespace events {
 
 struct FigureEventRow {
     const char* name;                                    // the event operation, for tests and logs
-    int draw;                                            // portal dispatch index, -1 for none
     bool Game::*flag;                                    // its once-per-battle flag
     void (*fallback)(Game*);                             // what runs while the flag is set
     HelperFigure (*figure)();                            // the figure (random looks drawn here)

@@ -1,6 +1,8 @@
 // The mystery portal: its spawn at a death, its drift off the screen, the tap
 // that draws an event from the saved counters, and the table of the events
 // built by hand.
+#include <cstring>
+
 #include "battle/Game.h"
 #include "battle/GameLogicManager.h"
 #include "battle/UndeadItem.h"
@@ -86,7 +88,7 @@ void Game::DoingMPotal(RefObject* sender) {
     }
 
     GameHelperData* h = HelperData();
-    const int r = Commons::GetRandom(false, 25);
+    const int r = Commons::GetRandom(false, kPortalDrawTop);
     const PortalDraw draw = DrawPortalEvent(h ? h->MPotal : 0, h ? h->nM : 0, r);
     if (h) {
         h->MPotal = draw.nextMPotal;
@@ -107,36 +109,30 @@ namespace {
 #define AT(op) [](Game* g, const Vec2& p, const Size& s) { g->op(p, s); }
 
 const std::vector<PortalEventRow> kEvents = {
-    {"MDeath", {1}, &Game::bUsedDeath, CALL(MDeath())},
-    {"MGetDia", {2}, &Game::bUsedGetDia, AT(MGetDia)},
-    {"MCallUndead", {3}, nullptr, CALL(MCallUndead(true))},
-    {"MBlackHole", {4}, &Game::bUsedBlackHole, CALL(MBlackHole())},
-    {"MPuppy", {5}, &Game::bPuppyShield, CALL(MPuppy())},
-    {"MRice", {6}, &Game::bUsedRice, AT(MRice)},
-    {"MBubble", {7, 8}, &Game::bUsedBubble, CALL(MBubble())},
-    {"MGod", {9}, &Game::bUsedGod, CALL(MGod())},
-    {"MUFO", {10}, &Game::bUsedUFO, AT(MUFO)},
-    {"MWatch", {12}, &Game::bUsedWatch, CALL(MWatch())},
-    {"MSoccer", {15}, &Game::bUsedSoccer, CALL(MSoccer())},
-    {"MPlain", {16}, &Game::bUsedPlain, CALL(MPlain())},
-    {"MRain", {19}, &Game::bUsedRain, CALL(MRain())},
-    {"MSpear", {24}, &Game::bUsedSpear, CALL(MSpear())},
-    {"MAssassin", {25, 26}, &Game::bUsedAssassin, CALL(MAssassin())},
-    {"MCurseHP", {}, &Game::bUsedCurseHP, CALL(MCurseHP())},
-    {"MCurseMP", {}, &Game::bUsedCurseMP, CALL(MCurseMP())},
-    {"MMordwell", {}, &Game::bUsedMordwell, CALL(MMordwell())},
-    {"MPlenwick", {30}, &Game::bUsedPlenwick, CALL(MPlenwick())},
-    {"MScubbly", {39}, &Game::bUsedScubbly, AT(MScubbly)},
+    {"MDeath", &Game::bUsedDeath, CALL(MDeath())},
+    {"MGetDia", &Game::bUsedGetDia, AT(MGetDia)},
+    {"MCallUndead", nullptr, CALL(MCallUndead(true))},
+    {"MBlackHole", &Game::bUsedBlackHole, CALL(MBlackHole())},
+    {"MPuppy", &Game::bPuppyShield, CALL(MPuppy())},
+    {"MRice", &Game::bUsedRice, AT(MRice)},
+    {"MBubble", &Game::bUsedBubble, CALL(MBubble())},
+    {"MGod", &Game::bUsedGod, CALL(MGod())},
+    {"MUFO", &Game::bUsedUFO, AT(MUFO)},
+    {"MWatch", &Game::bUsedWatch, CALL(MWatch())},
+    {"MSoccer", &Game::bUsedSoccer, CALL(MSoccer())},
+    {"MPlain", &Game::bUsedPlain, CALL(MPlain())},
+    {"MRain", &Game::bUsedRain, CALL(MRain())},
+    {"MSpear", &Game::bUsedSpear, CALL(MSpear())},
+    {"MAssassin", &Game::bUsedAssassin, CALL(MAssassin())},
+    {"MCurseHP", &Game::bUsedCurseHP, CALL(MCurseHP())},
+    {"MCurseMP", &Game::bUsedCurseMP, CALL(MCurseMP())},
+    {"MMordwell", &Game::bUsedMordwell, CALL(MMordwell())},
+    {"MPlenwick", &Game::bUsedPlenwick, CALL(MPlenwick())},
+    {"MScubbly", &Game::bUsedScubbly, AT(MScubbly)},
 };
 
 #undef CALL
 #undef AT
-
-bool Draws(const std::vector<int>& draws, int index) {
-    for (int d : draws)
-        if (d == index) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -145,11 +141,11 @@ const std::vector<PortalEventRow>& PortalEventTable() {
 }
 
 void StartPortalEvent(Game* game, int index, const Vec2& point, const Size& size) {
-    for (const PortalEventRow& row : kEvents)
-        if (Draws(row.draws, index)) return row.start(game, point, size);
-    for (const auto* table : {&HelperEventTable(), &CameoEventTable()})
-        for (const FigureEventRow& row : *table)
-            if (row.draw == index) return RunFigureEvent(game, row);
+    if (const char* name = PortalEventName(index)) {
+        for (const PortalEventRow& row : kEvents)
+            if (std::strcmp(row.name, name) == 0) return row.start(game, point, size);
+        if (const FigureEventRow* row = FindFigureEvent(name)) return RunFigureEvent(game, *row);
+    }
     game->MCallUndead(false);
 }
 

@@ -84,7 +84,8 @@ class GameHelper : public engine::RefObject {
     void SetDataOk();
     // Adds the selected wizard form's four walk frames to the animation.
     void WizardAniWalk(engine::Animation* animation);
-    // The battle's hero frames (defined with the battle heroes).
+    // The selected knight form's short-attack frames and the selected wizard
+    // form's two heal frames (GameHelperHeroAni.cpp), played by the battle.
     void KnightAniShortAtk(engine::Animation* animation);
     void WizardAniHeal(engine::Animation* animation);
 

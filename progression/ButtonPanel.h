@@ -28,10 +28,10 @@ enum class TipRule { Always, WhileJewelGuide, Never };
 
 class ButtonPanel {
   public:
-    // Opening steps 1 and 2: the first-play intro is done and the lobby's
+    // Whether a panel may open: the first-play intro is done and the lobby's
     // portal has not been tapped.
     static bool Guards(const MainBtnLayer* layer);
-    // Steps 3 to 11: refused (nullptr) while a panel is open; otherwise the
+    // Opens a panel: refused (nullptr) while a panel is open; otherwise the
     // scene is paused, the tap counted, the marks set, the deck's menu
     // disabled, the click played, and the background (tag 10) with its close
     // menu (tag 50) added. The background is returned.

@@ -24,7 +24,24 @@ namespace {
 using namespace engine::HostSig;
 
 constexpr std::size_t kMaxLoggedCalls = 20000;
+// The call log is also bounded by bytes: an argument or answer is kept up to
+// the engine log's line length (cut as the log cuts a line), and the oldest
+// calls go once all kept pass kMaxLoggedBytes.
+constexpr std::size_t kMaxLoggedTextBytes = LogCapture::kMaxLineBytes;
+constexpr std::size_t kMaxLoggedBytes = 4u << 20;
 constexpr const char* kNothing = "nothing_data";
+
+// A text as the call log keeps it.
+std::string Logged(const std::string& text) {
+    if (text.size() <= kMaxLoggedTextBytes) return text;
+    return text.substr(0, kMaxLoggedTextBytes) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::size_t LoggedBytes(const DesktopHostCall& c) {
+    std::size_t n = c.call.name.size() + c.call.signature.size() + (c.answer ? c.answer->size() : 0);
+    for (const auto& a : c.call.args) n += a.size();
+    return n;
+}
 
 std::string Arg(const std::vector<std::string>& a, std::size_t i) {
     return i < a.size() ? a[i] : std::string();
@@ -435,20 +452,26 @@ std::optional<std::string> DesktopHost::callMethod(HostHandle self, const HostMe
                                                    const std::vector<std::string>& args) {
     if (self != kActivity || m.classPath != classPath() || missing_.count(m.name)) return std::nullopt;
     if (!isRegistered(m.name, m.signature)) return std::nullopt;
-    DesktopHostCall entry{{m.name, m.signature, args}, std::nullopt, false};
+    std::optional<std::string> answer;
     auto it = answers_.find(m.name);
-    if (it != answers_.end()) {
-        entry.scripted = true;
-        if (!HostSig::ReturnsVoid(m.signature)) entry.answer = it->second;
+    const bool scripted = it != answers_.end();
+    if (scripted) {
+        if (!HostSig::ReturnsVoid(m.signature)) answer = it->second;
     } else {
-        entry.answer = RegistryHost::callMethod(self, m, args);
+        answer = RegistryHost::callMethod(self, m, args);
     }
-    log_.push_back(entry);
-    if (log_.size() > kMaxLoggedCalls) {
+    DesktopHostCall entry{{m.name, m.signature, {}}, std::nullopt, scripted};
+    entry.call.args.reserve(args.size());
+    for (const auto& a : args) entry.call.args.push_back(Logged(a));
+    if (answer) entry.answer = Logged(*answer);
+    logBytes_ += LoggedBytes(entry);
+    log_.push_back(std::move(entry));
+    while (log_.size() > 1 && (log_.size() > kMaxLoggedCalls || logBytes_ > kMaxLoggedBytes)) {
+        logBytes_ -= LoggedBytes(log_.front());
         log_.pop_front();
         ++dropped_;
     }
-    return entry.answer;
+    return answer;
 }
 
 std::vector<DesktopHostCall> DesktopHost::callsTo(const std::string& name) const {
@@ -460,6 +483,7 @@ std::vector<DesktopHostCall> DesktopHost::callsTo(const std::string& name) const
 
 void DesktopHost::clearCallLog() {
     log_.clear();
+    logBytes_ = 0;
     dropped_ = 0;
 }
 

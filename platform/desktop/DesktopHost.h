@@ -18,7 +18,9 @@
 // makes the lookup fail. A few methods take script words of their own:
 //   GetQuestResult N               the offer wall pays N gems, once
 //   ShowVideoReward earn|fail|skip the outcome of the next rewarded video
-// Calls are logged (name, arguments, answer) for dumps and tests.
+// Calls are logged (name, arguments, answer) for dumps and tests; an argument
+// or answer longer than the engine log's line is kept cut there, and the
+// oldest calls are dropped past a count or a total of bytes.
 //
 // Loading and saving use the engine's autoreleased values: drain the pool
 // after constructing or destroying a host outside the frame loop.
@@ -146,6 +148,7 @@ class DesktopHost : public RegistryHost {
     std::map<std::string, std::optional<std::string>> answers_;
     std::set<std::string> missing_;
     std::deque<DesktopHostCall> log_;
+    std::size_t logBytes_ = 0;  // the texts kept in log_
     std::size_t dropped_ = 0;
     bool quit_ = false;
 

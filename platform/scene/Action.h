@@ -8,11 +8,14 @@
 // - An interval action of duration 0 completes, with its end state, on its
 //   first step. Elapsed times within a millionth (relative) of the duration
 //   count as done, so frame counts do not depend on float rounding.
-// - Several actions may run on one node at once. Each action sets its
-//   property from the value it captured at its own start ("By" actions too:
-//   they do not add up). A node's actions are stepped in the order they were
-//   started, so when two set the same property in a frame, the one started
-//   later wins.
+// - Several actions may run on one node at once. Relative moves (MoveBy,
+//   JumpBy, BezierBy) add their own change of position at each step (this
+//   step's offset minus the last one's), so any number of them running at
+//   once sum, and a position set meanwhile is moved on from. Absolute moves
+//   (MoveTo, JumpTo, BezierTo, Place) and every other action set their
+//   property from the value captured at their own start. A node's actions
+//   are stepped in the order they were started, so when two set the same
+//   property in a frame, the one started later wins.
 // - Stopping an action (also from inside one of its own callbacks, or by
 //   removing the node with cleanup) ends it at once: nothing after the
 //   callback in that action runs. What runs is kept alive until it returns.
@@ -211,10 +214,11 @@ class MoveBy : public MoveTo {
   public:
     static MoveBy* create(float d, const Vec2& delta);
     void startWithTarget(Node* target) override;
+    void update(float t) override;
 
   private:
     MoveBy(float d, const Vec2& delta) : MoveTo(d, delta), by_(delta) {}
-    Vec2 by_;
+    Vec2 by_, last_;
 };
 
 class JumpBy : public ActionInterval {
@@ -226,9 +230,10 @@ class JumpBy : public ActionInterval {
   protected:
     JumpBy(float d, const Vec2& delta, float height, int jumps)
         : ActionInterval(d), delta_(delta), height_(height), jumps_(jumps) {}
-    Vec2 start_, delta_;
+    Vec2 start_, delta_, last_;
     float height_;
     int jumps_;
+    bool relative_ = true;
 };
 
 class JumpTo : public JumpBy {
@@ -237,7 +242,9 @@ class JumpTo : public JumpBy {
     void startWithTarget(Node* target) override;
 
   private:
-    JumpTo(float d, const Vec2& to, float height, int jumps) : JumpBy(d, to, height, jumps), to_(to) {}
+    JumpTo(float d, const Vec2& to, float height, int jumps) : JumpBy(d, to, height, jumps), to_(to) {
+        relative_ = false;
+    }
     Vec2 to_;
 };
 
@@ -256,7 +263,8 @@ class BezierBy : public ActionInterval {
   protected:
     BezierBy(float d, const BezierConfig& c) : ActionInterval(d), config_(c) {}
     BezierConfig config_;
-    Vec2 start_;
+    Vec2 start_, last_;
+    bool relative_ = true;
 };
 
 class BezierTo : public BezierBy {
@@ -265,7 +273,7 @@ class BezierTo : public BezierBy {
     void startWithTarget(Node* target) override;
 
   private:
-    BezierTo(float d, const BezierConfig& c) : BezierBy(d, c), to_(c) {}
+    BezierTo(float d, const BezierConfig& c) : BezierBy(d, c), to_(c) { relative_ = false; }
     BezierConfig to_;
 };
 

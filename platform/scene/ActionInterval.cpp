@@ -4,6 +4,18 @@
 namespace engine {
 using namespace action_detail;
 
+namespace {
+// Moves the node by the change from the last offset to this one and returns
+// this one, so relative moves running together add up.
+Vec2 AddOffset(Node* target, const Vec2& last, const Vec2& offset) {
+    const Vec2& p = target->getPosition();
+    const double x = static_cast<double>(p.x) + (static_cast<double>(offset.x) - last.x);
+    const double y = static_cast<double>(p.y) + (static_cast<double>(offset.y) - last.y);
+    target->setPosition(Vec2(static_cast<float>(x), static_cast<float>(y)));
+    return offset;
+}
+}  // namespace
+
 DelayTime* DelayTime::create(float d) {
     return autoreleased(new DelayTime(d));
 }
@@ -30,9 +42,11 @@ MoveBy* MoveBy::create(float d, const Vec2& delta) {
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    start_ = target->getPosition();
-    delta_ = by_;
-    end_ = start_ + by_;
+    last_ = Vec2();
+}
+
+void MoveBy::update(float t) {
+    if (target_) last_ = AddOffset(target_, last_, by_ * t);
 }
 
 JumpBy* JumpBy::create(float d, const Vec2& delta, float height, int jumps) {
@@ -42,6 +56,7 @@ JumpBy* JumpBy::create(float d, const Vec2& delta, float height, int jumps) {
 void JumpBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     start_ = target->getPosition();
+    last_ = Vec2();
 }
 
 void JumpBy::update(float t) {
@@ -50,7 +65,12 @@ void JumpBy::update(float t) {
     double frac = std::fmod(static_cast<double>(t) * jumps_, 1.0);
     if (t >= 1) frac = 0;
     double y = height_ * 4.0 * frac * (1.0 - frac) + delta_.y * t;
-    target_->setPosition(Vec2(start_.x + delta_.x * t, start_.y + static_cast<float>(y)));
+    Vec2 offset(delta_.x * t, static_cast<float>(y));
+    if (t >= 1) offset = delta_;
+    if (relative_)
+        last_ = AddOffset(target_, last_, offset);
+    else
+        target_->setPosition(start_ + offset);
 }
 
 JumpTo* JumpTo::create(float d, const Vec2& to, float height, int jumps) {
@@ -76,14 +96,20 @@ BezierBy* BezierBy::create(float d, const BezierConfig& c) {
 void BezierBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     start_ = target->getPosition();
+    last_ = Vec2();
 }
 
 void BezierBy::update(float t) {
     if (!target_) return;
     const BezierConfig& c = config_;
-    float x = Bezier(0, c.controlPoint_1.x, c.controlPoint_2.x, c.endPosition.x, t);
-    float y = Bezier(0, c.controlPoint_1.y, c.controlPoint_2.y, c.endPosition.y, t);
-    target_->setPosition(start_ + Vec2(x, y));
+    Vec2 offset = c.endPosition;
+    if (t < 1)
+        offset = Vec2(Bezier(0, c.controlPoint_1.x, c.controlPoint_2.x, c.endPosition.x, t),
+                      Bezier(0, c.controlPoint_1.y, c.controlPoint_2.y, c.endPosition.y, t));
+    if (relative_)
+        last_ = AddOffset(target_, last_, offset);
+    else
+        target_->setPosition(start_ + offset);
 }
 
 BezierTo* BezierTo::create(float d, const BezierConfig& c) {

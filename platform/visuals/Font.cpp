@@ -102,6 +102,8 @@ struct FontLibrary::Impl {
         return bySize.emplace(cp, std::move(g)).first->second;
     }
 
+    static void blit(const Glyph& g, int gx, int gy, TextBitmap& out);
+
     FT_Face face(const std::string& path) {
         auto it = faces.find(path);
         if (it != faces.end()) return it->second;
@@ -185,86 +187,113 @@ std::string FontLibrary::lookUp(const std::string& fontName) const {
     return DefaultFontPath();
 }
 
-static bool IsBreakableCjk(char32_t c) {
+namespace {
+
+bool IsBreakableCjk(char32_t c) {
     return (c >= 0x2e80 && c <= 0x9fff) || (c >= 0xac00 && c <= 0xd7af) || (c >= 0xf900 && c <= 0xfaff) ||
            (c >= 0xff00 && c <= 0xffef) || (c >= 0x3000 && c <= 0x303f);
 }
 
-bool FontLibrary::layout(const std::string& fontPath, float pixelSize, const std::string& utf8,
-                         const TextLayout& params, bool render, TextBitmap& out) {
-    out = TextBitmap();
-    FT_Face face = fontPath.empty() ? nullptr : impl_->face(fontPath);
-    if (!face) return false;
-    long size64 = std::max(64L, std::lround(pixelSize * 64.0f));
-    if (FT_Set_Char_Size(face, 0, size64, 72, 72) != 0) return false;
-    auto& advCache = impl_->advances[{face, size64}];
-    auto advance = [&](char32_t cp) -> long {
-        auto it = advCache.find(cp);
-        if (it != advCache.end()) return it->second;
+// A glyph's pen advance in 26.6 pixels for one face at one size, kept per
+// code point.
+struct GlyphAdvance {
+    FT_Face face;
+    std::map<char32_t, long>& cache;
+
+    long operator()(char32_t cp) const {
+        auto it = cache.find(cp);
+        if (it != cache.end()) return it->second;
         long a = 0;
         if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT) == 0) a = face->glyph->advance.x;
-        advCache[cp] = a;
+        cache[cp] = a;
         return a;
-    };
+    }
+    long operator()(const std::vector<char32_t>& cps) const {
+        long w = 0;
+        for (char32_t c : cps) w += (*this)(c);
+        return w;
+    }
+};
 
-    const long asc = face->size->metrics.ascender;
-    const long lineH = std::max<long>(face->size->metrics.height, 64);
-    const long wrap = static_cast<long>(params.wrapWidth) * 64;
+struct Line {
+    std::vector<char32_t> cps;
+    long width = 0;  // 26.6 pixels
+};
 
-    // Break into lines.
-    struct Line {
-        std::vector<char32_t> cps;
-        long width = 0;
-    };
-    std::vector<Line> lines;
-    std::vector<char32_t> cps = DecodeUtf8(utf8);
-    if (!cps.empty()) {
-        Line cur;
-        int lastBreak = -1;  // index in cur.cps where a new line may start
-        auto measure = [&](const std::vector<char32_t>& v, std::size_t from, std::size_t to) {
-            long w = 0;
-            for (std::size_t k = from; k < to; ++k) w += advance(v[k]);
-            return w;
-        };
-        auto trimTrailing = [&](Line& l) {
-            while (!l.cps.empty() && l.cps.back() == U' ') {
-                l.width -= advance(U' ');
-                l.cps.pop_back();
-            }
-        };
-        for (char32_t c : cps) {
-            if (c == U'\r') continue;
-            if (c == U'\n') {
-                lines.push_back(cur);
-                cur = Line();
-                lastBreak = -1;
-                continue;
-            }
-            long a = advance(c);
-            if (wrap > 0 && !cur.cps.empty() && cur.width + a > wrap && c != U' ') {
-                Line next;
-                if (lastBreak > 0) {
-                    next.cps.assign(cur.cps.begin() + lastBreak, cur.cps.end());
-                    cur.cps.resize(static_cast<std::size_t>(lastBreak));
-                }  // else no break opportunity: the line breaks before c
-                cur.width = measure(cur.cps, 0, cur.cps.size());
-                trimTrailing(cur);
-                lines.push_back(cur);
-                while (!next.cps.empty() && next.cps.front() == U' ') next.cps.erase(next.cps.begin());
-                next.width = measure(next.cps, 0, next.cps.size());
-                cur = next;
-                lastBreak = -1;
-            }
-            if (wrap > 0 && cur.cps.empty() && c == U' ' && !lines.empty())
-                continue;  // no leading space on a wrapped line
-            if (IsBreakableCjk(c) && !cur.cps.empty()) lastBreak = static_cast<int>(cur.cps.size());
-            cur.cps.push_back(c);
-            cur.width += a;
-            if (c == U' ' || IsBreakableCjk(c)) lastBreak = static_cast<int>(cur.cps.size());
-        }
-        lines.push_back(cur);
+// Splits text into lines at '\n' and, with a wrap width, before the character
+// that would overflow: at the last space or CJK character of the line, else
+// right there.
+class LineBreaker {
+  public:
+    LineBreaker(const GlyphAdvance& advance, long wrap) : advance_(advance), wrap_(wrap) {}
+
+    void add(char32_t c) {
+        if (c == U'\r') return;
+        if (c == U'\n') return startLine(Line());
+        const long a = advance_(c);
+        if (wrap_ > 0 && !cur_.cps.empty() && cur_.width + a > wrap_ && c != U' ') wrap();
+        if (wrap_ > 0 && cur_.cps.empty() && c == U' ' && !lines_.empty())
+            return;  // no leading space on a wrapped line
+        append(c, a);
     }
 
+    std::vector<Line> finish() {
+        lines_.push_back(std::move(cur_));
+        return std::move(lines_);
+    }
+
+  private:
+    void startLine(Line next) {
+        lines_.push_back(std::move(cur_));
+        cur_ = std::move(next);
+        lastBreak_ = -1;
+    }
+
+    // Ends the line at its last break opportunity; what follows it, without
+    // its leading spaces, starts the next line.
+    void wrap() {
+        Line next;
+        if (lastBreak_ > 0) {
+            next.cps.assign(cur_.cps.begin() + lastBreak_, cur_.cps.end());
+            cur_.cps.resize(static_cast<std::size_t>(lastBreak_));
+        }
+        cur_.width = advance_(cur_.cps);
+        while (!cur_.cps.empty() && cur_.cps.back() == U' ') {
+            cur_.width -= advance_(U' ');
+            cur_.cps.pop_back();
+        }
+        while (!next.cps.empty() && next.cps.front() == U' ') next.cps.erase(next.cps.begin());
+        next.width = advance_(next.cps);
+        startLine(std::move(next));
+    }
+
+    // A line may break before a CJK character and after a space or one.
+    void append(char32_t c, long a) {
+        const bool cjk = IsBreakableCjk(c);
+        if (cjk && !cur_.cps.empty()) lastBreak_ = static_cast<int>(cur_.cps.size());
+        cur_.cps.push_back(c);
+        cur_.width += a;
+        if (c == U' ' || cjk) lastBreak_ = static_cast<int>(cur_.cps.size());
+    }
+
+    const GlyphAdvance& advance_;
+    const long wrap_;
+    std::vector<Line> lines_;
+    Line cur_;
+    int lastBreak_ = -1;  // index in cur_.cps where a new line may start
+};
+
+// The lines of the text; none for empty text.
+std::vector<Line> BreakLines(const std::string& utf8, const GlyphAdvance& advance, long wrap) {
+    const std::vector<char32_t> cps = DecodeUtf8(utf8);
+    if (cps.empty()) return {};
+    LineBreaker breaker(advance, wrap);
+    for (char32_t c : cps) breaker.add(c);
+    return breaker.finish();
+}
+
+// The text's size in whole pixels, and the bitmap's: the box where given.
+void Measure(const std::vector<Line>& lines, long lineH, const TextLayout& params, TextBitmap& out) {
     long maxW = 0;
     for (const Line& l : lines) maxW = std::max(maxW, l.width);
     out.textWidth = static_cast<int>((maxW + 63) / 64);
@@ -272,38 +301,62 @@ bool FontLibrary::layout(const std::string& fontPath, float pixelSize, const std
         lines.empty() ? 0 : static_cast<int>((static_cast<long>(lines.size()) * lineH + 63) / 64);
     out.width = params.boxWidth > 0 ? params.boxWidth : out.textWidth;
     out.height = params.boxHeight > 0 ? params.boxHeight : out.textHeight;
+}
+
+// Where content of one size starts in a box: 0 start, 1 centre, 2 end.
+long AlignOffset(int align, long box, long content) {
+    return align == 1 ? (box - content) / 2 : align == 2 ? box - content : 0;
+}
+
+}  // namespace
+
+// A glyph's coverage drawn at (gx, gy) of the bitmap, clipped to it; the
+// brighter pixel wins where glyphs overlap.
+void FontLibrary::Impl::blit(const Glyph& g, int gx, int gy, TextBitmap& out) {
+    for (unsigned r = 0; r < g.rows; ++r) {
+        int y = gy + static_cast<int>(r);
+        if (y < 0 || y >= out.height) continue;
+        const unsigned char* src = g.pixels.data() + static_cast<std::size_t>(r) * g.width;
+        std::uint8_t* dst = out.alpha.data() + static_cast<std::size_t>(y) * out.width;
+        for (unsigned col = 0; col < g.width; ++col) {
+            int x = gx + static_cast<int>(col);
+            if (x < 0 || x >= out.width) continue;
+            dst[x] = std::max<std::uint8_t>(dst[x], src[col]);
+        }
+    }
+}
+
+bool FontLibrary::layout(const std::string& fontPath, float pixelSize, const std::string& utf8,
+                         const TextLayout& params, bool render, TextBitmap& out) {
+    out = TextBitmap();
+    FT_Face face = fontPath.empty() ? nullptr : impl_->face(fontPath);
+    if (!face) return false;
+    const long size64 = std::max(64L, std::lround(pixelSize * 64.0f));
+    if (FT_Set_Char_Size(face, 0, size64, 72, 72) != 0) return false;
+    const GlyphAdvance advance{face, impl_->advances[{face, size64}]};
+    const long asc = face->size->metrics.ascender;
+    const long lineH = std::max<long>(face->size->metrics.height, 64);
+
+    const std::vector<Line> lines = BreakLines(utf8, advance, static_cast<long>(params.wrapWidth) * 64);
+    Measure(lines, lineH, params, out);
     if (!render || out.width <= 0 || out.height <= 0) return true;
 
+    // Each line at its aligned pen start and baseline, glyph by glyph.
     out.alpha.assign(static_cast<std::size_t>(out.width) * out.height, 0);
-    long totalH = static_cast<long>(lines.size()) * lineH;
-    long boxH = static_cast<long>(out.height) * 64;
-    long y0 = params.vAlign == 1 ? (boxH - totalH) / 2 : params.vAlign == 2 ? boxH - totalH : 0;
-    long boxW = static_cast<long>(out.width) * 64;
+    const long boxW = static_cast<long>(out.width) * 64;
+    const long boxH = static_cast<long>(out.height) * 64;
+    const long y0 = AlignOffset(params.vAlign, boxH, static_cast<long>(lines.size()) * lineH);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Line& l = lines[i];
-        long pen = params.hAlign == 1 ? (boxW - l.width) / 2 : params.hAlign == 2 ? boxW - l.width : 0;
-        long baseline = y0 + static_cast<long>(i) * lineH + asc;
-        for (char32_t c : l.cps) {
-            long a = advance(c);
+        long pen = AlignOffset(params.hAlign, boxW, lines[i].width);
+        const long baseline = y0 + static_cast<long>(i) * lineH + asc;
+        for (char32_t c : lines[i].cps) {
             if (c != U' ') {
                 const Impl::Glyph& g = impl_->glyph(face, size64, c);
-                if (g.ok) {
-                    int gx = static_cast<int>(std::floor(pen / 64.0)) + g.left;
-                    int gy = static_cast<int>(std::floor(baseline / 64.0)) - g.top;
-                    for (unsigned r = 0; r < g.rows; ++r) {
-                        int y = gy + static_cast<int>(r);
-                        if (y < 0 || y >= out.height) continue;
-                        const unsigned char* src = g.pixels.data() + static_cast<std::size_t>(r) * g.width;
-                        std::uint8_t* dst = out.alpha.data() + static_cast<std::size_t>(y) * out.width;
-                        for (unsigned col = 0; col < g.width; ++col) {
-                            int x = gx + static_cast<int>(col);
-                            if (x < 0 || x >= out.width) continue;
-                            dst[x] = std::max<std::uint8_t>(dst[x], src[col]);
-                        }
-                    }
-                }
+                if (g.ok)
+                    Impl::blit(g, static_cast<int>(std::floor(pen / 64.0)) + g.left,
+                               static_cast<int>(std::floor(baseline / 64.0)) - g.top, out);
             }
-            pen += a;
+            pen += advance(c);
         }
     }
     return true;

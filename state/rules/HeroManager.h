@@ -48,6 +48,7 @@ class HeroManager : public engine::RefObject {
 
   private:
     HeroManager() = default;
-    // Steps 1 and 3 of the value (no floor buff).
+    // The value in battle without the floor buff: mana x 1.5 with
+    // "bIapDouble", then x 2 while the video boost is on.
     int BaseValue(const HeroItem& item) const;
 };

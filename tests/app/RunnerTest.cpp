@@ -197,10 +197,21 @@ TEST_F(RunnerCommands, ExpectationsPassAndFail) {
         bool ok;
     };
     const Case cases[] = {
-        {"expect image portal.png", true},  {"expect noimage portal.png", false},
-        {"expect noimage ghost.png", true}, {"expect image ghost.png", false},
-        {"expect text Start", true},        {"expect notext Start", false},
-        {"expect image Start", false},      {"expect text portal.png", false},
+        {"expect image portal.png", true},
+        {"expect noimage portal.png", false},
+        {"expect noimage ghost.png", true},
+        {"expect image ghost.png", false},
+        {"expect text Start", true},
+        {"expect notext Start", false},
+        {"expect image Start", false},
+        {"expect text portal.png", false},
+        // The topmost match's position, within half a point.
+        {"expect at portal.png 300 400", true},
+        {"expect at port* 300.4 399.6", true},
+        {"expect at portal.png 100 200", false},
+        {"expect at portal.png 300.6 400", false},
+        {"expect at ghost.png 0 0", false},
+        {"expect at Start 197 500", false},
     };
     for (const auto& c : cases) EXPECT_EQ(run(c.line), c.ok) << c.line;
 

@@ -89,7 +89,7 @@ TEST_F(StoryTest, IntroStoryPlaysLineByLineThenStartsTheBattle) {
         EXPECT_FALSE(game->bBigTalk);
         StepSeconds(0.15);
     }
-    // Step 14: the battle starts behind the first guide.
+    // After the last line the battle starts behind the first guide.
     EXPECT_TRUE(HelperData()->BATTLE_S_G);
     EXPECT_TRUE(game->bTimerStarted);
     EXPECT_FALSE(game->pKnight->isFlipX());

@@ -428,3 +428,53 @@ TEST_F(DesktopHostTest, DamagedStateIsKeptAsideWithItsAccountId) {
 }
 
 }  // namespace
+
+namespace {
+
+std::size_t CallLogBytes(const DesktopHost& host) {
+    std::size_t n = 0;
+    for (const auto& c : host.callLog()) {
+        n += c.call.name.size() + c.call.signature.size() + (c.answer ? c.answer->size() : 0);
+        for (const auto& a : c.call.args) n += a.size();
+    }
+    return n;
+}
+
+}  // namespace
+
+// A save of one 15 MB record: the host answers in full, but its call log
+// keeps each long text cut (as the engine log cuts a line); many long calls
+// keep it bounded by bytes, the oldest dropped first.
+TEST_F(DesktopHostTest, CallLogIsBoundedByBytesWithA15MegabyteRecord) {
+    const std::string record = "{\"strBig\":\"" + std::string(15u << 20, 'x') + "\"}";
+    const std::string encoded = *Call("Encode_data", kSigText1, {record});
+    EXPECT_GT(encoded.size(), record.size());
+    ASSERT_EQ(Call("Decode_data", kSigText1, {encoded}), record);
+    const std::string cut = "... (" + std::to_string(record.size()) + " bytes)";
+    for (const char* method : {"Encode_data", "Decode_data"}) {
+        auto calls = host_->callsTo(method);
+        ASSERT_EQ(calls.size(), 1u) << method;
+        ASSERT_EQ(calls[0].call.args.size(), 1u);
+        ASSERT_TRUE(calls[0].answer);
+        const std::string& text =
+            std::string(method) == "Encode_data" ? calls[0].call.args[0] : *calls[0].answer;
+        EXPECT_EQ(text, record.substr(0, LogCapture::kMaxLineBytes) + cut) << method;
+        EXPECT_LE(calls[0].call.args[0].size() + calls[0].answer->size(), 2 * LogCapture::kMaxLineBytes + 64);
+    }
+    EXPECT_NE(host_->describe().find(cut), std::string::npos);
+    EXPECT_LE(CallLogBytes(*host_), 4 * LogCapture::kMaxLineBytes + 256);
+
+    // Many long calls: the log stays within its bytes, newest kept.
+    const std::string longText(100000, 'y');
+    for (int i = 0; i < 400; ++i)
+        Call("getStringFromKey", kSigText2, {"no-such-key-" + std::to_string(i), longText});
+    EXPECT_LE(CallLogBytes(*host_), 5u << 20);
+    EXPECT_LT(host_->callLog().size(), 400u);
+    EXPECT_EQ(host_->callLog().back().call.args[0], "no-such-key-399");
+    EXPECT_NE(host_->describe().find("older calls dropped"), std::string::npos);
+    // Short calls are kept whole, up to the count.
+    host_->clearCallLog();
+    for (int i = 0; i < 25000; ++i) Call("GetMyRank", kSigText1, {std::to_string(i)});
+    EXPECT_EQ(host_->callLog().size(), 20000u);
+    EXPECT_EQ(host_->callLog().front().call.args[0], "5000");
+}

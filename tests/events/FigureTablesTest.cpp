@@ -6,6 +6,7 @@
 
 #include "EventFixture.h"
 #include "events/HelperEvents.h"
+#include "events/PortalEventTable.h"
 #include "events/PortalRules.h"
 
 using events::FigureEventRow;
@@ -156,5 +157,32 @@ TEST_F(FigureTablesTest, CameoTextsAndSpecialMembers) {
 TEST_F(FigureTablesTest, PortalNeverDrawsACameo) {
     for (int n = -2; n < 200; ++n)
         for (int k : {0, 1, 24, 25, 26, 89998})
-            for (int r : {1, 13, 25}) EXPECT_LE(DrawPortalEvent(n, k, r).index, 25);
+            for (int r : {1, 13, 25}) EXPECT_LE(DrawPortalEvent(n, k, r).index, kPortalDrawTop);
+    for (const FigureEventRow& row : events::CameoEventTable())
+        for (int index = 0; index <= kPortalDrawTop; ++index)
+            EXPECT_STRNE(PortalEventName(index), row.name) << index;
+}
+
+// The index table: 0, 1, 2, ... without a clash or a gap; index 0 the confused
+// enemy, every other one an event of exactly one row table; the draw's range
+// inside the table.
+TEST_F(FigureTablesTest, EveryPortalIndexStartsOneEvent) {
+    const std::vector<PortalIndex>& table = PortalIndexTable();
+    ASSERT_GT(table.size(), static_cast<std::size_t>(kPortalDrawTop));
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].index, static_cast<int>(i)) << "a clash or a gap before index " << i;
+        if (i == 0) {
+            EXPECT_EQ(table[i].event, nullptr);
+            continue;
+        }
+        ASSERT_NE(table[i].event, nullptr) << i;
+        const std::string name = table[i].event;
+        int rows = 0;
+        for (const events::PortalEventRow& row : events::PortalEventTable()) rows += name == row.name;
+        for (const auto* figures : {&events::HelperEventTable(), &events::CameoEventTable()})
+            for (const FigureEventRow& row : *figures) rows += name == row.name;
+        EXPECT_EQ(rows, 1) << "index " << i << " " << name;
+    }
+    EXPECT_EQ(PortalEventName(static_cast<int>(table.size())), nullptr);
+    EXPECT_EQ(PortalEventName(-1), nullptr);
 }

@@ -2,8 +2,12 @@
 // through the battle step, the ice freeze and its release, the devil re-arm.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "battle/FightFixture.h"
 #include "events/EventSupport.h"
+#include "events/PortalRules.h"
 
 class MagicTest : public FightFixture {
   protected:
@@ -133,10 +137,25 @@ TEST_F(MagicTest, ThunderSendsOneBoltPerEnemyOnScreen) {
 // Every event the portal can draw, on a fresh battle, leaves nothing behind
 // once its time is over: no attack object, no event node, no pending timer,
 // the speed, size and shield states back to normal.
-class PortalEventsEndTest : public MagicTest {};
+class PortalEventsEndTest : public MagicTest {
+  protected:
+    static std::string EventAt(int index) {
+        const char* name = PortalEventName(index);
+        return name ? name : "";
+    }
+    // Every index of an event that the draw yields (0 to kPortalDrawTop).
+    static std::vector<int> DrawableIndices() {
+        std::set<std::string> drawn;
+        for (int index = 0; index <= kPortalDrawTop; ++index) drawn.insert(EventAt(index));
+        std::vector<int> out;
+        for (const PortalIndex& p : PortalIndexTable())
+            if (drawn.count(EventAt(p.index))) out.push_back(p.index);
+        return out;
+    }
+};
 
 TEST_F(PortalEventsEndTest, EveryDrawableEventEndsCleanly) {
-    for (int index = 0; index <= 26; ++index) {
+    for (int index : DrawableIndices()) {
         StartBattle();
         AddEnemy(UNDEAD_SMALL1, 1000000, 1, 250);
         AddEnemy(UNDEAD_BIG, 1000000, 1, 300);
@@ -157,7 +176,7 @@ TEST_F(PortalEventsEndTest, EveryDrawableEventEndsCleanly) {
                 EXPECT_NE(shown.rfind(prefix, 0), 0u) << "index " << index << " left " << shown;
         }
         const std::size_t weather = game->getChildByTag(events::kTagWeather) ? 1 : 0;
-        EXPECT_EQ(weather, index == 19 ? 1u : 0u) << "index " << index;
+        EXPECT_EQ(weather, EventAt(index) == "MRain" ? 1u : 0u) << "index " << index;
         EXPECT_FLOAT_EQ(Logic()->fSpeed, 1.0f) << "index " << index;
         EXPECT_FALSE(game->bUFOMode) << "index " << index;
         EXPECT_FALSE(game->bPuppyShield) << "index " << index;

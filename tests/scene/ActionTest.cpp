@@ -252,24 +252,105 @@ TEST_F(ActionTest, RepeatForeverCatchesUpOnALargeStepAndRunsZeroLengthCyclesOnce
     EXPECT_EQ(instants, 3);
 }
 
-TEST_F(ActionTest, TwoActionsOnOnePropertyTheLaterStartedWins) {
-    Node* a = addNode();
-    a->runAction(MoveTo::create(1, Vec2(100, 0)));
-    a->runAction(MoveBy::create(0.5f, Vec2(0, 50)));  // later: its value stands
-    Node* b = addNode();
-    b->runAction(MoveBy::create(0.5f, Vec2(0, 50)));
-    b->runAction(MoveTo::create(1, Vec2(100, 0)));
-    step(0.25f);
-    EXPECT_EQ(a->getPosition(), Vec2(0, 25));  // from its own start value, not added up
-    EXPECT_EQ(b->getPosition(), Vec2(25, 0));
-    step(0.5f);
-    // Both MoveBys end in this frame, each with its end state before or
-    // after the MoveTo's value by start order.
-    EXPECT_EQ(a->getPosition(), Vec2(0, 50));
-    EXPECT_EQ(b->getPosition(), Vec2(75, 0));
-    step(0.125f);  // the MoveTos go on alone
-    EXPECT_EQ(a->getPosition(), Vec2(87.5f, 0));
-    EXPECT_EQ(b->getPosition(), Vec2(87.5f, 0));
+// A hit hop as the battle runs it on the knight: a jump back by (-10, 0)
+// and a move forward by (10, 0).
+Action* Hop() {
+    return Sequence::create({JumpBy::create(0.3f, Vec2(-10, 0), 8, 1), MoveBy::create(0.2f, Vec2(10, 0))});
+}
+
+TEST_F(ActionTest, RelativeMovesStartedInTheAirSumAndEndWhereTheNodeStood) {
+    // Two hops overlapping in the air and a third while the first moves
+    // forward: each adds its own change, so the node lands on its start.
+    Node* n = addNode();
+    n->setPosition(Vec2(76, 328));
+    n->runAction(Hop());
+    step(1.0f / 60, 9);
+    n->runAction(Hop());
+    step(1.0f / 60, 12);
+    EXPECT_GT(n->getPositionY(), 328.5f);  // still in the air
+    n->runAction(Hop());
+    step(1.0f / 60, 60);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+    EXPECT_NEAR(n->getPositionX(), 76, 1e-3);
+    EXPECT_NEAR(n->getPositionY(), 328, 1e-3);
+    // A thousand overlapping hops drift by float rounding only (well under a
+    // tenth of a point).
+    for (int i = 0; i < 1000; ++i) {
+        n->runAction(Hop());
+        step(1.0f / 60, 7 + i % 5);
+    }
+    step(1.0f / 60, 60);
+    EXPECT_NEAR(n->getPositionX(), 76, 0.05);
+    EXPECT_NEAR(n->getPositionY(), 328, 0.05);
+}
+
+struct TogetherCase {
+    const char* name;
+    std::function<std::vector<Action*>()> make;  // started in this order
+    std::vector<std::pair<float, Vec2>> checks;  // time since start, position
+};
+
+TEST_F(ActionTest, RelativeAndAbsoluteMovesRunTogether) {
+    BezierConfig curve{Vec2(30, 0), Vec2(0, 90), Vec2(30, 90)};
+    const std::vector<TogetherCase> cases = {
+        {"two MoveBys sum",
+         [] {
+             return std::vector<Action*>{MoveBy::create(1, Vec2(100, 0)), MoveBy::create(0.5f, Vec2(0, 50))};
+         },
+         {{0.25f, Vec2(25, 25)}, {0.5f, Vec2(50, 50)}, {1, Vec2(100, 50)}}},
+        {"a JumpBy and a MoveBy sum",
+         [] {
+             return std::vector<Action*>{JumpBy::create(1, Vec2(100, 0), 50, 1),
+                                         MoveBy::create(1, Vec2(0, -20))};
+         },
+         {{0.5f, Vec2(50, 40)}, {1, Vec2(100, -20)}}},
+        {"a BezierBy and a MoveBy sum",
+         [curve] {
+             return std::vector<Action*>{BezierBy::create(1, curve), MoveBy::create(1, Vec2(10, 10))};
+         },
+         {{0.5f, Vec2(20, 72.5f)}, {1, Vec2(40, 10)}}},
+        {"a MoveTo sets; a MoveBy started later adds its change after it",
+         [] {
+             return std::vector<Action*>{MoveTo::create(1, Vec2(100, 0)), MoveBy::create(0.5f, Vec2(0, 50))};
+         },
+         {{0.25f, Vec2(25, 25)}, {0.75f, Vec2(75, 25)}, {0.875f, Vec2(87.5f, 0)}}},
+        {"a MoveTo started later sets over a MoveBy",
+         [] {
+             return std::vector<Action*>{MoveBy::create(0.5f, Vec2(0, 50)), MoveTo::create(1, Vec2(100, 0))};
+         },
+         {{0.25f, Vec2(25, 0)}, {0.75f, Vec2(75, 0)}}},
+        {"a JumpTo ends on its point whatever moves with it",
+         [] {
+             return std::vector<Action*>{MoveBy::create(1, Vec2(0, 30)),
+                                         JumpTo::create(1, Vec2(40, 40), 20, 2)};
+         },
+         {{1, Vec2(40, 40)}}},
+        {"a MoveBy goes on from a Place",
+         [] {
+             return std::vector<Action*>{
+                 MoveBy::create(1, Vec2(10, 0)),
+                 Sequence::create({DelayTime::create(0.5f), Place::create(Vec2(0, 100))})};
+         },
+         {{0.5f, Vec2(0, 100)}, {1, Vec2(5, 100)}}},
+        {"a BezierTo sets",
+         [curve] {
+             return std::vector<Action*>{MoveBy::create(1, Vec2(0, 500)), BezierTo::create(1, curve)};
+         },
+         {{1, Vec2(30, 0)}}},
+    };
+    for (const TogetherCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* n = addNode();
+        for (Action* a : c.make()) n->runAction(a);
+        float now = 0;
+        for (const auto& [at, where] : c.checks) {
+            step(at - now);
+            now = at;
+            EXPECT_NEAR(n->getPositionX(), where.x, 1e-3) << "at " << at;
+            EXPECT_NEAR(n->getPositionY(), where.y, 1e-3) << "at " << at;
+        }
+        n->removeFromParent();
+    }
     // Different properties combine.
     Node* c = addNode();
     c->runAction(MoveBy::create(1, Vec2(10, 0)));
