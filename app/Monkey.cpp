@@ -202,6 +202,9 @@ bool Monkey::exec(const std::string& line) {
         return fail("malformed step \"" + line + "\": " + error.message);
     }
     c->file = options_.scriptPath.empty() ? "monkey" : options_.scriptPath;
+    // A cloud restore loads every record anew and opens a fresh lobby, as a
+    // launch does: its first seconds are not held to the frame limit either.
+    if (line.find("Android_cloud_down_btn.png") != std::string::npos) launchedAt_ = gameSeconds_;
     const bool foreground = !runner_.inBackground();
     if (!runner_.execute(*c)) return fail("the step \"" + line + "\" failed");
     // The slowest frame of the step, and the lines that led to it (a tap's
@@ -514,6 +517,21 @@ bool Monkey::roundTrip() {
     if (tap.empty()) return true;
     if (!exec("# a round trip") || !exec(tap) || !exec("wait " + Fixed(uniform(4, 10), 2))) return false;
     if (where() != Where::Battle) return true;
+    if (chance(0.5)) {
+        // A longer fight: the mystery portal opens at the quarters of the stage clock.
+        static const char* const kFight[] = {"Short_Atk_Bt.png", "Long_Atk_Bt.png", "Heal_Bt.png",
+                                             "Attack1_Bt.png"};
+        for (int s = 0, n = 15 + pick(45); s < n && where() == Where::Battle && !runner_.quitting(); ++s) {
+            std::string step = tapOn("m_portal.png", false);
+            if (!step.empty())
+                ++mysteryPortals_;
+            else if (chance(0.7))
+                step = tapOn(kFight[pick(4)], false);
+            if (!step.empty() && !exec(step)) return false;
+            if (!exec("wait 1")) return false;
+        }
+        if (where() != Where::Battle) return true;
+    }
     const std::string ok = Commons::GetStringFromKey("ok", "OK"),
                       lobby = Commons::GetStringFromKey("gomain", "gomain");
     for (const auto& [content, text, seconds] :
@@ -548,11 +566,19 @@ bool Monkey::miniGame() {
 }
 
 bool Monkey::step() {
+    if (chance(0.6)) {
+        // A talk balloon: read on, as a player does.
+        std::string next = tapOn("Word_Nextbt.png", false);
+        if (!next.empty()) {
+            if (!exec(next) || !exec("wait 0.5")) return false;
+            return check();
+        }
+    }
     if (where() == Where::Lobby && chance(0.06)) {
         if (!roundTrip()) return false;
         return check();
     }
-    if (where() == Where::Lobby && chance(0.03)) {
+    if (where() == Where::Lobby && chance(0.05)) {
         if (!miniGame()) return false;
         return check();
     }
@@ -581,6 +607,35 @@ bool Monkey::step() {
     return check();
 }
 
+bool Monkey::pastTheGuides() {
+    if (!exec("# past the first-run guides")) return false;
+    // With the marks the set-up is a save of its own, stamped after every earlier one.
+    if (options_.saveMarks &&
+        !exec("record GameHelper TIME_FLAG " + std::to_string(engine::WallClock::now())))
+        return false;
+    const int floor = 2 + pick(39);
+    std::vector<std::string> lines = {"record GameHelper INTRO_G true", "record GameHelper BATTLE_S_G true",
+                                      "record Stage nNowB " + std::to_string(floor),
+                                      "record GameHelper bM true"};
+    if (!options_.saveMarks) {
+        // Keys for the mini-games and heroes grown with the floor, so fights
+        // last until the mystery portal opens (not with the marks: changes
+        // outside a save-all).
+        lines.push_back("record Money nKey 5");
+        static const int kBase[] = {100, 100, 5, 2, 8, 20};  // MP, HP, attack, defence, magic, heal
+        std::string stats;
+        for (int id = 1; id <= 6; ++id)
+            stats += std::string(id > 1 ? "," : "") + "{\\\"hero_data_id\\\":" + std::to_string(id) +
+                     ",\\\"Level\\\":" + std::to_string(floor) +
+                     ",\\\"Data\\\":" + std::to_string(kBase[id - 1] * (id == 1 ? 2 : floor)) + "}";
+        lines.push_back("record Hero arHeroList \"[" + stats + "]\"");
+    }
+    lines.insert(lines.end(), {"restart", "wait 1"});
+    for (const std::string& line : lines)
+        if (!exec(line)) return false;
+    return true;
+}
+
 int Monkey::run() {
     out_ << "monkey: seed " << options_.seed << ", " << options_.steps << " steps\n";
     out_.flush();
@@ -589,21 +644,13 @@ int Monkey::run() {
                  << " --time " << engine::WallClock::now()
                  << " --script THIS on a fresh profile replays it\n";
     if (!exec("wait 1")) return 1;
-    if (options_.seed % 2 == 0) {
-        // Half the runs start past the first-run guides, so battles come early.
-        if (!exec("# past the first-run guides")) return 1;
-        // With the marks the set-up is a save of its own, stamped after every earlier one.
-        if (options_.saveMarks &&
-            !exec("record GameHelper TIME_FLAG " + std::to_string(engine::WallClock::now())))
-            return 1;
-        const std::string floor = "record Stage nNowB " + std::to_string(2 + pick(39));
-        for (const std::string& line :
-             {std::string("record GameHelper INTRO_G true"), std::string("record GameHelper BATTLE_S_G true"),
-              floor, std::string("record GameHelper bM true"), std::string("restart"), std::string("wait 1")})
-            if (!exec(line)) return 1;
-    }
+    // Half the runs start past the first-run guides, so battles come early;
+    // the others play the first run a while, then go past them too.
+    if (options_.seed % 2 == 0 && !pastTheGuides()) return 1;
+    const long lateSkip = options_.seed % 2 == 0 ? 0 : std::min<long>(500, options_.steps / 4);
     if (!check()) return 1;
     for (stepNo_ = 1; stepNo_ <= options_.steps; ++stepNo_) {
+        if (stepNo_ == lateSkip && (!pastTheGuides() || !check())) return 1;
         if (!step()) return 1;
         if (stepNo_ % 1000 == 0) {
             out_ << "monkey: step " << stepNo_ << ": resident " << Fixed(Mb(ResidentBytes()), 1) << " MB\n";
@@ -671,8 +718,9 @@ int Monkey::run() {
     if (rssAfterFirstBattle_)
         out_ << "; after the first battle " << Fixed(Mb(rssAfterFirstBattle_), 1)
              << " MB resident; the last quarter's mean against the first's: resident " << Fixed(rss.first, 1)
-             << " -> " << Fixed(rss.last, 1) << " MB, images " << Fixed(images.first, 1) << " -> "
-             << Fixed(images.last, 1) << " MB";
+             << " -> " << Fixed(rss.last, 1) << " MB (growth " << Fixed(std::max(0.0, rss.growth()), 1)
+             << "), images " << Fixed(images.first, 1) << " -> " << Fixed(images.last, 1) << " MB (growth "
+             << Fixed(std::max(0.0, images.growth()), 1) << ")";
     out_ << "\n";
     out_.flush();
 #if defined(EF_MONKEY_TIMED)

@@ -11,13 +11,20 @@
 //   bounds of the first returns;
 // - no record was kept aside as unreadable ("KEY.bad..."), no store or host
 //   state file moved aside, no write of the store failed (the engine log);
-// - in a build without the sanitizers, no frame takes over 16 ms of CPU
-//   (but for the first seconds after a launch, which load the lobby's art).
+// - in an optimised build without the sanitizers: no frame takes over 16 ms
+//   of CPU (taps and keys included; but for the first seconds after a launch,
+//   which load the lobby's art), and after the first battle neither the
+//   resident size nor the images held grow (the mean of the last quarter of
+//   the samples against the first quarter's and the first half's highest).
 // Even seeds start past the first-run guides on a floor from 2 to 40 with the
-// mini-games on, so battles, the portal and the mini-game panel come early;
-// the monkey opens the mini-games and taps the mystery portal when they show. The still check ignores labels
-// that only tick (digits). The same seed plays the same run. The summary gives the resident size after the
-// first battle and at the end.
+// mini-games on and keys for them; odd seeds play the first run for a quarter
+// of the steps (at most 500), then go past the guides the same way. The monkey
+// reads talk balloons on, opens the mini-games, stays in some battles long
+// enough for the mystery portal and taps it when it shows. The still check
+// ignores labels that only tick (digits). The same seed plays the same run.
+// The summary counts the battles, portals and mini-games, the taps over 4 ms,
+// the images decoded on the frame thread, and gives the resident size and the
+// images' bytes with their trend.
 
 #include <array>
 #include <cstdint>
@@ -93,6 +100,9 @@ class Monkey {
     bool roundTrip();
     // The mini-game panel and one of its games: false when a step failed.
     bool miniGame();
+    // The records of a player past the first-run guides on a floor from 2 to
+    // 40 with the mini-games on, then a relaunch: false when a step failed.
+    bool pastTheGuides();
     bool check();
     bool fail(const std::string& what);
     Where where() const;
