@@ -30,16 +30,17 @@
 #include "platform/desktop/DesktopAudio.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/DesktopWindow.h"
+#include "platform/desktop/SaveCodec.h"
 #include "platform/desktop/SceneProbe.h"
 #include "platform/net/HttpClient.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
 #include "platform/scene/Touch.h"
-#include "platform/visuals/FrameSignature.h"
 #include "platform/visuals/Image.h"
 #include "platform/visuals/RenderTexture.h"
 #include "platform/visuals/Renderer.h"
 #include "platform/visuals/Resources.h"
+#include "platform/visuals/ScrollView.h"
 #include "platform/visuals/Texture.h"
 #include "state/Constants.h"
 
@@ -229,6 +230,30 @@ bool ValueMatches(engine::RefObject* v, const std::string& expected, std::string
     return false;
 }
 
+// A session ran on this profile before: the host's state (or what is left
+// of it) is there. The settings store is made before any of it.
+bool ProfileWasUsed(const std::string& dir) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        const std::string n = e.path().filename().string();
+        if (n == "host.json" || n.rfind("host.json.bad", 0) == 0 || n == "cloud.json" || n == "analytics.log")
+            return true;
+    }
+    return false;
+}
+
+// The account id the saved game holds (GameHelper "strUserId" once "bIdFix"
+// is set); "" when there is none.
+std::string StoredAccountId() {
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    if (!store.hasKey(DATA_KEY_GAME_HELPER)) return "";
+    engine::ObjectDict* d =
+        engine::Json::ParseDict(engine::SaveCodec::Decode(store.getStringForKey(DATA_KEY_GAME_HELPER)));
+    auto* fixed = d ? d->get<engine::BoolObject>("bIdFix") : nullptr;
+    auto* id = d ? d->get<engine::StringObject>("strUserId") : nullptr;
+    return fixed && fixed->getValue() && id ? id->getString() : "";
+}
+
 }  // namespace
 
 // ---- options ----
@@ -244,7 +269,7 @@ std::string DefaultProfileDir() {
 std::string RunnerUsage() {
     return "usage: emberfall [--profile DIR] [--script FILE] [--headless] [--seed N] [--time EPOCH]\n"
            "                 [--shots DIR] [--frames N] [--video-seconds S] [--server URL]\n"
-           "                 [--assets DIR]... [--quiet] [--verbose]\n"
+           "                 [--assets DIR]... [--quiet] [--verbose] [--renderer auto|gpu|software]\n"
            "                 [--monkey STEPS [--monkey-script FILE] [--save-marks]] [--kill-loop KILLS]\n";
 }
 
@@ -269,6 +294,10 @@ bool ParseRunnerArgs(const std::vector<std::string>& args, RunnerOptions& out, s
             out.quiet = true;
         } else if (a == "--verbose") {
             out.verbose = true;
+        } else if (a == "--renderer") {
+            if (!value(v) || (v != "auto" && v != "gpu" && v != "software"))
+                return fail("--renderer needs auto, gpu or software");
+            out.renderer = v;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else if (a == "--profile") {
@@ -325,8 +354,10 @@ Runner::Runner(RunnerOptions options, AppHooks hooks, std::ostream& out, std::os
 Runner::~Runner() {
     finish();
     engine::AudioEngine::instance().setOutput(nullptr);
-    renderer_.reset();
-    if (window_) engine::LogCapture::instance().setFile("", 0);
+    if (window_) {
+        engine::SetMessageBoxPresenter(nullptr);
+        engine::LogCapture::instance().setFile("", 0);
+    }
     window_.reset();
     if (engine::HostBridge::backend() == host_.get()) engine::HostBridge::setBackend(nullptr);
     host_.reset();
@@ -337,9 +368,11 @@ Runner::~Runner() {
 bool Runner::lockProfile() {
     // flock: the lock goes with the process, also when it is killed.
     const std::string path = (fs::path(options_.profileDir) / "lock").string();
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link planted there: its target would get the pid.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
-        err_ << "emberfall: cannot open the profile lock " << path << "\n";
+        err_ << "emberfall: cannot open the profile lock " << path
+             << (errno == ELOOP ? " (it is a symbolic link; remove it)" : "") << "\n";
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -437,7 +470,10 @@ bool Runner::start() {
         const std::string path = (fs::path(options_.profileDir) / "log.txt").string();
         if (!log.setFile(path, kLogFileBytes)) err_ << "emberfall: cannot write the log " << path << "\n";
         std::string why;
-        window_ = engine::DesktopWindow::Open(394, 700, "Emberfall", &why);
+        const engine::RenderPath drawPath = options_.renderer == "gpu"        ? engine::RenderPath::Gpu
+                                            : options_.renderer == "software" ? engine::RenderPath::Software
+                                                                              : engine::RenderPath::Auto;
+        window_ = engine::DesktopWindow::Open(394, 700, "Emberfall", drawPath, &why);
         if (!window_) {
             log.setFile("", 0);
             err_ << "emberfall: cannot open a window on the display "
@@ -447,6 +483,12 @@ bool Runner::start() {
                  << " (" << why << "); use --headless to run without one\n";
             return false;
         }
+        engine::Log("window: drawn by the %s path", window_->describePath().c_str());
+        // The game's message boxes show over the window; the game waits.
+        engine::SetMessageBoxPresenter(
+            [w = window_.get()](const std::string& text, const std::string& title) {
+                w->showMessage(title, text);
+            });
         std::string audioWhy;
         if (auto audio = engine::OpenDesktopAudio(&audioWhy)) {
             engine::AudioEngine::instance().setOutput(std::move(audio));
@@ -471,12 +513,11 @@ bool Runner::start() {
 
     const std::string storePath = (fs::path(options_.profileDir) / "settings.db").string();
     engine::SettingsStore& store = engine::SettingsStore::instance();
-    if (!store.open(storePath) && !store.openError().empty()) {
-        // A full disk or a permission, not a damaged store: nothing is touched and the game does not start.
+    if (!store.open(storePath, ProfileWasUsed(options_.profileDir))) {
+        // In use by another process, a full disk or a permission, not a damaged store: nothing is
+        // touched (host.json is not written before the store is open) and the game does not start.
         std::string message = "cannot open the settings store " + storePath + " (" + store.openError() + ")";
         err_ << "emberfall: " << message << "\n";
-        if (!options_.headless && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")))
-            engine::DesktopWindow::ShowError("Emberfall", "The game cannot start: " + message + ".");
         return false;
     }
     if (options_.server) engine::NetSettings::SetServerRoot(*options_.server);
@@ -484,6 +525,7 @@ bool Runner::start() {
     engine::DesktopHostOptions ho;
     ho.profileDir = options_.profileDir;
     ho.videoSeconds = options_.videoSeconds;
+    ho.storedAccountId = StoredAccountId();
     host_ = std::make_unique<engine::DesktopHost>(ho);
     // texts/en.json, then every texts/en-*.json beside it (one per screen family), in name order.
     std::string texts = files.fullPathForFilename("texts/en.json");
@@ -537,22 +579,7 @@ void Runner::stepFrame() {
     if (window_) {
         // Drawn only when the picture changed; otherwise the window keeps
         // the last frame (shown again when the window asks for it).
-        engine::Scene* s = d->getRunningScene();
-        const std::uint64_t signature =
-            engine::FrameSignature(s, d->getContentScaleFactor()) ^ reinterpret_cast<std::uintptr_t>(s);
-        if (!renderer_ || signature != lastSignature_) {
-            if (!renderer_)
-                renderer_ =
-                    std::make_unique<engine::SoftwareRenderer>(engine::SoftwareRenderer::ForDirector());
-            renderer_->clear(engine::Color4B(0, 0, 0, 255));
-            if (s) renderer_->render(s);
-            window_->present(renderer_->image());
-            lastSignature_ = signature;
-            ++framesDrawn_;
-        } else if (exposed_) {
-            window_->presentAgain();
-        }
-        exposed_ = false;
+        if (window_->showFrame(d->getRunningScene())) ++framesDrawn_;
     }
     const double frameCpu = ThreadCpuSeconds() - cpuBefore + inputCpu_;
     inputCpu_ = 0;
@@ -584,16 +611,35 @@ void Runner::handleWindow() {
             case engine::WindowEvent::Back:
                 Director::getInstance()->dispatchBackKey();
                 break;
+            case engine::WindowEvent::Wheel:
+                engine::ScrollWheelAt(Director::getInstance()->getRunningScene(), engine::Vec2(e.x, e.y),
+                                      e.dx, e.dy);
+                break;
+            case engine::WindowEvent::Background:
+                background();
+                break;
+            case engine::WindowEvent::Foreground:
+                foreground();
+                break;
             case engine::WindowEvent::Screenshot: {
+                // What the window shows, at its own size.
                 fs::path dir = options_.shotsDir.empty() ? fs::path(options_.profileDir) / "shots"
                                                          : fs::path(options_.shotsDir);
                 std::error_code ec;
+                if (options_.shotsDir.empty() && fs::is_symlink(dir, ec)) {
+                    // The profile's own folder, not one a link planted there points at.
+                    err_ << "emberfall: screenshot failed: " << dir.string() << " is a symbolic link\n";
+                    break;
+                }
                 fs::create_directories(dir, ec);
                 std::string path = (dir / ("shot-" + std::to_string(engine::WallClock::now()) + "-" +
                                            std::to_string(++shots_) + ".png"))
                                        .string();
                 std::string why;
-                if (shot(path, &why))
+                const engine::Image picture = window_->capture(Director::getInstance()->getRunningScene());
+                if (picture.empty())
+                    err_ << "emberfall: screenshot failed: nothing is shown yet\n";
+                else if (engine::WriteImageFile(path, picture, engine::ImageFormat::PNG, &why))
                     err_ << "emberfall: screenshot " << path << "\n";
                 else
                     err_ << "emberfall: screenshot failed: " << why << "\n";
@@ -601,9 +647,6 @@ void Runner::handleWindow() {
             }
             case engine::WindowEvent::Close:
                 quit_ = true;
-                break;
-            case engine::WindowEvent::Redraw:
-                exposed_ = true;
                 break;
         }
     }
@@ -626,7 +669,12 @@ void Runner::finish() {
     if (!started_ || finished_) return;
     finished_ = true;
     background();  // like closing the app: everything is saved
-    engine::SettingsStore::instance().flush();
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    store.flush();
+    // Writes the store could not take yet get a moment more (another
+    // process holding it, a full disk); what is left then is lost.
+    if (!store.waitForWrites(std::chrono::seconds(3)))
+        engine::Log("settings store: %zu writes failed before the quit; they are lost", store.pendingCount());
     if (engine::HttpClient::hasInstance()) {
         // Requests sent on the way out (the progress upload) get a moment to
         // reach the server; their replies are not delivered.
@@ -640,9 +688,20 @@ void Runner::finish() {
 std::optional<std::string> Runner::outputPath(const std::string& file) const {
     fs::path p(file);
     if (p.is_absolute()) return p.string();
-    // A relative name stays inside the shots folder.
+    // A relative name stays inside the shots folder, also where a folder or
+    // the file in it is a symbolic link: the path is resolved, links
+    // included, before it is checked.
     fs::path inside = p.lexically_normal();
     if (inside.empty() || *inside.begin() == "..") return std::nullopt;
+    std::error_code ec;
+    const fs::path root =
+        fs::absolute(options_.shotsDir.empty() ? fs::path(".") : fs::path(options_.shotsDir), ec);
+    const fs::path realRoot = fs::weakly_canonical(root, ec);
+    if (ec) return std::nullopt;
+    const fs::path target = fs::weakly_canonical(root / inside, ec);
+    if (ec) return std::nullopt;
+    const fs::path rel = target.lexically_relative(realRoot);
+    if (rel.empty() || *rel.begin() == ".." || rel == ".") return std::nullopt;
     if (options_.shotsDir.empty()) return inside.string();
     return (fs::path(options_.shotsDir) / inside).string();
 }
@@ -664,10 +723,8 @@ bool Runner::writeOrPrint(const std::optional<std::string>& file, const std::str
     const std::string& path = *target;
     std::error_code ec;
     if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << text;
-    f.close();
-    if (!f) return fail(c, "cannot write " + path);
+    // Made anew: a link at the name is replaced, never written through.
+    if (!engine::FileUtils::writeFileAtomic(path, text)) return fail(c, "cannot write " + path);
     return true;
 }
 

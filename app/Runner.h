@@ -25,7 +25,6 @@
 namespace engine {
 class DesktopHost;
 class DesktopWindow;
-class SoftwareRenderer;
 }  // namespace engine
 
 namespace runner {
@@ -42,7 +41,8 @@ struct RunnerOptions {
     std::optional<std::string> server;  // game-server root to store in the profile
     std::vector<std::string> assetRoots;
     bool quiet = false;
-    bool verbose = false;  // echo the whole engine log to stderr, also in a window
+    bool verbose = false;           // echo the whole engine log to stderr, also in a window
+    std::string renderer = "auto";  // how the window draws: auto, gpu or software
     bool help = false;
     long monkeySteps = 0;      // > 0: the seeded monkey plays that many steps (Monkey.h)
     std::string monkeyScript;  // where the monkey writes its steps ("" = nowhere)
@@ -123,7 +123,6 @@ class Runner {
     std::string scriptName_;
     std::unique_ptr<engine::DesktopHost> host_;
     std::unique_ptr<engine::DesktopWindow> window_;
-    std::unique_ptr<engine::SoftwareRenderer> renderer_;
     bool started_ = false;
     bool finished_ = false;
     bool quit_ = false;
@@ -136,11 +135,9 @@ class Runner {
     double waitWorstCpu_ = 0;  // the slowest frame of the current wait
     unsigned long shots_ = 0;
     unsigned launches_ = 0;
-    double nextFrameAt_ = 0;           // window pacing, seconds on the steady clock
-    int lockFd_ = -1;                  // the profile's lock, held while the runner lives
-    std::uint64_t lastSignature_ = 0;  // of the frame the window shows
+    double nextFrameAt_ = 0;  // window pacing, seconds on the steady clock
+    int lockFd_ = -1;         // the profile's lock, held while the runner lives
     unsigned long framesDrawn_ = 0;
-    bool exposed_ = false;  // the window asked to be shown again
     bool reviewedLoaded_ = false;
     std::vector<ReviewedCase> reviewed_;  // assets/layout-reviewed.tsv
 };

@@ -61,10 +61,10 @@ inline bool FastMode() {
 namespace battle {
 
 inline std::string FontName() {
-    return Commons::GetStringFromKey("font_name", "Thonburi");
+    return Commons::GetFontName();
 }
 inline std::string FontName2() {
-    return Commons::GetStringFromKey("font_name2", "Thonburi");
+    return Commons::GetFontName(Commons::FontKey::Second);
 }
 
 }  // namespace battle

@@ -68,10 +68,10 @@ std::string Text(const std::string& key, const std::string& fallback) {
     return Commons::GetStringFromKey(key, fallback);
 }
 std::string NumberFont() {
-    return Commons::GetStringFromKey("font_name2", "Thonburi");
+    return Commons::GetFontName(Commons::FontKey::Second);
 }
 std::string GuideFont() {
-    return Commons::GetStringFromKey("font_name", "Thonburi");
+    return Commons::GetFontName();
 }
 
 engine::ParticleSystem* Burst(const std::string& plist, float life, float duration) {

@@ -60,7 +60,7 @@ void SetRandomSource(RandomSource source);
 // Host text of key with the key itself as the default.
 using gameshared::Text;
 std::string Text(const std::string& key, const std::string& fallback);
-// Font of host text "font_name2" / "font_name" (default "Thonburi").
+// Commons::GetFontName: Second / Main.
 std::string NumberFont();
 std::string GuideFont();
 

@@ -98,7 +98,7 @@ void Game::GameResumeAll() {
     if (arUndead) {
         for (std::size_t i = 0; i < arUndead->count(); ++i) {
             auto* item = arUndead->at<UndeadItem>(i);
-            if (!item) continue;
+            if (!item || item->bIceHeld) continue;  // the ice freeze holds it until its end
             if (engine::Node* s = getChildByTag(item->nID + kTagUndeadBase)) s->resumeSchedulerAndActions();
         }
     }

@@ -42,4 +42,5 @@ class UndeadItem : public engine::RefObject {
     bool bEventMark = false;
     bool bActive = true;
     bool bFromLeft = false;
+    bool bIceHeld = false;  // paused by the ice freeze until its end
 };

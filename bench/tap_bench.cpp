@@ -41,10 +41,11 @@ struct Figure {
         if (ms.empty()) return;
         double sum = 0;
         for (double m : ms) sum += m;
-        std::printf("%s, tap to the next frame in thread CPU: worst %.3f ms, mean %.3f ms over %zu taps (target <= "
-                    "%.0f ms)\n",
-                    what, *std::max_element(ms.begin(), ms.end()), sum / static_cast<double>(ms.size()), ms.size(),
-                    target);
+        std::printf(
+            "%s, tap to the next frame in thread CPU: worst %.3f ms, mean %.3f ms over %zu taps (target <= "
+            "%.0f ms)\n",
+            what, *std::max_element(ms.begin(), ms.end()), sum / static_cast<double>(ms.size()), ms.size(),
+            target);
     }
 };
 Figure g_pause{"opening the pause panel in a battle", 2, {}};

@@ -337,6 +337,7 @@ void MainBtnLayer::GetMindGold(engine::Node*) {
 }
 
 void MainBtnLayer::TouchInvestBtn(engine::RefObject*) {
+    if (ButtonPanel::PopupUp(this)) return;
     panel::Records r = panel::Records::Get();
     if (!r.ok() || !r.helper->INTRO_G) return;
     Intro* lobby = panel::Lobby(this);

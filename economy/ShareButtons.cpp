@@ -91,7 +91,7 @@ void MainBtnLayer::TouchMysteryBtn(engine::RefObject* sender) {
     closeMenu->setPosition(0, 0);
     bg->addChild(closeMenu, 0, MainBtnLayerTag::kCloseMenu);
 
-    std::string font = Commons::GetStringFromKey("font_name", "Thonburi");
+    std::string font = Commons::GetFontName();
     engine::LabelTTF* title =
         Commons::CreateTextLabel(Commons::GetStringFromKey("mys_title", "MYSTERY POTAL GAME"), font, 20);
     title->setAnchorPoint({0, 0});

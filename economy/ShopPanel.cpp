@@ -216,6 +216,7 @@ void SevenDayGiftRow(MainBtnLayer* layer, PanelList& list, const GameHelperData*
 }  // namespace
 
 void MainBtnLayer::TouchTreasureBtn(engine::RefObject*) {
+    if (ButtonPanel::PopupUp(this)) return;
     panel::Records r = panel::Records::Get();
     if (!r.ok() || !r.helper->INTRO_G) return;
     Intro* lobby = panel::Lobby(this);

@@ -299,6 +299,7 @@ void Game::IceFreeze() {
         if (!s) continue;
         if (auto* sp = dynamic_cast<Speed*>(s->getActionByTag(SpeedActionTag))) sp->setSpeed(0.7f);
         s->pauseSchedulerAndActions();
+        u->bIceHeld = true;
     }
 }
 
@@ -320,7 +321,10 @@ void Game::IceMagicDone(Node*) {
         Sprite* s = EnemySprite(this, u);
         if (!s) continue;
         if (auto* sp = dynamic_cast<Speed*>(s->getActionByTag(SpeedActionTag))) sp->setSpeed(1.0f);
-        s->resumeSchedulerAndActions();
+        // A pause that is still on (a banner, a popup, the pause screen)
+        // keeps it paused; its own resume lets it go.
+        if (u->bIceHeld && !bPause) s->resumeSchedulerAndActions();
+        u->bIceHeld = false;
     }
     const std::pair<int, float> fades[] = {{kTagIce3, 0.4f}, {kTagIce2, 0.7f}, {kTagIce1, 0.1f}};
     for (const auto& f : fades) {

@@ -90,7 +90,7 @@ void Game::CreateMiniManBattleBtn() {
 
 void Game::CreateSucessCounter() {
     pScoreLabel = Commons::CreateTextLabel(Commons::IntToString(pLogic->nMiniScore),
-                                           Commons::GetStringFromKey("font_name2", "Thonburi"), 40);
+                                           Commons::GetFontName(Commons::FontKey::Second), 40);
     pScoreLabel->setAnchorPoint(Vec2(0, 0));
     pScoreLabel->setPosition(Vec2(197 - pScoreLabel->getContentSize().width / 2, 600));
     addChild(pScoreLabel, 8);

@@ -20,21 +20,19 @@ float Rounded(float v) {
     return std::trunc(v);
 }
 
-std::string FontOf(const char* key) {
-    return Commons::GetStringFromKey(key, "Thonburi");
-}
-
 engine::LabelTTF* Title(const std::string& text, float size) {
-    engine::LabelTTF* label = Commons::CreateTextLabel(text, FontOf("font_name"), size);
+    engine::LabelTTF* label = Commons::CreateTextLabel(text, Commons::GetFontName(), size);
     label->setColor(kTitleColour);
     label->enableStroke(kStrokeColour, kStrokeWidth);
     label->setAnchorPoint({0, 0});
     return label;
 }
 
-engine::LabelTTF* Body(const std::string& text, const char* fontKey, float size, const engine::Size& box) {
-    engine::LabelTTF* label = Commons::CreateTextLabel(
-        text, FontOf(fontKey), size, box, engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+engine::LabelTTF* Body(const std::string& text, Commons::FontKey fontKey, float size,
+                       const engine::Size& box) {
+    engine::LabelTTF* label =
+        Commons::CreateTextLabel(text, Commons::GetFontName(fontKey), size, box,
+                                 engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     label->setColor(kBodyColour);
     label->enableStroke(kStrokeColour, kStrokeWidth);
     label->setAnchorPoint({0, 0});
@@ -98,7 +96,7 @@ engine::Sprite* GameHelper::GetPopUp1BtnSprite(engine::Sprite* icon, const std::
     PlaceHeader(W, icon, titleLabel, 0.8f, 157, 0.8f * WidthOf(icon));
     panel->addChild(titleLabel, 0);
 
-    engine::LabelTTF* body = Body(text, "font_name", 12, {260, 100});
+    engine::LabelTTF* body = Body(text, Commons::FontKey::Main, 12, {260, 100});
     body->setPosition({W / 2 - WidthOf(body) / 2, 62});
     panel->addChild(body, 0);
 
@@ -120,7 +118,7 @@ engine::Sprite* GameHelper::GetPopUp2BtnSprite2(engine::Sprite* icon, const std:
     PlaceHeader(W, icon, titleLabel, factor, noBody ? 394 : 160, factor * WidthOf(icon));
     panel->addChild(titleLabel, 0);
 
-    engine::LabelTTF* body = Body(text, "font_name", 14, {254, 100});
+    engine::LabelTTF* body = Body(text, Commons::FontKey::Main, 14, {254, 100});
     body->setPosition({W / 2 - WidthOf(body) / 2, 62});
     panel->addChild(body, 0);
 
@@ -145,7 +143,7 @@ engine::Sprite* GameHelper::GetPopUp2BtnSprite(engine::Sprite* icon, const std::
     PlaceHeader(W, icon, titleLabel, 0.5f, 469, titleIconWidth);
     panel->addChild(titleLabel, 0);
 
-    engine::LabelTTF* body = Body(text, "font_name2", 14, {254, 100});
+    engine::LabelTTF* body = Body(text, Commons::FontKey::Second, 14, {254, 100});
     body->setPosition({W / 2 - WidthOf(body) / 2, 137});
     panel->addChild(body, 0);
 

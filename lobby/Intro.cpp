@@ -43,7 +43,7 @@ const char* const kPreloadEffects[] = {"btn1.wav",      "btn2.mp3",     "me_down
                                        "thunder.wav",   "dragon.mp3",   "bigsword.wav",  "blackhole.wav"};
 
 std::string FontName() {
-    return Commons::GetStringFromKey("font_name", "Thonburi");
+    return Commons::GetFontName();
 }
 
 // Fade in 1 s, stay 1 s, fade out 1 s, from transparent.
@@ -298,7 +298,7 @@ void Intro::MakeDungeonReal() {
     const bool introDone = data && data->INTRO_G;
     const int floor = lobby::Floor();
     const std::string portalText = introDone ? "B" + Commons::IntToString(floor) + "F" : "Start";
-    pPortalLabel = Commons::CreateTextLabel(portalText, Commons::GetStringFromKey("font_name2", "Thonburi"),
+    pPortalLabel = Commons::CreateTextLabel(portalText, Commons::GetFontName(Commons::FontKey::Second),
                                             floor < 1000 ? 13 : 8);
     CentreOn(pPortalLabel, pPortalItem);
     pPortalItem->addChild(pPortalLabel, 1);
@@ -319,15 +319,21 @@ void Intro::MakeDungeonReal() {
     if (MoneyData* money = lobby::Money())
         SocialManager::CreateInstance()->RecordScore(Commons::DoubleToString(money->nCoin), "G");
 
-    if (!helper->bPopupOpen && data) {
-        if (!data->CHG) {
-            ChangeNotice();
-        } else if (floor > 40) {
-            if (!data->STEvent) {
-                if (EventPopup()) data->STEvent = true;
-            } else if (floor > 50) {
-                data->IAPE = true;
-            }
+    FloorPopups();
+}
+
+void Intro::FloorPopups() {
+    GameHelper* helper = lobby::Helper();
+    GameHelperData* data = helper->pGameHelperData;
+    if (helper->bPopupOpen || helper->bSignInCover || !data) return;
+    const int floor = lobby::Floor();
+    if (!data->CHG) {
+        ChangeNotice();
+    } else if (floor > 40) {
+        if (!data->STEvent) {
+            if (EventPopup()) data->STEvent = true;
+        } else if (floor > 50) {
+            data->IAPE = true;
         }
     }
 }

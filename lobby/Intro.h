@@ -230,6 +230,10 @@ class Intro : public engine::Layer {
     void ShowUpdateShowPopup(const std::string& text);
     // The floor build's one-time change notice ("CHG") with its gem refund.
     void ChangeNotice();
+    // The floor view's due popup: the change notice, else from floor 41 the
+    // start event once. Waits while a popup or the sign-in cover is up (the
+    // cover's end tries again), so a mark is set only when the player sees it.
+    void FloorPopups();
     void UpdateShowPopupClose(engine::RefObject* sender);
     // "1st :", "2nd :", "3rd :", then "Nth :".
     static std::string RewardStepText(int n);

@@ -57,8 +57,8 @@ void Intro::MakeGDPRPopup(float /*dt*/) {
     panel->setPosition(197 - size.width / 2, 350 - size.height / 2);
     addChild(panel, 8, LOBBY_TAG_CHOICE_POPUP);
 
-    LabelTTF* heading = Commons::CreateTextLabel(Commons::GetStringFromKey("notify", "Notify"),
-                                                 Commons::GetStringFromKey("font_name", "Thonburi"), 18);
+    LabelTTF* heading =
+        Commons::CreateTextLabel(Commons::GetStringFromKey("notify", "Notify"), Commons::GetFontName(), 18);
     heading->setAnchorPoint(Vec2(0, 0));
     heading->setPosition(size.width / 2 - heading->getContentSize().width / 2,
                          size.height - 18 - heading->getContentSize().height);

@@ -31,9 +31,9 @@ void Intro::FieldGuide(bool, const std::string& text, int showSeconds, int delay
     banner->setPosition(197 - bs.width / 2, 440);
     addChild(banner, 11, LOBBY_TAG_GUIDE_BANNER);
 
-    engine::LabelTTF* label = Commons::CreateTextLabel(
-        text, Commons::GetStringFromKey("font_name", "Thonburi"), 12, engine::Size(320, 80),
-        engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+    engine::LabelTTF* label =
+        Commons::CreateTextLabel(text, Commons::GetFontName(), 12, engine::Size(320, 80),
+                                 engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     label->setAnchorPoint({0, 0});
     const engine::Size ls = label->getContentSize();
     label->setPosition(bs.width / 2 - ls.width / 2, bs.height / 2 - ls.height / 2);

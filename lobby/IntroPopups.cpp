@@ -37,8 +37,7 @@ MenuItemImage* Button(bool confirm, const std::string& label, float size, Intro*
                 : Commons::CreateImageMenuItem("Yellow_Btn.png", "Yellow_Btn_t.png", target, fn);
     item->setAnchorPoint(Vec2(0, 0));
     if (confirm) item->setTag(1);
-    LabelTTF* text =
-        Commons::CreateTextLabel(label, Commons::GetStringFromKey("font_name", "Thonburi"), size);
+    LabelTTF* text = Commons::CreateTextLabel(label, Commons::GetFontName(), size);
     text->setAnchorPoint(Vec2(0, 0));
     text->setColor(Color3B(100, 50, 10));
     text->setPosition(item->getContentSize().width / 2 - text->getContentSize().width / 2,

@@ -36,7 +36,7 @@ Action* Blink() {
 }
 
 LabelTTF* Label(const std::string& text, float size, const Color3B& colour) {
-    LabelTTF* l = Commons::CreateTextLabel(text, Commons::GetStringFromKey("font_name", "Thonburi"), size);
+    LabelTTF* l = Commons::CreateTextLabel(text, Commons::GetFontName(), size);
     l->setAnchorPoint(Vec2(0, 0));
     l->setColor(colour);
     return l;

@@ -29,8 +29,7 @@ MenuItemImage* MenuButton(const std::string& image, const std::string& label, bo
     MenuItemImage* item = Commons::CreateImageMenuItem(image + ".png", image + "_t.png", target, fn);
     item->setAnchorPoint(Vec2(0, 0));
     if (label.empty()) return item;
-    LabelTTF* text = Commons::CreateTextLabel(label, Commons::GetStringFromKey("font_name", "Thonburi"),
-                                              signIn ? 10.0f : 12.0f);
+    LabelTTF* text = Commons::CreateTextLabel(label, Commons::GetFontName(), signIn ? 10.0f : 12.0f);
     text->setAnchorPoint(Vec2(0, 0));
     const Size& size = item->getContentSize();
     const float x = size.width / 2 - text->getContentSize().width / 2;
@@ -162,6 +161,8 @@ void Intro::HideScreenForGoogle() {
     removeChildByTag(LOBBY_TAG_SIGN_IN_COVER, true);
     GameHelper::CreateInstance()->bSignInCover = false;
     unschedule(&Intro::SignInCoverTimeOut);
+    // A popup the floor view held back while the cover was up.
+    if (pPortalItem) FloorPopups();
 }
 
 void Intro::SignInCoverTimeOut(float /*dt*/) {

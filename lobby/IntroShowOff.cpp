@@ -32,7 +32,7 @@ bool Intro::GoShowOff() {
     if (PopupShown()) return false;
     GamePauseAll();
     if (SoundOn()) AudioEngine::instance().playEffect("area_pass.mp3");
-    const std::string font = Commons::GetStringFromKey("font_name", "Thonburi");
+    const std::string font = Commons::GetFontName();
 
     Sprite* panel = Commons::CreateSprite("PopupBg.png");
     panel->setAnchorPoint(Vec2(0, 0));

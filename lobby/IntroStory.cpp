@@ -71,7 +71,8 @@ void Intro::DoStoryActions(int actions) {
 }
 
 bool Intro::RunStoryTick(const StoryScripts::Script& script) {
-    if (bBigTalkOpen) return true;
+    // A popup is answered before the story talks over it.
+    if (bBigTalkOpen || GameHelper::CreateInstance()->bPopupOpen || PopupShown()) return true;
     if (nStoryStep >= 0 && static_cast<std::size_t>(nStoryStep) < script.lines.size()) {
         const StoryScripts::Line& line = script.lines[static_cast<std::size_t>(nStoryStep)];
         ShowBigTalk(Commons::GetStringFromKey(line.key, line.key), line.speaker);

@@ -26,7 +26,7 @@ void Intro::ShowTimedTalk(const std::string& image, Sprite* sprite, const std::s
     balloon->setPosition(owner.width / 2 - size.width / 2, owner.height);
     sprite->addChild(balloon, 5);
 
-    const std::string font = Commons::GetStringFromKey("font_name2", "Thonburi");
+    const std::string font = Commons::GetFontName(Commons::FontKey::Second);
     LabelTTF* label = Commons::CreateTextLabel(text, font, static_cast<float>(fontSize));
     label->setAnchorPoint(Vec2(0, 0));
     const Size& textSize = label->getContentSize();
@@ -73,7 +73,7 @@ void Intro::ShowBigTalk(const std::string& text, int talkType) {
     portrait->setPosition(13, 118);
     balloon->addChild(portrait, 5);
 
-    const std::string font = Commons::GetStringFromKey("font_name", "Thonburi");
+    const std::string font = Commons::GetFontName();
     LabelTTF* label = Commons::CreateTextLabel(text, font, 15, Size(256, 93), TextHAlignment::CENTER,
                                                TextVAlignment::CENTER);
     label->setAnchorPoint(Vec2(0, 0));

@@ -54,7 +54,7 @@ Sprite* Corner(const std::string& image) {
 }
 
 std::string MainFont() {
-    return Commons::GetStringFromKey("font_name", "Thonburi");
+    return Commons::GetFontName();
 }
 
 LabelTTF* CornerLabel(const std::string& text, float size) {

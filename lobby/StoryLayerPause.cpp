@@ -33,7 +33,7 @@ std::string Setting(const char* key, const char* fallback) {
 }
 
 std::string FontName() {
-    return Commons::GetStringFromKey("font_name", "Thonburi");
+    return Commons::GetFontName();
 }
 
 engine::LabelTTF* BlackLabel(const std::string& text, float size) {

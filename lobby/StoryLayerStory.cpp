@@ -66,7 +66,7 @@ void StoryLayer::CreateStory(const std::string& type, int page) {
     if (type == kGameOverType) close = &StoryLayer::GameOverClose;
     MenuItemImage* ok = Commons::CreateImageMenuItem("Pink_Btn.png", "Pink_Btn_t.png", this, close);
     ok->setAnchorPoint(Vec2(0, 0));
-    LabelTTF* label = Commons::CreateTextLabel("OK", Commons::GetStringFromKey("font_name", "Thonburi"), 20);
+    LabelTTF* label = Commons::CreateTextLabel("OK", Commons::GetFontName(), 20);
     label->setAnchorPoint(Vec2(0, 0));
     label->setColor(Color3B(100, 50, 10));
     label->setPosition(ok->getContentSize().width / 2 - label->getContentSize().width / 2,

@@ -37,7 +37,7 @@ using gameshared::HelperData;
 constexpr int kMaxEnergyStars = 32;
 
 std::string CounterFont() {
-    return Commons::GetStringFromKey("font_name2", "Thonburi");
+    return Commons::GetFontName(Commons::FontKey::Second);
 }
 
 // Right-aligned 6 points from the bar's right edge, centred vertically.

@@ -108,7 +108,14 @@ void AlertBadge::OnRow(engine::Node* button) {
 
 // ---- Frame ----
 
+bool ButtonPanel::PopupUp(const MainBtnLayer* layer) {
+    if (panel::Helper().bPopupOpen) return true;
+    Intro* lobby = panel::InLobby() ? panel::Lobby(layer) : nullptr;
+    return lobby && lobby->PopupShown();
+}
+
 bool ButtonPanel::Guards(const MainBtnLayer* layer) {
+    if (PopupUp(layer)) return false;
     GameHelperData* data = panel::Helper().pGameHelperData;
     if (!data || !data->INTRO_G) return false;
     if (panel::InLobby()) {

@@ -28,9 +28,12 @@ enum class TipRule { Always, WhileJewelGuide, Never };
 
 class ButtonPanel {
   public:
-    // Whether a panel may open: the first-play intro is done and the lobby's
-    // portal has not been tapped.
+    // Whether a panel may open: the first-play intro is done, the lobby's
+    // portal has not been tapped and no popup is up (a panel never opens
+    // over or under one).
     static bool Guards(const MainBtnLayer* layer);
+    // A modal popup is up in the running scene.
+    static bool PopupUp(const MainBtnLayer* layer);
     // Opens a panel: refused (nullptr) while a panel is open; otherwise the
     // scene is paused, the tap counted, the marks set, the deck's menu
     // disabled, the click played, and the background (tag 10) with its close

@@ -49,10 +49,10 @@ void SoundAlways(const char* file) {
 }
 
 std::string Font() {
-    return Commons::GetStringFromKey("font_name", "Thonburi");
+    return Commons::GetFontName();
 }
 std::string Font2() {
-    return Commons::GetStringFromKey("font_name2", "Thonburi");
+    return Commons::GetFontName(Commons::FontKey::Second);
 }
 
 std::string Commas(double value) {

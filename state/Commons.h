@@ -38,6 +38,11 @@ class Commons {
 
     // --- Host application ---------------------------------------------------
     static std::string GetStringFromKey(const std::string& key, const std::string& defaultText);
+    // The label fonts of the host's text table: "font_name" (Main) and
+    // "font_name2" (Second), kDefaultFont where the table has none.
+    enum class FontKey { Main, Second };
+    static constexpr const char* kDefaultFont = "Thonburi";
+    static std::string GetFontName(FontKey key = FontKey::Main);
     static std::string GetLanguage();
     static std::string GetLanguageDetail();
     static std::string GetISOCountry();
@@ -122,7 +127,7 @@ class Commons {
     // Through the texture cache.
     static engine::Sprite* CreateSprite(const std::string& file);
     // Font size: size x design height / 700 plus the host offset "font_adjust"
-    // (fonts "Thonburi" and "NotoSans-Bold.ttf") or "font_adjust2".
+    // (fonts kDefaultFont and "NotoSans-Bold.ttf") or "font_adjust2".
     static engine::LabelTTF* CreateTextLabel(const std::string& text, const std::string& fontName,
                                              float size);
     static engine::LabelTTF* CreateTextLabel(const std::string& text, const std::string& fontName, float size,

@@ -28,7 +28,7 @@ engine::Sprite* Commons::CreateSprite(const std::string& file) {
 
 float Commons::LabelFontSize(const std::string& fontName, float size) {
     const char* key =
-        (fontName == "Thonburi" || fontName == "NotoSans-Bold.ttf") ? "font_adjust" : "font_adjust2";
+        (fontName == kDefaultFont || fontName == "NotoSans-Bold.ttf") ? "font_adjust" : "font_adjust2";
     const int offset = StringToInt(GetStringFromKey(key, "0"));
     const float height = engine::Director::getInstance()->getWinSize().height;
     return size * height / 700.0f + static_cast<float>(offset);

@@ -61,6 +61,10 @@ std::string Commons::GetStringFromKey(const std::string& key, const std::string&
     return CallHostText("getStringFromKey", kSigText2, {key, defaultText}, "");
 }
 
+std::string Commons::GetFontName(FontKey key) {
+    return GetStringFromKey(key == FontKey::Second ? "font_name2" : "font_name", kDefaultFont);
+}
+
 std::string Commons::GetLanguage() {
     return CallHostText("GetPreferredLanguage", kSigText0, {}, "en");
 }

@@ -120,4 +120,40 @@ bool FileUtils::writeFileAtomic(const std::string& path, const std::string& data
     return true;
 }
 
+int FileUtils::openForAppend(const std::string& path, bool truncate) {
+    const int flags = O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool FileUtils::appendRotating(const std::string& path, const std::string& text, std::size_t rotateBytes) {
+    int fd = openForAppend(path);
+    if (fd < 0) return false;
+    struct stat st;
+    if (rotateBytes > 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 &&
+        static_cast<std::size_t>(st.st_size) + text.size() > rotateBytes) {
+        ::close(fd);
+        if (std::rename(path.c_str(), (path + ".1").c_str()) != 0) return false;
+        fd = openForAppend(path, true);
+        if (fd < 0) return false;
+    }
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return left == 0;
+}
+
 }  // namespace engine

@@ -5,6 +5,7 @@
 // assets folder). Search paths are relative folders tried in order under each
 // root ("hd", then "data"); the empty search path is always tried last.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,8 +36,17 @@ class FileUtils {
     std::string getWritablePath() const;
     void setWritablePath(const std::string& path);
 
-    // Writes a file atomically (temporary file, fsync, rename).
+    // Writes a file atomically (temporary file, fsync, rename). A symbolic
+    // link at the path is replaced, never written through.
     static bool writeFileAtomic(const std::string& path, const std::string& data);
+    // Opens a file to append to (made when missing; emptied with truncate),
+    // never through a symbolic link in its place: -1 when it cannot be.
+    static int openForAppend(const std::string& path, bool truncate = false);
+    // Appends text to a file as openForAppend opens it; when the file would
+    // pass rotateBytes with it (0: never), it is first renamed to PATH.1
+    // (replacing an older one) and a new one is started. False when the text
+    // could not be written.
+    static bool appendRotating(const std::string& path, const std::string& text, std::size_t rotateBytes);
 
   private:
     std::vector<std::string> roots_;

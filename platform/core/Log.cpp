@@ -1,9 +1,27 @@
 #include "platform/core/Log.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
+
+#include "platform/core/FileUtils.h"
 
 namespace engine {
+namespace {
+
+// Never through a symbolic link planted at the log's name.
+std::FILE* OpenAppend(const std::string& path, bool truncate) {
+    int fd = FileUtils::openForAppend(path, truncate);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "a");
+    if (!f) ::close(fd);
+    return f;
+}
+
+}  // namespace
 
 void Log(const char* format, ...) {
     char buf[4096];
@@ -85,10 +103,11 @@ bool LogCapture::setFile(const std::string& path, std::size_t rotateBytes) {
     rotateBytes_ = rotateBytes;
     fileBytes_ = 0;
     if (path.empty()) return true;
-    file_ = std::fopen(path.c_str(), "a");
+    file_ = OpenAppend(path, false);
     if (!file_) return false;
-    long at = std::ftell(file_);
-    fileBytes_ = at > 0 ? static_cast<std::size_t>(at) : 0;
+    struct stat st;
+    fileBytes_ =
+        ::fstat(::fileno(file_), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
     return true;
 }
 
@@ -96,7 +115,7 @@ void LogCapture::writeFile(const std::string& line) {
     if (rotateBytes_ > 0 && fileBytes_ > 0 && fileBytes_ + line.size() + 1 > rotateBytes_) {
         std::fclose(file_);
         std::rename(filePath_.c_str(), (filePath_ + ".1").c_str());
-        file_ = std::fopen(filePath_.c_str(), "w");
+        file_ = OpenAppend(filePath_, true);
         fileBytes_ = 0;
         if (!file_) return;
     }
@@ -118,9 +137,22 @@ std::vector<MessageBoxRecord>& MessageBoxLog() {
     return log;
 }
 
+namespace {
+MessageBoxPresenter& Presenter() {
+    static MessageBoxPresenter presenter;
+    return presenter;
+}
+}  // namespace
+
+void SetMessageBoxPresenter(MessageBoxPresenter presenter) {
+    Presenter() = std::move(presenter);
+}
+
 void MessageBox(const std::string& text, const std::string& title) {
     MessageBoxLog().push_back({text, title});
     Log("[%s] %s", title.c_str(), text.c_str());
+    // A copy: the presenter may be replaced while its box is up.
+    if (MessageBoxPresenter show = Presenter()) show(text, title);
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -56,8 +57,13 @@ struct MessageBoxRecord {
     std::string title;
 };
 
-// Modal message box: recorded and logged; on the desktop it never blocks.
+// Modal message box: recorded and logged, then shown by the presenter when
+// one is set (a window: it returns when the player closed the box); without
+// one (headless) it never blocks.
 void MessageBox(const std::string& text, const std::string& title);
 std::vector<MessageBoxRecord>& MessageBoxLog();
+using MessageBoxPresenter = std::function<void(const std::string& text, const std::string& title)>;
+// Empty: boxes are only recorded.
+void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
 }  // namespace engine

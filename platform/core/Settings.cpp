@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -39,17 +40,35 @@ SettingsStore::~SettingsStore() {
     close();
 }
 
+void SettingsStore::stopRetry() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopRetry_ = true;
+    }
+    wake_.notify_all();
+    if (retry_.joinable()) retry_.join();
+    stopRetry_ = false;
+}
+
 void SettingsStore::close() {
+    // Pending writes are dropped, as a killed process would leave them.
+    stopRetry();
     for (sqlite3_stmt*& st : statements_) {
         sqlite3_finalize(st);
         st = nullptr;
     }
-    // An open Batch ends here uncommitted and pending writes are dropped, as a
-    // killed process would leave them.
+    // An open Batch ends here uncommitted.
     if (db_) sqlite3_close(db_);
     inTransaction_ = false;
     batchFailed_ = false;
-    pending_.clear();
+    batchDeferred_ = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_.clear();
+        ++pendingVersion_;
+        retryNow_ = false;
+    }
+    idle_.notify_all();
     batch_.clear();
     failures_ = 0;
     db_ = nullptr;
@@ -64,9 +83,23 @@ bool IsDamage(int code) {
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
 }
 
+bool IsSymlink(const std::string& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// One text answer of a statement; nullopt when it gives none.
+std::optional<std::string> Answer(sqlite3* db, const char* sql) {
+    Stmt st(db, sql);
+    if (!st.s || sqlite3_step(st.s) != SQLITE_ROW) return std::nullopt;
+    const unsigned char* text = sqlite3_column_text(st.s, 0);
+    return text ? std::optional<std::string>(reinterpret_cast<const char*>(text)) : std::nullopt;
+}
+
 }  // namespace
 
-bool SettingsStore::openDb(const std::string& path, OpenFailure* failure, std::string* why) {
+bool SettingsStore::openDb(const std::string& path, bool existingStore, OpenFailure* failure,
+                           std::string* why) {
     auto failed = [&](sqlite3* db, OpenFailure f, const std::string& reason) {
         if (failure) *failure = f;
         if (why) *why = reason;
@@ -74,64 +107,75 @@ bool SettingsStore::openDb(const std::string& path, OpenFailure* failure, std::s
         return false;
     };
     if (failure) *failure = OpenFailure::None;
+    const bool file = path != ":memory:";
+    // Never through a link planted in the file's place.
+    if (file && IsSymlink(path)) return failed(nullptr, OpenFailure::Other, "the file is a symbolic link");
+    const bool existed = file && FileExists(path);
     sqlite3* db = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string reason = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         return failed(db, IsDamage(rc & 0xff) ? OpenFailure::Damaged : OpenFailure::Other, reason);
     }
+    auto codeFailure = [&](int code) {
+        code &= 0xff;
+        return code == SQLITE_BUSY || code == SQLITE_LOCKED ? OpenFailure::Busy
+               : IsDamage(code)                             ? OpenFailure::Damaged
+                                                            : OpenFailure::Other;
+    };
+    auto reasonOf = [&](OpenFailure f) {
+        return f == OpenFailure::Busy ? std::string("it is in use by another process")
+                                      : std::string(sqlite3_errmsg(db));
+    };
     // Opening waits for another process's lock a little; writes later do not.
     sqlite3_busy_timeout(db, 2000);
+    if (existed && existingStore) {
+        // A store was made here before: a file without its table was emptied.
+        std::optional<std::string> tables = Answer(db, "SELECT count(*) FROM sqlite_master;");
+        if (!tables) {
+            OpenFailure f = codeFailure(sqlite3_errcode(db));
+            return failed(db, f, reasonOf(f));
+        }
+        if (*tables == "0") return failed(db, OpenFailure::Damaged, "the file holds no store");
+    }
     bool ok = Exec(db, "PRAGMA journal_mode=WAL;") && Exec(db, "PRAGMA synchronous=FULL;") &&
               Exec(db, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);");
     if (!ok) {
-        int code = sqlite3_errcode(db) & 0xff;
-        OpenFailure f = code == SQLITE_BUSY || code == SQLITE_LOCKED ? OpenFailure::Busy
-                        : IsDamage(code)                             ? OpenFailure::Damaged
-                                                                     : OpenFailure::Other;
-        return failed(db, f, sqlite3_errmsg(db));
+        OpenFailure f = codeFailure(sqlite3_errcode(db));
+        return failed(db, f, reasonOf(f));
     }
-    if (path != ":memory:") {
-        Stmt check(db, "PRAGMA quick_check;");
-        const unsigned char* answer = nullptr;
-        int step = check.s ? sqlite3_step(check.s) : SQLITE_ERROR;
-        if (step == SQLITE_ROW) answer = sqlite3_column_text(check.s, 0);
-        if (!answer || std::string(reinterpret_cast<const char*>(answer)) != "ok") {
-            int code = sqlite3_errcode(db) & 0xff;
+    if (file) {
+        // The whole check, not the quick one: it also finds a key index that
+        // no longer matches the records (a flipped bit in a key).
+        std::optional<std::string> answer = Answer(db, "PRAGMA integrity_check(1);");
+        if (!answer || *answer != "ok") {
             // A check that answered (not "ok") found damage; one that could not run says why.
-            OpenFailure f = answer || IsDamage(code)                       ? OpenFailure::Damaged
-                            : code == SQLITE_BUSY || code == SQLITE_LOCKED ? OpenFailure::Busy
-                                                                           : OpenFailure::Other;
-            return failed(db, f, answer ? reinterpret_cast<const char*>(answer) : sqlite3_errmsg(db));
+            OpenFailure f = answer ? OpenFailure::Damaged : codeFailure(sqlite3_errcode(db));
+            return failed(db, f, answer ? *answer : reasonOf(f));
         }
         if (sqlite3_db_readonly(db, "main") == 1)
             return failed(db, OpenFailure::Other, "the file is read-only");
     }
-    sqlite3_busy_timeout(db, kWriteWaitMs);
+    // The caller's thread never waits for another process's lock.
+    sqlite3_busy_timeout(db, 0);
     close();
     db_ = db;
     path_ = path;
     return true;
 }
 
-bool SettingsStore::open(const std::string& path) {
+bool SettingsStore::open(const std::string& path, bool existingStore) {
     openError_.clear();
     movedAside_.clear();
     OpenFailure failure = OpenFailure::None;
     std::string why;
-    if (openDb(path, &failure, &why)) return true;
-    if (failure == OpenFailure::Busy) {
-        // In use by another process: not corrupt, so leave it where it is.
-        Log("settings store %s is busy; using memory", path.c_str());
-        openInMemory();
-        return false;
-    }
+    if (openDb(path, existingStore, &failure, &why)) return true;
     if (failure != OpenFailure::Damaged) {
-        // A full disk, a permission, an I/O error: the file may be sound.
+        // In use, a full disk, a permission, an I/O error: the file may be sound.
         openError_ = why.empty() ? std::string("unknown error") : why;
         Log("settings store %s cannot be opened (%s); left as it is, using memory", path.c_str(),
-            why.c_str());
+            openError_.c_str());
         openInMemory();
         return false;
     }
@@ -147,8 +191,9 @@ bool SettingsStore::open(const std::string& path) {
     }
     std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
     std::rename((path + "-shm").c_str(), (aside + "-shm").c_str());
-    if (openDb(path)) return true;
-    Log("settings store %s cannot be created; using memory", path.c_str());
+    if (openDb(path, false, nullptr, &why)) return true;
+    openError_ = "a fresh store cannot be made: " + why;
+    Log("settings store %s cannot be created (%s); using memory", path.c_str(), why.c_str());
     openInMemory();
     return false;
 }
@@ -192,13 +237,21 @@ struct Reset {
 
 const SettingsStore::Write* SettingsStore::unwritten(const std::string& key) const {
     auto b = batch_.find(key);
-    if (b != batch_.end() && batchFailed_) return &b->second;
+    if (b != batch_.end() && (batchFailed_ || batchDeferred_)) return &b->second;
     auto p = pending_.find(key);
     return p != pending_.end() ? &p->second : nullptr;
 }
 
+std::size_t SettingsStore::pendingCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pending_.size();
+}
+
 std::string SettingsStore::getStringForKey(const std::string& key, const std::string& defaultValue) const {
-    if (const Write* w = unwritten(key)) return *w ? **w : defaultValue;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (const Write* w = unwritten(key)) return *w ? **w : defaultValue;
+    }
     sqlite3_stmt* st = statement(kGet);
     if (!st) return defaultValue;
     Reset done{st};
@@ -218,32 +271,113 @@ bool SettingsStore::apply(const std::string& key, const Write& value) {
     return sqlite3_step(st) == SQLITE_DONE;
 }
 
-void SettingsStore::noteFailure(const char* what) {
+void SettingsStore::noteFailure(const char* what, const char* error) {
     ++failures_;
-    Log("settings store: %s failed (%s); %zu writes kept pending", what, db_ ? sqlite3_errmsg(db_) : "closed",
-        pending_.size());
+    Log("settings store: %s failed (%s); %zu writes kept pending", what, error, pendingCount());
+}
+
+void SettingsStore::tellIfFailing() {
     if (failures_ >= kFailuresBeforeNotice && !told_) {
         told_ = true;
         MessageBox("The game cannot be saved right now. It keeps your progress and tries again.", "Error");
     }
 }
 
-bool SettingsStore::writePending() {
+void SettingsStore::wakeRetry() {
+    ++pendingVersion_;
+    if (!retry_.joinable()) retry_ = std::thread([this] { retryLoop(); });
+    wake_.notify_one();
+}
+
+void SettingsStore::retryLoop() {
+    // A connection of this thread's own; SQLite keeps each to one thread here.
+    sqlite3* db = nullptr;
+    int pauseMs = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::string path = path_;
+    for (;;) {
+        auto ready = [&] { return stopRetry_ || (!pending_.empty() && (pauseMs == 0 || retryNow_)); };
+        if (pauseMs > 0)
+            wake_.wait_for(lock, std::chrono::milliseconds(pauseMs), ready);
+        else
+            wake_.wait(lock, ready);
+        if (stopRetry_) break;
+        if (pending_.empty()) continue;
+        retryNow_ = false;
+        const std::map<std::string, Write> writes = pending_;
+        const std::uint64_t version = pendingVersion_;
+        lock.unlock();
+
+        std::string error;
+        bool ok = false;
+        if (!db) {
+            int rc =
+                sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+            if (rc == SQLITE_OK) {
+                sqlite3_busy_timeout(db, kRetryWaitMs);
+                Exec(db, "PRAGMA synchronous=FULL;");
+            } else {
+                error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+                sqlite3_close(db);
+                db = nullptr;
+            }
+        }
+        if (db && Exec(db, "BEGIN IMMEDIATE;")) {
+            ok = true;
+            for (const auto& [key, value] : writes) {
+                Stmt st(db, value ? "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO "
+                                    "UPDATE SET value=excluded.value;"
+                                  : "DELETE FROM settings WHERE key=?1;");
+                if (!st.s) {
+                    ok = false;
+                    break;
+                }
+                sqlite3_bind_text(st.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+                if (value)
+                    sqlite3_bind_text(st.s, 2, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
+                if (sqlite3_step(st.s) != SQLITE_DONE) {
+                    ok = false;
+                    break;
+                }
+            }
+            ok = ok && Exec(db, "COMMIT;");
+            if (!ok) error = sqlite3_errmsg(db);
+            if (!ok && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK;");
+        } else if (db) {
+            error = sqlite3_errmsg(db);
+        }
+
+        lock.lock();
+        if (ok) {
+            pauseMs = 0;
+            failures_ = 0;
+            if (pendingVersion_ == version) {
+                pending_.clear();
+            } else {
+                // Changed meanwhile: what was written goes, newer values stay.
+                for (const auto& [key, value] : writes) {
+                    auto it = pending_.find(key);
+                    if (it != pending_.end() && it->second == value) pending_.erase(it);
+                }
+            }
+            if (pending_.empty()) idle_.notify_all();
+        } else {
+            pauseMs = pauseMs == 0 ? kRetryPauseMs : std::min(pauseMs * 2, kRetryPauseMaxMs);
+            lock.unlock();
+            noteFailure("write of pending entries", error.c_str());
+            lock.lock();
+        }
+    }
+    lock.unlock();
+    if (db) sqlite3_close(db);
+}
+
+bool SettingsStore::waitForWrites(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
     if (pending_.empty()) return true;
-    if (!Exec(db_, "BEGIN IMMEDIATE;")) {
-        noteFailure("write of pending entries");
-        return false;
-    }
-    bool ok = true;
-    for (const auto& [key, value] : pending_) ok = ok && apply(key, value);
-    if (ok && Exec(db_, "COMMIT;")) {
-        pending_.clear();
-        failures_ = 0;
-        return true;
-    }
-    if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK;");
-    noteFailure("write of pending entries");
-    return false;
+    retryNow_ = true;
+    wake_.notify_one();
+    return idle_.wait_for(lock, timeout, [this] { return pending_.empty(); });
 }
 
 void SettingsStore::put(const std::string& key, const Write& value) {
@@ -252,17 +386,30 @@ void SettingsStore::put(const std::string& key, const Write& value) {
         if (inTransaction_ && !batchFailed_ && !apply(key, value)) batchFailed_ = true;
         return;
     }
-    if (pending_.empty()) {
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!pending_.empty()) {
+            // The retry thread owns the file until the pending writes are made.
+            pending_[key] = value;
+            wakeRetry();
+            queued = true;
+        }
+    }
+    if (!queued) {
         if (apply(key, value)) {
             failures_ = 0;
             return;
         }
-        pending_[key] = value;
-        noteFailure(("write of " + key).c_str());
-        return;
+        const std::string error = sqlite3_errmsg(db_);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            pending_[key] = value;
+            wakeRetry();
+        }
+        noteFailure(("write of " + key).c_str(), error.c_str());
     }
-    pending_[key] = value;
-    writePending();
+    tellIfFailing();
 }
 
 void SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
@@ -270,7 +417,10 @@ void SettingsStore::setStringForKey(const std::string& key, const std::string& v
 }
 
 bool SettingsStore::hasKey(const std::string& key) const {
-    if (const Write* w = unwritten(key)) return w->has_value();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (const Write* w = unwritten(key)) return w->has_value();
+    }
     sqlite3_stmt* st = statement(kHas);
     if (!st) return false;
     Reset done{st};
@@ -289,12 +439,14 @@ std::vector<std::string> SettingsStore::allKeys() const {
     while (st.s && sqlite3_step(st.s) == SQLITE_ROW)
         if (const unsigned char* k = sqlite3_column_text(st.s, 0))
             keys.emplace_back(reinterpret_cast<const char*>(k));
-    if (pending_.empty() && !batchFailed_) return keys;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool batchUnwritten = batchFailed_ || batchDeferred_;
+    if (pending_.empty() && !batchUnwritten) return keys;
     // With the writes the file does not hold yet.
     std::map<std::string, bool> present;
     for (const std::string& k : keys) present[k] = true;
     for (const auto& [k, v] : pending_) present[k] = v.has_value();
-    if (batchFailed_)
+    if (batchUnwritten)
         for (const auto& [k, v] : batch_) present[k] = v.has_value();
     keys.clear();
     for (const auto& [k, here] : present)
@@ -305,27 +457,37 @@ std::vector<std::string> SettingsStore::allKeys() const {
 void SettingsStore::flush() {
     // Every commit is already on disk (synchronous=FULL): a checkpoint here
     // would cost two more syncs a save and one more for the log's restart.
-    // What flush still does is make the writes kept pending.
+    // What flush still does is hand the writes kept pending to the retry
+    // thread, at once.
     if (inTransaction_ || batchDepth_ > 0) {
         flushPending_ = true;  // after the commit
         return;
     }
-    if (db_) writePending();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!pending_.empty()) {
+            retryNow_ = true;
+            wake_.notify_one();
+        }
+    }
+    tellIfFailing();
 }
 
 void SettingsStore::beginBatch() {
     if (batchDepth_++ > 0 || !db_) return;
     batch_.clear();
+    // While writes are pending the scope's writes join them (one transaction
+    // on the retry thread), so nothing overtakes them.
+    batchDeferred_ = pendingCount() > 0;
+    if (batchDeferred_) {
+        inTransaction_ = false;
+        batchFailed_ = false;
+        return;
+    }
     inTransaction_ = Exec(db_, "BEGIN IMMEDIATE;");
     batchFailed_ = !inTransaction_;
     // Without the transaction the scope's writes stay pending until it ends.
-    if (!inTransaction_) {
-        Log("settings store: batch not started (%s)", sqlite3_errmsg(db_));
-        return;
-    }
-    // Earlier writes that could not be made commit with this scope.
-    for (const auto& [key, value] : pending_)
-        if (!apply(key, value)) batchFailed_ = true;
+    if (!inTransaction_) Log("settings store: batch not started (%s)", sqlite3_errmsg(db_));
 }
 
 void SettingsStore::endBatch() {
@@ -338,20 +500,24 @@ void SettingsStore::endBatch() {
     inTransaction_ = false;
     bool committed = began && !batchFailed_ && Exec(db_, "COMMIT;");
     if (committed) {
-        pending_.clear();
         failures_ = 0;
     } else {
+        std::string error = sqlite3_errmsg(db_);
         if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK;");
         // Nothing of the scope is in the file: all of it waits, together with
         // what was pending before, and is retried in one transaction.
-        for (auto& [key, value] : batch_) pending_[key] = value;
-        batch_.clear();
-        batchFailed_ = false;
-        noteFailure("batch commit");
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto& [key, value] : batch_) pending_[key] = value;
+            if (!pending_.empty()) wakeRetry();
+        }
+        if (!batchDeferred_) noteFailure("batch commit", error.c_str());
     }
     batch_.clear();
     batchFailed_ = false;
+    batchDeferred_ = false;
     flushPending_ = false;
+    tellIfFailing();
 }
 
 }  // namespace engine

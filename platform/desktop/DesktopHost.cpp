@@ -113,9 +113,22 @@ DesktopHost::DesktopHost(DesktopHostOptions options)
     registerAll();
     load();
     if (googleId_.empty()) {
-        googleId_ = makeId();
+        // Lost with host.json: the saved game still knows it.
+        if (IsPlainAccountId(options_.storedAccountId)) {
+            googleId_ = options_.storedAccountId;
+            Log("host: account id taken back from the saved game");
+        } else {
+            googleId_ = makeId();
+        }
         save();
     }
+}
+
+bool DesktopHost::IsPlainAccountId(const std::string& id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (char c : id)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("._-", c)) return false;
+    return true;
 }
 
 DesktopHost::~DesktopHost() {
@@ -182,6 +195,17 @@ void DesktopHost::load() {
     languageDetail_ = Str(d, "languageDetail", "en");
     country_ = Str(d, "country", "US");
     googleId_ = Str(d, "googleId");
+    if (d->objectForKey("googleId") && !d->get<StringObject>("googleId")) {
+        // An id that is not a text (a number, say): the file is kept before
+        // the id is replaced.
+        const std::string aside = copyStateAside();
+        Log("host state %s: the account id cannot be used; %s", statePath().c_str(),
+            aside.empty() ? "the file could not be copied aside" : ("the file is kept as " + aside).c_str());
+        MessageBox("The desktop host's account id could not be read and was replaced" +
+                       (aside.empty() ? std::string(".") : "; the old file is kept as " + aside + "."),
+                   "Notice");
+        googleId_.clear();
+    }
     userId_ = Str(d, "userId");
     dataOk_ = Str(d, "dataOk");
     if (auto* b = d->get<BoolObject>("signedIn")) signedIn_ = b->getValue();
@@ -275,12 +299,30 @@ std::string ReadableAccountId(const std::string& text) {
 
 }  // namespace
 
-void DesktopHost::keepDamagedState(const std::string& text) {
-    // Kept aside under a name not in use, so the next save does not replace it.
-    std::string aside = statePath() + ".bad";
+namespace {
+
+// host.json.bad, then .bad2, ...: a name not in use.
+std::string AsideName(const std::string& state) {
+    std::string aside = state + ".bad";
     std::error_code ec;
     for (int n = 2; fs::exists(aside, ec) || fs::is_symlink(aside, ec); ++n)
-        aside = statePath() + ".bad" + std::to_string(n);
+        aside = state + ".bad" + std::to_string(n);
+    return aside;
+}
+
+}  // namespace
+
+std::string DesktopHost::copyStateAside() {
+    const std::string aside = AsideName(statePath());
+    std::ifstream in(statePath(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return in && FileUtils::writeFileAtomic(aside, ss.str()) ? aside : std::string();
+}
+
+void DesktopHost::keepDamagedState(const std::string& text) {
+    // Kept aside under a name not in use, so the next save does not replace it.
+    std::string aside = AsideName(statePath());
     if (std::rename(statePath().c_str(), aside.c_str()) != 0) aside.clear();
     // The account id, when its member can still be read.
     std::string id = ReadableAccountId(text);
@@ -341,8 +383,16 @@ void DesktopHost::writerLoop() {
 }
 
 void DesktopHost::appendAnalytics(const std::string& name, const std::string& value) const {
-    std::ofstream out(analyticsPath(), std::ios::app | std::ios::binary);
-    out << WallClock::now() << '\t' << Field(name) << '\t' << Field(value) << '\n';
+    // Bounded as the engine log's file is: renamed to analytics.log.1 at its size.
+    constexpr std::size_t kAnalyticsBytes = 1u << 20;
+    const std::string line =
+        std::to_string(WallClock::now()) + '\t' + Field(name) + '\t' + Field(value) + '\n';
+    if (!FileUtils::appendRotating(analyticsPath(), line, kAnalyticsBytes) && !analyticsRefused_) {
+        analyticsRefused_ = true;  // said once
+        Log("host: %s cannot be opened (missing folder, no permission or a link in its place); events are "
+            "not kept",
+            analyticsPath().c_str());
+    }
 }
 
 // ---- time ----

@@ -6,7 +6,8 @@
 //                  achievements, events, ranks (written atomically; only
 //                  after a change, at most once every few seconds of game
 //                  time, on a writer thread: save() writes it at once)
-//   analytics.log  one "epoch<TAB>name<TAB>value" line per LogEvent
+//   analytics.log  one "epoch<TAB>name<TAB>value" line per LogEvent, renamed
+//                  to analytics.log.1 at 1 MiB; never written through a link
 //   cloud.json     the cloud-save blob (written atomically)
 //
 // Install: DesktopHost host(options); host.loadTextTable(path);
@@ -47,6 +48,10 @@ struct DesktopHostOptions {
     std::string profileDir;    // created when missing
     double videoSeconds = 3;   // length of a rewarded video, game time
     double signInSeconds = 1;  // game-service sign-in delay, game time
+    // The account id the saved game holds, taken when host.json has none
+    // (lost, unreadable, or an id that is not a text); used when it is a
+    // plain id (IsPlainAccountId).
+    std::string storedAccountId;
     std::string classPath = kDesktopHostClassPath;
     std::string getterName = kDesktopHostGetterName;
 };
@@ -110,6 +115,9 @@ class DesktopHost : public RegistryHost {
     const std::vector<Notification>& notifications() const { return notifications_; }
     bool signedIn() const { return signedIn_; }
     const std::string& googleId() const { return googleId_; }
+    // An account id as the host keeps one: letters, digits, ".", "_", "-";
+    // 1 to 64 of them.
+    static bool IsPlainAccountId(const std::string& id);
     bool loadingShown() const { return loading_; }
     const std::vector<std::string>& openedUrls() const { return urls_; }
     std::string cloudPath() const;
@@ -135,6 +143,9 @@ class DesktopHost : public RegistryHost {
     // A host.json that cannot be read: moved to host.json.bad (.bad2, ...
     // when taken), its account id kept when readable, the player told.
     void keepDamagedState(const std::string& text);
+    // host.json copied aside (host.json.bad, .bad2, ...) before its account
+    // id is replaced; the path, or "" when it could not be.
+    std::string copyStateAside();
     void changed() { dirty_ = true; }
     std::string stateText() const;
     // Writes text as host.json unless a newer version is already written.
@@ -151,6 +162,7 @@ class DesktopHost : public RegistryHost {
     std::size_t logBytes_ = 0;  // the texts kept in log_
     std::size_t dropped_ = 0;
     bool quit_ = false;
+    mutable bool analyticsRefused_ = false;
 
     // persisted
     std::string language_ = "en", languageDetail_ = "en", country_ = "US";

@@ -128,23 +128,24 @@ class BandPool {
         count_ = bands;
         next_ = 0;
         left_ = bands;
-        ++generation_;
+        const std::uint64_t generation = ++generation_;
         lock.unlock();
         wake_.notify_all();
-        drain(job);
+        drain(job, generation);
         lock.lock();
         done_.wait(lock, [this] { return left_ == 0; });
         job_ = nullptr;
     }
 
   private:
-    // Takes bands until none is left.
-    void drain(const std::function<void(int)>& job) {
+    // Takes bands of that run until none is left; a worker that comes late
+    // never takes a band of the next run for this run's job.
+    void drain(const std::function<void(int)>& job, std::uint64_t generation) {
         for (;;) {
             int band;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                if (next_ >= count_) return;
+                if (generation_ != generation || next_ >= count_) return;
                 band = next_++;
             }
             job(band);
@@ -161,7 +162,7 @@ class BandPool {
             seen = generation_;
             const std::function<void(int)>* job = job_;
             lock.unlock();
-            drain(*job);
+            drain(*job, seen);
             lock.lock();
         }
     }

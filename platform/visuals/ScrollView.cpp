@@ -137,16 +137,22 @@ bool ScrollView::onTouchBegan(Touch* touch) {
 void ScrollView::onTouchMoved(Touch* touch) {
     if (!dragging_ || touch->getID() != touchId_) return;
     // The movement in the view's own space.
-    Vec2 delta = convertToNodeSpace(touch->getLocation()) - convertToNodeSpace(touch->getPreviousLocation());
+    dragBy(convertToNodeSpace(touch->getLocation()) - convertToNodeSpace(touch->getPreviousLocation()));
+}
+
+bool ScrollView::dragBy(Vec2 delta) {
+    if (!container_) return false;
     if (direction_ == ScrollDirection::Vertical) delta.x = 0;
     if (direction_ == ScrollDirection::Horizontal) delta.y = 0;
-    if (delta.x == 0 && delta.y == 0) return;
+    if (delta.x == 0 && delta.y == 0) return false;
     Vec2 mn = minContainerOffset(), mx = maxContainerOffset();
     Vec2 cur = getContentOffset();
     Vec2 next = cur + delta;
     if (direction_ != ScrollDirection::Vertical) next.x = std::clamp(next.x, mn.x, mx.x);
     if (direction_ != ScrollDirection::Horizontal) next.y = std::clamp(next.y, mn.y, mx.y);
-    if (next != cur) applyOffset(next);
+    if (next == cur) return false;
+    applyOffset(next);
+    return true;
 }
 
 void ScrollView::onTouchEnded(Touch* touch) {
@@ -186,6 +192,39 @@ bool InsideAncestorClips(const Node* node, const Vec2& world) {
         if (!n->nodeToWorldTransform().applyToRect(clipper->clipRect()).containsPoint(world)) return false;
     }
     return true;
+}
+
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+void FindScrollViews(Node* node, const Vec2& world, ScrollView*& found) {
+    if (!node || !node->isVisible()) return;
+    const std::vector<Node*> children = node->getChildren();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->getZOrder() < 0; ++i)
+        FindScrollViews(children[i], world, found);
+    if (auto* view = dynamic_cast<ScrollView*>(node))
+        if (view->isRunning() && view->isTouchEnabled() && view->getContainer() &&
+            view->worldViewRect().containsPoint(world) && InsideAncestorClips(view, world))
+            found = view;
+    for (; i < children.size(); ++i) FindScrollViews(children[i], world, found);
+}
+
+}  // namespace
+
+bool ScrollWheelAt(Node* root, const Vec2& world, float dx, float dy) {
+    ScrollView* view = nullptr;
+    FindScrollViews(root, world, view);
+    if (!view || view->isDragging()) return false;
+    // A finger drags the content the other way from where the eye goes.
+    Vec2 delta(-dx * kScrollWheelPoints, -dy * kScrollWheelPoints);
+    if (view->getDirection() == ScrollDirection::Horizontal && dx == 0) delta.x = dy * kScrollWheelPoints;
+    // The drag's length in world points, in the view's space.
+    const Vec2 from = view->convertToNodeSpace(world);
+    const Vec2 to = view->convertToNodeSpace(world + delta);
+    return view->dragBy(to - from);
 }
 
 }  // namespace engine

@@ -27,6 +27,8 @@ class ScrollView;
 
 constexpr int kScrollViewTouchPriority = 0;
 constexpr float kScrollAnimationSeconds = 0.15f;
+// How far one notch of a mouse wheel drags the content.
+constexpr float kScrollWheelPoints = 40.0f;
 
 class ScrollViewDelegate {
   public:
@@ -66,6 +68,10 @@ class ScrollView : public Layer, public ChildClipper {
     ScrollViewDelegate* getDelegate() const { return delegate_; }
 
     bool isDragging() const { return dragging_; }
+    // Moves the content by delta (the view's space) as a drag that far
+    // would: along the direction, within the offset limits, the delegate
+    // hearing the change. False when nothing moved.
+    bool dragBy(Vec2 delta);
     void setClippingToBounds(bool clip) { clipping_ = clip; }
     bool isClippingToBounds() const { return clipping_; }
     // The view's rectangle in world space.
@@ -109,5 +115,12 @@ class ScrollView : public Layer, public ChildClipper {
 // it); true without a clipping ancestor. Touch handlers test it beside their
 // own boxes, so a part clipped away takes no touch.
 bool InsideAncestorClips(const Node* node, const Vec2& world);
+
+// The mouse wheel over a world point, dx and dy in notches (positive right
+// and away from the player): the scroll view drawn last whose visible part
+// holds the point (visible, running, taking touches) is dragged as a finger
+// would drag it to show what lies that way (a vertical notch turns a
+// horizontal view too). False when no view moved.
+bool ScrollWheelAt(Node* root, const Vec2& world, float dx, float dy);
 
 }  // namespace engine

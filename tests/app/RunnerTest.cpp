@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "app/Runner.h"
@@ -539,6 +542,233 @@ TEST(RunnerProgram, StoreFailuresAndOutputPaths) {
 }  // namespace
 
 namespace {
+
+// Another process holds the profile's store: the launch is a start failure
+// (status 2, the reason), never a fresh game in memory, and every file stays
+// as it was (host.json is not written before the store is open).
+TEST(RunnerProgram, AStoreInUseByAnotherProcessIsAStartFailure) {
+    std::string dir = TempDir("held");
+    const std::string profile = dir + "/profile";
+    const std::string common =
+        "--headless --quiet --time 1734805800 --seed 3 --frames 30 --profile " + profile;
+    ProgramRun r = RunProgram(common);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string store = profile + "/settings.db";
+    struct {
+        const char* name;
+        const char* hold;
+    } cases[] = {
+        {"exclusive locking mode", "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"},
+        {"rollback journal, exclusive transaction", "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, c.hold, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+        // Read by another process: closing a file of the store here would
+        // drop this process's lock on it.
+        auto sums = [&] {
+            std::string out;
+            if (FILE* p = popen(("cd " + profile + " && md5sum $(ls | grep -v '^lock$')").c_str(), "r")) {
+                char buf[4096];
+                for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+                pclose(p);
+            }
+            return out;
+        };
+        const std::string before = sums();
+        ASSERT_NE(before.find("host.json"), std::string::npos) << before;
+        r = RunProgram(common);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find("emberfall: cannot open the settings store " + store +
+                                " (it is in use by another process)"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(sums(), before) << "a file changed";
+        sqlite3_close(other);
+    }
+    r = RunProgram(common);
+    EXPECT_EQ(r.status, 0) << "free again\n" << r.output;
+    fs::remove_all(dir);
+}
+
+// Nothing the runner writes in the profile or the shots folder follows a
+// symbolic link planted there: the lock and the store refuse to start, an
+// output path through a link out of the shots folder fails its command.
+TEST(RunnerProgram, PlantedLinksAreNeverFollowed) {
+    std::string dir = TempDir("links");
+    const std::string profile = dir + "/profile", shots = dir + "/shots", outside = dir + "/outside";
+    const std::string common =
+        "--headless --quiet --time 1734805800 --seed 3 --profile " + profile + " --shots " + shots;
+    fs::create_directories(shots);
+    fs::create_directories(outside);
+    const std::string target = outside + "/target.txt";
+    auto plant = [&](const std::string& link) {
+        std::ofstream(target, std::ios::trunc) << "keep\n";
+        fs::create_directories(fs::path(link).parent_path());
+        fs::create_symlink(target, link);
+    };
+    struct {
+        const char* name;
+        const char* message;
+    } starts[] = {
+        {"lock", "emberfall: cannot open the profile lock "},
+        {"settings.db", "(the file is a symbolic link)"},
+    };
+    for (const auto& c : starts) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(profile);
+        plant(profile + "/" + c.name);
+        ProgramRun r = RunProgram(common + " --frames 5");
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_EQ(ReadAll(target), "keep\n");
+        EXPECT_FALSE(fs::exists(profile + "/host.json")) << "the game started";
+    }
+    fs::remove_all(profile);
+
+    // A folder of the shots folder that links out of it, and a file that does.
+    fs::create_directory_symlink(outside, shots + "/sub");
+    plant(shots + "/out.txt");
+    for (const char* path : {"sub/x.txt", "out.txt", "sub/../sub/x.txt"}) {
+        SCOPED_TRACE(path);
+        std::ofstream(dir + "/s.script") << "wait 0.1\ndump tree " << path << "\n";
+        ProgramRun r = RunProgram(common + " --script " + dir + "/s.script");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("the path " + std::string(path) + " leaves the shots folder"),
+                  std::string::npos)
+            << r.output;
+    }
+    std::ofstream(dir + "/s.script") << "wait 0.1\nshot sub/x.png\n";
+    ProgramRun r = RunProgram(common + " --script " + dir + "/s.script");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_FALSE(fs::exists(outside + "/x.txt"));
+    EXPECT_FALSE(fs::exists(outside + "/x.png"));
+    EXPECT_EQ(ReadAll(target), "keep\n");
+
+    // A link that stays inside is replaced by the file, not written through.
+    std::ofstream(shots + "/inside.txt") << "keep\n";
+    fs::create_symlink(shots + "/inside.txt", shots + "/alias.txt");
+    std::ofstream(dir + "/s.script") << "wait 0.1\ndump tree alias.txt\n";
+    r = RunProgram(common + " --script " + dir + "/s.script");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(ReadAll(shots + "/inside.txt"), "keep\n");
+    EXPECT_FALSE(fs::is_symlink(shots + "/alias.txt"));
+    EXPECT_NE(ReadAll(shots + "/alias.txt").find("Scene"), std::string::npos);
+
+    // The engine log of a window session and analytics.log: see the log file
+    // and desktop host tests.
+    fs::remove_all(dir);
+}
+
+// The "googleId" member of a host.json.
+std::string HostJsonId(const std::string& path) {
+    const std::string text = ReadAll(path), key = "\"googleId\":\t\"";
+    const std::size_t at = text.find(key);
+    return at == std::string::npos
+               ? ""
+               : text.substr(at + key.size(), text.find('"', at + key.size()) - at - key.size());
+}
+
+// Flips one key of the store's table ("GameHelper" to "CameHelper") where
+// its index does not see it: the quick check passes such a file.
+bool DamageKeyIndex(const std::string& store) {
+    sqlite3* db = nullptr;
+    int indexPage = 0, pageSize = 0;
+    if (sqlite3_open(store.c_str(), &db) != SQLITE_OK) return false;
+    sqlite3_exec(
+        db, "SELECT rootpage FROM sqlite_master WHERE type='index';",
+        [](void* out, int, char** v, char**) { return *static_cast<int*>(out) = std::atoi(v[0]), 0; },
+        &indexPage, nullptr);
+    sqlite3_exec(
+        db, "PRAGMA page_size;",
+        [](void* out, int, char** v, char**) { return *static_cast<int*>(out) = std::atoi(v[0]), 0; },
+        &pageSize, nullptr);
+    sqlite3_close(db);
+    if (indexPage <= 0 || pageSize <= 0 || fs::exists(store + "-wal")) return false;
+    std::string bytes = ReadAll(store);
+    for (std::size_t at = bytes.find("GameHelper"); at != std::string::npos;
+         at = bytes.find("GameHelper", at + 1)) {
+        const std::size_t page = at / static_cast<std::size_t>(pageSize) + 1;
+        if (page == 1 || page == static_cast<std::size_t>(indexPage)) continue;
+        bytes[at] = 'C';
+        std::ofstream(store, std::ios::binary | std::ios::trunc) << bytes;
+        return true;
+    }
+    return false;
+}
+
+// Damage found at launch is told, never a silent fresh game: a store that
+// was emptied or whose key index no longer matches its records is moved
+// aside; the account id comes back from the saved game when host.json is
+// lost, and an id that is not a text is replaced only with a copy kept.
+TEST(RunnerProgram, DamagedStoresAreFoundAndTold) {
+    std::string dir = TempDir("damage");
+    const std::string profile = dir + "/profile", store = profile + "/settings.db";
+    const std::string common =
+        "--headless --quiet --time 1734805800 --seed 3 --profile " + profile + " --shots " + dir;
+    const std::string movedAside =
+        "The saved game could not be read and a new one was started. The old file is kept as " + store +
+        ".corrupt-1734805800.";
+    struct Case {
+        const char* name;
+        std::function<bool()> damage;
+        std::string message;  // "" : none
+        bool asideCopy;
+        bool sameId;  // the account id after the launch is the one before
+    };
+    auto makeProfile = [&] {
+        fs::remove_all(profile);
+        return RunProgram(common + " --frames 30").status == 0;
+    };
+    const std::vector<Case> cases = {
+        {"emptied store", [&] { return fs::remove(store + "-wal"), fs::resize_file(store, 0), true; },
+         movedAside, true, true},
+        {"damaged key index", [&] { return DamageKeyIndex(store); }, movedAside, true, true},
+        {"host.json lost, the id in the store", [&] { return fs::remove(profile + "/host.json"); }, "", false,
+         true},
+        {"numeric account id",
+         [&] {
+             std::string text = ReadAll(profile + "/host.json");
+             const std::string id = HostJsonId(profile + "/host.json");
+             text.replace(text.find("\"" + id + "\""), id.size() + 2, "12345");
+             std::ofstream(profile + "/host.json", std::ios::trunc) << text;
+             return true;
+         },
+         "The desktop host's account id could not be read and was replaced; the old file is kept as " +
+             profile + "/host.json.bad.",
+         false, true},
+        {"a new profile's empty store",
+         [&] {
+             fs::remove_all(profile);
+             fs::create_directories(profile);
+             std::ofstream(store).flush();
+             return true;
+         },
+         "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(makeProfile());
+        const std::string id = HostJsonId(profile + "/host.json");
+        ASSERT_FALSE(id.empty());
+        ASSERT_TRUE(c.damage());
+        std::ofstream(dir + "/s.script") << "wait 1\n"
+                                         << (c.message.empty() ? "" : "expect message " + c.message + "\n");
+        ProgramRun r = RunProgram(common + " --script " + dir + "/s.script");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(fs::exists(store + ".corrupt-1734805800"), c.asideCopy);
+        if (c.sameId) {
+            EXPECT_EQ(HostJsonId(profile + "/host.json"), id);
+        }
+        if (c.message.empty()) {
+            for (const auto& e : fs::directory_iterator(profile))
+                EXPECT_EQ(e.path().filename().string().find(".bad"), std::string::npos) << e.path();
+        }
+    }
+    fs::remove_all(dir);
+}
 
 // Starts that cannot be made end at once with a message and status 2; the
 // game is not started then.

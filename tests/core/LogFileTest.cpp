@@ -55,4 +55,21 @@ TEST(LogFileTest, LinesGoToTheFileWhichRotatesAtItsSize) {
     fs::remove_all(dir);
 }
 
+// A link planted at the log's name is never written through: the file is
+// not opened, the link's target stays as it was.
+TEST(LogFileTest, ALinkInThePlaceOfTheFileIsRefused) {
+    char tmpl[] = "/tmp/ef_logfile_XXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    const fs::path target = dir / "elsewhere.txt";
+    std::ofstream(target) << "keep\n";
+    fs::create_symlink(target, dir / "log.txt");
+    LogCapture& log = LogCapture::instance();
+    log.setEcho(false);
+    EXPECT_FALSE(log.setFile((dir / "log.txt").string(), 1 << 20));
+    Log("through the link");
+    EXPECT_EQ(Read(target), "keep\n");
+    log.setFile("", 0);
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -5,11 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -181,6 +185,78 @@ TEST_F(SettingsTest, CorruptFileIsMovedAsideAndAFreshStoreStarts) {
     EXPECT_EQ(Read(path + ".corrupt-1700000000-1"), "second");
 }
 
+// Damage the quick check does not see, and a store emptied to 0 bytes: the
+// whole check finds a key index that no longer matches its records (a bit
+// flipped in a key), and an empty file where a store was made before is
+// damage; both are moved aside. An empty file of a new store is just new.
+TEST_F(SettingsTest, EmptiedStoresAndDamagedKeyIndexesAreMovedAside) {
+    auto makeStore = [&](const std::string& path) {
+        SettingsStore s;
+        ASSERT_TRUE(s.open(path));
+        for (const char* key : {"Energy", "Money", "GameHelper", "Stage"})
+            s.setStringForKey(key, std::string(900, 'v'));
+    };
+    auto flipKey = [&](const std::string& path) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        int indexPage = 0;
+        sqlite3_exec(
+            db, "SELECT rootpage FROM sqlite_master WHERE type='index';",
+            [](void* out, int, char** v, char**) { return *static_cast<int*>(out) = std::atoi(v[0]), 0; },
+            &indexPage, nullptr);
+        sqlite3_close(db);
+        std::string bytes = Read(path);
+        for (std::size_t at = bytes.find("GameHelper"); at != std::string::npos;
+             at = bytes.find("GameHelper", at + 1))
+            if (static_cast<int>(at / 4096 + 1) != indexPage && at >= 4096) {
+                bytes[at] = 'C';  // the record's key, not its index entry
+                break;
+            }
+        Write(path, bytes);
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        char** rows = nullptr;
+        int n = 0, cols = 0;
+        ASSERT_EQ(sqlite3_get_table(db, "PRAGMA quick_check;", &rows, &n, &cols, nullptr), SQLITE_OK);
+        EXPECT_STREQ(rows[1], "ok") << "the quick check passes it";
+        sqlite3_free_table(rows);
+        sqlite3_close(db);
+    };
+    struct {
+        const char* name;
+        bool existingStore;
+        bool damaged;
+        std::function<void(const std::string&)> harm;
+    } cases[] = {
+        {"emptied", true, true, [&](const std::string& p) { Write(p, ""); }},
+        {"empty and new", false, false, [&](const std::string& p) { Write(p, ""); }},
+        {"damaged key index", true, true, flipKey},
+        {"damaged key index, new", false, true, flipKey},
+    };
+    WallClock::set(1700000000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file(std::string(c.name) + ".db");
+        makeStore(path);
+        ASSERT_FALSE(fs::exists(path + "-wal"));
+        c.harm(path);
+        const std::string bytes = Read(path);
+        SettingsStore s;
+        EXPECT_TRUE(s.open(path, c.existingStore));
+        EXPECT_TRUE(s.allKeys().empty());
+        if (c.damaged) {
+            EXPECT_EQ(s.movedAsidePath(), path + ".corrupt-1700000000");
+            EXPECT_EQ(Read(path + ".corrupt-1700000000"), bytes);
+        } else {
+            EXPECT_TRUE(s.movedAsidePath().empty());
+            EXPECT_FALSE(fs::exists(path + ".corrupt-1700000000"));
+        }
+    }
+    // A store file that is not there yet is new, whatever the caller says.
+    SettingsStore s;
+    EXPECT_TRUE(s.open(file("missing.db"), true));
+    EXPECT_TRUE(s.movedAsidePath().empty());
+}
+
 TEST_F(SettingsTest, UncreatableFileFallsBackToMemory) {
     SettingsStore s;
     EXPECT_FALSE(s.open(file("missing-folder/store.db")));
@@ -224,11 +300,53 @@ TEST_F(SettingsTest, OpenFailureThatIsNotDamageTouchesNoFile) {
         EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
 }
 
-// Another process holds the store's lock: writes do not wait for it, stay
-// pending (and read back), and are all made in one go once it is free; the
+// Waits (a bounded while) for the store's retry thread to reach a state.
+template <class F>
+bool Eventually(F done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Counts the sleeps SQLite makes on one thread (its busy wait sleeps through
+// the file system layer): the default one, wrapped while a scope lives.
+class SleepCounter {
+  public:
+    SleepCounter() {
+        base_ = sqlite3_vfs_find(nullptr);
+        wrapper_ = *base_;
+        wrapper_.zName = "ef-sleep-counter";
+        wrapper_.xSleep = [](sqlite3_vfs*, int us) {
+            if (std::this_thread::get_id() == watched_) ++sleeps_;
+            return base_->xSleep(base_, us);
+        };
+        watched_ = std::this_thread::get_id();
+        sleeps_ = 0;
+        sqlite3_vfs_register(&wrapper_, 1);
+    }
+    ~SleepCounter() {
+        sqlite3_vfs_unregister(&wrapper_);
+        sqlite3_vfs_register(base_, 1);
+    }
+    int sleeps() const { return sleeps_.load(); }
+
+  private:
+    static inline sqlite3_vfs* base_ = nullptr;
+    static inline std::thread::id watched_;
+    static inline std::atomic<int> sleeps_{0};
+    sqlite3_vfs wrapper_{};
+};
+
+// Another process holds the store's lock: a write never waits for it on the
+// caller's thread but stays pending at once (and reads back); the store's
+// own thread retries and makes them all in one go once the lock is free; the
 // player is told once when they keep failing.
-TEST_F(SettingsTest, LockedStoreKeepsWritesPendingUntilTheNextSave) {
+TEST_F(SettingsTest, BusyStoreKeepsWritesPendingAtOnceAndRetriesThemOffTheCaller) {
     const std::string path = file("locked.db");
+    SleepCounter waits;  // on this thread
     SettingsStore s;
     ASSERT_TRUE(s.open(path));
     s.setStringForKey("Money", "old");
@@ -237,37 +355,86 @@ TEST_F(SettingsTest, LockedStoreKeepsWritesPendingUntilTheNextSave) {
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
 
     MessageBoxLog().clear();
-    s.setStringForKey("Money", "new");
+    // Each write returns at once: this thread never waits for the lock.
+    const int sleptBefore = waits.sleeps();
+    for (int i = 0; i < 200; ++i) s.setStringForKey("Money", "new" + std::to_string(i));
     EXPECT_EQ(s.pendingCount(), 1u);
-    EXPECT_EQ(s.getStringForKey("Money"), "new");
+    EXPECT_EQ(s.getStringForKey("Money"), "new199");
     {
-        SettingsStore::Batch all(s);  // a save-all while locked
+        SettingsStore::Batch all(s);  // a save-all while locked joins them
         s.setStringForKey("Stage", "9");
         s.removeKey("Gone");
+        EXPECT_EQ(s.getStringForKey("Stage"), "9");
     }
     EXPECT_EQ(s.pendingCount(), 3u);
     EXPECT_EQ(s.getStringForKey("Stage"), "9");
     EXPECT_TRUE(s.hasKey("Stage"));
     EXPECT_FALSE(s.hasKey("Gone"));
     EXPECT_EQ(s.allKeys(), (std::vector<std::string>{"Money", "Stage"}));
+    EXPECT_FALSE(s.waitForWrites(std::chrono::milliseconds(0)));
+    EXPECT_EQ(waits.sleeps(), sleptBefore) << "a write waited for the lock on the caller's thread";
+
+    // The retry thread keeps failing: told once, on this thread.
+    ASSERT_TRUE(Eventually([&] { return s.failedAttempts() >= SettingsStore::kFailuresBeforeNotice; }));
     s.flush();
     s.setStringForKey("Key", "1");
     EXPECT_EQ(MessageBoxLog().size(), 1u) << "told once";
     EXPECT_TRUE(LogCapture::instance().contains("kept pending"));
 
-    // The lock is gone: the next write makes every pending one.
+    // The lock is gone: the retry thread makes every pending write.
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
-    s.setStringForKey("Energy", "2");
+    ASSERT_TRUE(s.waitForWrites(std::chrono::seconds(20)));
+    EXPECT_EQ(s.pendingCount(), 0u);
+    EXPECT_EQ(s.failedAttempts(), 0);
+    s.setStringForKey("Energy", "2");  // made at once again
     EXPECT_EQ(s.pendingCount(), 0u);
     s.close();
     SettingsStore again;
     ASSERT_TRUE(again.open(path));
-    EXPECT_EQ(again.getStringForKey("Money"), "new");
+    EXPECT_EQ(again.getStringForKey("Money"), "new199");
     EXPECT_EQ(again.getStringForKey("Stage"), "9");
     EXPECT_EQ(again.getStringForKey("Key"), "1");
     EXPECT_EQ(again.getStringForKey("Energy"), "2");
+    EXPECT_FALSE(again.hasKey("Gone"));
     EXPECT_EQ(MessageBoxLog().size(), 1u);
+}
+
+// A store held by another process at open is not opened at all: open()
+// fails with the reason and leaves the file as it is (no fresh store in its
+// place, nothing moved aside).
+TEST_F(SettingsTest, StoreInUseByAnotherProcessAtOpenFails) {
+    const std::string path = file("held.db");
+    {
+        SettingsStore s;
+        ASSERT_TRUE(s.open(path));
+        s.setStringForKey("Money", "77");
+    }
+    struct {
+        const char* name;
+        const char* hold;
+    } cases[] = {
+        {"exclusive locking mode", "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;"},
+        {"rollback journal, exclusive transaction", "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, c.hold, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+        const std::string bytes = Read(path);
+        SettingsStore s;
+        EXPECT_FALSE(s.open(path));
+        EXPECT_EQ(s.openError(), "it is in use by another process");
+        EXPECT_TRUE(s.movedAsidePath().empty());
+        EXPECT_EQ(Read(path), bytes);
+        sqlite3_close(other);
+        SettingsStore again;
+        ASSERT_TRUE(again.open(path));
+        EXPECT_EQ(again.getStringForKey("Money"), "77");
+    }
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
 }
 
 // The disk fills during play: the write that failed stays pending and no
@@ -292,7 +459,7 @@ TEST_F(SettingsTest, FullDiskDuringPlayLosesNoSave) {
         rlimit room{RLIM_INFINITY, RLIM_INFINITY};
         setrlimit(RLIMIT_FSIZE, &room);
         s.flush();
-        _exit(s.pendingCount() == 0 ? 0 : 5);
+        _exit(s.waitForWrites(std::chrono::seconds(20)) ? 0 : 5);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -478,3 +478,63 @@ TEST_F(DesktopHostTest, CallLogIsBoundedByBytesWithA15MegabyteRecord) {
     EXPECT_EQ(host_->callLog().size(), 20000u);
     EXPECT_EQ(host_->callLog().front().call.args[0], "5000");
 }
+
+// analytics.log is bounded as the engine log's file is (renamed to .1 at
+// 1 MiB) and never written through a link planted at its name.
+TEST_F(DesktopHostTest, AnalyticsLogRotatesAtItsSizeAndRefusesALink) {
+    const std::string path = host_->analyticsPath();
+    const std::string older(1u << 20, 'a');
+    std::ofstream(path, std::ios::binary) << older;
+    Call("LogEvent", kSigVoid2, {"PLAY_COUNT", "1"});
+    EXPECT_EQ(ReadAll(path + ".1"), older);
+    EXPECT_EQ(ReadAll(path), "1734805800\tPLAY_COUNT\t1\n");
+    Call("LogEvent", kSigVoid2, {"DAY_COUNT", "2"});
+    EXPECT_EQ(ReadAll(path), "1734805800\tPLAY_COUNT\t1\n1734805800\tDAY_COUNT\t2\n");
+
+    const std::string target = profile_ + "/elsewhere.txt";
+    std::ofstream(target) << "keep\n";
+    fs::remove(path);
+    fs::create_symlink(target, path);
+    LogCapture::instance().clear();
+    Call("LogEvent", kSigVoid2, {"PLAY_COUNT", "2"});
+    Call("LogEvent", kSigVoid2, {"PLAY_COUNT", "3"});
+    EXPECT_EQ(ReadAll(target), "keep\n");
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_TRUE(LogCapture::instance().contains("events are not kept"));
+}
+
+// The account id comes back from the saved game when host.json lost it; an
+// id that is not a text is replaced only with a copy of the file kept.
+TEST_F(DesktopHostTest, AccountIdComesBackFromTheSavedGame) {
+    const std::string path = profile_ + "/host.json";
+    const std::string first = host_->googleId();
+    // A new host on the profile; before it, host.json as given ("-": removed).
+    auto withStoredId = [&](const std::string& id, const char* state = nullptr) {
+        host_.reset();  // writes its state once more
+        if (state && std::string(state) == "-")
+            fs::remove(path);
+        else if (state)
+            std::ofstream(path, std::ios::trunc) << state;
+        HostBridge::setBackend(nullptr);
+        DesktopHostOptions o;
+        o.profileDir = profile_;
+        o.storedAccountId = id;
+        host_ = std::make_unique<DesktopHost>(o);
+        HostBridge::setBackend(host_.get());
+    };
+    withStoredId("saved-0123");
+    EXPECT_EQ(host_->googleId(), first) << "host.json's own id comes first";
+    withStoredId("saved-0123", "-");
+    EXPECT_EQ(host_->googleId(), "saved-0123");
+    EXPECT_NE(ReadAll(path).find("saved-0123"), std::string::npos);
+    withStoredId("not plain; \"quoted\"", "-");
+    EXPECT_EQ(host_->googleId().rfind("desk-", 0), 0u);
+
+    MessageBoxLog().clear();
+    withStoredId("saved-0123", "{\"googleId\": 12345, \"scores\": {\"G\": \"77\"}}");
+    EXPECT_EQ(host_->googleId(), "saved-0123");
+    EXPECT_EQ(ReadAll(path + ".bad"), "{\"googleId\": 12345, \"scores\": {\"G\": \"77\"}}");
+    ASSERT_EQ(MessageBoxLog().size(), 1u);
+    EXPECT_NE(MessageBoxLog()[0].text.find(path + ".bad"), std::string::npos);
+    EXPECT_NE(host_->describe().find("score \"G\" last \"77\""), std::string::npos) << "the rest is kept";
+}

@@ -97,6 +97,33 @@ TEST_F(MagicTest, IceFreezesForItsSweepThenReleases) {
     for (int tag : {events::kTagIce1, events::kTagIce2, events::kTagIce3}) EXPECT_EQ(CountTag(tag), 0) << tag;
 }
 
+TEST_F(MagicTest, APauseDuringTheFreezeLeavesTheFrozenHeldToItsEnd) {
+    UndeadItem* held = AddEnemy(UNDEAD_SMALL1, 100000, 1, 300, false);
+    Wizard()->nSelectMagic = 4;
+    game->MakeMagic();
+    UndeadItem* late = AddEnemy(UNDEAD_SMALL1, 100000, 1, 340, false);  // came during the freeze
+    ASSERT_TRUE(SpriteOf(held)->isPausedNode());
+    // A banner, a popup or the pause screen comes and goes.
+    game->GamePauseAll();
+    game->GameResumeAll();
+    EXPECT_TRUE(SpriteOf(held)->isPausedNode()) << "still frozen";
+    EXPECT_FALSE(SpriteOf(late)->isPausedNode());
+    // The freeze ends while another pause is on: that pause keeps it.
+    game->GamePauseAll();
+    game->IceMagicDone(nullptr);
+    EXPECT_TRUE(SpriteOf(held)->isPausedNode());
+    EXPECT_TRUE(SpriteOf(late)->isPausedNode());
+    game->GameResumeAll();
+    EXPECT_FALSE(SpriteOf(held)->isPausedNode());
+    EXPECT_FALSE(SpriteOf(late)->isPausedNode());
+    // Without a pause the freeze's end lets it go at once.
+    Wizard()->nSelectMagic = 4;
+    game->MakeMagic();
+    ASSERT_TRUE(SpriteOf(held)->isPausedNode());
+    game->IceMagicDone(nullptr);
+    EXPECT_FALSE(SpriteOf(held)->isPausedNode());
+}
+
 TEST_F(MagicTest, IceCastReplacesFireRainAndNewcomersWalkSlow) {
     game->RainEffect();
     Wizard()->nSelectMagic = 4;

@@ -172,3 +172,45 @@ TEST_F(ButtonPanelTest, ListStartsAtItsTop) {
         EXPECT_FLOAT_EQ(list.content()->getChildren().front()->getPositionY(), 0);
     }
 }
+
+TEST_F(ButtonPanelTest, NoDeckButtonOpensAnythingWhileAPopupIsUp) {
+    using Opener = bool (*)(Intro*);
+    struct Case {
+        const char* name;
+        Opener open;
+    };
+    const Case popups[] = {
+        {"start event", [](Intro* l) { return l->EventPopup(); }},
+        {"show-off", [](Intro* l) { return l->GoShowOff(); }},
+        {"notice",
+         [](Intro* l) {
+             l->ShowPopup("notice text");
+             return true;
+         }},
+    };
+    for (const Case& c : popups) {
+        SCOPED_TRACE(c.name);
+        Stage().nNowB = 45;
+        HelperData().bM = true;  // the mini-game button is on the deck
+        NewLayer();
+        ASSERT_NE(layer->pMiniGameBtn, nullptr);
+        ASSERT_TRUE(c.open(lobby));
+        const std::vector<engine::Node*> before(lobby->getChildren().begin(), lobby->getChildren().end());
+        for (engine::MenuItem* button : {layer->pWeaponBtn, layer->pMineBtn, layer->pShopBtn,
+                                         layer->pKnightBtn, layer->pWizardBtn, layer->pMiniGameBtn}) {
+            Tap(button);
+            EXPECT_EQ(Panel(), nullptr) << button->describeContent();
+            EXPECT_FALSE(Helper().bPanelShown);
+        }
+        // Nothing stacked on the lobby either (a notice of a gated row).
+        EXPECT_EQ(std::vector<engine::Node*>(lobby->getChildren().begin(), lobby->getChildren().end()),
+                  before);
+        EXPECT_TRUE(lobby->PopupShown());
+        EXPECT_TRUE(Helper().bPopupOpen);
+        Restore();
+    }
+    // Answered, the deck works again.
+    NewLayer();
+    Tap(layer->pWeaponBtn);
+    EXPECT_NE(Panel(), nullptr);
+}

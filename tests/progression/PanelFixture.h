@@ -72,6 +72,14 @@ class PanelFixture : public testsupport::GameFixture {
         GameApp::InitMangerAll();
         HelperData().INTRO_G = true;
         HelperData().bSound = true;
+        // A case's popups are not answered: they go with their marks.
+        if (lobby) {
+            lobby->removeChildByTag(LOBBY_TAG_NOTICE_POPUP, true);
+            lobby->removeChildByTag(LOBBY_TAG_NOTICE_DIM, true);
+            while (lobby->getChildByTag(LOBBY_TAG_CHOICE_POPUP)) lobby->RemoveChoicePopup(nullptr);
+            lobby->GameResumeAll();
+        }
+        Helper().bPopupOpen = false;
     }
     std::vector<std::pair<std::string, std::string>> snapshot_;
     // The records stored and kept (Snapshot), then the lobby opened.

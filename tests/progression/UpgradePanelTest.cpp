@@ -143,6 +143,7 @@ TEST_F(UpgradePanelTest, FloorBuffRowAndItsPurchase) {
     HelperData().MX = false;
     layer->TouchCloseBtn(nullptr);
     StepFrames(2);
+    lobby->PopupClose(nullptr);  // the purchase's notice is answered first
     Tap(layer->pWeaponBtn);
     EXPECT_NE(FindContent(Panel(), "Only B101F ~ B110F"), nullptr);
     EXPECT_NE(FindContent(Panel(), "8/10"), nullptr);

@@ -107,6 +107,51 @@ TEST_F(FrameSignatureTest, SeesWhatChangesThePictureAndOnlyThat) {
     }
 }
 
+// What the frame does not show does not count: a call wholly under a later
+// opaque image or fill, clipped away or off the screen.
+TEST_F(FrameSignatureTest, LeavesOutWhatTheFrameDoesNotShow) {
+    struct Case {
+        const char* what;
+        bool backdrop;  // an opaque image over the lower left 60 x 50 points, drawn last
+        std::function<void()> change;
+        bool shows;
+    };
+    const std::vector<Case> cases = {
+        {"a move under the backdrop", true, [this] { sprite->setPosition(Vec2(24, 22)); }, false},
+        {"a new frame under the backdrop", true, [this] { sprite->setOpacity(90); }, false},
+        {"a move out from under it", true, [this] { sprite->setPosition(Vec2(58, 20)); }, true},
+        {"a move off the screen", false, [this] { sprite->setPosition(Vec2(-200, 20)); }, true},
+        {"a move off the screen, further", false, [this] { sprite->setPosition(Vec2(-400, 20)); }, false},
+        {"a move clipped away", false, [this] { inList->setPosition(Vec2(30, 30)); }, false},
+        {"a move into the clip", false, [this] { inList->setPosition(Vec2(2, 2)); }, true},
+        {"the backdrop made see-through", true, [this] { scene->getChildren().back()->setVisible(false); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        inList->setPosition(Vec2(28, 28));  // clipped away: the view shows (0..16, 0..16) of the list
+        if (c.what == std::string("a move off the screen, further")) sprite->setPosition(Vec2(-200, 20));
+        if (c.backdrop) {
+            std::vector<std::uint8_t> px(120 * 100 * 4, 255);
+            Sprite* cover = Sprite::createWithTexture(Texture2D::create(120, 100, std::move(px), "cover"));
+            cover->setAnchorPoint(Vec2(0, 0));
+            cover->setPosition(Vec2(0, 0));
+            scene->addChild(cover, 10);
+        }
+        step(0);
+        const std::uint64_t before = signature();
+        const Image picture = render();
+        c.change();
+        const bool seen = signature() != before;
+        EXPECT_EQ(seen, c.shows);
+        if (!seen) {
+            EXPECT_EQ(render().rgba, picture.rgba) << "a change the signature missed shows";
+        }
+        TearDown();
+    }
+}
+
 TEST_F(FrameSignatureTest, AStillTreeKeepsItsSignature) {
     const std::uint64_t s = signature();
     step(1.0f / 60, 10);

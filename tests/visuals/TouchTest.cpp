@@ -393,6 +393,56 @@ TEST_F(TouchTest, MenuInAScrollViewTakesTouchesOnlyWhereItShows) {
     }
 }
 
+// The mouse wheel drags the view under the pointer as a finger would: a
+// notch towards the player moves a vertical list up 40 points (within its
+// limits), a horizontal one left; the view drawn last takes it, one hidden
+// or outside takes none.
+TEST_F(TouchTest, TheWheelDragsTheViewUnderThePointer) {
+    struct Case {
+        const char* name;
+        ScrollDirection direction;
+        Vec2 at;
+        float dx, dy;
+        bool moved;
+        Vec2 offset;   // of the lower view, from (0, -300)
+        float upperY;  // of the upper view's offset, from -300
+    } cases[] = {
+        {"down a notch", ScrollDirection::Vertical, Vec2(60, 60), 0, -1, true, Vec2(0, -260), -300},
+        {"up, at the top limit", ScrollDirection::Vertical, Vec2(60, 60), 0, 2, false, Vec2(0, -300), -300},
+        {"far down, held at the limit", ScrollDirection::Vertical, Vec2(60, 60), 0, -20, true, Vec2(0, 0),
+         -300},
+        {"sideways on a vertical list", ScrollDirection::Vertical, Vec2(60, 60), 1, 0, false, Vec2(0, -300),
+         -300},
+        {"a horizontal list turned by the wheel", ScrollDirection::Horizontal, Vec2(60, 60), 0, -1, true,
+         Vec2(-40, -300), -300},
+        {"outside both", ScrollDirection::Vertical, Vec2(300, 300), 0, -1, false, Vec2(0, -300), -300},
+        {"where the upper view lies over it", ScrollDirection::Vertical, Vec2(130, 130), 0, -1, true,
+         Vec2(0, -300), -260},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* sc = FreshScene();
+        auto makeView = [&](const Vec2& at) {
+            ScrollView* view = ScrollView::create(Size(100, 100));
+            view->setContentSize(Size(400, 400));
+            view->setDirection(c.direction);
+            view->setPosition(at);
+            view->setContentOffset(Vec2(0, -300));
+            sc->addChild(view);
+            return view;
+        };
+        ScrollView* lower = makeView(Vec2(50, 50));
+        ScrollView* upper = makeView(Vec2(120, 120));
+        ScrollView* hidden = makeView(Vec2(0, 0));
+        hidden->setVisible(false);
+        EXPECT_EQ(ScrollWheelAt(sc, c.at, c.dx, c.dy), c.moved);
+        EXPECT_FLOAT_EQ(lower->getContentOffset().x, c.offset.x);
+        EXPECT_FLOAT_EQ(lower->getContentOffset().y, c.offset.y);
+        EXPECT_FLOAT_EQ(upper->getContentOffset().y, c.upperY);
+        EXPECT_FLOAT_EQ(hidden->getContentOffset().y, -300);
+    }
+}
+
 TEST_F(TouchTest, AnimatedOffsetMovesOnTheFrameStep) {
     ScrollView* view = ScrollView::create(Size(100, 100));
     view->setContentSize(Size(100, 400));
