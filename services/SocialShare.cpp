@@ -1,6 +1,8 @@
 // SocialManager: the screenshot, invites, daily quotas and rewards, and the
 // Facebook and friend operations that the game keeps without using.
 
+#include <cmath>
+
 #include "lobby/GameHelper.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
@@ -50,9 +52,19 @@ void SocialManager::ScreenCapture() {
     engine::Director* director = engine::Director::getInstance();
     engine::Size size = director->getVisibleSize();
     engine::Scene* scene = director->getRunningScene();
-    engine::RenderTexture* texture =
-        scene ? engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height))
-              : nullptr;
+    // One texture for every screenshot of the run: nothing to allocate and
+    // clear anew on the frame thread.
+    static engine::RenderTexture* shots = nullptr;
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    if (scene &&
+        (!shots ||
+         shots->getImage().width != static_cast<int>(std::lround(w * director->getContentScaleFactor())) ||
+         shots->getImage().height != static_cast<int>(std::lround(h * director->getContentScaleFactor())))) {
+        if (shots) shots->release();
+        shots = engine::RenderTexture::create(w, h);
+        if (shots) shots->retain();
+    }
+    engine::RenderTexture* texture = scene ? shots : nullptr;
     if (texture) {
         texture->setPosition(size.width / 2, size.height / 2);
         texture->begin();

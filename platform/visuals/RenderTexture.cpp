@@ -20,6 +20,7 @@ RenderTexture::RenderTexture(int widthPx, int heightPx, float scale, const Size&
 }
 
 RenderTexture::~RenderTexture() {
+    waitForSave();
     if (texture_) texture_->release();
 }
 
@@ -38,6 +39,7 @@ void RenderTexture::begin() {
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    waitForSave();
     auto byte = [](float f) {
         return static_cast<std::uint8_t>(std::lround((f < 0 ? 0 : f > 1 ? 1 : f) * 255));
     };
@@ -170,6 +172,13 @@ class FileWorker {
 
 }  // namespace
 
+void RenderTexture::waitForSave() {
+    if (!saving_) return;
+    PendingSave p;
+    p.state_ = std::move(saving_);
+    p.wait();
+}
+
 RenderTexture::PendingSave RenderTexture::saveToFileInBackground(const std::string& fileName,
                                                                  ImageFormat format) {
     PendingSave pending;
@@ -179,13 +188,10 @@ RenderTexture::PendingSave RenderTexture::saveToFileInBackground(const std::stri
         pending.state_->done = true;
         return pending;
     }
-    auto image = std::make_shared<Image>(std::move(renderer_.image()));
-    renderer_.image() = Image();
-    if (texture_) {
-        texture_->release();
-        texture_ = nullptr;
-    }
+    waitForSave();
+    saving_ = pending.state_;
     std::shared_ptr<PendingSave::State> state = pending.state_;
+    const Image* image = &renderer_.image();
     const std::string path = PathInWritableFolder(fileName);
     FileWorker::instance().post([state, image, path, format] {
         std::string error;

@@ -39,9 +39,9 @@ class RenderTexture : public Node {
     // A texture of the current picture (a new one after each end()).
     Texture2D* getTexture();
     bool saveToFile(const std::string& fileName, ImageFormat format);
-    // The same on the file worker thread: the picture is handed over (the
-    // texture is empty afterwards) and the answer comes later. Encoding and
-    // writing never run on the calling thread.
+    // The same on the file worker thread: the answer comes later; encoding
+    // and writing never run on the calling thread. The worker reads the
+    // picture in place: the next begin() and the destructor wait for it.
     class PendingSave {
       public:
         // The worker is done with it.
@@ -74,7 +74,9 @@ class RenderTexture : public Node {
   private:
     SoftwareRenderer renderer_;
     bool drawing_ = false;
-    Texture2D* texture_ = nullptr;  // retained
+    Texture2D* texture_ = nullptr;                // retained
+    std::shared_ptr<PendingSave::State> saving_;  // the worker is reading the picture
+    void waitForSave();
 };
 
 }  // namespace engine
