@@ -17,6 +17,17 @@ function(run_once name)
     RESULT_VARIABLE status
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err)
+  if(NOT status EQUAL 0 AND err MATCHES "a frame took [0-9.]+ ms of CPU")
+    # The same seed plays the same frames: a frame over the limit again is the game's; once, a machine
+    # too busy for the measure (its CPU time grows with the load on the caches).
+    message("${MODE} seed ${SEED}: ${CMAKE_MATCH_0}; played again to tell the game from the machine")
+    file(REMOVE_RECURSE "${WORK}/${name}")
+    execute_process(
+      COMMAND "${EXE}" --headless --quiet --seed "${SEED}" --time 1767225600 ${args}
+      RESULT_VARIABLE status
+      OUTPUT_VARIABLE out
+      ERROR_VARIABLE err)
+  endif()
   message("${out}")
   set(summary "${out}" PARENT_SCOPE)
   if(NOT status EQUAL 0)
