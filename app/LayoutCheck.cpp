@@ -63,11 +63,21 @@ void Visit(Node* n, const AffineTransform& parentToWorld, const Rect& clip, std:
     for (; i < kids.size(); ++i) Visit(kids[i], m, childClip, out);
 }
 
-// The alpha a node draws at a world point, its opacity applied (0..255).
+// The opacity a node is judged by: a sprite showing part-way through a fade
+// or a blink (an action running on it) by its full opacity, which it reaches.
+int JudgedOpacity(const Node* n) {
+    if (n->getOpacity() > 0 && n->getOpacity() < 255 && n->getNumberOfRunningActions() > 0 &&
+        dynamic_cast<const engine::Sprite*>(n))
+        return 255;
+    return n->getOpacity();
+}
+
+// The alpha a node draws at a world point, its judged opacity applied (0..255).
 int AlphaAt(const Drawn& d, const Vec2& world) {
     if (!Inside(d.clip, world)) return 0;
     Node* n = d.node;
-    if (n->getOpacity() == 0) return 0;
+    const int opacity = JudgedOpacity(n);
+    if (opacity == 0) return 0;
     Vec2 p = d.toNode.apply(world);
     const engine::Size& cs = n->getContentSize();
     if (p.x < 0 || p.y < 0 || p.x >= cs.width || p.y >= cs.height) return 0;
@@ -84,9 +94,9 @@ int AlphaAt(const Drawn& d, const Vec2& world) {
         px = std::clamp(px, 0, tex->getPixelsWide() - 1);
         py = std::clamp(py, 0, tex->getPixelsHigh() - 1);
         int a = tex->pixels()[(static_cast<std::size_t>(py) * tex->getPixelsWide() + px) * 4 + 3];
-        return a * n->getOpacity() / 255;
+        return a * opacity / 255;
     }
-    if (dynamic_cast<engine::LayerColor*>(n)) return n->getOpacity();
+    if (dynamic_cast<engine::LayerColor*>(n)) return opacity;
     return 0;
 }
 
@@ -138,28 +148,38 @@ void CheckLabels(const std::vector<Drawn>& drawn, const engine::Size& screen,
         Rect inkBox = BoundsOf(ink);
         const Drawn* worst = nullptr;
         std::size_t worstHidden = 0;
+        // What all the nodes drawn after it hide together: a picture over the
+        // first letters and a badge over the rest.
+        std::vector<bool> covered(ink.size(), false);
         for (std::size_t j = i + 1; j < drawn.size(); ++j) {
             const Drawn& c = drawn[j];
             if (!Draws(c.node) || Empty(c.box) || !c.box.intersectsRect(inkBox) || IsAncestor(c.node, label))
                 continue;
             std::size_t over = 0, hidden = 0;
-            for (const Vec2& p : ink) {
+            std::vector<std::size_t> under;
+            for (std::size_t k = 0; k < ink.size(); ++k) {
+                const Vec2& p = ink[k];
                 if (!c.box.containsPoint(p)) continue;
                 Vec2 local = c.toNode.apply(p);
                 const engine::Size& cs = c.node->getContentSize();
                 if (local.x < 0 || local.y < 0 || local.x >= cs.width || local.y >= cs.height) continue;
                 ++over;
-                if (AlphaAt(c, p) >= kOpaqueAlpha) ++hidden;
+                if (AlphaAt(c, p) >= kOpaqueAlpha) {
+                    ++hidden;
+                    under.push_back(k);
+                }
             }
             // Opaque over the most of where they overlap: a frame's border
             // crossing the text does not count.
-            if (hidden * 2 < over || hidden < kHiddenShare * ink.size()) continue;
+            if (hidden == 0 || hidden * 2 < over) continue;
+            for (std::size_t k : under) covered[k] = true;
             if (hidden > worstHidden) {
                 worstHidden = hidden;
                 worst = &c;
             }
         }
-        if (!worst) continue;
+        const auto hiddenInk = static_cast<std::size_t>(std::count(covered.begin(), covered.end(), true));
+        if (!worst || hiddenInk < kHiddenShare * ink.size()) continue;
         LayoutFinding f;
         f.kind = LayoutFinding::Kind::Hidden;
         f.node = label;
@@ -167,7 +187,7 @@ void CheckLabels(const std::vector<Drawn>& drawn, const engine::Size& screen,
         f.content = label->describeContent();
         f.otherContent = worst->node->describeContent();
         f.box = Intersect(drawn[i].box, onScreen);
-        f.share = static_cast<float>(worstHidden) / static_cast<float>(ink.size());
+        f.share = static_cast<float>(hiddenInk) / static_cast<float>(ink.size());
         out.push_back(f);
     }
 }

@@ -1,11 +1,14 @@
 #pragma once
 // Looks at a running node tree for what a player cannot read or reach:
 //
-// - hidden: a visible label whose drawn text lies, for the most part of where
-//   they overlap and for at least kHiddenShare of the text, under the opaque
-//   pixels of one node drawn after it that is not its ancestor (sprites by
-//   their image's alpha times their opacity, colour layers by their opacity;
-//   a frame's open middle is not opaque);
+// - hidden: a visible label of which at least kHiddenShare of the drawn text
+//   lies under the opaque pixels of the nodes drawn after it that are not its
+//   ancestors, taken together (a picture over the first letters, a badge
+//   over the rest), each counting only where it is opaque over the most part
+//   of where it overlaps the text (sprites by their image's alpha times their
+//   opacity, a sprite showing while it fades or blinks by its full opacity, colour layers
+//   by their opacity; a frame's open middle is not opaque); the finding
+//   names the node that hides the most;
 // - offscreen: a visible menu item whose box is not wholly inside the screen;
 // - blocked: a visible, enabled menu item whose centre goes to another menu
 //   item first (touch dispatch order: priority, then registration; within a
@@ -35,7 +38,7 @@ struct LayoutFinding {
     std::string content;            // node's image or text
     std::string otherContent;
     engine::Rect box;  // node's box on the screen (world points)
-    float share = 0;   // hidden: the share of the text hidden
+    float share = 0;   // hidden: the share of the text hidden (by all together)
 };
 
 // The part of a label's text that must lie hidden for it to count.

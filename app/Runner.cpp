@@ -74,16 +74,14 @@ bool ParseDouble(const std::string& s, double& out) {
     return *end == '\0' && std::isfinite(out);
 }
 
-// "" when the topmost visible node showing an image that matches the pattern
-// has its position within half a point of the point (world coordinates);
-// else what was found.
+// "" when the topmost visible node showing an image or a text that matches
+// the pattern has its position within half a point of the point (world
+// coordinates); else what was found.
 std::string CheckImageAt(engine::Node* scene, const std::string& pattern, const engine::Vec2& at) {
     const auto entries = engine::SceneProbe::Walk(scene);
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         engine::Node* n = it->node;
-        if (engine::SceneProbe::IsLabel(n) || !n->isVisibleInTree() ||
-            !WildcardMatch(pattern, n->describeContent()))
-            continue;
+        if (!n->isVisibleInTree() || !WildcardMatch(pattern, n->describeContent())) continue;
         engine::Vec2 p =
             n->getParent() ? n->getParent()->convertToWorldSpace(n->getPosition()) : n->getPosition();
         if (std::fabs(p.x - at.x) <= 0.5f && std::fabs(p.y - at.y) <= 0.5f) return "";
@@ -525,7 +523,7 @@ bool Runner::start() {
     engine::DesktopHostOptions ho;
     ho.profileDir = options_.profileDir;
     ho.videoSeconds = options_.videoSeconds;
-    ho.storedAccountId = StoredAccountId();
+    ho.storedAccountId = StoredAccountId;
     host_ = std::make_unique<engine::DesktopHost>(ho);
     // texts/en.json, then every texts/en-*.json beside it (one per screen family), in name order.
     std::string texts = files.fullPathForFilename("texts/en.json");

@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "lobby/GameHelper.h"
 #include "lobby/GameShared.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
-#include "state/records/RecordAccess.h"
 #include "state/records/StageData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"
 #include "state/rules/MoneyManager.h"
+#include "state/rules/RecordAccess.h"
 #include "state/rules/StageManager.h"
 
 namespace battle {

@@ -6,7 +6,6 @@
 #include "battle/BattleAccess.h"
 #include "battle/GameLogicManager.h"
 #include "events/PortalEventTable.h"
-#include "lobby/GameHelper.h"
 #include "lobby/StoryLayer.h"
 #include "lobby/TopLayer.h"
 #include "platform/core/Audio.h"
@@ -19,6 +18,7 @@
 #include "progression/MainBtnLayer.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/rules/HeroSkillManager.h"
 
 engine::Scene* Game::CreateScene() {

@@ -9,7 +9,6 @@
 #include "battle/GameFight.h"
 #include "battle/GameLogicManager.h"
 #include "battle/UndeadItem.h"
-#include "lobby/GameHelper.h"
 #include "platform/core/Saturate.h"
 #include "platform/core/Values.h"
 #include "platform/scene/Action.h"
@@ -19,6 +18,7 @@
 #include "platform/visuals/Sprite.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 

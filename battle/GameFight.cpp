@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
 #include "platform/scene/Node.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Particles.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/KnightData.h"

@@ -8,7 +8,7 @@
 
 #include "lobby/GameShared.h"
 #include "platform/scene/Geometry.h"
-#include "state/records/RecordAccess.h"
+#include "state/rules/RecordAccess.h"
 
 class Game;
 class GameHelperData;

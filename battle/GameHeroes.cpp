@@ -8,7 +8,6 @@
 #include "battle/GameFight.h"
 #include "battle/GameLogicManager.h"
 #include "battle/UndeadItem.h"
-#include "lobby/GameHelper.h"
 #include "platform/core/Values.h"
 #include "platform/scene/Action.h"
 #include "platform/visuals/Animation.h"
@@ -18,6 +17,7 @@
 #include "platform/visuals/Texture.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 
@@ -179,8 +179,8 @@ void Game::MakeMiniManHero() {
         if (d) d->Ms = 0;
     }
     if (best <= 15) {
-        // Above the knight (z 6), who stands where the guide is.
-        engine::Sprite* guide = AddSprite(this, "ManGameGuide.png", 7);
+        // Under the knight (z 6), who stands in front of it.
+        engine::Sprite* guide = AddSprite(this, "ManGameGuide.png", 5);
         guide->setPosition(197 - guide->getContentSize().width / 2, 327);
         guide->setOpacity(0);
         engine::LabelTTF* label = Commons::CreateTextLabel(fight::Text("atk_area"), fight::GuideFont(), 11);

@@ -8,7 +8,6 @@
 #include "battle/Game.h"
 #include "battle/GameFight.h"
 #include "battle/GameLogicManager.h"
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/ScenePreload.h"
 #include "platform/core/Audio.h"
@@ -23,6 +22,7 @@
 #include "platform/visuals/Texture.h"
 #include "services/AdManager.h"
 #include "services/SocialManager.h"
+#include "state/GameHelper.h"
 #include "state/records/HeroData.h"
 #include "state/rules/HeroManager.h"
 

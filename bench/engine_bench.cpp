@@ -6,14 +6,18 @@
 // all or many children, adding after a reorder, z changes each followed by a
 // read, a scene switch with many timers (target: 10k timers <= 1 ms), many
 // timer keys on one node, many touch layers.
+// Figures are wall time and the thread's CPU time (the machine may be
+// shared; the CPU figure is the one to judge by).
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -53,11 +57,19 @@ void BuildScene(Scene* scene, long* callbacks, long* ticks) {
     }
 }
 
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 // The figure of the last (longest) run, printed once at exit.
 struct Figure {
-    double ms = -1;
+    double ms = -1, cpuMs = -1;
     ~Figure() {
-        if (ms >= 0) std::printf("engine frame step: %.4f ms per 1/60 s frame (target <= 0.05 ms)\n", ms);
+        if (ms >= 0)
+            std::printf("engine frame step: %.4f ms per 1/60 s frame, %.4f ms CPU (target <= 0.05 ms)\n", ms,
+                        cpuMs);
     }
 } g_figure;
 
@@ -72,25 +84,31 @@ void BM_FrameStep(benchmark::State& state) {
     d->step(1.0f / 60);  // first frame drains the pool of the set-up
 
     double seconds = 0;
+    const double cpu0 = ThreadCpuMs();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         d->step(1.0f / 60);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    const double cpuMs = ThreadCpuMs() - cpu0;
     state.counters["frame_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
     state.counters["callbacks"] = static_cast<double>(callbacks);
     state.counters["timer_calls"] = static_cast<double>(ticks);
-    if (state.iterations() > 0) g_figure.ms = seconds * 1000 / static_cast<double>(state.iterations());
+    if (state.iterations() > 0) {
+        g_figure.ms = seconds * 1000 / static_cast<double>(state.iterations());
+        g_figure.cpuMs = cpuMs / static_cast<double>(state.iterations());
+    }
     d->reset();
 }
 BENCHMARK(BM_FrameStep)->Unit(benchmark::kMicrosecond);
 
-// Milliseconds of the last run of each bulk case, printed once at exit.
+// Milliseconds (wall, CPU) of the last run of each bulk case, printed once
+// at exit.
 struct BulkFigures {
-    std::map<std::string, double> ms;
+    std::map<std::string, std::pair<double, double>> ms;
     ~BulkFigures() {
         for (const auto& kv : ms)
-            std::printf("%s: %.3f ms%s\n", kv.first.c_str(), kv.second,
+            std::printf("%s: %.3f ms, %.3f ms CPU%s\n", kv.first.c_str(), kv.second.first, kv.second.second,
                         kv.first == "scene switch with 010000 timers" ? " (target <= 1 ms)" : "");
     }
 } g_bulk;
@@ -128,16 +146,18 @@ Node* Parent(Scene* scene, int n) {
 void TimeBulk(benchmark::State& state, const std::string& figure,
               const std::function<std::function<void()>(int n)>& setup) {
     const int n = static_cast<int>(state.range(0));
-    double ms = 0;
+    double ms = -1, cpuMs = -1;
     for (auto _ : state) {
         state.PauseTiming();
         std::function<void()> op = setup(n);
         state.ResumeTiming();
+        const double cpu0 = ThreadCpuMs();
         auto t0 = Clock::now();
         op();
-        ms = Ms(t0);
+        const double wall = Ms(t0), cpu = ThreadCpuMs() - cpu0;
+        ms = wall, cpuMs = cpu;
     }
-    g_bulk.ms[figure] = ms;
+    g_bulk.ms[figure] = {ms, cpuMs};
     Director::getInstance()->reset();
 }
 

@@ -26,7 +26,6 @@
 
 #include "BenchSupport.h"
 #include "SyncCounter.h"
-#include "lobby/GameHelper.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileUtils.h"
 #include "platform/core/HostBridge.h"
@@ -41,6 +40,7 @@
 #include "services/CrossPromoteManager.h"
 #include "services/SocialManager.h"
 #include "state/GameApp.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"
@@ -59,6 +59,7 @@ struct Figures {
     double launchSyncs[2] = {0, 0};
     double saveMs = -1, saveCpuMs = -1, saveSyncs = 0;
     double saveEachMs = -1, saveEachSyncs = 0;
+    double memoryCpuMs = -1;
     ~Figures() {
         const char* kind[2] = {"existing profile", "fresh profile"};
         const char* target[2] = {"10 ms", "30 ms"};
@@ -75,6 +76,8 @@ struct Figures {
                 "SaveDataAll, every record full: %.3f ms, %.3f ms CPU, %.1f syncs (target 1 sync, <= 0.1 ms "
                 "CPU)\n",
                 saveMs, saveCpuMs, saveSyncs);
+        if (memoryCpuMs >= 0)
+            std::printf("SaveDataAll on an in-memory store (no file, no sync): %.3f ms CPU\n", memoryCpuMs);
     }
 } g_figures;
 
@@ -312,5 +315,16 @@ void BM_SaveDataAll(benchmark::State& state) {
     TimeSaves(state, GameApp::SaveDataAll, &g_figures.saveMs, &g_figures.saveCpuMs, &g_figures.saveSyncs);
 }
 BENCHMARK(BM_SaveDataAll)->Unit(benchmark::kMillisecond);
+
+// The same on an in-memory store: the records' side of a save-all (texts,
+// encoding, the store's statements) without the file and its sync.
+void BM_SaveDataAllInMemoryStore(benchmark::State& state) {
+    SharedProfile();
+    engine::SettingsStore::instance().openInMemory();
+    GameApp::SaveDataAll();  // every record into the fresh store once
+    double ms = 0, syncCount = 0;
+    TimeSaves(state, GameApp::SaveDataAll, &ms, &g_figures.memoryCpuMs, &syncCount);
+}
+BENCHMARK(BM_SaveDataAllInMemoryStore)->Unit(benchmark::kMillisecond);
 
 }  // namespace

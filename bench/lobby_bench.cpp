@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileUtils.h"
@@ -20,6 +19,7 @@
 #include "platform/scene/Director.h"
 #include "platform/visuals/Texture.h"
 #include "state/GameApp.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/StageData.h"

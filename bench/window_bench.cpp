@@ -142,14 +142,17 @@ Session PlayScreens(const Display& display, const fs::path& work, const std::str
     fs::create_directories(work / "shots");
     std::string hold = std::to_string(kHoldSeconds);
     std::ostringstream script;
-    script << "record GameHelper INTRO_G true\n"
+    script << "wait 1\n"
+              "background\n"
+              "record GameHelper INTRO_G true\n"
               "record GameHelper BATTLE_S_G true\n"
               "record GameHelper nMineG 50\n"
               "record Stage nNowB 12\n"
               "record Hero arHeroList.1.Data 1000000\n"
               "record Hero arHeroList.2.Data 100000\n"
               "restart\n"
-              "wait 3.5\n";
+              // The title, once the launch's image loading has settled.
+              "wait 8\n";
     auto mark = [&](const std::string& screen) {
         script << "dump tree " << screen << "-a.txt\nwait " << hold << "\ndump tree " << screen << "-b.txt\n";
     };
@@ -181,18 +184,24 @@ Session PlayScreens(const Display& display, const fs::path& work, const std::str
                (work / "screens.script").string()},
               {display.env(), "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"}, (work / "game.log").string());
     if (game <= 0) return s;
+    int status = -1;
+    auto running = [&] {
+        int st = 0;
+        if (status < 0 && waitpid(game, &st, WNOHANG) == game) status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+        return status < 0;
+    };
     for (const auto& screen : screens) {
         const fs::path a = work / "shots" / (screen + "-a.txt"), b = work / "shots" / (screen + "-b.txt");
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!fs::exists(a) && std::chrono::steady_clock::now() < end)
+        while (!fs::exists(a) && std::chrono::steady_clock::now() < end && running())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const double cpu0 = ProcessCpu(game), t0 = MonotonicMs();
-        while (!fs::exists(b) && std::chrono::steady_clock::now() < end)
+        while (!fs::exists(b) && std::chrono::steady_clock::now() < end && running())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const double cpu1 = ProcessCpu(game), t1 = MonotonicMs();
         if (fs::exists(b)) s.cpuShare[screen] = (cpu1 - cpu0) / ((t1 - t0) / 1000);
     }
-    s.status = Wait(game, std::chrono::seconds(120));
+    s.status = status >= 0 ? status : Wait(game, std::chrono::seconds(120));
     std::istringstream log(ReadAll(work / "profile" / "log.txt"));
     std::string line;
     while (std::getline(log, line)) {

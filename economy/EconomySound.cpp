@@ -1,8 +1,8 @@
 #include "economy/EconomySound.h"
 
-#include "lobby/GameHelper.h"
 #include "lobby/GameShared.h"
 #include "platform/core/Audio.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 
 namespace economy {

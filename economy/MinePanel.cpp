@@ -6,7 +6,6 @@
 #include <string>
 
 #include "economy/MineRules.h"
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "platform/scene/Action.h"
 #include "platform/visuals/Animation.h"
@@ -18,6 +17,7 @@
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"

@@ -5,7 +5,6 @@
 
 #include "economy/EconomySound.h"
 #include "economy/MineRules.h"
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/TopLayer.h"
 #include "platform/core/Saturate.h"
@@ -15,6 +14,7 @@
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"

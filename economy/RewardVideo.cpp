@@ -3,7 +3,6 @@
 // calls and the outcome poll are the ad bridge's (AdManager).
 
 #include "economy/EconomySound.h"
-#include "lobby/GameHelper.h"
 #include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/TopLayer.h"
@@ -16,6 +15,7 @@
 #include "services/AdManager.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
 #include "state/records/SocialData.h"

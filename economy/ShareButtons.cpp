@@ -1,9 +1,7 @@
 // The share and sound buttons of the main button layer: the show-off share,
 // the two KakaoTalk shares, the mystery popup and the sound toggle.
 
-#include "battle/Game.h"
 #include "economy/EconomySound.h"
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/ScrollLayer.h"
 #include "platform/core/Audio.h"
@@ -11,9 +9,11 @@
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
 #include "progression/MainBtnLayer.h"
+#include "progression/PanelBattle.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
 #include "state/Constants.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/StageData.h"
 #include "state/rules/StageManager.h"
@@ -70,8 +70,8 @@ void MainBtnLayer::TouchMysteryBtn(engine::RefObject* sender) {
             if (bJweryGuideShown) intro->CloseTip();
             intro->GamePauseAll();
         }
-    } else if (Game* game = dynamic_cast<Game*>(getParent())) {
-        game->GamePauseAll();
+    } else {
+        panel::battle::PauseAll(this);
     }
     ++nClickCount;
     helper->bPanelShown = true;

@@ -2,9 +2,7 @@
 // other panels, and three operations that no button reaches (the free gems,
 // the hard-core notice and the jewel purchase).
 
-#include "battle/Game.h"
 #include "economy/EconomySound.h"
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/StoryLayer.h"
 #include "lobby/TopLayer.h"
@@ -12,15 +10,17 @@
 #include "platform/visuals/Menu.h"
 #include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
+#include "progression/PanelBattle.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
-#include "state/records/RecordAccess.h"
 #include "state/records/SocialData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/MoneyManager.h"
+#include "state/rules/RecordAccess.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ void RefreshCash() {
 void SceneNotice(MainBtnLayer* layer, const std::string& text) {
     if (auto* lobby = dynamic_cast<Intro*>(layer->getParent()))
         lobby->ShowPopup(text);
-    else if (auto* game = dynamic_cast<Game*>(layer->getParent()))
-        game->ShowPopup(text);
+    else
+        panel::battle::ShowPopup(layer, text);
 }
 
 int AddGems(int have, int gems) {
@@ -80,8 +80,8 @@ void MainBtnLayer::TouchNudgeStore(engine::RefObject* sender) {
                 lobby->GameResumeAll();
                 lobby->ClearMemory();
             }
-        } else if (auto* game = dynamic_cast<Game*>(getParent())) {
-            game->GameResumeAll();
+        } else {
+            panel::battle::ResumeAll(this);
         }
     }
     TouchTreasureBtn(nullptr);
@@ -111,8 +111,8 @@ void MainBtnLayer::ToggleHardCore(engine::RefObject*) {
         lobby->ShowPopup(Commons::GetStringFromKey("set_hardcore", "set_hardcore"));
         ButtonPanel::Drop(this, false);
         TouchTreasureBtn(nullptr);
-    } else if (auto* game = dynamic_cast<Game*>(getParent())) {
-        game->ShowPopup(Commons::GetStringFromKey("no_change_mode", "no_change_mode"));
+    } else {
+        panel::battle::ShowPopup(this, Commons::GetStringFromKey("no_change_mode", "no_change_mode"));
     }
 }
 
@@ -136,9 +136,9 @@ void MainBtnLayer::TouchJweryBtn(engine::RefObject* sender) {
         SocialManager::CreateInstance()->AchievementsClear("26");
         if (dynamic_cast<Intro*>(getParent())) {
             if (StoryLayer* story = GameHelper::CreateInstance()->pStoryLayer) story->CreateStory("end", 1);
-        } else if (auto* game = dynamic_cast<Game*>(getParent())) {
-            game->UpdateCounter();
-            game->CreateStory("end", 1);
+        } else {
+            panel::battle::UpdateCounter(this);
+            panel::battle::CreateStory(this, "end", 1);
         }
     }
     if (tag == 1)

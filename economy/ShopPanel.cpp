@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "platform/core/Settings.h"
 #include "platform/scene/Action.h"
@@ -18,6 +17,7 @@
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 

@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "economy/EconomySound.h"
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/TopLayer.h"
 #include "platform/core/Saturate.h"
@@ -14,6 +13,7 @@
 #include "progression/MainBtnLayer.h"
 #include "services/AdManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/AdData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"

@@ -9,7 +9,7 @@
 #include "events/EventActions.h"
 #include "lobby/GameShared.h"
 #include "platform/scene/Geometry.h"
-#include "state/records/RecordAccess.h"
+#include "state/rules/RecordAccess.h"
 
 namespace engine {
 class Node;

@@ -5,12 +5,12 @@
 #include "battle/UndeadItem.h"
 #include "events/EventSupport.h"
 #include "events/MiniGameRules.h"
-#include "lobby/GameHelper.h"
 #include "platform/core/Values.h"
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 
 using namespace engine;
 using namespace events;

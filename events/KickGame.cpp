@@ -6,7 +6,6 @@
 #include "battle/UndeadItem.h"
 #include "events/EventSupport.h"
 #include "events/MiniGameRules.h"
-#include "lobby/GameHelper.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Values.h"
@@ -14,6 +13,7 @@
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 
 using namespace engine;
 using namespace events;

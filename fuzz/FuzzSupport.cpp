@@ -62,7 +62,6 @@ void Check(bool ok, const char* what) {
 
 #include <memory>
 
-#include "lobby/GameHelper.h"
 #include "platform/core/Clock.h"
 #include "platform/core/HostBridge.h"
 #include "platform/desktop/DesktopHost.h"
@@ -72,6 +71,7 @@ void Check(bool ok, const char* what) {
 #include "platform/scene/Touch.h"
 #include "services/CloudSaveBlob.h"
 #include "state/GameApp.h"
+#include "state/GameHelper.h"
 
 namespace fuzzsupport {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "lobby/GameHelper.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 
 namespace {
 

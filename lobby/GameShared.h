@@ -6,25 +6,22 @@
 
 #include <string>
 
-#include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
-#include "state/records/RecordAccess.h"
+#include "state/rules/RecordAccess.h"
 
 namespace gameshared {
 
 // The run-wide game helper, made on first use.
 inline GameHelper* Helper() {
-    return GameHelper::CreateInstance();
+    return records::Helper();
 }
 
-// Its "GameHelper" record, made and loaded on first use like every record
-// (state/records/RecordAccess.h).
+// Its "GameHelper" record, made and loaded on first use like every record.
 inline GameHelperData* HelperData() {
-    GameHelper* h = Helper();
-    if (!h->pGameHelperData) BindRecord(h->pGameHelperData, static_cast<GameHelperData*>(nullptr));
-    return h->pGameHelperData;
+    return records::HelperData();
 }
 
 // GameHelperData "bSound".

@@ -1,6 +1,5 @@
 // The data-consent popup of the first entry in the consent countries.
 
-#include "lobby/GameHelper.h"
 #include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/IntroSettings.h"
@@ -9,6 +8,7 @@
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 
 using namespace engine;

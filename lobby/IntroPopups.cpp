@@ -1,7 +1,6 @@
 // The lobby's one-button notice and its two-button popups: not enough gems,
 // the start event and the tenth-floor video boost.
 
-#include "lobby/GameHelper.h"
 #include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/IntroPopupParts.h"
@@ -13,6 +12,7 @@
 #include "progression/MainBtnLayer.h"
 #include "services/AdManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 
 using namespace engine;

@@ -4,20 +4,20 @@
 // use), the helper's through GameShared.h (the same rule); the ad record
 // nullptr while it has none.
 
-#include "lobby/GameHelper.h"
 #include "lobby/GameShared.h"
 #include "services/AdManager.h"
+#include "state/GameHelper.h"
 #include "state/records/AdData.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/KnightData.h"
 #include "state/records/MoneyData.h"
-#include "state/records/RecordAccess.h"
 #include "state/records/StageData.h"
 #include "state/records/WizardData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/KnightManager.h"
 #include "state/rules/MoneyManager.h"
+#include "state/rules/RecordAccess.h"
 #include "state/rules/StageManager.h"
 #include "state/rules/WizardManager.h"
 

@@ -1,7 +1,6 @@
 // The rewarded-video reward list and the one-time change notice with its gem
 // refund.
 
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/IntroPopupParts.h"
 #include "lobby/TopLayer.h"
@@ -12,6 +11,7 @@
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"

@@ -1,7 +1,6 @@
 // The game-service and cloud-save menu popups, the sign-in cover and its
 // polls.
 
-#include "lobby/GameHelper.h"
 #include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/IntroSettings.h"
@@ -12,6 +11,7 @@
 #include "services/AdManager.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/rules/MoneyManager.h"
 

@@ -1,7 +1,6 @@
 // The show-off popup with its delayed share reward, and the one-time review
 // request.
 
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/IntroPopupParts.h"
 #include "lobby/IntroSettings.h"
@@ -13,6 +12,7 @@
 #include "platform/visuals/Sprite.h"
 #include "progression/MainBtnLayer.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
 #include "state/rules/MoneyManager.h"

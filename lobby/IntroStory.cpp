@@ -1,7 +1,6 @@
 // The floor stories of floors 11 to 81 and the ending on floor 1001: one
 // machine over script tables, one 0.1 s check per script.
 
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/IntroStoryScripts.h"
 #include "lobby/StoryLayer.h"
@@ -11,6 +10,7 @@
 #include "platform/visuals/Particles.h"
 #include "platform/visuals/Sprite.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 
 using namespace engine;
 

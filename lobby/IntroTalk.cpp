@@ -1,6 +1,5 @@
 // The lobby's talk balloons and the ambient chatter.
 
-#include "lobby/GameHelper.h"
 #include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/TalkBalloon.h"
@@ -10,6 +9,7 @@
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Sprite.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 
 using namespace engine;

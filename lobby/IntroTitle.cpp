@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "lobby/GameHelper.h"
 #include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/TalkBalloon.h"
@@ -14,6 +13,7 @@
 #include "platform/visuals/Sprite.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/KnightManager.h"

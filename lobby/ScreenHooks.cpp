@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/StoryLayer.h"
 #include "lobby/TopLayer.h"
@@ -11,6 +10,7 @@
 #include "services/AdManager.h"
 #include "services/ServiceAccess.h"
 #include "state/GameApp.h"
+#include "state/GameHelper.h"
 #include "state/rules/HeroManager.h"
 
 namespace {
@@ -64,6 +64,10 @@ bool LobbyNotice(const std::string& text) {
 }  // namespace
 
 namespace lobby {
+
+// Every program that links the screens has them registered before main: this
+// file is linked in whole (the game's library target, CMakeLists.txt).
+[[maybe_unused]] const bool kScreenHooksRegistered = (RegisterScreenHooks(), true);
 
 void RegisterScreenHooks() {
     GameApp::SetLobbyScene(&Intro::CreateScene);

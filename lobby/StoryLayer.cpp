@@ -3,12 +3,12 @@
 
 #include "lobby/StoryLayer.h"
 
-#include "lobby/GameHelper.h"
 #include "platform/scene/Director.h"
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Resources.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
+#include "state/GameHelper.h"
 
 StoryLayer::~StoryLayer() {
     if (GameHelper* helper = GameHelper::pGameHelperInstance_; helper && helper->pStoryLayer == this)

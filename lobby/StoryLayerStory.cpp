@@ -3,7 +3,6 @@
 // OK button, over the paused scene.
 
 #include "battle/Game.h"
-#include "lobby/GameHelper.h"
 #include "lobby/GameShared.h"
 #include "lobby/Intro.h"
 #include "lobby/StoryLayer.h"
@@ -13,6 +12,7 @@
 #include "platform/visuals/Sprite.h"
 #include "progression/MainBtnLayer.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/rules/HeroSkillManager.h"
 

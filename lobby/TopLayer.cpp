@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "economy/MineRules.h"
-#include "lobby/GameHelper.h"
 #include "lobby/GameShared.h"
 #include "lobby/IntroRecords.h"
 #include "platform/core/Saturate.h"
@@ -19,6 +18,7 @@
 #include "platform/visuals/Texture.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"

@@ -2,7 +2,6 @@
 
 #include "battle/Game.h"
 #include "economy/MineRules.h"
-#include "lobby/GameHelper.h"
 #include "lobby/GameShared.h"
 #include "lobby/TopLayer.h"
 #include "platform/core/Audio.h"
@@ -12,6 +11,7 @@
 #include "services/AdManager.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
 #include "state/records/StageData.h"

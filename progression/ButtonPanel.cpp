@@ -3,7 +3,6 @@
 
 #include "progression/ButtonPanel.h"
 
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/ScrollButtonLayer.h"
 #include "lobby/ScrollLayer.h"
@@ -19,6 +18,7 @@
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
 

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "platform/scene/Action.h"
 #include "platform/visuals/Animation.h"
@@ -17,6 +16,7 @@
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/KnightData.h"
 #include "state/records/MoneyData.h"
 #include "state/records/StageData.h"
@@ -224,8 +224,8 @@ void FormShop::LockedRow(MainBtnLayer* layer, engine::Sprite* row, const Form& f
     float tx = 0;
     engine::LabelTTF* name = NameRow(row, f, &tx);
     name->setPositionY(Centre(Hr, H(name)) + 8);
-    engine::LabelTTF* cond = AddLabel(row, Commons::FormatText(panel::Text("item_condition"), f.unlock + 1),
-                                      panel::Font(), 8, tx, 0);
+    engine::LabelTTF* cond =
+        AddLabel(row, Commons::FormatText(panel::Text("item_condition"), f.unlock), panel::Font(), 8, tx, 0);
     cond->setColor({100, 0, 0});
     cond->setPositionY(Centre(Hr, H(cond)) - 10);
     engine::MenuItemImage* btn =

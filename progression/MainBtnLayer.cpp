@@ -2,7 +2,6 @@
 
 #include "progression/MainBtnLayer.h"
 
-#include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/visuals/Animation.h"
@@ -12,6 +11,7 @@
 #include "services/ServiceAccess.h"
 #include "services/ServiceText.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
 

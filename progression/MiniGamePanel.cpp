@@ -6,7 +6,6 @@
 #include <string>
 
 #include "battle/Game.h"
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
@@ -16,6 +15,7 @@
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"

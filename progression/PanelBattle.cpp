@@ -1,8 +1,8 @@
 #include "progression/PanelBattle.h"
 
 #include "battle/Game.h"
-#include "lobby/GameHelper.h"
 #include "progression/MainBtnLayer.h"
+#include "state/GameHelper.h"
 
 namespace panel::battle {
 

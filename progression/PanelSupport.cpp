@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "economy/MineRules.h"
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/TopLayer.h"
 #include "platform/core/Audio.h"
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelBattle.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"
@@ -62,9 +62,7 @@ std::string Commas(double value) {
 
 double WholePrice(double price) {
     if (!std::isfinite(price)) return price;
-    const double whole = std::ceil(price);
-    const double noise = std::fmin(1e-7 * std::fabs(price), 0.5);
-    return whole - price > 1.0 - noise ? whole - 1.0 : whole;
+    return std::nearbyint(price);  // as printf rounds "%.0lf" in the default rounding mode
 }
 
 Intro* Lobby(const MainBtnLayer* layer) {

@@ -56,10 +56,9 @@ std::string Font2();  // "font_name2"
 // "%.0lf" with a comma before every group of three digits.
 std::string Commas(double value);
 
-// A price as the player sees it and pays it: whole units, rounded up, so a
-// price shown as covered by the balance is never refused. A rounding error of
-// the price's own calculation (a ten-millionth of it, at most half a unit)
-// does not add a unit.
+// A price as the player sees it and pays it: the whole number "%.0lf" shows
+// (to the nearest, halves to even), so the check and the charge use what the
+// label says.
 double WholePrice(double price);
 
 // The scene holding the layer.

@@ -3,13 +3,13 @@
 
 #include "progression/PremiumUnlock.h"
 
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "platform/visuals/Menu.h"
 #include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/StageData.h"
 
@@ -53,7 +53,7 @@ bool PremiumUnlock::Buy(MainBtnLayer* layer, PanelHandler rebuild) const {
         p.gate = [layer, condition, r] {
             if (r.stage->nNowB > condition) return true;
             panel::Sound("btn1.wav");
-            panel::Notice(layer, Commons::FormatText(panel::Text("condition_bf"), condition + 1));
+            panel::Notice(layer, Commons::FormatText(panel::Text("condition_bf"), condition));
             return false;
         };
     }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string>
 
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Action.h"
@@ -17,6 +16,7 @@
 #include "progression/PanelBattle.h"
 #include "progression/PanelSupport.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroSkillManager.h"

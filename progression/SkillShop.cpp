@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/StoryLayer.h"
 #include "platform/core/Saturate.h"
@@ -20,6 +19,7 @@
 #include "progression/PanelSupport.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/HeroSkillData.h"
 #include "state/records/InvestData.h"

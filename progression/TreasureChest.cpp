@@ -6,13 +6,13 @@
 #include <string>
 
 #include "economy/MineRules.h"
-#include "lobby/GameHelper.h"
 #include "platform/core/Saturate.h"
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
 #include "state/Constants.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"

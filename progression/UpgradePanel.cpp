@@ -70,7 +70,7 @@ void BuildUnlockRow(MainBtnLayer* layer, PanelList& list, const UnlockRow& u, in
     title->setPositionY(Centre(H(row), H(title)) + 8);
     // The notice names the floor where the row opens, the first above its gate.
     const std::string desc =
-        floor > u.gate ? panel::Text(u.desc) : Commons::FormatText(panel::Text("condition_bf"), u.gate + 1);
+        floor > u.gate ? panel::Text(u.desc) : Commons::FormatText(panel::Text("condition_bf"), u.gate);
     engine::LabelTTF* d = Colored(AddLabel(row, desc, panel::Font(), 9, tx, 0), {100, 0, 0});
     d->setPositionY(Centre(H(row), H(d)) - 10);
     if (u.owned) {

@@ -2,13 +2,13 @@
 
 #include "services/AdManager.h"
 
-#include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
 #include "platform/core/HostBridge.h"
 #include "platform/core/Log.h"
 #include "services/ServiceAccess.h"
 #include "services/ServiceSettings.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <string>
 
-#include "lobby/GameHelper.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Saturate.h"
@@ -16,6 +15,7 @@
 #include "services/ServiceSettings.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
 #include "state/records/StageData.h"

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <pugixml.hpp>
 
-#include "lobby/GameHelper.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -16,6 +15,7 @@
 #include "services/ServiceSettings.h"
 #include "services/ServiceText.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/AdData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"

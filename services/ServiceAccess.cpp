@@ -2,8 +2,6 @@
 
 #include "services/ServiceAccess.h"
 
-#include "lobby/GameHelper.h"
-#include "lobby/GameShared.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
@@ -13,8 +11,8 @@
 #include "state/Commons.h"
 #include "state/Constants.h"
 #include "state/GameApp.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
-#include "state/records/RecordAccess.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"
 #include "state/rules/HeroSkillManager.h"
@@ -22,6 +20,7 @@
 #include "state/rules/KnightManager.h"
 #include "state/rules/LevelManager.h"
 #include "state/rules/MoneyManager.h"
+#include "state/rules/RecordAccess.h"
 #include "state/rules/StageManager.h"
 #include "state/rules/WizardManager.h"
 
@@ -40,7 +39,7 @@ GameHelper* Helper() {
     return GameHelper::CreateInstance();
 }
 GameHelperData* HelperData() {
-    return gameshared::HelperData();
+    return records::HelperData();
 }
 SocialData* Social() {
     return SocialManager::CreateInstance()->pSocialData;
@@ -117,7 +116,7 @@ void ShowNotice(const std::string& text) {
 }
 
 bool SoundOn() {
-    return gameshared::SoundOn();
+    return records::HelperData()->bSound;
 }
 
 }  // namespace ServiceAccess

@@ -7,7 +7,6 @@
 // changes and the player is told. The blob holds
 // the account id, so only its length is logged.
 
-#include "lobby/GameHelper.h"
 #include "platform/core/HostBridge.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -17,6 +16,7 @@
 #include "services/ServiceText.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/DataInterface.h"
 
 namespace {

@@ -2,13 +2,13 @@
 // the download link, hands it to the social bridge, marks the ad bridge,
 // counts the invite and sends its analytics event.
 
-#include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
 #include "platform/core/Saturate.h"
 #include "services/AdManager.h"
 #include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 
 namespace {

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "lobby/GameHelper.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
 #include "platform/scene/Scheduler.h"
@@ -12,6 +11,7 @@
 #include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 
 namespace {
 

@@ -35,6 +35,15 @@ int CallInt(const std::string& name, const std::string& signature, const std::ve
     return Commons::StringToInt(CallText(name, signature, args).value_or("0"));
 }
 
+// A method of one text argument, the text handed on by reference (the
+// saved records are large); the default when it cannot be reached.
+std::string CallHostText1(const std::string& name, const std::string& text, const std::string& defaultText) {
+    engine::HostHandle activity = 0;
+    engine::HostMethodInfo method;
+    if (!Resolve(name, kSigText1, activity, method)) return defaultText;
+    return engine::HostBridge::callStringMethodWithText(activity, method, text).value_or("");
+}
+
 }  // namespace
 
 std::string Commons::CallHostText(const std::string& name, const std::string& signature,
@@ -94,11 +103,11 @@ void Commons::LocalPush(int seconds, const std::string& text) {
 }
 
 std::string Commons::Encode_data(const std::string& text) {
-    return CallHostText("Encode_data", kSigText1, {text}, "");
+    return CallHostText1("Encode_data", text, "");
 }
 
 std::string Commons::Decode_data(const std::string& text) {
-    return CallHostText("Decode_data", kSigText1, {text}, "");
+    return CallHostText1("Decode_data", text, "");
 }
 
 int Commons::isPackageExisted(const std::string& packageId) {

@@ -1,6 +1,5 @@
 #include "state/GameApp.h"
 
-#include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
 #include "platform/core/FileUtils.h"
 #include "platform/core/Log.h"
@@ -11,6 +10,7 @@
 #include "services/CrossPromoteManager.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 #include "state/records/GameData.h"
 #include "state/records/GameHelperData.h"
 #include "state/rules/EnergyManager.h"

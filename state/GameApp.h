@@ -39,7 +39,7 @@ class GameApp {
     static void GameLog();
 
     // The screens the application starts and pauses, registered by the
-    // screens (lobby/ScreenHooks.cpp, when the game helper is made); nothing
+    // screens (lobby/ScreenHooks.cpp, at program start); nothing
     // below the screens includes one. The lobby's scene is the first scene of a launch
     // and the fresh lobby after a cloud restore (nullptr before it is
     // registered); the battle pause shows the battle's pause panel.

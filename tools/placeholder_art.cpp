@@ -66,19 +66,21 @@ void Fill(Image& img, int x0, int y0, int x1, int y1, Rgb c, int a) {
         }
 }
 
-// Blends a coverage mask of the text centred in the inner box.
+// Blends a coverage mask of the text, small, into the inner box's top-left
+// corner: the game centres its own labels on its pictures, so the name
+// stays out of their way.
 void DrawName(Image& img, const std::string& name, int border, Rgb colour, const std::string& font) {
     int innerW = img.width - 2 * border - 2, innerH = img.height - 2 * border - 2;
     if (innerW < 6 || innerH < 6 || font.empty()) return;
-    float px = std::clamp(innerH / 3.0f, 7.0f, 18.0f);
+    float px = std::clamp(innerH / 4.0f, 7.0f, 11.0f);
     TextBitmap bm;
     for (;; px -= 1.0f) {
         TextLayout p;
         p.wrapWidth = innerW;
         p.boxWidth = innerW;
         p.boxHeight = innerH;
-        p.hAlign = 1;
-        p.vAlign = 1;
+        p.hAlign = 0;
+        p.vAlign = 0;
         if (!FontLibrary::instance().layout(font, px, name, p, false, bm)) return;
         if ((bm.textHeight <= innerH && bm.textWidth <= innerW) || px <= 6.0f) {
             FontLibrary::instance().layout(font, px, name, p, true, bm);
@@ -137,8 +139,10 @@ Image MakePlaceholder(const std::string& name, int w, int h, const std::string& 
     Fill(img, 0, h - border, w, h, edge, 255);
     Fill(img, 0, 0, border, h, edge, 255);
     Fill(img, w - border, 0, w, h, edge, 255);
+    // A shade of the fill: readable up close, quiet under the game's labels.
     float lum = 0.299f * fill.r + 0.587f * fill.g + 0.114f * fill.b;
-    Rgb ink = look == "frame" ? edge : (lum > 140 ? Rgb{20, 20, 20} : Rgb{250, 250, 250});
+    Rgb ink =
+        look == "frame" ? edge : FromHsv(hue, sat, lum > 110 ? val * 0.55f : std::min(1.0f, val * 1.35f));
     DrawName(img, label, border, ink, font);
     return img;
 }

@@ -36,6 +36,12 @@ std::optional<std::string> HostBridge::callStringMethod(HostHandle self, const H
     return g_backend->callMethod(self, m, args);
 }
 
+std::optional<std::string> HostBridge::callStringMethodWithText(HostHandle self, const HostMethodInfo& m,
+                                                                const std::string& text) {
+    if (!g_backend) return std::nullopt;
+    return g_backend->callMethodWithText(self, m, text);
+}
+
 void HostBridge::callVoidMethod(HostHandle self, const HostMethodInfo& m,
                                 const std::vector<std::string>& args) {
     if (g_backend) g_backend->callMethod(self, m, args);
@@ -69,7 +75,11 @@ RegistryHost::RegistryHost(std::string classPath, std::string getterName)
     : classPath_(std::move(classPath)), getterName_(std::move(getterName)) {}
 
 void RegistryHost::registerMethod(const std::string& name, const std::string& signature, Method fn) {
-    methods_[{name, signature}] = std::move(fn);
+    methods_[{name, signature}] = Entry{std::move(fn), nullptr};
+}
+
+void RegistryHost::registerMethod(const std::string& name, const std::string& signature, TextMethod fn) {
+    methods_[{name, signature}] = Entry{nullptr, std::move(fn)};
 }
 
 void RegistryHost::unregisterMethod(const std::string& name, const std::string& signature) {
@@ -105,8 +115,20 @@ std::optional<std::string> RegistryHost::callMethod(HostHandle self, const HostM
                                                     const std::vector<std::string>& args) {
     if (self != kActivity || m.classPath != classPath_) return std::nullopt;  // null object: nothing happens
     auto it = methods_.find({m.name, m.signature});
-    if (it == methods_.end() || !it->second) return std::nullopt;
-    return it->second(args);
+    if (it == methods_.end()) return std::nullopt;
+    if (it->second.textFn) return it->second.textFn(args.empty() ? std::string() : args[0]);
+    if (!it->second.fn) return std::nullopt;
+    return it->second.fn(args);
+}
+
+std::optional<std::string> RegistryHost::callMethodWithText(HostHandle self, const HostMethodInfo& m,
+                                                            const std::string& text) {
+    if (self != kActivity || m.classPath != classPath_) return std::nullopt;
+    auto it = methods_.find({m.name, m.signature});
+    if (it == methods_.end()) return std::nullopt;
+    if (it->second.textFn) return it->second.textFn(text);
+    if (!it->second.fn) return std::nullopt;
+    return it->second.fn(std::vector<std::string>{text});
 }
 
 RecordingHost::RecordingHost(std::string classPath, std::string getterName)

@@ -42,6 +42,12 @@ class HostBackend {
     // null string or a void method.
     virtual std::optional<std::string> callMethod(HostHandle self, const HostMethodInfo& m,
                                                   const std::vector<std::string>& args) = 0;
+    // The same for a method of one text argument, the text handed by
+    // reference (large texts: saved records). By default a callMethod.
+    virtual std::optional<std::string> callMethodWithText(HostHandle self, const HostMethodInfo& m,
+                                                          const std::string& text) {
+        return callMethod(self, m, std::vector<std::string>{text});
+    }
 };
 
 class HostBridge {
@@ -57,6 +63,9 @@ class HostBridge {
     static HostHandle callStaticObjectMethod(const HostMethodInfo& m);
     static std::optional<std::string> callStringMethod(HostHandle self, const HostMethodInfo& m,
                                                        const std::vector<std::string>& args);
+    // A method of one text argument, the text not copied on the way.
+    static std::optional<std::string> callStringMethodWithText(HostHandle self, const HostMethodInfo& m,
+                                                               const std::string& text);
     static void callVoidMethod(HostHandle self, const HostMethodInfo& m,
                                const std::vector<std::string>& args);
 };
@@ -80,6 +89,8 @@ bool ReturnsVoid(const std::string& signature);
 class RegistryHost : public HostBackend {
   public:
     using Method = std::function<std::optional<std::string>(const std::vector<std::string>& args)>;
+    // A method of one text argument, called without an argument list.
+    using TextMethod = std::function<std::optional<std::string>(const std::string& text)>;
 
     RegistryHost(std::string classPath, std::string getterName);
 
@@ -89,6 +100,7 @@ class RegistryHost : public HostBackend {
     void setActivityAvailable(bool available) { activity_ = available; }
 
     void registerMethod(const std::string& name, const std::string& signature, Method fn);
+    void registerMethod(const std::string& name, const std::string& signature, TextMethod fn);
     void unregisterMethod(const std::string& name, const std::string& signature);
     bool isRegistered(const std::string& name, const std::string& signature) const;
     // Every registered (name, signature), sorted.
@@ -101,6 +113,8 @@ class RegistryHost : public HostBackend {
     HostHandle callStaticObject(const HostMethodInfo& m) override;
     std::optional<std::string> callMethod(HostHandle self, const HostMethodInfo& m,
                                           const std::vector<std::string>& args) override;
+    std::optional<std::string> callMethodWithText(HostHandle self, const HostMethodInfo& m,
+                                                  const std::string& text) override;
 
   protected:
     static constexpr HostHandle kActivity = 1;
@@ -109,7 +123,11 @@ class RegistryHost : public HostBackend {
     std::string classPath_;
     std::string getterName_;
     bool activity_ = true;
-    std::map<std::pair<std::string, std::string>, Method> methods_;
+    struct Entry {
+        Method fn;
+        TextMethod textFn;  // set for a method of one text argument
+    };
+    std::map<std::pair<std::string, std::string>, Entry> methods_;
 };
 
 struct HostCall {
@@ -138,6 +156,11 @@ class RecordingHost : public RegistryHost {
                    const std::string& signature) override;
     std::optional<std::string> callMethod(HostHandle self, const HostMethodInfo& m,
                                           const std::vector<std::string>& args) override;
+    // Logged like any call.
+    std::optional<std::string> callMethodWithText(HostHandle self, const HostMethodInfo& m,
+                                                  const std::string& text) override {
+        return callMethod(self, m, std::vector<std::string>{text});
+    }
 
   private:
     std::map<std::string, std::optional<std::string>> answers_;

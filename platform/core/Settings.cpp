@@ -110,6 +110,9 @@ bool SettingsStore::openDb(const std::string& path, bool existingStore, OpenFail
     const bool file = path != ":memory:";
     // Never through a link planted in the file's place.
     if (file && IsSymlink(path)) return failed(nullptr, OpenFailure::Other, "the file is a symbolic link");
+    for (const char* side : {"-wal", "-shm", "-journal"})
+        if (file && IsSymlink(path + side))
+            return failed(nullptr, OpenFailure::Other, "its " + (path + side) + " is a symbolic link");
     const bool existed = file && FileExists(path);
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;

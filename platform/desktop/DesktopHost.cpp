@@ -114,8 +114,9 @@ DesktopHost::DesktopHost(DesktopHostOptions options)
     load();
     if (googleId_.empty()) {
         // Lost with host.json: the saved game still knows it.
-        if (IsPlainAccountId(options_.storedAccountId)) {
-            googleId_ = options_.storedAccountId;
+        const std::string stored = options_.storedAccountId ? options_.storedAccountId() : std::string();
+        if (IsPlainAccountId(stored)) {
+            googleId_ = stored;
             Log("host: account id taken back from the saved game");
         } else {
             googleId_ = makeId();
@@ -502,17 +503,32 @@ std::optional<std::string> DesktopHost::callMethod(HostHandle self, const HostMe
                                                    const std::vector<std::string>& args) {
     if (self != kActivity || m.classPath != classPath() || missing_.count(m.name)) return std::nullopt;
     if (!isRegistered(m.name, m.signature)) return std::nullopt;
+    std::vector<std::string> logged;
+    logged.reserve(args.size());
+    for (const auto& a : args) logged.push_back(Logged(a));
+    return answerAndLog(
+        m, [&] { return RegistryHost::callMethod(self, m, args); }, std::move(logged));
+}
+
+std::optional<std::string> DesktopHost::callMethodWithText(HostHandle self, const HostMethodInfo& m,
+                                                           const std::string& text) {
+    if (self != kActivity || m.classPath != classPath() || missing_.count(m.name)) return std::nullopt;
+    if (!isRegistered(m.name, m.signature)) return std::nullopt;
+    return answerAndLog(m, [&] { return RegistryHost::callMethodWithText(self, m, text); }, {Logged(text)});
+}
+
+template <class Call>
+std::optional<std::string> DesktopHost::answerAndLog(const HostMethodInfo& m, const Call& call,
+                                                     std::vector<std::string> loggedArgs) {
     std::optional<std::string> answer;
     auto it = answers_.find(m.name);
     const bool scripted = it != answers_.end();
     if (scripted) {
         if (!HostSig::ReturnsVoid(m.signature)) answer = it->second;
     } else {
-        answer = RegistryHost::callMethod(self, m, args);
+        answer = call();
     }
-    DesktopHostCall entry{{m.name, m.signature, {}}, std::nullopt, scripted};
-    entry.call.args.reserve(args.size());
-    for (const auto& a : args) entry.call.args.push_back(Logged(a));
+    DesktopHostCall entry{{m.name, m.signature, std::move(loggedArgs)}, std::nullopt, scripted};
     if (answer) entry.answer = Logged(*answer);
     logBytes_ += LoggedBytes(entry);
     log_.push_back(std::move(entry));
@@ -625,15 +641,17 @@ void DesktopHost::registerTextsAndDates() {
 
     // Save encoding.
     registerMethod("Encode_data", kSigText1,
-                   [](A a) -> std::optional<std::string> { return SaveCodec::Encode(Arg(a, 0)); });
-    registerMethod("Decode_data", kSigText1, [](A a) -> std::optional<std::string> {
-        std::string encoded = Arg(a, 0);
-        if (!SaveCodec::IsValid(encoded)) {
-            if (!encoded.empty()) Log("host: Decode_data rejected a damaged or foreign text");
-            return std::string();
-        }
-        return SaveCodec::Decode(encoded);
-    });
+                   TextMethod([](const std::string& text) -> std::optional<std::string> {
+                       return SaveCodec::Encode(text);
+                   }));
+    registerMethod("Decode_data", kSigText1,
+                   TextMethod([](const std::string& encoded) -> std::optional<std::string> {
+                       if (!SaveCodec::IsValid(encoded)) {
+                           if (!encoded.empty()) Log("host: Decode_data rejected a damaged or foreign text");
+                           return std::string();
+                       }
+                       return SaveCodec::Decode(encoded);
+                   }));
 }
 
 void DesktopHost::registerLinksAndNotices() {

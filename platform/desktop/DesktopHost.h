@@ -30,6 +30,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -48,10 +49,10 @@ struct DesktopHostOptions {
     std::string profileDir;    // created when missing
     double videoSeconds = 3;   // length of a rewarded video, game time
     double signInSeconds = 1;  // game-service sign-in delay, game time
-    // The account id the saved game holds, taken when host.json has none
-    // (lost, unreadable, or an id that is not a text); used when it is a
-    // plain id (IsPlainAccountId).
-    std::string storedAccountId;
+    // The account id the saved game holds, asked for only when host.json
+    // has none (lost, unreadable, or an id that is not a text); used when it
+    // is a plain id (IsPlainAccountId).
+    std::function<std::string()> storedAccountId;
     std::string classPath = kDesktopHostClassPath;
     std::string getterName = kDesktopHostGetterName;
 };
@@ -128,6 +129,9 @@ class DesktopHost : public RegistryHost {
                    const std::string& signature) override;
     std::optional<std::string> callMethod(HostHandle self, const HostMethodInfo& m,
                                           const std::vector<std::string>& args) override;
+    // The text is logged cut, as any argument, without a copy on the way.
+    std::optional<std::string> callMethodWithText(HostHandle self, const HostMethodInfo& m,
+                                                  const std::string& text) override;
 
   private:
     enum class VideoOutcome { Earn, Fail, Skip };
@@ -158,6 +162,10 @@ class DesktopHost : public RegistryHost {
     std::map<std::string, std::string> texts_;
     std::map<std::string, std::optional<std::string>> answers_;
     std::set<std::string> missing_;
+    // Answers a call (scripted or by the method) and logs it.
+    template <class Call>
+    std::optional<std::string> answerAndLog(const HostMethodInfo& m, const Call& call,
+                                            std::vector<std::string> loggedArgs);
     std::deque<DesktopHostCall> log_;
     std::size_t logBytes_ = 0;  // the texts kept in log_
     std::size_t dropped_ = 0;

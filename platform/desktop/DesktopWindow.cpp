@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "platform/core/Log.h"
 #include "platform/desktop/GpuPainter.h"
@@ -50,6 +51,19 @@ void RouteSdlLog() {
 }
 
 namespace {
+
+// Whether the machine has a GPU SDL's renderer could use: on Linux a DRM
+// render node; elsewhere assumed.
+bool MayHaveGpu() {
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+#else
+    return true;
+#endif
+}
 
 double ThreadCpuSeconds() {
     timespec t{};
@@ -137,7 +151,10 @@ class SdlWindow : public DesktopWindow {
         }
         // The GPU where SDL's renderer is a hardware one (or when asked);
         // else the engine's renderer straight into the window's surface.
-        if (path != RenderPath::Software) {
+        // Without a GPU device there is no hardware renderer to find, and
+        // starting OpenGL only to learn it costs the first frame a third of
+        // a second.
+        if (path == RenderPath::Gpu || (path == RenderPath::Auto && MayHaveGpu())) {
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
             SDL_RendererInfo info;
             if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name)
@@ -154,6 +171,7 @@ class SdlWindow : public DesktopWindow {
             renderer_ = nullptr;
         }
         path_ = RenderPath::Software;
+        if (rendererName_.empty() && path == RenderPath::Auto) rendererName_ = "not tried: no GPU device";
         // The window's own framebuffer (shared memory on X11), not a
         // texture SDL would stretch through its renderer.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -414,7 +432,7 @@ class SdlWindow : public DesktopWindow {
         SDL_RenderClear(renderer_);
         gpu_->draw(frame_, box.x, box.y);
         gameCpu_ += ThreadCpuSeconds() - cpuBefore;
-        ++gpuFrames_;
+        if (++gpuFrames_ % 600 == 0) logGpuFrames();
         if (picture) {
             SDL_Rect r{box.x, box.y, box.w, box.h};
             if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, picture->rgba.data(),
@@ -422,6 +440,12 @@ class SdlWindow : public DesktopWindow {
                 *picture = Image();
         }
         SDL_RenderPresent(renderer_);
+    }
+
+    void logGpuFrames() const {
+        Log("window: %lu frames drawn by the gpu, %.3f ms of the game's CPU each (walk and submission), %zu "
+            "textures, %lu uploads",
+            gpuFrames_, gameCpu_ * 1000 / static_cast<double>(gpuFrames_), gpu_->textures(), gpu_->uploads());
     }
 
     // The software path redraws the rectangles that changed and hands only

@@ -94,7 +94,11 @@ std::vector<PixelBox> FrameDamage(const std::vector<DrawCall>& before, const std
 }
 
 RectRedraw::RectRedraw(int widthPx, int heightPx, float pixelsPerPoint)
-    : renderer_(widthPx, heightPx, pixelsPerPoint) {}
+    : renderer_(widthPx, heightPx, pixelsPerPoint) {
+    // On this thread alone: the band threads finish a frame sooner, but
+    // waking them costs more CPU in all than the parts of a frame take.
+    renderer_.setThreadCount(1);
+}
 
 void RectRedraw::redraw(Node* scene, const PixelBox& box) {
     // The box as world points: the renderer's clip rounds it back to these
@@ -125,6 +129,14 @@ const std::vector<PixelBox>& RectRedraw::draw(Node* scene, const FrameRecorder& 
             renderer_.clear(Color4B(0, 0, 0, 255));
             if (scene) renderer_.render(scene);
         } else {
+            // One walk of the tree for boxes whose union is not much larger.
+            long area = 0;
+            PixelBox joined{};
+            for (const PixelBox& b : boxes) {
+                area += b.area();
+                joined = joined.unite(b);
+            }
+            if (joined.area() <= 2 * area) boxes.assign(1, joined);
             for (const PixelBox& b : boxes) redraw(scene, b);
         }
         drawn_ = std::move(boxes);

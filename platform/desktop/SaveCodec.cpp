@@ -20,30 +20,6 @@ int Sextet(char c) {
     return -1;
 }
 
-std::string Base64(const std::string& in) {
-    std::string out;
-    out.reserve((in.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        std::uint32_t v =
-            (std::uint8_t(in[i]) << 16) | (std::uint8_t(in[i + 1]) << 8) | std::uint8_t(in[i + 2]);
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
-    }
-    std::size_t rest = in.size() - i;
-    if (rest > 0) {
-        std::uint32_t v = std::uint8_t(in[i]) << 16;
-        if (rest == 2) v |= std::uint8_t(in[i + 1]) << 8;
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
 // Strict: canonical padding and zero trailing bits only.
 std::optional<std::string> Unbase64(const std::string& in) {
     if (in.size() % 4 != 0) return std::nullopt;
@@ -92,22 +68,62 @@ std::optional<std::string> Unpack(const std::string& encoded) {
 }  // namespace
 
 std::uint32_t Crc32(const std::string& bytes) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
+    // Four tables: four bytes a step (the standard CRC-32, slicing by four).
+    static const auto tables = [] {
+        std::array<std::array<std::uint32_t, 256>, 4> t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t c = i;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (std::uint32_t i = 0; i < 256; ++i)
+            for (int k = 1; k < 4; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xff];
         return t;
     }();
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    std::size_t n = bytes.size();
     std::uint32_t c = 0xffffffffu;
-    for (char ch : bytes) c = table[(c ^ std::uint8_t(ch)) & 0xff] ^ (c >> 8);
+    for (; n >= 4; n -= 4, p += 4) {
+        c ^= std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+             (std::uint32_t(p[3]) << 24);
+        c = tables[3][c & 0xff] ^ tables[2][(c >> 8) & 0xff] ^ tables[1][(c >> 16) & 0xff] ^
+            tables[0][c >> 24];
+    }
+    for (; n > 0; --n, ++p) c = tables[0][(c ^ *p) & 0xff] ^ (c >> 8);
     return c ^ 0xffffffffu;
 }
 
 std::string Encode(const std::string& text) {
-    return kMark + Base64(text) + "*" + Hex8(Crc32(text));
+    // Written in place: the mark, the base64 of the text, '*' and the check.
+    const std::size_t b64 = (text.size() + 2) / 3 * 4;
+    std::string out(kMarkLen + b64 + 1 + 8, '\0');
+    char* p = out.data();
+    for (std::size_t k = 0; k < kMarkLen; ++k) *p++ = kMark[k];
+    const auto* in = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    for (; i + 2 < n; i += 3) {
+        const std::uint32_t v = (std::uint32_t(in[i]) << 16) | (std::uint32_t(in[i + 1]) << 8) | in[i + 2];
+        p[0] = kAlphabet[(v >> 18) & 63];
+        p[1] = kAlphabet[(v >> 12) & 63];
+        p[2] = kAlphabet[(v >> 6) & 63];
+        p[3] = kAlphabet[v & 63];
+        p += 4;
+    }
+    if (i < n) {
+        const bool two = n - i == 2;
+        std::uint32_t v = std::uint32_t(in[i]) << 16;
+        if (two) v |= std::uint32_t(in[i + 1]) << 8;
+        p[0] = kAlphabet[(v >> 18) & 63];
+        p[1] = kAlphabet[(v >> 12) & 63];
+        p[2] = two ? kAlphabet[(v >> 6) & 63] : '=';
+        p[3] = '=';
+        p += 4;
+    }
+    *p++ = '*';
+    const std::string check = Hex8(Crc32(text));
+    for (char c : check) *p++ = c;
+    return out;
 }
 
 std::string Decode(const std::string& encoded) {

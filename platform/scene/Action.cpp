@@ -1,7 +1,5 @@
 #include "platform/scene/Action.h"
 
-#include <unordered_map>
-
 #include "platform/core/Log.h"
 #include "platform/scene/ActionSupport.h"
 
@@ -65,43 +63,63 @@ struct ActionManager::Impl {
         std::vector<Slot> actions;
         bool paused;
     };
-    std::vector<Entry*> entries;  // order of first action
-    std::unordered_map<const Node*, Entry*> index;
+    // Entries side by side in order of first action; each target holds the
+    // number of its own, so that a node without actions costs no lookup.
+    // Entries are only taken out by collect(), never while one is iterated.
+    std::vector<Entry> entries;
+    std::vector<Node*> released;  // scratch of collect()
     bool updating = false;
+    bool emptied = false;  // a slot was emptied since the last collect
     std::uint64_t serial = 0;
 
-    Entry* find(const Node* n) const {
-        auto it = index.find(n);
-        return it == index.end() ? nullptr : it->second;
+    static constexpr std::uint32_t kNone = 0xffffffffu;
+
+    std::size_t find(const Node* n) const {
+        std::uint32_t k = n->actionEntry_;
+        return k < entries.size() && entries[k].target == n ? k : entries.size();
+    }
+    Entry* entryOf(const Node* n) {
+        std::size_t k = find(n);
+        return k < entries.size() ? &entries[k] : nullptr;
     }
 
-    void removeSlot(Entry* e, std::size_t i) {
-        Action* a = e->actions[i].action;
+    void removeSlot(std::size_t k, std::size_t i) {
+        Action* a = entries[k].actions[i].action;
         if (!a) return;
-        e->actions[i].action = nullptr;
+        entries[k].actions[i].action = nullptr;
+        emptied = true;
         a->stop();
         a->release();
     }
 
-    // Drops empty slots and entries; releases targets last.
+    // Drops empty slots and entries, in place; releases targets last. Runs
+    // only after a slot was emptied.
     void collect() {
-        std::vector<Node*> released;
-        std::vector<Entry*> kept;
-        kept.reserve(entries.size());
-        for (Entry* e : entries) {
-            auto& v = e->actions;
+        if (!emptied) return;
+        emptied = false;
+        std::size_t kept = 0;
+        const std::size_t firstReleased = released.size();
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            Entry& e = entries[k];
+            auto& v = e.actions;
             v.erase(std::remove_if(v.begin(), v.end(), [](const Slot& s) { return s.action == nullptr; }),
                     v.end());
             if (v.empty()) {
-                index.erase(e->target);
-                released.push_back(e->target);
-                delete e;
-            } else {
-                kept.push_back(e);
+                e.target->actionEntry_ = kNone;
+                released.push_back(e.target);
+                continue;
             }
+            if (kept != k) {
+                entries[kept] = std::move(e);
+                entries[kept].target->actionEntry_ = static_cast<std::uint32_t>(kept);
+            }
+            ++kept;
         }
-        entries.swap(kept);
-        for (Node* n : released) n->release();
+        entries.resize(kept);
+        // A release may delete a node whose actions stop here in turn (and
+        // collect again, above this one's entries).
+        for (std::size_t i = firstReleased; i < released.size(); ++i) released[i]->release();
+        released.resize(firstReleased);
     }
 };
 
@@ -115,70 +133,71 @@ ActionManager::~ActionManager() {
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     Impl& m = *impl_;
-    Impl::Entry* e = m.find(target);
-    if (!e) {
+    std::size_t k = m.find(target);
+    if (k == m.entries.size()) {
         target->retain();
-        e = new Impl::Entry{target, {}, paused};
-        m.entries.push_back(e);
-        m.index[target] = e;
+        target->actionEntry_ = static_cast<std::uint32_t>(k);
+        m.entries.push_back(Impl::Entry{target, {}, paused});
     }
-    for (const auto& s : e->actions) {
+    for (const auto& s : m.entries[k].actions) {
         if (s.action == action) {
             Log("runAction: the action is already running on this node");
             return;
         }
     }
     action->retain();
-    e->actions.push_back({action, m.updating ? m.serial : 0});
+    m.entries[k].actions.push_back({action, m.updating ? m.serial : 0});
     action->startWithTarget(target);
 }
 
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
     Impl& m = *impl_;
-    auto removeFrom = [&](Impl::Entry* e) {
-        for (std::size_t i = 0; i < e->actions.size(); ++i) {
-            if (e->actions[i].action == action) {
-                m.removeSlot(e, i);
+    auto removeFrom = [&](std::size_t k) {
+        for (std::size_t i = 0; i < m.entries[k].actions.size(); ++i) {
+            if (m.entries[k].actions[i].action == action) {
+                m.removeSlot(k, i);
                 return true;
             }
         }
         return false;
     };
-    if (Impl::Entry* e = action->getTarget() ? m.find(action->getTarget()) : nullptr)
-        if (removeFrom(e)) return;
-    for (Impl::Entry* e : m.entries)
-        if (removeFrom(e)) return;
+    if (action->getTarget()) {
+        std::size_t k = m.find(action->getTarget());
+        if (k < m.entries.size() && removeFrom(k)) return;
+    }
+    for (std::size_t k = 0; k < m.entries.size(); ++k)
+        if (removeFrom(k)) return;
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    Impl::Entry* e = impl_->find(target);
-    if (!e) return;
-    for (std::size_t i = 0; i < e->actions.size(); ++i) {
-        Action* a = e->actions[i].action;
+    Impl& m = *impl_;
+    std::size_t k = m.find(target);
+    if (k == m.entries.size()) return;
+    for (std::size_t i = 0; i < m.entries[k].actions.size(); ++i) {
+        Action* a = m.entries[k].actions[i].action;
         if (a && a->getTag() == tag) {
-            impl_->removeSlot(e, i);
+            m.removeSlot(k, i);
             return;
         }
     }
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    Impl::Entry* e = impl_->find(target);
-    if (!e) return;
-    for (std::size_t i = 0; i < e->actions.size(); ++i) impl_->removeSlot(e, i);
+    Impl& m = *impl_;
+    std::size_t k = m.find(target);
+    if (k == m.entries.size()) return;
+    for (std::size_t i = 0; i < m.entries[k].actions.size(); ++i) m.removeSlot(k, i);
 }
 
 void ActionManager::removeAllActions() {
     Impl& m = *impl_;
-    for (std::size_t k = 0; k < m.entries.size(); ++k) {
-        Impl::Entry* e = m.entries[k];
-        for (std::size_t i = 0; i < e->actions.size(); ++i) m.removeSlot(e, i);
-    }
+    for (std::size_t k = 0; k < m.entries.size(); ++k)
+        for (std::size_t i = 0; i < m.entries[k].actions.size(); ++i) m.removeSlot(k, i);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    Impl::Entry* e = impl_->find(target);
+    Impl::Entry* e = impl_->entryOf(target);
     if (!e) return nullptr;
     for (const auto& s : e->actions)
         if (s.action && s.action->getTag() == tag) return s.action;
@@ -186,7 +205,7 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 }
 
 unsigned ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
-    Impl::Entry* e = impl_->find(target);
+    Impl::Entry* e = impl_->entryOf(target);
     if (!e) return 0;
     unsigned n = 0;
     for (const auto& s : e->actions)
@@ -195,15 +214,15 @@ unsigned ActionManager::numberOfRunningActionsInTarget(const Node* target) const
 }
 
 void ActionManager::pauseTarget(Node* target) {
-    if (Impl::Entry* e = impl_->find(target)) e->paused = true;
+    if (Impl::Entry* e = impl_->entryOf(target)) e->paused = true;
 }
 
 void ActionManager::resumeTarget(Node* target) {
-    if (Impl::Entry* e = impl_->find(target)) e->paused = false;
+    if (Impl::Entry* e = impl_->entryOf(target)) e->paused = false;
 }
 
 bool ActionManager::isTargetPaused(const Node* target) const {
-    Impl::Entry* e = impl_->find(target);
+    Impl::Entry* e = impl_->entryOf(target);
     return e && e->paused;
 }
 
@@ -213,16 +232,19 @@ void ActionManager::update(float dt) {
     m.updating = true;
     const std::uint64_t serial = ++m.serial;
     const std::size_t count = m.entries.size();
+    // Entries may be added (and the list moved) by any step: each is found
+    // again by its number after a step.
     for (std::size_t k = 0; k < count; ++k) {
-        Impl::Entry* e = m.entries[k];
-        if (e->paused) continue;
-        RefPtr<Node> keepTarget(e->target);
-        for (std::size_t i = 0; i < e->actions.size() && !e->paused; ++i) {
-            Action* a = e->actions[i].action;
-            if (!a || e->actions[i].addedIn == serial) continue;
+        // The entry's own reference keeps the target: entries only go in
+        // collect(), after the update.
+        if (m.entries[k].paused) continue;
+        for (std::size_t i = 0; i < m.entries[k].actions.size() && !m.entries[k].paused; ++i) {
+            Impl::Slot slot = m.entries[k].actions[i];
+            Action* a = slot.action;
+            if (!a || slot.addedIn == serial) continue;
             RefPtr<Action> keep(a);
             a->step(dt);
-            if (e->actions[i].action == a && a->isDone()) m.removeSlot(e, i);
+            if (m.entries[k].actions[i].action == a && a->isDone()) m.removeSlot(k, i);
         }
     }
     m.updating = false;

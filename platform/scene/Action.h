@@ -38,6 +38,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/scene/Geometry.h"
+#include "platform/scene/Scheduler.h"
 
 namespace engine {
 
@@ -492,7 +493,7 @@ class EaseInOut : public ActionEase {
 // Runs every node's actions; owned by the director, stepped by its scheduler
 // (before any timer). Targets are stepped in the order they first got an
 // action, each target's actions in the order they were started.
-class ActionManager {
+class ActionManager : public SchedulerTarget {
   public:
     ActionManager();
     ~ActionManager();

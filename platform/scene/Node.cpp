@@ -44,7 +44,44 @@ void ClockwiseCosSin(float deg, float* c, float* s) {
     }
 }
 
+// The children of the nodes being walked (enter, exit, cleanup, removal),
+// retained, on one stack that every walk shares: a walk pushes its node's
+// children above the ones of the walks it runs inside and takes them off when
+// it ends, so no walk allocates once the stack has grown.
+std::vector<Node*>& WalkStack() {
+    static std::vector<Node*>* stack = new std::vector<Node*>();
+    return *stack;
+}
+
 }  // namespace
+
+// The live children of a node, kept alive for the walk.
+class Node::ChildWalk {
+  public:
+    explicit ChildWalk(const Node* n) : begin_(WalkStack().size()) {
+        n->sortChildrenIfNeeded();
+        std::vector<Node*>& stack = WalkStack();
+        for (Node* c : n->children_) {
+            if (!c) continue;
+            c->retain();
+            stack.push_back(c);
+        }
+        end_ = stack.size();
+    }
+    ~ChildWalk() {
+        // A release may delete a node whose destructor walks in turn; it
+        // pushes above end_ and takes its own entries off again.
+        for (std::size_t i = begin_; i < end_; ++i) WalkStack()[i]->release();
+        WalkStack().resize(begin_);
+    }
+    ChildWalk(const ChildWalk&) = delete;
+    ChildWalk& operator=(const ChildWalk&) = delete;
+    std::size_t size() const { return end_ - begin_; }
+    Node* operator[](std::size_t i) const { return WalkStack()[begin_ + i]; }
+
+  private:
+    std::size_t begin_, end_;
+};
 
 Node* Node::create() {
     return autoreleased(new Node());
@@ -226,9 +263,9 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     RefPtr<Node> keepSelf(this);
-    std::vector<RefPtr<Node>> snapshot = liveChildren();
-    for (const RefPtr<Node>& c : snapshot)
-        if (c->parent_ == this) removeChild(c.get(), cleanup);
+    ChildWalk kids(this);
+    for (std::size_t i = 0; i < kids.size(); ++i)
+        if (kids[i]->parent_ == this) removeChild(kids[i], cleanup);
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
@@ -249,15 +286,6 @@ void Node::setZOrder(int z) {
         parent_->reorderChild(this, z);
     else
         z_ = z;
-}
-
-std::vector<RefPtr<Node>> Node::liveChildren() const {
-    sortChildrenIfNeeded();
-    std::vector<RefPtr<Node>> out;
-    out.reserve(children_.size() - holes_);
-    for (Node* c : children_)
-        if (c) out.emplace_back(c);
-    return out;
 }
 
 Scene* Node::getScene() const {
@@ -342,17 +370,21 @@ void Node::onEnter() {
         Actions().resumeTarget(this);
     }
     if (children_.empty()) return;
-    std::vector<RefPtr<Node>> snapshot = liveChildren();
-    for (const RefPtr<Node>& c : snapshot)
+    ChildWalk kids(this);
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        Node* c = kids[i];
         if (c->parent_ == this && !c->running_ && running_) c->onEnter();
+    }
 }
 
 void Node::onExit() {
     RefPtr<Node> keepSelf(this);
     if (!children_.empty()) {
-        std::vector<RefPtr<Node>> snapshot = liveChildren();
-        for (const RefPtr<Node>& c : snapshot)
+        ChildWalk kids(this);
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            Node* c = kids[i];
             if (c->parent_ == this && c->running_) c->onExit();
+        }
     }
     Sched().pauseTarget(this);
     Actions().pauseTarget(this);
@@ -364,9 +396,11 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllSelectors();
     if (children_.empty()) return;
-    std::vector<RefPtr<Node>> snapshot = liveChildren();
-    for (const RefPtr<Node>& c : snapshot)
+    ChildWalk kids(this);
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        Node* c = kids[i];
         if (c->parent_ == this) c->cleanup();
+    }
 }
 
 // --- timers ---
@@ -391,13 +425,7 @@ void Node::update(float) {}
 
 void Node::schedule(const std::string& key, TimerCallback fn, float interval, unsigned repeat, float delay) {
     if (!fn) return;
-    Sched().schedule(
-        this, key,
-        [this, fn = std::move(fn)](float dt) {
-            RefPtr<Node> keep(this);
-            fn(dt);
-        },
-        interval, repeat, delay, !running_ || paused_);
+    Sched().schedule(this, key, std::move(fn), interval, repeat, delay, !running_ || paused_, this);
 }
 
 void Node::scheduleOnce(const std::string& key, TimerCallback fn, float delay) {

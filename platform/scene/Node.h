@@ -31,6 +31,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/scene/Geometry.h"
+#include "platform/scene/Scheduler.h"
 
 namespace engine {
 
@@ -43,7 +44,7 @@ constexpr int kInvalidTag = -1;
 
 using TimerCallback = std::function<void(float dt)>;
 
-class Node : public RefObject {
+class Node : public RefObject, public SchedulerTarget {
   public:
     static Node* create();
     ~Node() override;
@@ -219,9 +220,10 @@ class Node : public RefObject {
     // reordered into their places (a merge: linear in the children).
     void sortChildrenIfNeeded() const;
     std::size_t slotOf(const Node* child) const;
-    std::vector<RefPtr<Node>> liveChildren() const;
 
   private:
+    friend class ActionManager;
+    class ChildWalk;
     // Children by tag, built on the first lookup in a large child list and
     // kept up to date from then on: the count of children with the tag and
     // the earliest of them (nullptr: not known since it left).
@@ -257,6 +259,7 @@ class Node : public RefObject {
     bool running_ = false;
     bool paused_ = false;
     bool updateScheduled_ = false;
+    mutable std::uint32_t actionEntry_ = 0xffffffffu;  // the action manager's entry
 };
 
 }  // namespace engine

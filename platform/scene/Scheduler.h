@@ -15,6 +15,8 @@
 //   nominal interval when a large step catches up, the step for interval 0).
 // - Times within a millionth (relative) of a due time count as due, so that
 //   frame counts do not depend on float rounding.
+// - Timers live in a pool: unscheduling (one, a target's, all) frees nothing;
+//   the slots of dead timers are taken back in bulk after an update.
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +25,21 @@
 #include <vector>
 
 namespace engine {
+
+class RefObject;
+
+// Anything that has timers or an update (nodes, the action manager): the
+// scheduler keeps the number of its entry in it, so that finding a target's
+// timers takes no lookup. A target belongs to one scheduler.
+class SchedulerTarget {
+  protected:
+    SchedulerTarget() = default;
+    ~SchedulerTarget() = default;
+
+  private:
+    friend class Scheduler;
+    mutable std::uint32_t schedulerEntry_ = 0xffffffffu;
+};
 
 class Scheduler {
   public:
@@ -38,22 +55,23 @@ class Scheduler {
     // repeat: extra calls after the first (kRepeatForever: endless).
     // delay: time before the first call; 0 means one interval. A target
     // seen for the first time takes `paused`; a known target keeps its state.
-    void schedule(const void* target, const std::string& key, Callback fn, float interval, unsigned repeat,
-                  float delay, bool paused);
-    void unschedule(const void* target, const std::string& key);
-    bool isScheduled(const void* target, const std::string& key) const;
-    void unscheduleAllForTarget(const void* target);
+    // owner (optional) is retained while the callback runs.
+    void schedule(const SchedulerTarget* target, const std::string& key, Callback fn, float interval,
+                  unsigned repeat, float delay, bool paused, RefObject* owner = nullptr);
+    void unschedule(const SchedulerTarget* target, const std::string& key);
+    bool isScheduled(const SchedulerTarget* target, const std::string& key) const;
+    void unscheduleAllForTarget(const SchedulerTarget* target);
     // Every timer and update except the system ones.
     void unscheduleAll();
 
     // Per-frame update callbacks, called before timers, in order of priority
     // then registration.
-    void scheduleUpdate(const void* target, Callback fn, int priority, bool paused);
-    void unscheduleUpdate(const void* target);
+    void scheduleUpdate(const SchedulerTarget* target, Callback fn, int priority, bool paused);
+    void unscheduleUpdate(const SchedulerTarget* target);
 
-    void pauseTarget(const void* target);
-    void resumeTarget(const void* target);
-    bool isTargetPaused(const void* target) const;
+    void pauseTarget(const SchedulerTarget* target);
+    void resumeTarget(const SchedulerTarget* target);
+    bool isTargetPaused(const SchedulerTarget* target) const;
 
     // Time scale applied to every dt (1 = normal).
     void setTimeScale(float s) { timeScale_ = s; }

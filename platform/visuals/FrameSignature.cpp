@@ -225,23 +225,37 @@ void FrameRecorder::markHidden() {
                 break;
             }
         if (!c.shown) continue;
-        // Opaque for sure: an unturned opaque image within its source and
-        // untinted, or an unturned opaque fill.
+        // Opaque for sure: an unturned untinted image within its source, over
+        // the rows of it that are opaque, or an unturned opaque fill.
         const bool upright = c.m.b == 0 && c.m.c == 0 && c.m.a != 0 && c.m.d != 0;
-        const bool opaque = upright && c.blend == BlendMode::Normal && c.color.a == 255 &&
-                            ((c.kind == DrawCall::Kind::Fill) ||
-                             (c.kind == DrawCall::Kind::Image && c.view.opaque && c.color.r == 255 &&
-                              c.color.g == 255 && c.color.b == 255 && c.src.getMinX() >= 0 &&
-                              c.src.getMinY() >= 0 && c.src.getMaxX() <= static_cast<float>(c.view.width) &&
-                              c.src.getMaxY() <= static_cast<float>(c.view.height)));
-        if (!opaque) continue;
+        if (!upright || c.blend != BlendMode::Normal || c.color.a != 255) continue;
+        Rect part = c.dst;
+        if (c.kind == DrawCall::Kind::Image) {
+            const bool inside = c.src.getMinX() >= 0 && c.src.getMinY() >= 0 &&
+                                c.src.getMaxX() <= static_cast<float>(c.view.width) &&
+                                c.src.getMaxY() <= static_cast<float>(c.view.height);
+            if (!inside || c.color.r != 255 || c.color.g != 255 || c.color.b != 255) continue;
+            const OpaqueRows rows = opaqueRows(c);
+            const float a = std::max(c.src.getMinY(), static_cast<float>(rows.top));
+            const float b = std::min(c.src.getMaxY(), static_cast<float>(rows.bottom));
+            if (!(b > a)) continue;
+            // Source rows run down from the top of dst (up from its bottom
+            // when flipped).
+            const float t0 = (a - c.src.getMinY()) / c.src.size.height,
+                        t1 = (b - c.src.getMinY()) / c.src.size.height;
+            const float h = c.dst.size.height;
+            part.origin.y = c.flipY ? c.dst.getMinY() + t0 * h : c.dst.getMaxY() - t1 * h;
+            part.size.height = (t1 - t0) * h;
+        } else if (c.kind != DrawCall::Kind::Fill) {
+            continue;
+        }
         AffineTransform toPixel;
         toPixel.a = scale_;
         toPixel.b = toPixel.c = 0;
         toPixel.d = -scale_;
         toPixel.tx = 0;
         toPixel.ty = static_cast<float>(h_);
-        const Rect r = toPixel.concat(c.m).applyToRect(c.dst);
+        const Rect r = toPixel.concat(c.m).applyToRect(part);
         if (!Finite(r)) continue;
         PixelBox inner{Ceil(r.getMinX()), Ceil(r.getMinY()), Floor(r.getMaxX()), Floor(r.getMaxY())};
         const PixelBox& clip = c.clip;
@@ -258,6 +272,36 @@ void FrameRecorder::markHidden() {
     }
 }
 
+FrameRecorder::OpaqueRows FrameRecorder::opaqueRows(const DrawCall& c) {
+    const int w = c.view.width, h = c.view.height;
+    if (c.view.opaque) return OpaqueRows{0, h};
+    // Small images are not worth the look; the rest are looked at once.
+    constexpr long kLookFrom = 128 * 128;
+    if (static_cast<long>(w) * h < kLookFrom) return OpaqueRows{};
+    Hasher key;
+    key.add(c.view.data);
+    key.add(w);
+    key.add(h);
+    key.add(c.content);
+    auto it = opaqueRows_.find(key.value());
+    if (it != opaqueRows_.end()) return it->second;
+    if (opaqueRows_.size() > 256) opaqueRows_.clear();
+    // The longest run of rows with every pixel opaque.
+    OpaqueRows best, run;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = c.view.data + static_cast<std::size_t>(y) * w * 4;
+        bool opaque = true;
+        for (int x = 0; x < w && opaque; ++x) opaque = row[x * 4 + 3] == 255;
+        if (!opaque) {
+            run = OpaqueRows{y + 1, y + 1};
+            continue;
+        }
+        run.bottom = y + 1;
+        if (run.bottom - run.top > best.bottom - best.top) best = run;
+    }
+    return opaqueRows_[key.value()] = best;
+}
+
 std::uint64_t FrameRecorder::signature() const {
     Hasher h;
     for (const DrawCall& c : calls_)
@@ -270,7 +314,7 @@ std::uint64_t FrameRecorder::signature() const {
 std::uint64_t FrameSignature(Node* root, float pixelsPerPoint) {
     const float s = pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f;
     const Size design = Director::getInstance()->getWinSize();
-    FrameRecorder r;
+    thread_local FrameRecorder r;
     r.record(root, static_cast<int>(std::lround(design.width * s)),
              static_cast<int>(std::lround(design.height * s)), s);
     return r.signature();

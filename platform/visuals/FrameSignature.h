@@ -13,6 +13,7 @@
 // nothing on screen changed, and the recorded calls to find what changed.
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/scene/Geometry.h"
@@ -74,12 +75,18 @@ class FrameRecorder : public VisualContext {
                        const Color4B& color) override;
 
   private:
+    // Rows [top, bottom) of an image whose every pixel is opaque.
+    struct OpaqueRows {
+        int top = 0, bottom = 0;
+    };
+    OpaqueRows opaqueRows(const DrawCall& call);
     void visit(Node* node, const AffineTransform& parentToWorld);
     void add(DrawCall call);
     void markHidden();
     PixelBox pixelBox(const AffineTransform& m, const Rect& r, bool outward) const;
 
     std::vector<DrawCall> calls_;
+    std::unordered_map<std::uint64_t, OpaqueRows> opaqueRows_;  // by image
     std::vector<PixelBox> clips_;
     Node* current_ = nullptr;
     std::uint64_t currentContent_ = 0;

@@ -44,9 +44,25 @@ static void SetError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
-// --- PNG (libpng's simplified API: errors come back in the image struct) ---
+// --- PNG ---
 
-bool DecodePng(const std::string& bytes, Image& out, std::string* error) {
+bool IsBundledImageName(const std::string& name) {
+    if (name.empty() || name[0] == '/') return false;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = name.find('/', start);
+        std::size_t len = (end == std::string::npos ? name.size() : end) - start;
+        if (len == 2 && name.compare(start, 2, "..") == 0) return false;
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
+}
+
+namespace {
+
+// libpng's simplified API: errors come back in the image struct; every
+// colour type and gamma is turned into 8-bit sRGB RGBA; checksums verified.
+bool DecodePngChecked(const std::string& bytes, Image& out, std::string* error) {
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
@@ -69,6 +85,88 @@ bool DecodePng(const std::string& bytes, Image& out, std::string* error) {
     }
     out = std::move(result);
     return true;
+}
+
+struct PngSource {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t pos;
+    char message[160];
+    std::jmp_buf jump;
+};
+
+void PngRead(png_structp png, png_bytep dst, png_size_t n) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (n > src->size - src->pos) png_error(png, "cut off");
+    std::memcpy(dst, src->data + src->pos, n);
+    src->pos += n;
+}
+
+void PngFail(png_structp png, png_const_charp message) {
+    auto* src = static_cast<PngSource*>(png_get_error_ptr(png));
+    std::snprintf(src->message, sizeof src->message, "%s", message ? message : "error");
+    std::longjmp(src->jump, 1);
+}
+
+void PngWarn(png_structp, png_const_charp) {}
+
+enum class Fast { Done, Failed, NotThisKind };
+
+// 8-bit RGBA, not interlaced, in sRGB (or without gamma): rows straight into
+// the image, without the checksums. Any other kind is left to the checked
+// path, which converts it.
+Fast DecodePngBundled(const std::string& bytes, Image& out, std::string* error) {
+    PngSource src{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0, {}, {}};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, PngFail, PngWarn);
+    if (!png) return Fast::NotThisKind;
+    png_infop info = png_create_info_struct(png);
+    Image result;
+    Image* volatile res = &result;
+    std::vector<png_bytep> rows;
+    std::vector<png_bytep>* volatile rowp = &rows;
+    if (setjmp(src.jump)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        SetError(error, std::string("png: ") + src.message);
+        return Fast::Failed;
+    }
+    if (!info) png_error(png, "out of memory");
+    png_set_read_fn(png, &src, PngRead);
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+    png_read_info(png, info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+    png_fixed_point gamma = 0;
+    const bool gammaOk =
+        png_get_valid(png, info, PNG_INFO_sRGB) != 0 || !png_get_gAMA_fixed(png, info, &gamma);
+    if (depth != 8 || colour != PNG_COLOR_TYPE_RGB_ALPHA || interlace != PNG_INTERLACE_NONE || !gammaOk) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return Fast::NotThisKind;
+    }
+    if (!SizeAllowed(w, h)) png_error(png, "unsupported size");
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(w) * 4) png_error(png, "unexpected row size");
+    *res = Image(static_cast<int>(w), static_cast<int>(h));
+    rowp->resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) (*rowp)[y] = res->pixel(0, static_cast<int>(y));
+    png_read_image(png, rowp->data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    out = std::move(result);
+    return Fast::Done;
+}
+
+}  // namespace
+
+bool DecodePng(const std::string& bytes, Image& out, std::string* error, ImageOrigin origin) {
+    if (origin == ImageOrigin::Bundled) {
+        Fast fast = DecodePngBundled(bytes, out, error);
+        if (fast != Fast::NotThisKind) return fast == Fast::Done;
+    }
+    return DecodePngChecked(bytes, out, error);
 }
 
 bool EncodePng(const Image& src, std::string& out, std::string* error, bool fast) {
@@ -226,9 +324,10 @@ bool EncodeJpeg(const Image& src, int quality, std::string& out, std::string* er
 
 // --- files ---
 
-bool DecodeImage(const std::string& bytes, Image& out, std::string* error) {
+bool DecodeImage(const std::string& bytes, Image& out, std::string* error, ImageOrigin origin) {
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) return DecodePng(bytes, out, error);
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0)
+        return DecodePng(bytes, out, error, origin);
     if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xff &&
         static_cast<unsigned char>(bytes[1]) == 0xd8)
         return DecodeJpeg(bytes, out, error);
@@ -236,7 +335,7 @@ bool DecodeImage(const std::string& bytes, Image& out, std::string* error) {
     return false;
 }
 
-bool ReadImageFile(const std::string& path, Image& out, std::string* error) {
+bool ReadImageFile(const std::string& path, Image& out, std::string* error, ImageOrigin origin) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         SetError(error, "image: cannot open " + path);
@@ -244,7 +343,7 @@ bool ReadImageFile(const std::string& path, Image& out, std::string* error) {
     }
     std::ostringstream ss;
     ss << in.rdbuf();
-    return DecodeImage(ss.str(), out, error);
+    return DecodeImage(ss.str(), out, error, origin);
 }
 
 bool WriteImageFile(const std::string& path, const Image& img, ImageFormat format, std::string* error,

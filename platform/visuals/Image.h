@@ -47,7 +47,17 @@ class ScopedMaxImageSide {
 
 enum class ImageFormat { PNG, JPEG };
 
-bool DecodePng(const std::string& bytes, Image& out, std::string* error = nullptr);
+// Where an image comes from. Bundled: the game's own asset folders; their
+// PNG checksums (CRC-32 of the chunks, Adler-32 of the pixel data) are not
+// verified, as the files ship with the game. Outside: anything else (the
+// profile, an absolute path), checked in full.
+enum class ImageOrigin { Outside, Bundled };
+// A name looked up under the resource roots that stays there: relative and
+// without a ".." part.
+bool IsBundledImageName(const std::string& name);
+
+bool DecodePng(const std::string& bytes, Image& out, std::string* error = nullptr,
+               ImageOrigin origin = ImageOrigin::Outside);
 // fast: quicker, larger files (placeholder art).
 bool EncodePng(const Image& img, std::string& out, std::string* error = nullptr, bool fast = false);
 bool DecodeJpeg(const std::string& bytes, Image& out, std::string* error = nullptr);
@@ -55,8 +65,10 @@ bool DecodeJpeg(const std::string& bytes, Image& out, std::string* error = nullp
 bool EncodeJpeg(const Image& img, int quality, std::string& out, std::string* error = nullptr);
 
 // PNG or JPEG, told apart by the file signature.
-bool DecodeImage(const std::string& bytes, Image& out, std::string* error = nullptr);
-bool ReadImageFile(const std::string& path, Image& out, std::string* error = nullptr);
+bool DecodeImage(const std::string& bytes, Image& out, std::string* error = nullptr,
+                 ImageOrigin origin = ImageOrigin::Outside);
+bool ReadImageFile(const std::string& path, Image& out, std::string* error = nullptr,
+                   ImageOrigin origin = ImageOrigin::Outside);
 // Written atomically; false (and nothing left behind) on any failure.
 bool WriteImageFile(const std::string& path, const Image& img, ImageFormat format,
                     std::string* error = nullptr, int jpegQuality = 90);

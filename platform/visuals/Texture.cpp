@@ -119,7 +119,9 @@ struct TextureCache::Loader {
         r.found = !path.empty();
         if (r.found) {
             ScopedMaxImageSide limit(job.maxSide);
-            r.decoded = ReadImageFile(path, r.image, &r.error);
+            r.decoded =
+                ReadImageFile(path, r.image, &r.error,
+                              IsBundledImageName(job.file) ? ImageOrigin::Bundled : ImageOrigin::Outside);
             r.opaque = r.decoded && Texture2D::IsOpaque(r.image.rgba);
         }
         return r;
@@ -347,7 +349,8 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         }
         ++decodedInline_;
         ++decodedHere_[file];
-        if (!ReadImageFile(path, img, &error)) {
+        if (!ReadImageFile(path, img, &error,
+                           IsBundledImageName(file) ? ImageOrigin::Bundled : ImageOrigin::Outside)) {
             Log("texture: cannot read %s (%s)", file.c_str(), error.c_str());
             return nullptr;
         }

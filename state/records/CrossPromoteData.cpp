@@ -10,6 +10,9 @@ const std::vector<RecordField<CrossPromoteItem>>& TitleFields() {
     };
     return fields;
 }
+void PrintTitles(engine::ObjectArray* items, engine::Json::Writer& w) {
+    PrintItems<CrossPromoteItem>(items, TitleFields(), w);
+}
 }  // namespace
 
 engine::ObjectArray* CrossPromoteData::DicToArrayForCrossPromoteItem(engine::ObjectArray* dicts) {
@@ -23,8 +26,8 @@ engine::ObjectArray* CrossPromoteData::ArrayToDicForCrossPromoteItem(engine::Obj
 const std::vector<RecordField<CrossPromoteData>>& CrossPromoteData::Fields() {
     using C = CrossPromoteData;
     static const std::vector<RecordField<C>> fields = {
-        {"arCrossList", &C::arCrossList, &C::DicToArrayForCrossPromoteItem,
-         &C::ArrayToDicForCrossPromoteItem},
+        {"arCrossList", &C::arCrossList, &C::DicToArrayForCrossPromoteItem, &C::ArrayToDicForCrossPromoteItem,
+         &PrintTitles},
     };
     return fields;
 }

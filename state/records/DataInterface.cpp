@@ -1,5 +1,7 @@
 #include "state/records/DataInterface.h"
 
+#include <algorithm>
+
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
@@ -36,6 +38,7 @@ void DataInterface::LoadOrCreateDic(const std::function<void(engine::ObjectDict*
     dict->retain();
     if (pDataDic) pDataDic->release();
     pDataDic = dict;
+    dicBehind_ = false;
 }
 
 double DataInterface::StampTimeFlag() {
@@ -46,6 +49,48 @@ double DataInterface::StampTimeFlag() {
 
 void DataInterface::StoreDic() {
     GameData::getInstance()->SaveData(strDataKey, pDataDic);
+}
+
+engine::ObjectArray* DataInterface::SetForeignAside(const char* member) {
+    Foreign& aside = foreign_[member];
+    aside.clear();
+    engine::ObjectArray* all = Commons::GetArrayFromDictionary(member, pDataDic);
+    if (!all) return nullptr;
+    engine::ObjectArray* known = engine::ObjectArray::create();
+    for (std::size_t i = 0; i < all->count(); ++i) {
+        engine::RefObject* entry = all->items()[i];
+        if (RecordCheck::IsForeignItem(strDataKey, member, entry))
+            aside.emplace_back(i, engine::RefPtr<engine::RefObject>(entry));
+        else
+            known->addObject(entry);
+    }
+    return known;
+}
+
+void DataInterface::PutForeignBack(const char* member) {
+    auto it = foreign_.find(member);
+    if (it == foreign_.end() || it->second.empty()) return;
+    engine::ObjectArray* list = Commons::GetArrayFromDictionary(member, pDataDic);
+    if (!list) {
+        list = engine::ObjectArray::create();
+        Commons::SetArrayForDictionary(member, list, pDataDic);
+    }
+    for (const auto& [at, entry] : it->second) list->insertObject(entry.get(), std::min(at, list->count()));
+}
+
+bool DataInterface::HasForeign() const {
+    for (const auto& [member, aside] : foreign_)
+        if (!aside.empty()) return true;
+    return false;
+}
+
+void DataInterface::StoreText(const std::string& json) {
+    GameData::getInstance()->SaveText(strDataKey, json);
+}
+
+std::string& DataInterface::SaveScratch() {
+    static std::string* text = new std::string();
+    return *text;
 }
 
 bool DataInterface::AdoptDic(const std::string& json, bool force) {
@@ -65,5 +110,6 @@ bool DataInterface::AdoptDic(const std::string& json, bool force) {
     pDataDic->release();
     incoming->retain();
     pDataDic = incoming;
+    dicBehind_ = false;
     return true;
 }

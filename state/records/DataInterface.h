@@ -10,8 +10,10 @@
 // and not virtual); the concrete record classes are final.
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Values.h"
 
@@ -35,7 +37,12 @@ class DataInterface {
     virtual void DataToDic() = 0;
 
     const std::string& GetDataKey() const { return strDataKey; }
-    engine::ObjectDict* GetDataDic() const { return pDataDic; }
+    // The dictionary, caught up with the fields first when a save wrote the
+    // fields without it.
+    engine::ObjectDict* GetDataDic() const {
+        if (dicBehind_) const_cast<DataInterface*>(this)->DataToDic();
+        return pDataDic;
+    }
     bool IsLoaded() const { return pDataDic != nullptr; }
 
     DataInterface(const DataInterface&) = delete;
@@ -54,11 +61,29 @@ class DataInterface {
     // Sets "TIME_FLAG" to the current time and returns it.
     double StampTimeFlag();
     void StoreDic();
+    // Encodes and stores the record's JSON text.
+    void StoreText(const std::string& json);
+    // A text buffer the saves reuse.
+    static std::string& SaveScratch();
     // The adoption rule of SetData; true when the dictionary was replaced.
     bool AdoptDic(const std::string& json, bool force);
+    // The saved list member's entries this game knows, as a new array (null
+    // for an absent list); the others are kept aside with their places.
+    engine::ObjectArray* SetForeignAside(const char* member);
+    // The kept entries into the list member as written, each at its place.
+    void PutForeignBack(const char* member);
+    // Some list entries are kept aside (such a record saves through its
+    // dictionary, which puts them back).
+    bool HasForeign() const;
 
     std::string strDataKey;
     engine::ObjectDict* pDataDic = nullptr;  // retained
+    // A save wrote the fields without putting them in the dictionary.
+    bool dicBehind_ = false;
+
+  private:
+    using Foreign = std::vector<std::pair<std::size_t, engine::RefPtr<engine::RefObject>>>;
+    std::map<std::string, Foreign> foreign_;  // by list member
 };
 
 // A manager's binding of its record: a null record is made with its default

@@ -30,7 +30,10 @@ void GameData::Store(const std::string& key, const std::string& plain, const std
 }
 
 void GameData::SaveData(const std::string& key, engine::ObjectDict* dict) {
-    std::string json = engine::Json::PrintDict(dict);
+    SaveText(key, engine::Json::PrintDict(dict));
+}
+
+void GameData::SaveText(const std::string& key, const std::string& json) {
     std::string encoded = Commons::Encode_data(json);
     // Key and sizes only: the text can be large and holds the account ids.
     engine::Log("SaveData %s: %zu bytes, %zu encoded", key.c_str(), json.size(), encoded.size());

@@ -26,6 +26,8 @@ class GameData {
     bool IsInitData(const std::string& key);
     // Prints, encodes, writes and flushes.
     void SaveData(const std::string& key, engine::ObjectDict* dict);
+    // The same for a record's JSON text.
+    void SaveText(const std::string& key, const std::string& json);
     // The stored record as a new autoreleased dictionary; nullptr when the
     // decoded text is empty or not a JSON object (then *error says why).
     engine::ObjectDict* LoadData(const std::string& key, std::string* error = nullptr);

@@ -14,6 +14,10 @@ const std::vector<RecordField<VideoRewardItem>>& StepFields() {
     return fields;
 }
 
+void PrintSteps(engine::ObjectArray* items, engine::Json::Writer& w) {
+    PrintItems<VideoRewardItem>(items, StepFields(), w);
+}
+
 struct StepRow {
     int id;
     int needTime;
@@ -109,7 +113,7 @@ const std::vector<RecordField<GameHelperData>>& GameHelperData::Fields() {
         {"bM", &G::bM, false},
         {"MX", &G::MX, false},
         {"arVideoRewardList", &G::arVideoRewardList, &G::DicToArrayForVideoRewardItem,
-         &G::ArrayToDicForVideoRewardItem},
+         &G::ArrayToDicForVideoRewardItem, &PrintSteps},
         {"nNowVRID", &G::nNowVRID, 1},
         {"bRewardStart", &G::bRewardStart, false},
         {"strUserId", &G::strUserId, "1"},

@@ -17,6 +17,9 @@ engine::ObjectArray* StatsFromDicts(engine::ObjectArray* dicts) {
 engine::ObjectArray* StatsToDicts(engine::ObjectArray* items) {
     return ItemsToDicts<HeroItem>(items, StatFields());
 }
+void PrintStats(engine::ObjectArray* items, engine::Json::Writer& w) {
+    PrintItems<HeroItem>(items, StatFields(), w);
+}
 
 struct StatRow {
     HERO_DATA_TYPE id;
@@ -55,7 +58,7 @@ engine::ObjectArray* HeroData::HeroTable() {
 
 const std::vector<RecordField<HeroData>>& HeroData::Fields() {
     static const std::vector<RecordField<HeroData>> fields = {
-        {"arHeroList", &HeroData::arHeroList, &StatsFromDicts, &StatsToDicts},
+        {"arHeroList", &HeroData::arHeroList, &StatsFromDicts, &StatsToDicts, &PrintStats},
         {"nSelectedHero", &HeroData::nSelectedHero, 1},
     };
     return fields;

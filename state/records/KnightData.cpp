@@ -16,6 +16,9 @@ engine::ObjectArray* FormsFromDicts(engine::ObjectArray* d) {
 engine::ObjectArray* FormsToDicts(engine::ObjectArray* i) {
     return ItemsToDicts<KnightItem>(i, FormFields());
 }
+void PrintForms(engine::ObjectArray* i, engine::Json::Writer& w) {
+    PrintItems<KnightItem>(i, FormFields(), w);
+}
 
 struct FormRow {
     int id;
@@ -54,7 +57,7 @@ engine::ObjectArray* KnightData::LoadDataFromXML(const std::string& /*name*/) {
 
 const std::vector<RecordField<KnightData>>& KnightData::Fields() {
     static const std::vector<RecordField<KnightData>> fields = {
-        {"arKnightList", &KnightData::arKnightList, &FormsFromDicts, &FormsToDicts},
+        {"arKnightList", &KnightData::arKnightList, &FormsFromDicts, &FormsToDicts, &PrintForms},
         {"nSelectKnight", &KnightData::nSelectKnight, 1},
     };
     return fields;

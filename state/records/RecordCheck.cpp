@@ -43,8 +43,10 @@ Range DblUpTo(const char* m, double lo, const char* hiMember) {
     return {m, false, lo, engine::kMaxWholeDouble, hiMember};
 }
 
-// A saved list: items whose idMember is outside [idLo, idHi] are dropped
-// (when idMember is set), the others have their ranges repaired.
+// A saved list: items whose idMember is outside [idLo, idHi] (when idMember
+// is set) are not this game's and are left as they are; the others have
+// their ranges repaired, except a member read as -1 (absent), which the
+// item keeps.
 struct ListRule {
     const char* member;
     const char* idMember;
@@ -98,9 +100,11 @@ std::string Number(double v) {
     return Commons::FormatText("%.17g", v);
 }
 
-int RepairRanges(const std::string& where, const std::vector<Range>& ranges, engine::ObjectDict* dict) {
+int RepairRanges(const std::string& where, const std::vector<Range>& ranges, engine::ObjectDict* dict,
+                 bool keepMinusOne = false) {
     int repairs = 0;
     for (const Range& r : ranges) {
+        if (keepMinusOne && r.isInt && Commons::GetIntFromDictionary(r.member, dict) == -1) continue;
         double hi = r.hi;
         if (r.hiMember)
             hi = std::fmin(hi, r.isInt ? Commons::GetIntFromDictionary(r.hiMember, dict)
@@ -126,35 +130,44 @@ int RepairRanges(const std::string& where, const std::vector<Range>& ranges, eng
     return repairs;
 }
 
+bool KnownItem(const ListRule& rule, const engine::RefObject* entry) {
+    auto* item = dynamic_cast<const engine::ObjectDict*>(entry);
+    if (!item) return false;
+    if (!rule.idMember) return true;
+    auto* id = item->get<engine::NumberObject>(rule.idMember);
+    double v = id ? id->getDoubleValue() : NAN;
+    return v >= rule.idLo && v <= rule.idHi && v == std::trunc(v);
+}
+
+const ListRule* FindListRule(const std::string& key, const std::string& member) {
+    for (const RecordRules& rules : Rules()) {
+        if (key != rules.key) continue;
+        for (const ListRule& list : rules.lists)
+            if (member == list.member) return &list;
+    }
+    return nullptr;
+}
+
 int RepairList(const std::string& key, const ListRule& rule, engine::ObjectDict* dict) {
     auto* list = dict->get<engine::ObjectArray>(rule.member);
     if (!list) return 0;
     int repairs = 0;
-    engine::RefPtr<engine::ObjectArray> kept = engine::ObjectArray::create();
-    bool dropped = false;
     for (std::size_t i = 0; i < list->count(); ++i) {
         engine::RefObject* obj = list->items()[i];
-        auto* item = dynamic_cast<engine::ObjectDict*>(obj);
+        if (!KnownItem(rule, obj)) continue;
         std::string where = key + "." + rule.member + "." + std::to_string(i);
-        if (item && rule.idMember) {
-            auto* id = item->get<engine::NumberObject>(rule.idMember);
-            double v = id ? id->getDoubleValue() : NAN;
-            if (!(v >= rule.idLo && v <= rule.idHi && v == std::trunc(v))) {
-                engine::Log("LoadData %s: %s %s is not a known id; the item is dropped", where.c_str(),
-                            rule.idMember, id ? Number(v).c_str() : "(absent)");
-                dropped = true;
-                ++repairs;
-                continue;
-            }
-        }
-        if (item) repairs += RepairRanges(where, rule.ranges, item);
-        kept->addObject(obj);
+        repairs += RepairRanges(where, rule.ranges, static_cast<engine::ObjectDict*>(obj), true);
     }
-    if (dropped) dict->setObject(kept.get(), rule.member);
     return repairs;
 }
 
 }  // namespace
+
+bool IsForeignItem(const std::string& key, const std::string& member, const engine::RefObject* entry) {
+    if (!dynamic_cast<const engine::ObjectDict*>(entry)) return true;
+    const ListRule* rule = FindListRule(key, member);
+    return rule && !KnownItem(*rule, entry);
+}
 
 int Repair(const std::string& key, engine::ObjectDict* dict) {
     if (!dict) return 0;

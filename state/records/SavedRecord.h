@@ -18,10 +18,22 @@
 //   AfterDataToDic()        after the table was written
 //   BeforeStore(now)        in SaveData, after "TIME_FLAG" was stamped
 //   AfterLoad()             last step of LoadData (fixed tables, merges)
+//
+// SaveData writes the record's JSON text straight from the table (the
+// dictionary's members in their order, each table field from the record, the
+// rest as stored), the same bytes as printing the dictionary after
+// DataToDic; the dictionary then catches up on the next DataToDic (or
+// DicToData, GetDataDic). A hook that writes a table field into the
+// dictionary must set the field alike, so that both agree. A record whose
+// dictionary lacks a table field, or whose list is null, saves through
+// DataToDic as before.
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/core/JsonWriter.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Values.h"
 #include "state/Commons.h"
@@ -38,6 +50,9 @@ struct RecordField {
     // Both return a new autoreleased array, or nullptr for nullptr.
     using ListIn = engine::ObjectArray* (*)(engine::ObjectArray* dicts);
     using ListOut = engine::ObjectArray* (*)(engine::ObjectArray* items);
+    // Writes what ListOut makes, as JSON (PrintItems). Without one the list
+    // is made by ListOut and written from it.
+    using ListPrint = void (*)(engine::ObjectArray* items, engine::Json::Writer& w);
 
     RecordField(const char* k, int R::*m, int def = 0)
         : key(k), kind(Kind::Int), intMember(m), intDefault(def) {}
@@ -48,8 +63,8 @@ struct RecordField {
     RecordField(const char* k, std::string R::*m, const char* def = "")
         : key(k), kind(Kind::Text), textMember(m), textDefault(def) {}
     // Default: an empty array.
-    RecordField(const char* k, ItemList R::*m, ListIn in, ListOut out)
-        : key(k), kind(Kind::List), listMember(m), listIn(in), listOut(out) {}
+    RecordField(const char* k, ItemList R::*m, ListIn in, ListOut out, ListPrint print = nullptr)
+        : key(k), kind(Kind::List), listMember(m), listIn(in), listOut(out), listPrint(print) {}
     // A double member that is read as an int (its fraction dropped) and
     // written as a double.
     static RecordField IntAsDouble(const char* k, double R::*m, double def = 0) {
@@ -102,6 +117,35 @@ struct RecordField {
         }
     }
 
+    // The value Write puts in a dictionary, as JSON. (A null list writes no
+    // member: savers check ListPresent first.)
+    void Print(const R& r, engine::Json::Writer& w) const {
+        switch (kind) {
+            case Kind::Int:
+                w.Int(r.*intMember);
+                break;
+            case Kind::Double:
+            case Kind::IntAsDouble:
+                w.Number(r.*doubleMember);
+                break;
+            case Kind::Bool:
+                w.Bool(r.*boolMember);
+                break;
+            case Kind::Text:
+                w.String(r.*textMember);
+                break;
+            case Kind::List:
+                if (listPrint) {
+                    listPrint((r.*listMember).get(), w);
+                } else {
+                    engine::RefPtr<engine::ObjectArray> dicts(listOut((r.*listMember).get()));
+                    w.Value(dicts.get(), 2);
+                }
+                break;
+        }
+    }
+    bool ListPresent(const R& r) const { return kind != Kind::List || (r.*listMember).get() != nullptr; }
+
     void PutDefault(engine::ObjectDict* dict) const {
         switch (kind) {
             case Kind::Int:
@@ -136,6 +180,7 @@ struct RecordField {
     const char* textDefault = "";
     ListIn listIn = nullptr;
     ListOut listOut = nullptr;
+    ListPrint listPrint = nullptr;
 };
 
 // Items from a saved array of dictionaries, in order; entries that are not
@@ -168,6 +213,26 @@ engine::ObjectArray* ItemsToDicts(engine::ObjectArray* items, const std::vector<
         dicts->addObject(dict);
     }
     return dicts;
+}
+
+// What ItemsToDicts makes of ITEMS, written as JSON without making it: an
+// array of one object per item (entries that are not Items skipped), its
+// members the item fields in table order.
+template <class Item>
+void PrintItems(engine::ObjectArray* items, const std::vector<RecordField<Item>>& fields,
+                engine::Json::Writer& w) {
+    w.BeginArray();
+    for (engine::RefObject* obj : items->items()) {
+        auto* item = dynamic_cast<Item*>(obj);
+        if (!item) continue;
+        w.BeginObject();
+        for (const auto& f : fields) {
+            w.Key(f.key);
+            f.Print(*item, w);
+        }
+        w.EndObject();
+    }
+    w.EndArray();
 }
 
 // Merges a fixed table into a saved list by id: the first saved item with a
@@ -209,11 +274,30 @@ class SavedRecord : public DataInterface {
     }
 
     void SaveData() override {
-        DataToDic();
-        if (!pDataDic) return;
+        if (!pDataDic || HasForeign() || !FieldsInPlace()) {
+            // A table field to add to the dictionary: the dictionary's way.
+            DataToDic();
+            if (!pDataDic) return;
+            double now = StampTimeFlag();
+            self().BeforeStore(now);
+            StoreDic();
+            return;
+        }
         double now = StampTimeFlag();
         self().BeforeStore(now);
-        StoreDic();
+        std::string& text = SaveScratch();
+        text.clear();
+        WriteText(text);
+        StoreText(text);
+        dicBehind_ = true;
+    }
+
+    // The text SaveData stores (the record as it is now, "TIME_FLAG" as the
+    // dictionary holds it).
+    std::string SavedText() {
+        std::string text;
+        if (pDataDic && !HasForeign() && FieldsInPlace()) WriteText(text);
+        return text;
     }
 
     void SetData(const std::string& json, bool force) override {
@@ -225,15 +309,28 @@ class SavedRecord : public DataInterface {
 
     std::string DataToString() override { return GameData::getInstance()->GetDataStr(strDataKey); }
 
+    // A saved list's entries that this game does not know (RecordCheck: an
+    // unknown or missing id, not a dictionary) stay out of the items and are
+    // written back unchanged at their places.
     void DicToData() override {
         if (!CheckLoaded("DicToData")) return;
-        for (const auto& f : R::Fields()) f.Read(self(), pDataDic);
+        if (dicBehind_) DataToDic();
+        for (const auto& f : R::Fields()) {
+            if (f.kind == RecordField<R>::Kind::List)
+                self().*f.listMember = f.listIn(SetForeignAside(f.key));
+            else
+                f.Read(self(), pDataDic);
+        }
         self().AfterDicToData();
     }
 
     void DataToDic() override {
         if (!CheckLoaded("DataToDic")) return;
-        for (const auto& f : R::Fields()) f.Write(self(), pDataDic);
+        dicBehind_ = false;
+        for (const auto& f : R::Fields()) {
+            f.Write(self(), pDataDic);
+            if (f.kind == RecordField<R>::Kind::List) PutForeignBack(f.key);
+        }
         self().AfterDataToDic();
     }
 
@@ -249,4 +346,62 @@ class SavedRecord : public DataInterface {
 
   private:
     R& self() { return static_cast<R&>(*this); }
+
+    // The table field of each dictionary member (-1: not one), found with
+    // the members in table order first; true when every table field is a
+    // member and no list is null.
+    bool FieldsInPlace() {
+        const auto& fields = R::Fields();
+        const auto& entries = pDataDic->entries();
+        fieldOf_.assign(entries.size(), -1);
+        std::size_t found = 0, next = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::string& key = entries[i].first;
+            int f = -1;
+            if (next < fields.size() && key == fields[next].key) {
+                f = static_cast<int>(next++);
+            } else {
+                auto it = FieldIndex().find(key);
+                if (it != FieldIndex().end()) {
+                    f = static_cast<int>(it->second);
+                    next = it->second + 1;
+                }
+            }
+            if (f < 0) continue;
+            fieldOf_[i] = f;
+            ++found;
+            if (!fields[static_cast<std::size_t>(f)].ListPresent(self())) return false;
+        }
+        return found == fields.size();
+    }
+
+    // Member order of the dictionary, table fields from the record. Needs
+    // FieldsInPlace() first (for the same members).
+    void WriteText(std::string& out) {
+        const auto& fields = R::Fields();
+        const auto& entries = pDataDic->entries();
+        if (entries.size() != fieldOf_.size()) FieldsInPlace();
+        engine::Json::Writer w(out);
+        w.BeginObject();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            w.Key(entries[i].first);
+            if (fieldOf_[i] >= 0)
+                fields[static_cast<std::size_t>(fieldOf_[i])].Print(self(), w);
+            else
+                w.Value(entries[i].second, 2);
+        }
+        w.EndObject();
+    }
+
+    static const std::unordered_map<std::string_view, std::size_t>& FieldIndex() {
+        static const std::unordered_map<std::string_view, std::size_t> index = [] {
+            std::unordered_map<std::string_view, std::size_t> m;
+            const auto& fields = R::Fields();
+            for (std::size_t i = 0; i < fields.size(); ++i) m.emplace(fields[i].key, i);
+            return m;
+        }();
+        return index;
+    }
+
+    std::vector<int> fieldOf_;
 };

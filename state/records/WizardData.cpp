@@ -16,6 +16,9 @@ engine::ObjectArray* MagicsFromDicts(engine::ObjectArray* d) {
 engine::ObjectArray* MagicsToDicts(engine::ObjectArray* i) {
     return ItemsToDicts<WizardItem>(i, MagicFields());
 }
+void PrintMagics(engine::ObjectArray* i, engine::Json::Writer& w) {
+    PrintItems<WizardItem>(i, MagicFields(), w);
+}
 
 struct MagicRow {
     int id;
@@ -49,7 +52,7 @@ engine::ObjectArray* WizardData::LoadDataFromXML(const std::string& /*name*/) {
 
 const std::vector<RecordField<WizardData>>& WizardData::Fields() {
     static const std::vector<RecordField<WizardData>> fields = {
-        {"arMagicList", &WizardData::arMagicList, &MagicsFromDicts, &MagicsToDicts},
+        {"arMagicList", &WizardData::arMagicList, &MagicsFromDicts, &MagicsToDicts, &PrintMagics},
         {"nSelectMagic", &WizardData::nSelectMagic, 1},
     };
     return fields;

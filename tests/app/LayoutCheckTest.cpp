@@ -5,6 +5,7 @@
 
 #include "app/LayoutCheck.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Action.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
 #include "platform/visuals/Label.h"
@@ -109,6 +110,54 @@ TEST_F(LayoutCheckTest, LabelUnderASpriteDrawnAfterIt) {
         EXPECT_LT(found[0].share, 1.0f);
         EXPECT_EQ(DescribeFinding(found[0]).rfind("hidden Label \"1,234,567\"", 0), 0u)
             << DescribeFinding(found[0]);
+    }
+}
+
+// A badge that blinks is judged by the opacity it reaches, and what the
+// nodes drawn after a label hide is taken together.
+TEST_F(LayoutCheckTest, ABlinkingBadgeAndAPictureHideALabelTogether) {
+    if (FontLibrary::DefaultFontPath().empty()) GTEST_SKIP() << "no font";
+    auto blink = [](Sprite* s) {
+        s->runAction(RepeatForever::create(Sequence::create({FadeIn::create(0.5f), FadeOut::create(0.5f)})));
+    };
+    struct Case {
+        const char* what;
+        bool picture;  // a picture drawn after the label over its first letters
+        bool badge;    // a badge at opacity 102 over its last letters
+        bool blinks;   // the badge blinks
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"a blinking badge", false, true, true, true},
+        {"a steady badge at opacity 102", false, true, false, false},
+        {"a picture over the first letters and a blinking badge", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene->removeAllChildren();
+        LabelTTF* label = addLabel("1,234,567", Vec2(200, 300));
+        const float w = label->getContentSize().width;
+        Sprite* picture = nullptr;
+        if (c.picture) {
+            picture = MakeSprite(static_cast<int>(w / 2), 40);
+            picture->setPosition(Vec2(200 - w / 4 - 2, 300));
+            scene->addChild(picture, 1);
+        }
+        Sprite* badge = MakeSprite(static_cast<int>(w / 3), 20);
+        badge->setPosition(Vec2(200 + w / 3, 300));
+        scene->addChild(badge, 2);
+        if (c.blinks) blink(badge);
+        badge->setOpacity(102);
+        auto found = check();
+        badge->setOpacity(102);  // a step of the blink ran: judged as before
+        found = CheckLayout(scene, kScreen);
+        ASSERT_EQ(found.size(), c.hidden ? 1u : 0u);
+        if (!c.hidden) continue;
+        EXPECT_EQ(found[0].node, label);
+        EXPECT_EQ(found[0].other, c.picture ? static_cast<Node*>(picture) : badge);
+        if (c.picture) {
+            EXPECT_GT(found[0].share, 0.6f) << "both together";
+        }
     }
 }
 

@@ -214,7 +214,8 @@ TEST_F(RunnerCommands, ExpectationsPassAndFail) {
         {"expect at portal.png 100 200", false},
         {"expect at portal.png 300.6 400", false},
         {"expect at ghost.png 0 0", false},
-        {"expect at Start 197 500", false},
+        {"expect at Start 197 500", true},
+        {"expect at Start 197 400", false},
     };
     for (const auto& c : cases) EXPECT_EQ(run(c.line), c.ok) << c.line;
 
@@ -615,6 +616,7 @@ TEST(RunnerProgram, PlantedLinksAreNeverFollowed) {
     } starts[] = {
         {"lock", "emberfall: cannot open the profile lock "},
         {"settings.db", "(the file is a symbolic link)"},
+        {"settings.db-wal", "settings.db-wal is a symbolic link)"},
     };
     for (const auto& c : starts) {
         SCOPED_TRACE(c.name);

@@ -131,6 +131,11 @@ TEST_F(HeroesTest, KickGameGuideShowsForNewPlayersOnly) {
         StartBattle();
         game->MakeMiniManHero();
         EXPECT_EQ(CountImage(game, "ManGameGuide.png"), c.guide ? 1 : 0);
+        for (engine::Node* n : game->getChildren()) {
+            if (n->describeContent() != "ManGameGuide.png") continue;
+            EXPECT_EQ(n->getZOrder(), 5);  // under the knight, who stands in front of it
+            EXPECT_LT(n->getZOrder(), game->pKnight->getZOrder());
+        }
         EXPECT_EQ(Helper()->Ms, c.stored);
         ASSERT_NE(game->pStunMark, nullptr);
         EXPECT_FALSE(game->pStunMark->isVisible());

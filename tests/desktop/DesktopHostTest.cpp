@@ -518,7 +518,7 @@ TEST_F(DesktopHostTest, AccountIdComesBackFromTheSavedGame) {
         HostBridge::setBackend(nullptr);
         DesktopHostOptions o;
         o.profileDir = profile_;
-        o.storedAccountId = id;
+        o.storedAccountId = [id] { return id; };
         host_ = std::make_unique<DesktopHost>(o);
         HostBridge::setBackend(host_.get());
     };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/desktop/SaveCodec.h"
 
@@ -82,3 +83,20 @@ TEST(SaveCodec, ForeignTextsDecodeToEmpty) {
 }
 
 }  // namespace
+
+// The encoding stays the one the stored saves hold: fixed texts encode as
+// they always have, and the check is the standard CRC-32.
+TEST(SaveCodec, StoredEncodingsStayAsTheyAre) {
+    EXPECT_EQ(SaveCodec::Crc32("123456789"), 0xcbf43926u);
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "EFS1:*00000000"},
+        {"a", "EFS1:YQ==*e8b7be43"},
+        {"ab", "EFS1:YWI=*9e83486d"},
+        {"{\n\t\"nCoin\":\t12\n}", "EFS1:ewoJIm5Db2luIjoJMTIKfQ==*a3099054"},
+        {std::string("\0\xff\x80z", 4), "EFS1:AP+Aeg==*148feb98"},
+    };
+    for (const auto& [text, encoded] : cases) {
+        EXPECT_EQ(SaveCodec::Encode(text), encoded);
+        EXPECT_EQ(SaveCodec::Decode(encoded), text);
+    }
+}

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
@@ -16,6 +15,7 @@
 #include "progression/MainBtnLayer.h"
 #include "state/Commons.h"
 #include "state/GameApp.h"
+#include "state/GameHelper.h"
 #include "state/GameStateFixture.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"

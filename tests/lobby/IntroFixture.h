@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/IntroRecords.h"
 #include "lobby/StoryLayer.h"
@@ -27,6 +26,7 @@
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
 #include "state/GameApp.h"
+#include "state/GameHelper.h"
 #include "support/GameFixture.h"
 
 class IntroTest : public testsupport::GameFixture {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileUtils.h"
@@ -20,6 +19,7 @@
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
 #include "state/GameApp.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"

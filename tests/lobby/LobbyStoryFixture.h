@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "platform/core/Audio.h"
 #include "platform/core/Clock.h"
@@ -24,6 +23,7 @@
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
 #include "state/GameApp.h"
+#include "state/GameHelper.h"
 #include "state/records/Records.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/KnightManager.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "platform/core/Audio.h"
 #include "platform/core/FileUtils.h"
@@ -25,6 +24,7 @@
 #include "state/Commons.h"
 #include "state/Constants.h"
 #include "state/GameApp.h"
+#include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/HeroData.h"

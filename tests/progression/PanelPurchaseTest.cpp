@@ -190,17 +190,39 @@ TEST_F(PanelPurchaseTest, AStatButtonTapBuysOneLevel) {
     EXPECT_DOUBLE_EQ(StoredNumber("Money", "nCoin"), 100000 - price);
 }
 
-TEST_F(PanelPurchaseTest, WholePriceRoundsUpAndIgnoresTheCalculationsOwnError) {
+TEST_F(PanelPurchaseTest, WholePriceIsTheNumberTheLabelShows) {
     const std::pair<double, double> cases[] = {
         {480 * static_cast<double>(0.8f), 384},  // 384.0000057: the error of the 0.8 factor
-        {41.111111111111107, 42},
+        {41.111111111111107, 41},
         {384, 384},
         {383.9999999, 384},
-        {0.4, 1},
-        {1e-12, 1},
-        {1e15 + 0.5, 1e15 + 1},  // at most half a unit is taken for noise
+        {41.5, 42},  // halves to even, as "%.0lf"
+        {42.5, 42},
+        {0.6, 1},
+        {1e15 + 0.5, 1e15},
     };
-    for (const auto& [price, whole] : cases) EXPECT_DOUBLE_EQ(panel::WholePrice(price), whole) << price;
+    for (const auto& [price, whole] : cases) {
+        EXPECT_DOUBLE_EQ(panel::WholePrice(price), whole) << price;
+        EXPECT_EQ(Commons::FormatText("%.0lf", price), Commons::FormatText("%.0lf", whole)) << price;
+    }
+}
+
+// A price with a fraction (41.11 shows "41") is checked and charged as shown.
+TEST_F(PanelPurchaseTest, AFractionalPriceIsChargedAsShown) {
+    for (double coins : {41.0, 40.0}) {
+        SCOPED_TRACE(coins);
+        Restore();
+        NewLayer();
+        Money().nCoin = coins;
+        bool applied = false;
+        PanelPurchase p;
+        p.currency = PanelPurchase::Currency::Coins;
+        p.price = 41.111111111111107;
+        p.apply = [&] { applied = true; };
+        EXPECT_EQ(p.Run(layer), coins >= 41);
+        EXPECT_EQ(applied, coins >= 41);
+        EXPECT_DOUBLE_EQ(Money().nCoin, coins >= 41 ? 0 : coins);
+    }
 }
 
 // A fractional stat price (level 6 of an even stat: 384.0000057 coins) shows

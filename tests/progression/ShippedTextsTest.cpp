@@ -89,7 +89,8 @@ TEST_F(ShippedTextsTest, EveryKeyIsDefinedOnce) {
 }
 
 // Each gated row refuses on its gate and opens on the next floor: the text
-// names that next floor, on the row and in the notice of a refused tap.
+// names the gate ("after floor 600"), on the row and in the notice of a
+// refused tap.
 TEST_F(ShippedTextsTest, FloorTextsNameTheFloorWhereARowOpens) {
     struct Case {
         const char* icon;
@@ -104,8 +105,8 @@ TEST_F(ShippedTextsTest, FloorTextsNameTheFloorWhereARowOpens) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.icon);
-        const std::string named = "Available from floor " + std::to_string(c.opensOn);
-        ASSERT_EQ(Commons::FormatText(T("condition_bf"), c.opensOn), named);
+        const std::string named = "Available after floor " + std::to_string(c.gate);
+        ASSERT_EQ(Commons::FormatText(T("condition_bf"), c.gate), named);
         Restore();
         Stage().nNowB = c.gate;
         Money().nCash = 100000;
@@ -134,7 +135,7 @@ TEST_F(ShippedTextsTest, FloorTextsNameTheFloorWhereARowOpens) {
 }
 
 // A closed form opens once the floor is above its unlock floor: the row names
-// the first such floor.
+// that floor as the one to pass.
 TEST_F(ShippedTextsTest, FormConditionNamesTheFloorWhereTheFormOpens) {
     for (bool knight : {true, false}) {
         SCOPED_TRACE(knight ? "knight" : "wizard");
@@ -151,8 +152,7 @@ TEST_F(ShippedTextsTest, FormConditionNamesTheFloorWhereTheFormOpens) {
             if (auto* k = dynamic_cast<KnightItem*>(o)) unlock = k->unlock_floor, open = k->is_open;
             if (auto* w = dynamic_cast<WizardItem*>(o)) unlock = w->unlock_floor, open = w->is_open;
             if (open) continue;
-            EXPECT_NE(FindContent(Panel(), "Opens on floor " + std::to_string(unlock + 1)), nullptr)
-                << unlock;
+            EXPECT_NE(FindContent(Panel(), "Opens after floor " + std::to_string(unlock)), nullptr) << unlock;
             ++checked;
         }
         EXPECT_GT(checked, 0);
@@ -168,6 +168,10 @@ TEST_F(ShippedTextsTest, TextsSayWhatIsSo) {
         {"start_event_title", "Seven"},  // the all-forms offer row's title too
         {"all_knight_open", "is open"},  // shown only while a form is closed
         {"all_magic_open", "is open"},
+        {"tip3", "away"},                  // the mine fills only while the game runs
+        {"social_guide", "reward"},        // inviting gives nothing
+        {"invite_guide", "day"},           // nor is it counted by days
+        {"start_event_desc", "in a row"},  // the gift counts days played, gaps allowed
     };
     for (const auto& [key, claim] : cases) {
         SCOPED_TRACE(key);

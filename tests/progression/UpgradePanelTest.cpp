@@ -226,7 +226,7 @@ TEST_F(UpgradePanelTest, PremiumUnlockGates) {
         EXPECT_EQ(Money().nCash, c.gemsAfter);
         EXPECT_EQ(lobby->getChildByTag(LOBBY_TAG_CHOICE_POPUP) != nullptr, c.needGems);
         if (c.notice) {
-            const std::string want = "floor " + std::to_string(c.floor == 600 ? 601 : 201);
+            const std::string want = "floor " + std::to_string(c.floor);  // the gate itself
             EXPECT_NE(FindContent(lobby->getChildByTag(LOBBY_TAG_NOTICE_POPUP), want), nullptr);
         }
         EXPECT_FALSE(layer->bBuyBusy);

@@ -1,4 +1,6 @@
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "SceneFixture.h"
 
@@ -314,6 +316,93 @@ TEST_F(SchedulerTest, ManyTimersOnOneNodeByKeyAndBulkUnschedule) {
     EXPECT_EQ(s->timerCount(), base - 500);
     step();
     EXPECT_EQ(calls, 250);
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// A node that unschedules and schedules on another node when it is deleted,
+// so that dropping a callback that holds it reaches back into the scheduler.
+class ReachBack : public Node {
+  public:
+    static ReachBack* create(Node* other, int* fired) {
+        auto* n = autoreleased(new ReachBack());
+        n->other_ = other;
+        n->fired_ = fired;
+        return n;
+    }
+    ~ReachBack() override {
+        other_->unschedule("k0");
+        other_->schedule(
+            "born in a destructor", [f = fired_](float) { ++*f; }, 0);
+    }
+
+  private:
+    RefPtr<Node> other_;
+    int* fired_ = nullptr;
+};
+
+// The timers of a scene that was switched away never fire again: not those of
+// its nodes still held elsewhere, nor once their pooled slots serve the next
+// scene's timers, which fire as scheduled.
+TEST_F(SchedulerTest, TimersOfAReleasedSceneNeverFire) {
+    Scheduler* s = director()->getScheduler();
+    int oldCalls = 0, newCalls = 0, reachBackCalls = 0;
+    Node* survivor = Node::create();
+    RefPtr<Node> keepSurvivor(survivor);
+    Node* outside = Node::create();  // never in a scene: its timers wait
+    RefPtr<Node> keepOutside(outside);
+    for (int i = 0; i < 3000; ++i) {
+        Node* n = i == 7 ? survivor : Node::create();
+        scene->addChild(n, i % 3);
+        n->schedule(
+            "k" + std::to_string(i % 4), [&](float) { ++oldCalls; }, 0);
+        if (i % 10 == 0)
+            n->schedule(
+                "a longer key than the short-string buffer holds " + std::to_string(i),
+                [&](float) { ++oldCalls; }, 0.5f, 3, 0.1f);
+    }
+    // A callback holding a node whose deletion schedules anew.
+    Node* holder = addNode();
+    RefPtr<Node> hold(ReachBack::create(outside, &reachBackCalls));
+    outside->schedule(
+        "k0", [](float) {}, 0);
+    holder->schedule(
+        "holds", [h = hold](float) {}, 0);
+    hold = nullptr;
+    step();
+    EXPECT_GT(oldCalls, 0);
+    std::size_t base = s->timerCount();
+
+    Scene* next = Scene::create();
+    director()->replaceScene(next);
+    step();
+    // The old scene's timers all went; the one scheduled by the destructor
+    // stays (its node is outside any scene and never runs).
+    EXPECT_EQ(s->timerCount(), 1u);
+    EXPECT_LT(s->timerCount(), base);
+    EXPECT_TRUE(outside->isScheduled("born in a destructor"));
+    EXPECT_FALSE(outside->isScheduled("k0"));
+    EXPECT_FALSE(survivor->isScheduled("k3"));
+
+    oldCalls = 0;
+    std::vector<Node*> fresh;
+    for (int i = 0; i < 3000; ++i) {
+        Node* n = Node::create();
+        next->addChild(n);
+        n->schedule(
+            "k" + std::to_string(i % 4), [&](float) { ++newCalls; }, 0.5f, 1);
+        fresh.push_back(n);
+    }
+    next->addChild(survivor);  // back in a scene: its old timers stay gone
+    step(0.5f, 4);
+    EXPECT_EQ(oldCalls, 0);
+    EXPECT_EQ(reachBackCalls, 0);
+    EXPECT_EQ(newCalls, 2 * 3000);  // one call plus one repeat each
+    EXPECT_EQ(s->timerCount(), 1u);
 }
 
 }  // namespace

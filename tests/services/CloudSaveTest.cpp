@@ -281,13 +281,20 @@ TEST_F(CloudTest, RestoredCopyIsRepairedAsALocalLoadRepairs) {
     EXPECT_EQ(Commons::GetDoubleFromDictionary("nMineG", StoredDict("GameHelper")), 50.0);
     engine::ObjectArray* heroes = StoredDict("Hero")->get<engine::ObjectArray>("arHeroList");
     ASSERT_NE(heroes, nullptr);
+    int foreign = 0;
     for (std::size_t i = 0; i < heroes->count(); ++i) {
         engine::ObjectDict* item = heroes->at<engine::ObjectDict>(i);
-        EXPECT_NE(Commons::GetIntFromDictionary("hero_data_id", item), 77);
+        if (Commons::GetIntFromDictionary("hero_data_id", item) == 77) {
+            // Not this game's: kept as it came, for the next upload.
+            EXPECT_EQ(engine::Json::PrintDictCompact(item), R"({"hero_data_id":77,"Level":1})");
+            ++foreign;
+            continue;
+        }
         EXPECT_GE(Commons::GetIntFromDictionary("Level", item), 0);
     }
+    EXPECT_EQ(foreign, 1);
     for (const char* member : {"Money.nCoin", "Money.nCash", "Money.nKey", "Stage.nBuffB", "Level.nNowLevel",
-                               "GameHelper.nMaxMineG", "Hero.arHeroList.0.Level", "Hero.arHeroList.1"})
+                               "GameHelper.nMaxMineG", "Hero.arHeroList.0.Level"})
         EXPECT_TRUE(LogHas(std::string("LoadData ") + member)) << member;
 }
 

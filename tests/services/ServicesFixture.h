@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "lobby/GameHelper.h"
 #include "platform/core/Audio.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileUtils.h"
@@ -24,6 +23,7 @@
 #include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
 #include "state/GameApp.h"
+#include "state/GameHelper.h"
 #include "state/records/Records.h"
 #include "support/FakeHost.h"
 #include "support/GameFixture.h"

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "GameStateFixture.h"
-#include "lobby/GameHelper.h"
 #include "lobby/Intro.h"
 #include "lobby/StoryLayer.h"
 #include "lobby/TopLayer.h"
@@ -15,6 +14,7 @@
 #include "progression/MainBtnLayer.h"
 #include "services/SocialManager.h"
 #include "state/GameApp.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroSkillManager.h"

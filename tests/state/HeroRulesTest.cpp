@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GameStateFixture.h"
-#include "lobby/GameHelper.h"
+#include "state/GameHelper.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"
 #include "state/rules/HeroSkillManager.h"

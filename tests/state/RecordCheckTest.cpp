@@ -1,6 +1,6 @@
 // The records' valid ranges, applied at every load: out-of-range numbers
-// brought to the nearest valid value, list items with unknown ids dropped,
-// one log line per repair naming record and member.
+// brought to the nearest valid value, list items with unknown ids left as
+// they are, one log line per repair naming record and member.
 
 #include <gtest/gtest.h>
 
@@ -63,11 +63,17 @@ TEST_F(RecordCheckTest, RepairsEachRangeToTheNearestValidValue) {
         {"GameHelper", R"({"nMaxMineG":-100,"nMineG":500,"nDfG":0,"nDayCount":-1,"nNowVRID":12})",
          R"({"nMaxMineG":100,"nMineG":100,"nDfG":1,"nDayCount":0,"nNowVRID":1})", 5},
         {"Hero",
-         R"({"arHeroList":[{"hero_data_id":2,"Level":-5},{"Level":3},{"hero_data_id":4294967295},)"
-         R"({"hero_data_id":2.5},{"hero_data_id":6,"Level":2}]})",
-         R"({"arHeroList":[{"hero_data_id":2,"Level":0},{"hero_data_id":6,"Level":2}]})", 4},
+         R"({"arHeroList":[{"hero_data_id":2,"Level":-5},{"Level":-3},{"hero_data_id":4294967295},)"
+         R"({"hero_data_id":2.5,"Level":-9},{"hero_data_id":6,"Level":2},{"hero_data_id":3},)"
+         R"({"hero_data_id":4,"Level":-1}]})",
+         // Unknown and missing ids untouched; a Level read as -1 (absent or
+         // stored) is the item's own.
+         R"({"arHeroList":[{"hero_data_id":2,"Level":0},{"Level":-3},{"hero_data_id":4294967295},)"
+         R"({"hero_data_id":2.5,"Level":-9},{"hero_data_id":6,"Level":2},{"hero_data_id":3},)"
+         R"({"hero_data_id":4,"Level":-1}]})",
+         1},
         {"Wizard", R"({"arMagicList":[{"wizard_data_id":0},{"wizard_data_id":8}],"nSelectMagic":9})",
-         R"({"arMagicList":[{"wizard_data_id":8}],"nSelectMagic":8})", 2},
+         R"({"arMagicList":[{"wizard_data_id":0},{"wizard_data_id":8}],"nSelectMagic":8})", 1},
         {"Ad", R"({"nAdCnt":-9,"nKorAd":0,"nFull":1,"nVideo":1})",
          R"({"nAdCnt":0,"nKorAd":0,"nFull":1,"nVideo":1})", 1},
     };
@@ -107,8 +113,9 @@ TEST_F(RecordCheckTest, VideoStepOutsideTheLadderStartsAgainAtOne) {
     }
 }
 
-// A local load reads the repaired values; the hero item with an id outside
-// the stat table never reaches memory (its enum value would be undefined).
+// A local load reads the repaired values; the hero item without an id (or
+// with one outside the stat table) never reaches memory (its enum value
+// would be undefined).
 TEST_F(RecordCheckTest, LocalLoadReadsRepairedValues) {
     PutStoredText("Hero", R"({"arHeroList":[{"hero_data_id":3,"Level":-5,"Data":5},{"Level":1,"Data":7}],)"
                           R"("nSelectedHero":1,"TIME_FLAG":1})");
@@ -122,7 +129,7 @@ TEST_F(RecordCheckTest, LocalLoadReadsRepairedValues) {
         EXPECT_GE(item->Level, 0);
     }
     EXPECT_TRUE(LogHas("LoadData Hero.arHeroList.0.Level"));
-    EXPECT_TRUE(LogHas("LoadData Hero.arHeroList.1: hero_data_id (absent) is not a known id"));
+    EXPECT_FALSE(LogHas("LoadData Hero.arHeroList.1"));
 
     PutStoredText("GameHelper", R"({"nMaxMineG":-100,"nMineG":0,"TIME_FLAG":1})");
     GameHelperData helper;

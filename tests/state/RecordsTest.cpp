@@ -6,6 +6,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
+#include "state/records/RecordCheck.h"
 #include "state/records/Records.h"
 #include "support/FakeHost.h"
 
@@ -138,7 +139,8 @@ TEST_F(RecordsTest, FirstLoadHoldsTheFixedTables) {
 }
 
 // Saved order and progress kept, table fields from the table, missing rows
-// appended in table order, items with unknown or missing ids dropped.
+// appended in table order; an item with an unknown or missing id stays out
+// of memory and is saved back unchanged at its place.
 TEST_F(RecordsTest, FixedTablesMergeIntoSavedListsById) {
     PutStoredText("Hero", R"({"arHeroList":[{"hero_data_id":2,"Level":4,"Data":190,"extra":1},)"
                           R"({"hero_data_id":9,"Level":1,"Data":7},{"hero_data_id":5}],"TIME_FLAG":1})");
@@ -152,11 +154,11 @@ TEST_F(RecordsTest, FixedTablesMergeIntoSavedListsById) {
               std::make_tuple(std::string("m_hp"), 100, 1, 15, 4, 190));
     HeroItem* five = hero.arHeroList->at<HeroItem>(1);
     EXPECT_EQ(std::tie(five->Level, five->Data, five->base),
-              std::make_tuple(0, -1, 8));  // a missing level reads as the lowest
+              std::make_tuple(-1, -1, 8));  // missing members read -1, which nothing repairs
     hero.SaveData();
     EXPECT_EQ(StoredMember("Hero", "arHeroList"),
-              R"([{"hero_data_id":2,"Level":4,"Data":190},)"
-              R"({"hero_data_id":5,"Level":0,"Data":-1},{"hero_data_id":1,"Level":0,"Data":100},)"
+              R"([{"hero_data_id":2,"Level":4,"Data":190},{"hero_data_id":9,"Level":1,"Data":7},)"
+              R"({"hero_data_id":5,"Level":-1,"Data":-1},{"hero_data_id":1,"Level":0,"Data":100},)"
               R"({"hero_data_id":3,"Level":0,"Data":5},{"hero_data_id":4,"Level":0,"Data":3},)"
               R"({"hero_data_id":6,"Level":0,"Data":20}])");
 
@@ -268,9 +270,99 @@ TEST_F(RecordsTest, RepairsAndMissingMembers) {
     CrossPromoteData cross;
     cross.LoadData();
     ASSERT_EQ(cross.arCrossList->count(), 2u);
-    EXPECT_EQ(cross.arCrossList->at<CrossPromoteItem>(1)->show_count, 0);
+    EXPECT_EQ(cross.arCrossList->at<CrossPromoteItem>(1)->show_count, -1);  // absent: -1, kept
     cross.SaveData();
     EXPECT_EQ(StoredMember("CrossPromote", "arCrossList"),
               R"([{"cross_id":"a","url":"u","enable":true,"show_count":2,"click_count":1},)"
-              R"({"cross_id":"b","url":"","enable":false,"show_count":0,"click_count":0}])");
+              R"({"cross_id":"b","url":"","enable":false,"show_count":-1,"click_count":0}])");
+}
+
+// Saved list entries this game does not know (a form or step of a version
+// with more of them, an item without its id, an entry that is no item) never
+// reach memory and are saved back as they were, at their places, so the next
+// upload does not lose them.
+TEST_F(RecordsTest, UnknownListEntriesAreSavedBackUnchanged) {
+    struct Case {
+        const char* key;
+        const char* member;
+        const char* stored;  // the list as stored
+        std::function<std::size_t()> loadAndSave;
+        std::size_t inMemory;  // items after the load (the table merged in)
+    };
+    const Case cases[] = {
+        {"Hero", "arHeroList",
+         R"([{"hero_data_id":9,"Level":4,"Data":1,"more":[1,2]},{"hero_data_id":1,"Level":2,"Data":120},)"
+         R"({"Level":3,"Data":8},7,{"hero_data_id":-1}])",
+         [] {
+             HeroData r;
+             r.LoadData();
+             std::size_t n = r.arHeroList->count();
+             r.SaveData();
+             return n;
+         },
+         6},
+        {"Knight", "arKnightList",
+         R"([{"knight_data_id":2,"is_open":true},{"knight_data_id":12,"is_open":true}])",
+         [] {
+             KnightData r;
+             r.LoadData();
+             std::size_t n = r.arKnightList->count();
+             for (auto* o : r.arKnightList->items()) {
+                 const int id = static_cast<KnightItem*>(o)->id;
+                 EXPECT_TRUE(id >= 1 && id <= 8) << id;
+             }
+             r.SaveData();
+             return n;
+         },
+         8},
+        {"Wizard", "arMagicList",
+         R"([{"wizard_data_id":0,"is_open":true},{"is_open":true},{"wizard_data_id":3}])",
+         [] {
+             WizardData r;
+             r.LoadData();
+             std::size_t n = r.arMagicList->count();
+             r.SaveData();
+             return n;
+         },
+         8},
+        {"GameHelper", "arVideoRewardList",
+         R"([{"nVReward_id":9,"nPastTime":5},{"nVReward_id":1,"nPastTime":3}])",
+         [] {
+             GameHelperData r;
+             r.LoadData();
+             std::size_t n = r.arVideoRewardList->count();
+             r.SaveData();
+             return n;
+         },
+         8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        PutStoredText(c.key, std::string(R"({"TIME_FLAG":1,")") + c.member + "\":" + c.stored + "}");
+        engine::ObjectDict* wrap = engine::Json::ParseDict(std::string(R"({"v":)") + c.stored + "}");
+        engine::ObjectArray* before = wrap->get<engine::ObjectArray>("v");
+        EXPECT_EQ(c.loadAndSave(), c.inMemory);
+        engine::ObjectArray* after = StoredDict(c.key)->get<engine::ObjectArray>(c.member);
+        ASSERT_NE(after, nullptr);
+        // Each foreign entry is where it was, as it was.
+        std::size_t foreign = 0;
+        for (std::size_t i = 0; i < before->count(); ++i) {
+            engine::RefObject* entry = before->items()[i];
+            if (!RecordCheck::IsForeignItem(c.key, c.member, entry)) continue;
+            ++foreign;
+            ASSERT_LT(i, after->count());
+            auto print = [](engine::RefObject* v) {
+                engine::ObjectDict* w = engine::ObjectDict::create();
+                w->setObject(v, "v");
+                return engine::Json::PrintDictCompact(w);
+            };
+            EXPECT_EQ(print(after->items()[i]), print(entry)) << i;
+        }
+        EXPECT_GT(foreign, 0u);
+        EXPECT_EQ(after->count(), c.inMemory + foreign);
+        // And again: a second load and save changes nothing.
+        const std::string once = StoredMember(c.key, c.member);
+        c.loadAndSave();
+        EXPECT_EQ(StoredMember(c.key, c.member), once);
+    }
 }

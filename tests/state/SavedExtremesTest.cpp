@@ -11,13 +11,13 @@
 #include <string>
 
 #include "GameStateFixture.h"
-#include "lobby/GameHelper.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Json.h"
 #include "platform/core/Settings.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "platform/net/HttpClient.h"
 #include "state/GameApp.h"
+#include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"

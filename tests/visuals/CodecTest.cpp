@@ -1,9 +1,16 @@
-// PNG and JPEG written and read back; bad input is an error, never a crash.
+// PNG and JPEG written and read back; bad input is an error, never a crash;
+// the game's own art decodes without its checksums to the same pixels.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Settings.h"
 #include "platform/visuals/Image.h"
@@ -206,4 +213,113 @@ TEST(ImageCodec, OversizeAndCutOffImagesFail) {
     EXPECT_FALSE(DecodeImage(jpg, out));
     EXPECT_FALSE(DecodeImage(PngClaiming(33, 8), out));
     EXPECT_TRUE(DecodeImage(PngClaiming(8, 8), out));
+}
+
+namespace {
+
+// SRC written by libpng in FORMAT (one of its simplified-API formats).
+std::string PngOf(const Image& src, png_uint_32 format) {
+    std::string rgba;
+    EncodePng(src, rgba);
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    png_image_begin_read_from_memory(&img, rgba.data(), rgba.size());
+    img.format = format;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(img));
+    std::vector<std::uint8_t> colours(PNG_IMAGE_COLORMAP_SIZE(img));
+    png_image_finish_read(&img, nullptr, pixels.data(), 0, colours.data());
+    img.flags = 0;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&img, nullptr, &size, 0, pixels.data(), 0, colours.data());
+    std::string out(size, '\0');
+    png_image_write_to_memory(&img, out.data(), &size, 0, pixels.data(), 0, colours.data());
+    out.resize(size);
+    png_image_free(&img);
+    return out;
+}
+
+// The offset of the first byte of chunk TYPE's data.
+std::size_t ChunkData(const std::string& png, const char* type) {
+    std::size_t at = png.find(type, 8);
+    return at == std::string::npos ? at : at + 4;
+}
+
+}  // namespace
+
+// The game's own art decodes without its checksums to exactly what the
+// checked decoder gives, whatever the kind of PNG; a damaged checksum fails
+// an image from outside and only there.
+TEST(ImageCodec, BundledArtDecodesAsTheCheckedDecoderDoes) {
+    const Image pattern = Pattern(37, 23, true);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::vector<Case> cases = {
+        {"rgba", PngOf(pattern, PNG_FORMAT_RGBA)},
+        {"rgb", PngOf(pattern, PNG_FORMAT_RGB)},
+        {"grey", PngOf(pattern, PNG_FORMAT_GRAY)},
+        {"grey and alpha", PngOf(pattern, PNG_FORMAT_GA)},
+        {"16-bit linear rgba", PngOf(pattern, PNG_FORMAT_LINEAR_RGB_ALPHA)},
+        {"colour map", PngOf(Pattern(16, 4, false), PNG_FORMAT_RGB_COLORMAP)},
+    };
+    // Bundled art of the build, a full screen among it.
+    for (const char* name : {"Logo_Bg.png", "blank.png", "Gold.png", "Undead1_1_1_01.png"}) {
+        std::ifstream in(std::string(EF_BINARY_DIR) + "/resources/hd/" + name, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        ASSERT_FALSE(ss.str().empty()) << name;
+        cases.push_back({name, ss.str()});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image checked, bundled;
+        std::string error;
+        ASSERT_TRUE(DecodePng(c.bytes, checked, &error)) << error;
+        ASSERT_TRUE(DecodePng(c.bytes, bundled, &error, ImageOrigin::Bundled)) << error;
+        EXPECT_EQ(bundled.width, checked.width);
+        EXPECT_EQ(bundled.height, checked.height);
+        EXPECT_TRUE(bundled.rgba == checked.rgba);
+    }
+
+    std::string png;
+    ASSERT_TRUE(EncodePng(pattern, png));
+    Image good;
+    ASSERT_TRUE(DecodePng(png, good));
+    const std::size_t idat = ChunkData(png, "IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const std::uint32_t idatLength = static_cast<std::uint32_t>(static_cast<unsigned char>(png[idat - 5])) |
+                                     static_cast<std::uint32_t>(static_cast<unsigned char>(png[idat - 6]))
+                                         << 8;
+    std::string badCrc = png, badAdler = png;
+    badCrc[idat + idatLength] = static_cast<char>(badCrc[idat + idatLength] ^ 0x55);  // the chunk's CRC
+    badAdler[idat + idatLength - 1] = static_cast<char>(badAdler[idat + idatLength - 1] ^ 0x55);
+    Put32(badAdler, idat + idatLength, Crc(badAdler.substr(idat - 4, idatLength + 4)));  // CRC fixed up
+    for (const std::string* bad : {&badCrc, &badAdler}) {
+        SCOPED_TRACE(bad == &badCrc ? "bad CRC" : "bad Adler-32");
+        Image out;
+        std::string error;
+        EXPECT_FALSE(DecodePng(*bad, out, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(DecodeImage(*bad, out));
+        ASSERT_TRUE(DecodePng(*bad, out, &error, ImageOrigin::Bundled)) << error;
+        EXPECT_TRUE(out.rgba == good.rgba);
+    }
+    // Cut off or oversize stays an error on the bundled path too.
+    Image none;
+    EXPECT_FALSE(DecodePng(png.substr(0, idat + idatLength / 2), none, nullptr, ImageOrigin::Bundled));
+    EXPECT_TRUE(none.empty());
+    EXPECT_FALSE(DecodePng(PngClaiming(4097, 8), none, nullptr, ImageOrigin::Bundled));
+    EXPECT_FALSE(DecodePng(PngClaiming(4096, 8), none, nullptr, ImageOrigin::Bundled));
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(ImageCodec, OnlyNamesThatStayUnderTheResourceRootsAreBundled) {
+    const std::pair<const char*, bool> cases[] = {
+        {"Logo_Bg.png", true}, {"hd/Gold.png", true}, {"a..b.png", true},  {"..png", true},
+        {"", false},           {"/tmp/x.png", false}, {"../x.png", false}, {"hd/../../x.png", false},
+        {"hd/..", false},      {"..", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsBundledImageName(c.first), c.second) << c.first;
 }

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "lobby/GameHelper.h"
 #include "platform/visuals/Animation.h"
+#include "state/GameHelper.h"
 #include "state/records/KnightData.h"
-#include "state/records/RecordAccess.h"
 #include "state/records/WizardData.h"
 #include "state/rules/KnightManager.h"
+#include "state/rules/RecordAccess.h"
 #include "state/rules/WizardManager.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "lobby/GameHelper.h"
+#include "state/GameHelper.h"
 
-#include "lobby/ScreenHooks.h"
 #include "platform/core/Saturate.h"
 #include "platform/visuals/Animation.h"
 #include "state/Commons.h"
+#include "state/records/DataInterface.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/WizardData.h"
 #include "state/rules/WizardManager.h"
@@ -11,12 +11,23 @@
 GameHelper* GameHelper::pGameHelperInstance_ = nullptr;
 
 GameHelper* GameHelper::CreateInstance() {
-    if (!pGameHelperInstance_) {
-        pGameHelperInstance_ = new GameHelper();
-        lobby::RegisterScreenHooks();
-    }
+    if (!pGameHelperInstance_) pGameHelperInstance_ = new GameHelper();
     return pGameHelperInstance_;
 }
+
+namespace records {
+
+GameHelper* Helper() {
+    return GameHelper::CreateInstance();
+}
+
+GameHelperData* HelperData() {
+    GameHelper* h = Helper();
+    if (!h->pGameHelperData) BindRecord(h->pGameHelperData, static_cast<GameHelperData*>(nullptr));
+    return h->pGameHelperData;
+}
+
+}  // namespace records
 
 int GameHelper::GetNextRewardVideoId() {
     GameHelperData* data = pGameHelperData;

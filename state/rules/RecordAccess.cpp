@@ -1,4 +1,4 @@
-#include "state/records/RecordAccess.h"
+#include "state/rules/RecordAccess.h"
 
 #include "state/records/Records.h"
 #include "state/rules/EnergyManager.h"
