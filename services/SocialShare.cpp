@@ -21,6 +21,9 @@ engine::RenderTexture::PendingSave g_capture;
 bool g_capturing = false;
 std::vector<std::string> g_waitingShares;
 constexpr char kShareWaitKey[] = "share_waits_for_screenshot";
+// The owner of that frame check.
+struct ShareTimer : engine::SchedulerTarget {};
+ShareTimer g_shareTimer;
 
 // Takes the written screenshot's path once the worker is done with it.
 void FinishCapture(SocialManager* social) {
@@ -34,7 +37,7 @@ void FinishCapture(SocialManager* social) {
 }  // namespace
 
 void SocialManager::ForgetScreenCapture() {
-    engine::Director::getInstance()->getScheduler()->unschedule(this, kShareWaitKey);
+    engine::Director::getInstance()->getScheduler()->unschedule(&g_shareTimer, kShareWaitKey);
     g_waitingShares.clear();
     g_capturing = false;
 }
@@ -76,11 +79,11 @@ void SocialManager::ScreenCapture() {
         g_capturing = true;
         // Each frame until it is written: then its path, then the shares that wait.
         director->getScheduler()->schedule(
-            this, kShareWaitKey,
+            &g_shareTimer, kShareWaitKey,
             [this](float) {
                 FinishCapture(this);
                 if (g_capturing) return;
-                engine::Director::getInstance()->getScheduler()->unschedule(this, kShareWaitKey);
+                engine::Director::getInstance()->getScheduler()->unschedule(&g_shareTimer, kShareWaitKey);
                 std::vector<std::string> shares;
                 shares.swap(g_waitingShares);
                 for (const std::string& t : shares) Commons::ShareSNS(t, strScreenShotPath);
