@@ -36,10 +36,6 @@ inline int HeroStat(HERO_DATA_TYPE type) {
     return Heroes()->GetHeroData(type);
 }
 
-// Current floor ("nNowB").
-inline int Floor() {
-    return Stage()->nNowB;
-}
 // The floor's last digit, 10 for a floor ending in 0.
 inline int LastDigit(int floor) {
     return floor % 10 == 0 ? 10 : floor % 10;

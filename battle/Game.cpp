@@ -151,7 +151,7 @@ bool Game::SetUpBattle() {
         MakeHero();
     }
 
-    SocialManager::CreateInstance()->RecordScore(Commons::FormatText("%d", battle::Floor()), "D");
+    SocialManager::CreateInstance()->RecordScore(Commons::FormatText("%d", records::Floor()), "D");
     engine::TextureCache::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA4444);
     return true;
 }
@@ -193,7 +193,7 @@ void Game::SetScheduler() {
     if (bTimerStarted) return;
     bTimerStarted = true;
 
-    const int floor = battle::Floor();
+    const int floor = records::Floor();
     const int e = floor % 10;
     const float cct = static_cast<float>(battle::Stages()->ClearConditionTime());
     const bool fast = battle::FastMode();
@@ -239,7 +239,7 @@ void Game::ReleseBuyBusy() {
 bool Game::IsZmobieHere() {
     if (!arUndead) return false;
     const std::size_t n = arUndead->count();
-    return n > 3 || (battle::Floor() == 7 && n > 1);
+    return n > 3 || (records::Floor() == 7 && n > 1);
 }
 
 void Game::UpdateCounter() {

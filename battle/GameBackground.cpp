@@ -119,7 +119,7 @@ void Game::CreateBg() {
     pBgBase->setPosition(0, 0);
     addChild(pBgBase, 3);
 
-    const int world = battle::World(battle::Floor());
+    const int world = battle::World(records::Floor());
     const float divisor = battle::FastMode() ? 2.0f : 1.0f;
     const float speed = pLogic ? pLogic->fSpeed : 1.0f;
 

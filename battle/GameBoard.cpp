@@ -13,14 +13,14 @@ void Game::MakeBShow() {
     board->setPosition(3, 608);
     addChild(board, 4);
     engine::LabelTTF* label =
-        Commons::CreateTextLabel("B" + Commons::IntToString(battle::Floor()) + "F", battle::FontName(), 16);
+        Commons::CreateTextLabel("B" + Commons::IntToString(records::Floor()) + "F", battle::FontName(), 16);
     label->setAnchorPoint(engine::Vec2(0, 0));
     label->setPosition(board->getContentSize().width / 2 - label->getContentSize().width / 2 - 2, 5);
     board->addChild(label, 0);
 }
 
 void Game::ShowBossGuide() {
-    const int e = battle::LastDigit(battle::Floor());
+    const int e = battle::LastDigit(records::Floor());
     const int kind = e == 10 ? UNDEAD_BLACK_GIRL : (e == 9 ? UNDEAD_LARGE : UNDEAD_BIG);
     const float scale = e == 10 ? 0.5f : (e == 9 ? 0.2f : 0.3f);
     // A record only for its sprite name; it joins no list.

@@ -221,7 +221,7 @@ void Game::EnableBtn(float) {
     for (engine::MenuItem* b : {pShortAtkBtn, pLongAtkBtn, pHealBtn, pMagicBtn})
         if (b) b->setEnabled(true);
     GameHelperData* d = fight::HelperData();
-    if (d && d->nBF <= 100 && fight::Floor() >= d->nBF) {
+    if (d && d->nBF <= 100 && records::Floor() >= d->nBF) {
         SocialManager::CreateInstance()->AchievementsClear(Commons::IntToString(d->nBFcnt));
         d->nBF = engine::SaturatingAdd(d->nBF, 10);
         d->nBFcnt = engine::SaturatingAdd(d->nBFcnt, 1);

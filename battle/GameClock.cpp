@@ -21,7 +21,7 @@ struct Band {
 };
 
 Band FloorBand() {
-    const int b = (battle::Floor() - 1) / 110;
+    const int b = (records::Floor() - 1) / 110;
     return {b, std::min(0.1f * b, 1.0f), std::min(10.0f * b, 100.0f)};
 }
 
@@ -184,7 +184,7 @@ void Game::MakeUndead(float) {
     if (bBattleOver || bPause) return;
     engine::Log("MAKEUNDEAD 2");
 
-    const int e = battle::LastDigit(battle::Floor());
+    const int e = battle::LastDigit(records::Floor());
     const int q = battle::Stages()->ClearConditionTime() / 4;
     const int tick = pLogic->nTick;
     int bound = e;
@@ -210,7 +210,7 @@ void Game::MakeUndead(float) {
 }
 
 void Game::MakePrevUndead(float) {
-    const int s = battle::Floor();
+    const int s = records::Floor();
     int m = (s - 1) % 10;
     if (m == 0) m = 10;
     UndeadItem* item = pLogic->GetUndead(UNDEAD_BIG, false);
@@ -235,7 +235,7 @@ void Game::MakeBigUndeadReal(float) {
 
 void Game::MakeBoss() {
     bBossPhase = true;
-    const int e = battle::LastDigit(battle::Floor());
+    const int e = battle::LastDigit(records::Floor());
     const int kind = e == 10 ? UNDEAD_BLACK_GIRL : (e == 9 ? UNDEAD_LARGE : UNDEAD_BIG);
     UndeadItem* item = pLogic->GetUndead(kind, true);
     engine::Sprite* sprite = BuildUndeadNode(this, item, engine::Vec2(394, 328), true);
@@ -289,7 +289,7 @@ void Game::BossBattle(engine::Node* node) {
 
 void Game::CreateBoss() {
     removeChildByTag(kTagGuideBanner);
-    const std::string base = "Boss" + Commons::IntToString(battle::World(battle::Floor())) + "_" +
+    const std::string base = "Boss" + Commons::IntToString(battle::World(records::Floor())) + "_" +
                              Commons::IntToString(pLogic ? pLogic->nBossArt : 1);
     pBoss = Commons::CreateSprite(base + "_01.png");
     pBoss->setAnchorPoint(engine::Vec2(0, 0));

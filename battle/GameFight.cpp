@@ -43,11 +43,6 @@ int WizardForm() {
     return d ? d->nSelectMagic : 1;
 }
 
-int Floor() {
-    StageData* s = Stage();
-    return s ? s->nNowB : 1;
-}
-
 void PlaySoundFull(const std::string& file) {
     if (!SoundOn()) return;
     engine::AudioEngine::instance().setEffectsVolume(1.0f);

@@ -37,8 +37,6 @@ using records::KnightForm;
 using records::KnightFormStored;
 // WizardData "nSelectMagic" as stored (no fallback).
 int WizardForm();
-// StageData "nNowB", 1 without a record.
-int Floor();
 
 using gameshared::SoundOn;
 // Plays the effect while GameHelperData "bSound" is set.

@@ -118,7 +118,7 @@ void Game::MakeHero() {
 
     engine::TextureCache::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA4444);
     SetButtonsEnabled(this, false);
-    FieldGuide(false, false, "- B" + std::to_string(fight::Floor()) + "F -", 1);
+    FieldGuide(false, false, "- B" + std::to_string(records::Floor()) + "F -", 1);
 
     if (first) {
         bPause = true;

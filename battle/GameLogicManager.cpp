@@ -52,7 +52,7 @@ int GameLogicManager::GetPhase() {
 }
 
 int GameLogicManager::GetSmallUndead() {
-    const int d = battle::Floor() % 10;
+    const int d = records::Floor() % 10;
     const int phase = GetPhase();
     int fixed = 0;  // 0: any kind
     switch (d) {
@@ -104,11 +104,11 @@ bool GameLogicManager::isSameUndeadAll(int k) {
 }
 
 int GameLogicManager::GetMinLevel() {
-    return battle::Floor() / 3;
+    return records::Floor() / 3;
 }
 
 int GameLogicManager::GetMaxLevel() {
-    return battle::Floor() / 2 + 1;
+    return records::Floor() / 2 + 1;
 }
 
 int GameLogicManager::GetHPFromLevel(int kind, int level) {
@@ -225,7 +225,7 @@ UndeadItem* GameLogicManager::GetUndead(int requested, bool stageBoss) {
     nUndeadID = id;
     item->nID = id;
 
-    const int S = battle::Floor();
+    const int S = records::Floor();
     const int d = battle::LastDigit(S);
     const int W = battle::World(S);
 

@@ -478,7 +478,7 @@ void Game::PostingCallback(engine::RefObject* sender) {
     auto* node = dynamic_cast<engine::Node*>(sender);
     const int kind = node ? node->getTag() : SOCIAL_TWITTER;
     const std::string text =
-        Commons::FormatText(Commons::GetStringFromKey("post_desc", "post_desc"), battle::Floor()) +
+        Commons::FormatText(Commons::GetStringFromKey("post_desc", "post_desc"), records::Floor()) +
         Commons::GetStringFromKey("share_tag", "") + " #indiegame \n" + Commons::GetDownLink();
     SocialManager::CreateInstance()->PostingSocial(kind, text);
     Commons::LogEvent("SHARE_SHOWOFF", "-");

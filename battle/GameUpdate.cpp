@@ -121,7 +121,7 @@ struct Walk {
 };
 
 int WalkPattern(const UndeadItem* e, int bigWave) {
-    const int floor = fight::Floor();
+    const int floor = records::Floor();
     const int d = floor % 10;
     int n;
     if (e->nType == UNDEAD_BLACK_GIRL)
@@ -238,7 +238,7 @@ void Spark(Game* g, const Vec2& at) {
 // One chance in n of a gem at a kill by an attack button or an object.
 bool GemChance() {
     int n = 10;
-    if (fight::Floor() <= 5) {
+    if (records::Floor() <= 5) {
         MoneyData* m = fight::Money();
         const int cash = m ? m->nCash : 0;
         if (cash <= 0) return true;
@@ -625,7 +625,7 @@ void KnightTakesBlow(Game* g, int blow) {
         k->runAction(Seq({Both({Flash(0.1f), engine::JumpBy::create(0.3f, Vec2(-10, 0), fight::R1(10), 1)}),
                           engine::MoveBy::create(0.2f, Vec2(10, 0))}));
     }
-    const int d = fight::Floor() % 10;
+    const int d = records::Floor() % 10;
     const int every = d == 0 ? 23 : d + 13;
     if (g->nHeroHitCount % every == 0) g->NormalManTalk(0);
     g->nHeroHitCount += 1;
@@ -768,7 +768,7 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
     if (e->nType == UNDEAD_BLACK_GIRL)
         gems = 2;
     else if (e->nType == UNDEAD_BIG || e->nType == UNDEAD_LARGE)
-        gems = fight::Floor() % 10 == 0 ? 1 : e->bStageBoss ? 2 : 1;
+        gems = records::Floor() % 10 == 0 ? 1 : e->bStageBoss ? 2 : 1;
     else
         gems = hit.gem ? 1 : 0;
     for (int i = 0; i < gems; ++i) GemFlight(g, Loot(g, "Diamond.png", s->getPosition()), hold + 0.02f * i);
@@ -782,10 +782,10 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
 
     fight::PlaySound(e->nType > UNDEAD_SMALL3 ? "safe_pung.mp3" : "me_down.mp3");
 
-    const bool boss = fight::Floor() % 10 == 0 ? e->nType == UNDEAD_BLACK_GIRL : e->bStageBoss;
+    const bool boss = records::Floor() % 10 == 0 ? e->nType == UNDEAD_BLACK_GIRL : e->bStageBoss;
     if (boss) {
         GameHelperData* d = fight::HelperData();
-        if (fight::Floor() > 99 || (fight::Floor() > 3 && d && d->bM)) g->MakeKey(s->getPosition());
+        if (records::Floor() > 99 || (records::Floor() > 3 && d && d->bM)) g->MakeKey(s->getPosition());
         g->removeChildByTag(kTagBossIcon);
         g->bStageClear = true;
         g->GameClear();

@@ -6,7 +6,7 @@
 // file-backed settings store behind the desktop host's save encoding, timed
 // (wall and CPU) with its syncs counted; also as thirteen single-record
 // commits (each SaveData on its own).
-// Targets: launch on an existing profile <= 10 ms, on a fresh one <= 30 ms;
+// Targets: launch on an existing profile <= 10 ms, on a fresh one <= 20 ms;
 // save-all 1 sync and <= 0.1 ms CPU.
 
 #include <benchmark/benchmark.h>
@@ -38,6 +38,7 @@
 #include "platform/visuals/Texture.h"
 #include "services/AdManager.h"
 #include "services/CrossPromoteManager.h"
+#include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
 #include "state/GameApp.h"
 #include "state/GameHelper.h"
@@ -62,7 +63,7 @@ struct Figures {
     double memoryCpuMs = -1;
     ~Figures() {
         const char* kind[2] = {"existing profile", "fresh profile"};
-        const char* target[2] = {"10 ms", "30 ms"};
+        const char* target[2] = {"10 ms", "20 ms"};
         for (int i = 0; i < 2; ++i)
             if (launchMs[i] >= 0)
                 std::printf(
@@ -128,7 +129,7 @@ class Profile : public benchsupport::ScratchProfile {
         helper->strUserId = "account-0123456789abcdef";
         helper->strTempUserId = "temp-0123456789abcdef";
         helper->bIdFix = true;
-        CrossPromoteData* cross = CrossPromoteManager::CreateInstance()->pCrossPromoteData;
+        CrossPromoteData* cross = records::CrossPromote();
         for (int i = 0; i < 20; ++i) {
             CrossPromoteItem* item = CrossPromoteItem::create();
             item->cross_id = "promo_" + std::to_string(i);
@@ -137,7 +138,7 @@ class Profile : public benchsupport::ScratchProfile {
             item->show_count = i;
             cross->arCrossList->addObject(item);
         }
-        SocialData* social = SocialManager::CreateInstance()->pSocialData;
+        SocialData* social = records::Social();
         social->nEmailInvite = 5;
         social->bFB_Login = true;
         GameApp::SaveDataAll();
@@ -255,11 +256,11 @@ BENCHMARK(BM_LaunchProcess)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMi
 void SaveEachRecord() {
     EnergyManager::CreateInstance()->pEnergyData->SaveData();
     MoneyManager::CreateInstance()->pMoneyData->SaveData();
-    SocialManager::CreateInstance()->pSocialData->SaveData();
+    records::Social()->SaveData();
     LevelManager::CreateInstance()->pLevelData->SaveData();
     GameHelper::CreateInstance()->pGameHelperData->SaveData();
-    AdManager::CreateInstance()->pAdData->SaveData();
-    CrossPromoteManager::CreateInstance()->pCrossPromoteData->SaveData();
+    records::Ad()->SaveData();
+    records::CrossPromote()->SaveData();
     HeroManager::CreateInstance()->pHeroData->SaveData();
     HeroSkillManager::CreateInstance()->pHeroSkillData->SaveData();
     InvestManager::CreateInstance()->pInvestData->SaveData();

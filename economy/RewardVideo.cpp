@@ -13,6 +13,7 @@
 #include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "services/AdManager.h"
+#include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
 #include "state/GameHelper.h"
@@ -86,7 +87,7 @@ void MainBtnLayer::ShowRewardVideo(engine::RefObject*) {
     TouchTreasureBtn(nullptr);
     engine::AudioEngine::instance().pauseBackgroundMusic();
     AdManager::CreateInstance()->ShowVideoReward();
-    if (SocialData* social = SocialManager::CreateInstance()->pSocialData)
+    if (SocialData* social = records::Social())
         social->nEmailInvite = engine::SaturatingAdd(social->nEmailInvite, 1);
     bBuyBusy = true;
 }

@@ -11,6 +11,7 @@
 #include "progression/ButtonPanel.h"
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelBattle.h"
+#include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
 #include "state/GameHelper.h"
@@ -90,7 +91,7 @@ void MainBtnLayer::TouchNudgeStore(engine::RefObject* sender) {
 void MainBtnLayer::GetFreeDia(engine::RefObject*) {
     if (bBuyBusy) return;
     economy::PlaySound("btn1.wav");
-    SocialData* social = SocialManager::CreateInstance()->pSocialData;
+    SocialData* social = records::Social();
     MoneyData* money = Money();
     if (!social || !money || social->nEmailInvite > 19) return;
     social->nEmailInvite = 20;

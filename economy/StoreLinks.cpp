@@ -12,6 +12,7 @@
 #include "platform/core/Settings.h"
 #include "progression/MainBtnLayer.h"
 #include "services/AdManager.h"
+#include "services/ServiceAccess.h"
 #include "state/Commons.h"
 #include "state/GameHelper.h"
 #include "state/records/AdData.h"
@@ -167,7 +168,7 @@ void MainBtnLayer::BramblotBible(engine::RefObject*) {}
 void MainBtnLayer::GetLunarGem(engine::RefObject*) {
     if (bBuyBusy) return;
     economy::PlaySound("btn1.wav");
-    AdData* ad = AdManager::CreateInstance()->pAdData;
+    AdData* ad = records::Ad();
     MoneyData* money = MoneyManager::CreateInstance()->pMoneyData;
     Intro* lobby = dynamic_cast<Intro*>(getParent());
     if (ad && money && !ad->lunar_dia) {

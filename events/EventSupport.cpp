@@ -25,11 +25,6 @@ using namespace engine;
 
 namespace events {
 
-int Floor() {
-    StageData* d = StageManager::CreateInstance()->pStageData;
-    return d ? d->nNowB : 1;
-}
-
 int SelectedMagic() {
     WizardData* d = WizardManager::CreateInstance()->pWizardData;
     return d ? d->nSelectMagic : 1;

@@ -36,8 +36,6 @@ constexpr int kTagHealGlow = 70;  // the heal glow
 using gameshared::HelperData;
 using records::Energy;
 using records::Money;
-// StageData "nNowB" (1 without a record).
-int Floor();
 // WizardData "nSelectMagic" and KnightData "nSelectKnight" (1 without a record).
 int SelectedMagic();
 // EnergyData "bIsDouble".

@@ -15,7 +15,7 @@ using namespace events;
 void Game::MCallUndead(bool big) {
     const int t = Commons::GetRandom(false, 3);
     const int v = t == 3 ? Commons::GetRandom(false, 2) : Commons::GetRandom(false, 3);
-    const int w = ConfusedWorld(FloorWorld(Floor()), Commons::GetRandom(false, 10));
+    const int w = ConfusedWorld(FloorWorld(records::Floor()), Commons::GetRandom(false, 10));
     const std::string prefix = std::string(big ? "Big_" : "") + "Undead" + Commons::IntToString(w) + "_" +
                                Commons::IntToString(t) + "_" + Commons::IntToString(v);
 

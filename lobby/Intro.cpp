@@ -18,9 +18,12 @@
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
 #include "progression/MainBtnLayer.h"
+#include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
 #include "state/GameApp.h"
+#include "state/GameHelper.h"
+#include "state/rules/RecordAccess.h"
 
 const char* const ConsentCountries::kCodes[ConsentCountries::kCount] = {
     "AT", "BE", "HR", "BG", "CY", "CZ", "DK", "EE", "FI", "FR", "DE", "GR", "HU", "IE",
@@ -97,7 +100,7 @@ bool Intro::InitLayer() {
     engine::TextureCache::instance().beginScene();
     scenepreload::Lobby();
 
-    GameHelper* helper = lobby::Helper();
+    GameHelper* helper = records::Helper();
     GameHelperData* data = helper->pGameHelperData;
     if (data && (data->strTempUserId == "1" || data->strTempUserId.empty())) {
         // Each part is drawn in turn, in this order.
@@ -127,13 +130,13 @@ bool Intro::InitLayer() {
     // floor view. Until then the top bar's tick must not reach the old one.
     helper->pMainBtnLayer = nullptr;
 
-    const int floor = lobby::Floor();
-    if (WizardData* wizard = lobby::Wizard(); wizard && wizard->arMagicList) {
+    const int floor = records::Floor();
+    if (WizardData* wizard = records::Wizard(); wizard && wizard->arMagicList) {
         for (engine::RefObject* o : wizard->arMagicList->items())
             if (auto* item = dynamic_cast<WizardItem*>(o); item && item->unlock_floor < floor)
                 item->is_open = true;
     }
-    if (KnightData* knight = lobby::Knight(); knight && knight->arKnightList) {
+    if (KnightData* knight = records::Knight(); knight && knight->arKnightList) {
         for (engine::RefObject* o : knight->arKnightList->items())
             if (auto* item = dynamic_cast<KnightItem*>(o); item && item->unlock_floor < floor)
                 item->is_open = true;
@@ -170,7 +173,7 @@ void Intro::CreateTopLayer() {
     top->setPosition(0, 664);
     addChild(top, 3);
     top->setVisible(false);
-    lobby::Helper()->pTopLayer = top;
+    records::Helper()->pTopLayer = top;
 }
 
 void Intro::CreateStoryLayer() {
@@ -182,7 +185,7 @@ void Intro::CreateStoryLayer() {
     // banner), so the pause panel and story pages are always on top.
     addChild(story, 12);
     pStoryLayer = story;
-    lobby::Helper()->pStoryLayer = story;
+    records::Helper()->pStoryLayer = story;
 }
 
 void Intro::CreateBackgound() {
@@ -191,9 +194,9 @@ void Intro::CreateBackgound() {
     pBg->setPosition(0, 0);
     addChild(pBg, 0);
 
-    GameHelper* helper = lobby::Helper();
+    GameHelper* helper = records::Helper();
     if (!helper->bLobbyVisited) {
-        if (AdData* ad = lobby::Ad()) ad->nKorAd = 0;
+        if (AdData* ad = records::Ad()) ad->nKorAd = 0;
 
         engine::Sprite* backdrop = Commons::CreateSprite("Logo_Bg.png");
         backdrop->setAnchorPoint({0, 0});
@@ -231,7 +234,7 @@ void Intro::CreateBackgound() {
         AfterBattleBuild();
     }
 
-    if (MoneyData* money = lobby::Money())
+    if (MoneyData* money = records::Money())
         SocialManager::CreateInstance()->RecordScore(Commons::IntToString(money->nCash), "C");
 }
 
@@ -274,7 +277,7 @@ void Intro::MakeDungeonReal() {
         candle->runAction(FramesForever(candleFrames[i], 0.3f));
     }
 
-    GameHelper* helper = lobby::Helper();
+    GameHelper* helper = records::Helper();
     if (helper->pTopLayer) helper->pTopLayer->setVisible(true);
 
     MainBtnLayer* buttons = MainBtnLayer::create();
@@ -296,7 +299,7 @@ void Intro::MakeDungeonReal() {
 
     GameHelperData* data = helper->pGameHelperData;
     const bool introDone = data && data->INTRO_G;
-    const int floor = lobby::Floor();
+    const int floor = records::Floor();
     const std::string portalText = introDone ? "B" + Commons::IntToString(floor) + "F" : "Start";
     pPortalLabel = Commons::CreateTextLabel(portalText, Commons::GetFontName(Commons::FontKey::Second),
                                             floor < 1000 ? 13 : 8);
@@ -316,17 +319,17 @@ void Intro::MakeDungeonReal() {
     }
     if (introDone) SetHero();
 
-    if (MoneyData* money = lobby::Money())
+    if (MoneyData* money = records::Money())
         SocialManager::CreateInstance()->RecordScore(Commons::DoubleToString(money->nCoin), "G");
 
     FloorPopups();
 }
 
 void Intro::FloorPopups() {
-    GameHelper* helper = lobby::Helper();
+    GameHelper* helper = records::Helper();
     GameHelperData* data = helper->pGameHelperData;
     if (helper->bPopupOpen || helper->bSignInCover || !data) return;
-    const int floor = lobby::Floor();
+    const int floor = records::Floor();
     if (!data->CHG) {
         ChangeNotice();
     } else if (floor > 40) {

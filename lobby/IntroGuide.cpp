@@ -8,6 +8,7 @@
 #include "platform/visuals/Particles.h"
 #include "platform/visuals/Sprite.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 
 namespace {
 
@@ -68,14 +69,14 @@ void Intro::MaxGoldGuide() {
 }
 
 void Intro::GoldGetGuide() {
-    GameHelperData* data = lobby::HelperData();
+    GameHelperData* data = records::HelperData();
     if (!data || data->GET_GOLD_GUIDE > 2) return;
     data->GET_GOLD_GUIDE += 1;
     FieldGuide(false, Text("get_gold_guide"), 2, 0);
 }
 
 void Intro::NeedJweryGuide() {
-    GameHelperData* data = lobby::HelperData();
+    GameHelperData* data = records::HelperData();
     if (!data || data->GET_JWERY_GUIDE > 3) return;
     data->GET_JWERY_GUIDE += 1;
     FieldGuide(false, Text("need_jwery"), 3, 0);

@@ -13,8 +13,11 @@
 #include "platform/visuals/Particles.h"
 #include "platform/visuals/Sprite.h"
 #include "progression/MainBtnLayer.h"
+#include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
+#include "state/rules/RecordAccess.h"
 
 namespace {
 
@@ -70,14 +73,14 @@ engine::Sprite* MakePet(Intro* layer) {
 }
 
 bool HasPet() {
-    EnergyData* energy = lobby::Energy();
+    EnergyData* energy = records::Energy();
     return energy && energy->bHasP;
 }
 
 }  // namespace
 
 std::string Intro::WizardWalkFrameName() {
-    WizardData* wizard = lobby::Wizard();
+    WizardData* wizard = records::Wizard();
     return "F" + Commons::IntToString(wizard ? wizard->nSelectMagic : 1) + "_woman_walk_1" + ".png";
 }
 
@@ -85,7 +88,7 @@ void Intro::SetHero() {
     engine::Sprite* knight = MakeKnight(this);
     engine::Sprite* wizard = MakeWizard(this);
 
-    EnergyData* energy = lobby::Energy();
+    EnergyData* energy = records::Energy();
     const std::string dwarfPrefix = energy && energy->bDDworf ? "G_WWorker_1_" : "WWorker_1_";
     float x = wizard->getContentSize().width + 204;
     for (int i = 0; i < 2; ++i) {
@@ -100,7 +103,7 @@ void Intro::SetHero() {
 
     engine::Sprite* pet = HasPet() ? MakePet(this) : nullptr;
 
-    GameHelper* helper = lobby::Helper();
+    GameHelper* helper = records::Helper();
     if (helper->bLobbyVisited && pPortalItem) {
         const engine::Vec2 p = pPortalItem->getPosition();
         const engine::Size portal = pPortalItem->getContentSize();
@@ -143,7 +146,7 @@ void Intro::SetHero() {
     }
 
     GameHelperData* data = helper->pGameHelperData;
-    const int floor = lobby::Floor();
+    const int floor = records::Floor();
     if (data && data->BF_TALK == floor) {
         using Check = void (Intro::*)(float);
         Check check = nullptr;
@@ -209,9 +212,9 @@ void Intro::RefreshHero() {
 void Intro::AfterBattleBuild() {
     MakeDungeonReal();
 
-    GameHelper* helper = lobby::Helper();
+    GameHelper* helper = records::Helper();
     GameHelperData* data = helper->pGameHelperData;
-    const int floor = lobby::Floor();
+    const int floor = records::Floor();
     bool guideShown = false;
     if (!helper->bMiniGameEnded && data) {
         if (data->UPGRADE_G < 2) {
@@ -257,14 +260,14 @@ void Intro::AfterBattleBuild() {
 }
 
 void Intro::LobbyAdCadence() {
-    AdData* ad = lobby::Ad();
+    AdData* ad = records::Ad();
     if (!ad) return;
     ad->nAdCnt = ad->nAdCnt < 0 ? 1 : engine::SaturatingAdd(ad->nAdCnt, 1);
 
-    GameHelper* helper = lobby::Helper();
+    GameHelper* helper = records::Helper();
     GameHelperData* data = helper->pGameHelperData;
     AdManager* ads = AdManager::CreateInstance();
-    const int floor = lobby::Floor();
+    const int floor = records::Floor();
     switch (ad->nAdCnt % 4) {
         case 1:
             break;

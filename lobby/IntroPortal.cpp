@@ -14,6 +14,8 @@
 #include "platform/visuals/Texture.h"
 #include "progression/MainBtnLayer.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
+#include "state/rules/RecordAccess.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ engine::Action* WalkForever(engine::Animation* animation) {
 }
 
 std::string KnightWalkFrame(int n) {
-    KnightData* knight = lobby::Knight();
+    KnightData* knight = records::Knight();
     int k = knight ? knight->nSelectKnight : 1;
     if (k < 1 || k > 8) k = 1;
     return "F" + Commons::IntToString(k) + "_man_walk_" + Commons::IntToString(n) + ".png";
@@ -46,7 +48,7 @@ void Intro::GameStartCallback(engine::RefObject*) {
     if (bIntroWalk || bLobbyPopupOpen) return;
     bPotalPressed = 1;
     Click();
-    if (lobby::Floor() % 10 != 0)
+    if (records::Floor() % 10 != 0)
         GoRealGameStart();
     else if (!VideoMPPopup())
         bPotalPressed = 0;
@@ -64,7 +66,7 @@ void Intro::GoRealGameStart() {
     const engine::Vec2 target(
         p.x + pPortalItem->getContentSize().width / 2 - knight->getContentSize().width / 2, p.y);
 
-    EnergyData* energy = lobby::Energy();
+    EnergyData* energy = records::Energy();
     if (energy && energy->bHasP) {
         if (engine::Node* pet = getChildByTag(LOBBY_TAG_PET)) pet->runAction(IntoPortal(1.0f, target));
     }
@@ -87,7 +89,7 @@ void Intro::GoRealGameStart() {
 }
 
 void Intro::GoGameSceneReal(engine::Node*) {
-    lobby::Helper()->bPopupOpen = false;
+    records::Helper()->bPopupOpen = false;
     if (engine::Scene* battle = Game::CreateScene()) engine::Director::getInstance()->replaceScene(battle);
 }
 
@@ -96,7 +98,7 @@ namespace {
 // The close handler of the popup on top, judged from the lobby's marks and
 // nodes; null when none is recognised.
 Intro::PopupCloser InferCloser(Intro* layer) {
-    GameHelper* helper = lobby::Helper();
+    GameHelper* helper = records::Helper();
     if (layer->getChildByTag(LOBBY_TAG_REWARD_LIST)) return &Intro::RewardPopupClose;
     if (layer->bChoicePopupOpen) {
         engine::Node* panel = layer->getChildByTag(LOBBY_TAG_CHOICE_POPUP);
@@ -114,7 +116,7 @@ Intro::PopupCloser InferCloser(Intro* layer) {
 }  // namespace
 
 void Intro::OnBackKey() {
-    GameHelper* helper = lobby::Helper();
+    GameHelper* helper = records::Helper();
     if (helper->bPausePanelOpen) {
         if (pStoryLayer) pStoryLayer->PauseRight(nullptr);
         return;
@@ -129,7 +131,7 @@ void Intro::OnBackKey() {
         if (bChoicePopupOpen) {
             // Any two-button popup closed this way keeps the review request away.
             helper->bReviewShowing = false;
-            if (GameHelperData* data = lobby::HelperData()) data->bReview = true;
+            if (GameHelperData* data = records::HelperData()) data->bReview = true;
         }
         PopupCloser closer = nullptr;
         if (pBackKeyCloser && getChildByTag(nBackKeyCloserTag)) closer = pBackKeyCloser;

@@ -1,11 +1,10 @@
 #pragma once
-// Short ways into the records and the singletons that the lobby layer reads:
-// the records of the rules managers through RecordAccess.h (loaded on first
-// use), the helper's through GameShared.h (the same rule); the ad record
-// nullptr while it has none.
+// The records and singletons the lobby layer reads, each through its one
+// accessor (records::, made and loaded on first use).
 
 #include "lobby/GameShared.h"
 #include "services/AdManager.h"
+#include "services/ServiceAccess.h"
 #include "state/GameHelper.h"
 #include "state/records/AdData.h"
 #include "state/records/EnergyData.h"
@@ -23,21 +22,6 @@
 
 namespace lobby {
 
-using gameshared::Helper;
-using gameshared::HelperData;
-using records::Energy;
-using records::Knight;
-using records::Money;
-using records::Stage;
-using records::Wizard;
-inline AdData* Ad() {
-    return AdManager::pAdManagerInstance_ ? AdManager::pAdManagerInstance_->pAdData : nullptr;
-}
-
-// StageData "nNowB"; 1 without a record.
-inline int Floor() {
-    return Stage() ? Stage()->nNowB : 1;
-}
 using gameshared::SoundOn;
 
 }  // namespace lobby

@@ -17,6 +17,7 @@
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ void Click() {
 }  // namespace
 
 void StoryLayer::GoPause(int mode) {
-    GameHelper* helper = lobby::Helper();
+    GameHelper* helper = records::Helper();
     if (helper->bPausePanelOpen) return;
     GameHelperData* data = helper->pGameHelperData;
     if (data && !data->bIdFix) helper->GetUserIdFromOS();
@@ -269,7 +270,7 @@ void StoryLayer::PauseRight(engine::RefObject* sender) {
     removeChildByTag(kPanelTag, true);
     pSoundBtn = nullptr;
     pPushBtn = nullptr;
-    lobby::Helper()->bPausePanelOpen = false;
+    records::Helper()->bPausePanelOpen = false;
     engine::Director* director = engine::Director::getInstance();
     director->startAnimation();
     director->resume();
@@ -279,7 +280,7 @@ void StoryLayer::SoundOnOff(engine::RefObject*) {
     engine::AudioEngine& audio = engine::AudioEngine::instance();
     audio.setEffectsVolume(1.0f);
     audio.playEffect("btn1.wav");
-    GameHelperData* data = lobby::HelperData();
+    GameHelperData* data = records::HelperData();
     if (!data) return;
     if (!data->bSound) {
         data->bSound = true;
@@ -297,7 +298,7 @@ void StoryLayer::SoundOnOff(engine::RefObject*) {
 
 void StoryLayer::PushOnOff(engine::RefObject*) {
     Click();
-    GameHelperData* data = lobby::HelperData();
+    GameHelperData* data = records::HelperData();
     if (!data) return;
     if (!data->PushNo) {
         data->PushNo = true;
@@ -312,7 +313,7 @@ void StoryLayer::PushOnOff(engine::RefObject*) {
 void StoryLayer::GoReview(engine::RefObject*) {
     Click();
     Commons::OpenURL(IntroSettings::STORE_LINK());
-    if (GameHelperData* data = lobby::HelperData()) data->bReview = true;
+    if (GameHelperData* data = records::HelperData()) data->bReview = true;
 }
 
 void StoryLayer::GoCrossGame(engine::RefObject*) {

@@ -24,11 +24,12 @@
 #include "state/records/MoneyData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/MoneyManager.h"
+#include "state/rules/RecordAccess.h"
 
 namespace {
 
-using lobby::Energy;
-using lobby::Money;
+using records::Energy;
+using records::Money;
 
 using gameshared::HelperData;
 

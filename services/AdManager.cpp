@@ -11,6 +11,7 @@
 #include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
+#include "state/rules/RecordAccess.h"
 
 namespace {
 using namespace engine::HostSig;
@@ -47,7 +48,7 @@ void AdManager::ResetRunTimeFields() {
 }
 
 bool AdManager::IsAdFree() {
-    EnergyData* energy = ServiceAccess::Energy();
+    EnergyData* energy = records::Energy();
     // Without the record the player counts as ad-free (the flag's default).
     return !energy || energy->bIapDouble;
 }
@@ -128,7 +129,7 @@ void AdManager::ViDeoAd(int n) {
 
 bool AdManager::IsVideoAdEnabel() {
     if (!pAdData || pAdData->nVideo == 0) return false;
-    GameHelperData* data = ServiceAccess::HelperData();
+    GameHelperData* data = records::HelperData();
     int count = data ? data->nGameCount : 0;
     return count <= 5 ? count % 5 == 0 : count % 4 == 0;
 }
@@ -161,7 +162,7 @@ void AdManager::CheckVideoReward() {
         bVideoEarned = false;
     }
     if (!bVideoFinished) return;
-    GameHelper* helper = ServiceAccess::Helper();
+    GameHelper* helper = records::Helper();
     if (gVideoEnd && !(bVideoEarned && helper->bVideoBoost)) gVideoEnd(bVideoEarned);
     helper->bPopupOpen = false;
     bVideoRunning = false;

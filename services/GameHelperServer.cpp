@@ -19,6 +19,7 @@
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
 #include "state/records/StageData.h"
+#include "state/rules/RecordAccess.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ void GameHelper::GetCurrentServerTime() {
 void GameHelper::InsertUserData() {
     if (!bServerTimeOk) return;
     std::string id = RequestUserId(this);
-    MoneyData* money = ServiceAccess::Money();
-    StageData* stage = ServiceAccess::Stage();
+    MoneyData* money = records::Money();
+    StageData* stage = records::Stage();
     std::string body =
         "userid=" + ServerControl::FormEncode(id) + "&stage=" + std::to_string(stage ? stage->nNowB : 0) +
         "&level=" + std::to_string(ServiceAccess::HeroAttackLevel()) +

@@ -21,6 +21,7 @@
 #include "state/records/MoneyData.h"
 #include "state/records/SocialData.h"
 #include "state/records/StageData.h"
+#include "state/rules/RecordAccess.h"
 
 ServerControl* ServerControl::pServerControlInstance_ = nullptr;
 
@@ -137,8 +138,8 @@ void ServerControl::HandleClockReply(const std::string& body) {
     long clientTime = static_cast<long>(engine::WallClock::now());
     engine::Log("server time:%ld  client time : %ld", serverTime, clientTime);
 
-    GameHelper* helper = ServiceAccess::Helper();
-    GameHelperData* data = ServiceAccess::HelperData();
+    GameHelper* helper = records::Helper();
+    GameHelperData* data = records::HelperData();
     if (data) {
         if (!data->nGapFirst) {
             helper->SetTimeServerGap(static_cast<double>(serverTime));
@@ -167,7 +168,7 @@ void ServerControl::ApplyGift(const std::string& giftText) {
     if (giftText == "NO") return;
     ServerGift gift =
         ServerGift::Parse(giftText, ServiceSettings::GiftCapGems(), ServiceSettings::GiftCapCoins());
-    MoneyData* money = ServiceAccess::Money();
+    MoneyData* money = records::Money();
     if (gift.kind == ServerGift::NONE || !money) {
         if (!giftText.empty()) engine::Log("gift ignored");
         return;
@@ -177,7 +178,7 @@ void ServerControl::ApplyGift(const std::string& giftText) {
             engine::SaturatingAdd(std::int64_t{money->nCash}, std::int64_t{gift.amount});
         money->nCash = engine::SaturatingToInt(static_cast<long long>(cash));
         money->SaveData();
-        GameHelperData* data = ServiceAccess::HelperData();
+        GameHelperData* data = records::HelperData();
         if (data && data->STEvent) data->IAPE = true;
         ServiceAccess::RefreshGemCounter();
         std::string format = ServiceText::HostText("get_metaps", "get_metaps");
@@ -212,7 +213,7 @@ void ServerControl::HandleSettingReply(const std::string& body, bool adSettings)
     pugi::xml_node items = ItemsNode(doc, body, adSettings);
     // A reply that does not parse changes nothing, not even its first items.
     if (!items || doc.empty()) return;
-    AdData* ad = ServiceAccess::Ad();
+    AdData* ad = records::Ad();
     for (pugi::xml_node item = items.child("item"); item; item = item.next_sibling("item")) {
         if (!adSettings || !ad) continue;
         int video = Commons::StringToInt(item.child("video").text().as_string());
@@ -221,8 +222,8 @@ void ServerControl::HandleSettingReply(const std::string& body, bool adSettings)
 }
 
 void ServerControl::HandleIndieGoReply(const std::string& body) {
-    StageData* stage = ServiceAccess::Stage();
-    SocialData* social = ServiceAccess::Social();
+    StageData* stage = records::Stage();
+    SocialData* social = records::Social();
     if (body.find("success") != std::string::npos && stage && social && stage->nNowB >= 20)
         social->b20I = true;
 }

@@ -24,44 +24,48 @@
 #include "state/rules/StageManager.h"
 #include "state/rules/WizardManager.h"
 
-namespace ServiceAccess {
+namespace {
 
-MoneyData* Money() {
-    return records::Money();
+// The manager's record, bound and loaded when it has none yet.
+template <class Manager, class Record>
+Record* Loaded(Record* Manager::*record) {
+    Manager* m = Manager::CreateInstance();
+    if (!(m->*record)) m->BindData(nullptr);
+    return m->*record;
 }
-StageData* Stage() {
-    return records::Stage();
-}
-EnergyData* Energy() {
-    return records::Energy();
-}
-GameHelper* Helper() {
-    return GameHelper::CreateInstance();
-}
-GameHelperData* HelperData() {
-    return records::HelperData();
-}
+
+}  // namespace
+
+namespace records {
+
 SocialData* Social() {
-    return SocialManager::CreateInstance()->pSocialData;
+    return Loaded(&SocialManager::pSocialData);
 }
 AdData* Ad() {
-    return AdManager::CreateInstance()->pAdData;
+    return Loaded(&AdManager::pAdData);
+}
+CrossPromoteData* CrossPromote() {
+    return Loaded(&CrossPromoteManager::pCrossPromoteData);
 }
 
+}  // namespace records
+
+namespace ServiceAccess {
+
 DataInterface* RecordForKey(const std::string& key) {
-    if (key == DATA_KEY_ENERGY) return Energy();
-    if (key == DATA_KEY_MONEY) return Money();
-    if (key == DATA_KEY_SOCIAL) return Social();
-    if (key == DATA_KEY_LEVEL) return LevelManager::CreateInstance()->pLevelData;
-    if (key == DATA_KEY_GAME_HELPER) return HelperData();
-    if (key == DATA_KEY_AD) return Ad();
-    if (key == DATA_KEY_CROSS_PROMOTE) return CrossPromoteManager::CreateInstance()->pCrossPromoteData;
-    if (key == DATA_KEY_HERO) return HeroManager::CreateInstance()->pHeroData;
-    if (key == DATA_KEY_HERO_SKILL) return HeroSkillManager::CreateInstance()->pHeroSkillData;
-    if (key == DATA_KEY_INVEST) return InvestManager::CreateInstance()->pInvestData;
-    if (key == DATA_KEY_STAGE) return Stage();
-    if (key == DATA_KEY_WIZARD) return WizardManager::CreateInstance()->pWizardData;
-    if (key == DATA_KEY_KNIGHT) return KnightManager::CreateInstance()->pKnightData;
+    if (key == DATA_KEY_ENERGY) return records::Energy();
+    if (key == DATA_KEY_MONEY) return records::Money();
+    if (key == DATA_KEY_SOCIAL) return records::Social();
+    if (key == DATA_KEY_LEVEL) return records::Level();
+    if (key == DATA_KEY_GAME_HELPER) return records::HelperData();
+    if (key == DATA_KEY_AD) return records::Ad();
+    if (key == DATA_KEY_CROSS_PROMOTE) return records::CrossPromote();
+    if (key == DATA_KEY_HERO) return records::Hero();
+    if (key == DATA_KEY_HERO_SKILL) return records::HeroSkill();
+    if (key == DATA_KEY_INVEST) return records::Invest();
+    if (key == DATA_KEY_STAGE) return records::Stage();
+    if (key == DATA_KEY_WIZARD) return records::Wizard();
+    if (key == DATA_KEY_KNIGHT) return records::Knight();
     return nullptr;
 }
 
@@ -78,8 +82,7 @@ void AdjustEnergy() {
 }
 
 void SetDailyGiftFlag() {
-    GameHelper* helper = Helper();
-    if (helper->pGameHelperData) helper->SetDailyGiftFlag();
+    records::Helper()->SetDailyGiftFlag();
 }
 
 void InitMangerAll() {

@@ -1,33 +1,27 @@
 #pragma once
-// The records and managers of the game state that the online services read
-// and change, reached through one place. Every accessor answers nullptr when
-// the manager or its record has not been set up yet.
+// The records of the online services' managers, reached as every record is
+// (state/rules/RecordAccess.h: made and loaded on first use), and the rules
+// of the game state and the screen calls the services use.
 
 #include <string>
 
 class AdData;
 class CrossPromoteData;
-class EnergyData;
-class GameHelper;
-class GameHelperData;
-class HeroData;
-class MoneyData;
 class SocialData;
-class StageData;
 class DataInterface;
+
+namespace records {
+
+SocialData* Social();
+AdData* Ad();
+CrossPromoteData* CrossPromote();
+
+}  // namespace records
 
 namespace ServiceAccess {
 
-MoneyData* Money();
-StageData* Stage();
-EnergyData* Energy();
-GameHelper* Helper();  // the game helper singleton (created on first use)
-GameHelperData* HelperData();
-SocialData* Social();
-AdData* Ad();
-
-// The record saved under one of the thirteen save keys, as its manager
-// holds it; nullptr for another key or a record not set up.
+// The record saved under one of the thirteen save keys; nullptr for another
+// key.
 DataInterface* RecordForKey(const std::string& key);
 
 // The "Level" of the hero's melee-attack stat; 0 when absent.

@@ -91,6 +91,6 @@ void SocialManager::LoadDataSuccess() {
         }
     }
     ServiceAccess::InitMangerAll();
-    ServiceAccess::Helper()->bLobbyVisited = false;
+    records::Helper()->bLobbyVisited = false;
     ServiceAccess::OpenFreshLobby();
 }

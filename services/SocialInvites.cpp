@@ -27,7 +27,7 @@ void Invite(int kind, Bridge bridge, bool closingBreak, const char* event) {
         social->PostingSocial(kind, text);
     AdManager::CreateInstance()->bFullAdAfterShop = true;
     // A saved count at the int maximum stays there.
-    if (GameHelperData* data = ServiceAccess::HelperData())
+    if (GameHelperData* data = records::HelperData())
         data->nSocialCount = engine::SaturatingAdd(data->nSocialCount, 1);
     Commons::LogEvent(event, "-");
 }

@@ -102,7 +102,7 @@ void SocialManager::InviteSocial(int kind, const std::string& /*text*/) {
     nPendingAction = 2;
     if (kind == SOCIAL_FACEBOOK && !GetFacebookLogInStatus()) {
         Commons::HideSystemLoadingUI();
-        ServiceAccess::Helper()->bLobbyVisited = true;
+        records::Helper()->bLobbyVisited = true;
         ServiceAccess::OpenFreshLobby();
     }
 }

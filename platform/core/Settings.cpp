@@ -142,8 +142,12 @@ bool SettingsStore::openDb(const std::string& path, bool existingStore, OpenFail
         }
         if (*tables == "0") return failed(db, OpenFailure::Damaged, "the file holds no store");
     }
-    bool ok = Exec(db, "PRAGMA journal_mode=WAL;") && Exec(db, "PRAGMA synchronous=FULL;") &&
-              Exec(db, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);");
+    // A new file is made without a sync at each step, then made durable at
+    // once: the table is checkpointed into the file, which is synced.
+    const bool fresh = file && !existed;
+    bool ok = (!fresh || Exec(db, "PRAGMA synchronous=OFF;")) && Exec(db, "PRAGMA journal_mode=WAL;") &&
+              Exec(db, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);") &&
+              Exec(db, "PRAGMA synchronous=FULL;") && (!fresh || Exec(db, "PRAGMA wal_checkpoint(FULL);"));
     if (!ok) {
         OpenFailure f = codeFailure(sqlite3_errcode(db));
         return failed(db, f, reasonOf(f));

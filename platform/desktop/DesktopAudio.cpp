@@ -4,6 +4,8 @@
 
 #ifdef EF_HAVE_SDL2
 #include <SDL.h>
+
+#include "platform/desktop/SdlApi.h"
 #endif
 
 #include <cstdlib>

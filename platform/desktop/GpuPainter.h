@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/desktop/SdlApi.h"
 #include "platform/visuals/FrameSignature.h"
 
 namespace engine {

@@ -44,6 +44,80 @@ static void SetError(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
+AlphaBox AlphaBounds(const std::uint8_t* rgba, int width, int height) {
+    AlphaBox box;
+    if (!rgba || width <= 0 || height <= 0) return box;
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    auto rowEmpty = [&](int y) {
+        const std::uint8_t* p = rgba + static_cast<std::size_t>(y) * stride + 3;
+        for (int x = 0; x < width; ++x, p += 4)
+            if (*p) return false;
+        return true;
+    };
+    int y0 = 0, y1 = height;
+    while (y0 < y1 && rowEmpty(y0)) ++y0;
+    if (y0 == y1) return box;
+    while (rowEmpty(y1 - 1)) --y1;
+    // Columns: the leftmost and rightmost non-zero alpha of the rows left.
+    int x0 = width, x1 = 0;
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* row = rgba + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < x0; ++x)
+            if (row[x * 4 + 3]) {
+                x0 = x;
+                break;
+            }
+        for (int x = width - 1; x >= x1; --x)
+            if (row[x * 4 + 3]) {
+                x1 = x + 1;
+                break;
+            }
+    }
+    box.x0 = x0;
+    box.y0 = y0;
+    box.x1 = x1;
+    box.y1 = y1;
+    return box;
+}
+
+AlphaRuns FindAlphaRuns(const std::uint8_t* rgba, int width, int height) {
+    AlphaRuns out;
+    if (!rgba || width <= 0 || height <= 0 || width > 65535) return out;
+    out.rowStart.reserve(static_cast<std::size_t>(height) + 1);
+    std::uint16_t row[2 * AlphaRuns::kMaxRuns];
+    for (int y = 0; y < height; ++y) {
+        out.rowStart.push_back(static_cast<std::uint32_t>(out.runs.size()));
+        const std::uint8_t* p = rgba + static_cast<std::size_t>(y) * width * 4 + 3;
+        int n = 0, first = -1, last = -1;
+        bool many = false;
+        for (int x = 0; x < width;) {
+            if (!p[x * 4]) {
+                ++x;
+                continue;
+            }
+            int start = x;
+            while (x < width && p[x * 4]) ++x;
+            if (first < 0) first = start;
+            last = x;
+            if (n < AlphaRuns::kMaxRuns) {
+                row[2 * n] = static_cast<std::uint16_t>(start);
+                row[2 * n + 1] = static_cast<std::uint16_t>(x);
+            } else {
+                many = true;
+            }
+            ++n;
+        }
+        if (many) {
+            out.runs.push_back(static_cast<std::uint16_t>(first));
+            out.runs.push_back(static_cast<std::uint16_t>(last));
+        } else {
+            out.runs.insert(out.runs.end(), row, row + 2 * n);
+        }
+    }
+    out.rowStart.push_back(static_cast<std::uint32_t>(out.runs.size()));
+    return out;
+}
+
 // --- PNG ---
 
 bool IsBundledImageName(const std::string& name) {

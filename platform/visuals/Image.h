@@ -45,6 +45,24 @@ class ScopedMaxImageSide {
     int previous_;
 };
 
+// The smallest box (pixels, x1 and y1 past the end) holding every pixel whose
+// alpha is not 0; empty (all 0) when there is none.
+struct AlphaBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+AlphaBox AlphaBounds(const std::uint8_t* rgba, int width, int height);
+
+// Per row, the runs of pixels whose alpha is not 0, [x0, x1) pairs: a frame
+// keeps its two sides, the hole between them is left out. A row with more
+// than kMaxRuns runs keeps one, from its first such pixel to its last.
+struct AlphaRuns {
+    static constexpr int kMaxRuns = 4;
+    std::vector<std::uint32_t> rowStart;  // height + 1: where each row's runs start in `runs`
+    std::vector<std::uint16_t> runs;      // x0, x1, x0, x1, ...
+};
+AlphaRuns FindAlphaRuns(const std::uint8_t* rgba, int width, int height);
+
 enum class ImageFormat { PNG, JPEG };
 
 // Where an image comes from. Bundled: the game's own asset folders; their

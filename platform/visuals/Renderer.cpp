@@ -219,45 +219,64 @@ SoftwareRenderer::ClipBox SoftwareRenderer::currentClip() const {
 }
 
 void SoftwareRenderer::submit(const Op& op) {
-    if (depth_ > 0) {
-        // The clip narrowed to the rows and columns the call can touch, so a
-        // band passes over the calls that miss it.
-        ops_.push_back(op);
-        ClipBox& c = ops_.back().clip;
-        Rect box = worldToPixel().concat(op.m).applyToRect(op.dst);
-        if (std::isfinite(box.getMinX()) && std::isfinite(box.getMaxX()) && std::isfinite(box.getMinY()) &&
-            std::isfinite(box.getMaxY())) {
-            auto bound = [](float v) { return std::clamp(v, -1.0e6f, 1.0e6f); };
-            // A pixel of margin: the call rounds its own box the same way.
-            c.x0 = std::max(c.x0, static_cast<int>(std::floor(bound(box.getMinX()))) - 1);
-            c.x1 = std::min(c.x1, static_cast<int>(std::ceil(bound(box.getMaxX()))) + 1);
-            c.y0 = std::max(c.y0, static_cast<int>(std::floor(bound(box.getMinY()))) - 1);
-            c.y1 = std::min(c.y1, static_cast<int>(std::ceil(bound(box.getMaxY()))) + 1);
-            // An opaque, untinted, unturned image within its source paints
-            // every pixel wholly inside its box.
-            const AffineTransform t = worldToPixel().concat(op.m);
-            const bool opaque = op.kind == Op::Kind::Image && op.blend == BlendMode::Normal &&
-                                op.view.opaque && op.color.r == 255 && op.color.g == 255 &&
-                                op.color.b == 255 && op.color.a == 255 && t.b == 0 && t.c == 0 &&
-                                op.src.getMinX() >= 0 && op.src.getMinY() >= 0 &&
-                                op.src.getMaxX() <= static_cast<float>(op.view.width) &&
-                                op.src.getMaxY() <= static_cast<float>(op.view.height);
-            if (opaque) {
-                const ClipBox& outer = ops_.back().clip;
-                ClipBox k{static_cast<int>(std::ceil(bound(box.getMinX()))),
-                          static_cast<int>(std::ceil(bound(box.getMinY()))),
-                          static_cast<int>(std::floor(bound(box.getMaxX()))),
-                          static_cast<int>(std::floor(bound(box.getMaxY())))};
-                k.x0 = std::max(k.x0, outer.x0 + 1);
-                k.y0 = std::max(k.y0, outer.y0 + 1);
-                k.x1 = std::min(k.x1, outer.x1 - 1);
-                k.y1 = std::min(k.y1, outer.y1 - 1);
-                if (k.x1 > k.x0 && k.y1 > k.y0) ops_.back().cover = k;
-            }
-        }
-        return;
-    } else
+    if (depth_ == 0) {
         execute(op, ClipBox{0, 0, fb_.width, fb_.height});
+        return;
+    }
+    ops_.push_back(op);
+    Op& o = ops_.back();
+    // The clip narrowed to the rows and columns the call can touch (the box
+    // its raster walks, worked out as the raster does), so a band passes over
+    // the calls that miss it.
+    AffineTransform m;
+    float u0, v0, u1, v1;
+    SourceBox(o, &m, &u0, &v0, &u1, &v1);
+    RasterBox box = BoxOf(m, u0, v0, u1, v1, o.clip);
+    if (!box.valid) {
+        o.clip = ClipBox{0, 0, 0, 0};
+        return;
+    }
+    o.clip = ClipBox{box.x0, box.y0, box.x1, box.y1};
+    // An opaque, untinted, unturned image within its source paints every
+    // pixel wholly inside its box (and its clip).
+    const bool opaque = o.kind == Op::Kind::Image && o.blend == BlendMode::Normal && o.view.opaque &&
+                        o.color.r == 255 && o.color.g == 255 && o.color.b == 255 && o.color.a == 255 &&
+                        m.b == 0 && m.c == 0 && o.src.getMinX() >= 0 && o.src.getMinY() >= 0 &&
+                        o.src.getMaxX() <= static_cast<float>(o.view.width) &&
+                        o.src.getMaxY() <= static_cast<float>(o.view.height);
+    if (opaque) {
+        // The raster paints the pixels whose centres fall in the box; a
+        // centre within a hundredth of a pixel of its edge is left out.
+        constexpr float kEdge = 0.01f;
+        ClipBox k{std::max(o.clip.x0, static_cast<int>(std::ceil(box.minX - 0.5f + kEdge))),
+                  std::max(o.clip.y0, static_cast<int>(std::ceil(box.minY - 0.5f + kEdge))),
+                  std::min(o.clip.x1, static_cast<int>(std::ceil(box.maxX - 0.5f - kEdge))),
+                  std::min(o.clip.y1, static_cast<int>(std::ceil(box.maxY - 0.5f - kEdge)))};
+        if (k.x1 > k.x0 && k.y1 > k.y0) o.cover = k;
+    }
+}
+
+void SoftwareRenderer::SourceBox(const Op& op, AffineTransform* m, float* u0, float* v0, float* u1,
+                                 float* v1) const {
+    switch (op.kind) {
+        case Op::Kind::Fill:
+            *m = worldToPixel().concat(op.m);
+            *u0 = op.dst.getMinX(), *v0 = op.dst.getMinY(), *u1 = op.dst.getMaxX(), *v1 = op.dst.getMaxY();
+            return;
+        case Op::Kind::Image:
+            *m = worldToPixel().concat(op.m).concat(SourceToNode(op.dst, op.src, op.flipX, op.flipY));
+            *u0 = std::max(0.0f, op.src.getMinX()), *v0 = std::max(0.0f, op.src.getMinY());
+            *u1 = std::min(static_cast<float>(op.view.width), op.src.getMaxX());
+            *v1 = std::min(static_cast<float>(op.view.height), op.src.getMaxY());
+            return;
+        case Op::Kind::Mask: {
+            Rect srcPx(0, 0, static_cast<float>(op.view.width), static_cast<float>(op.view.height));
+            *m = worldToPixel().concat(op.m).concat(SourceToNode(op.dst, srcPx, false, false));
+            *u0 = 0, *v0 = 0, *u1 = static_cast<float>(op.view.width),
+            *v1 = static_cast<float>(op.view.height);
+            return;
+        }
+    }
 }
 
 void SoftwareRenderer::execute(const Op& op, const ClipBox& band) {
@@ -281,49 +300,98 @@ void SoftwareRenderer::flush() {
     std::vector<Op> ops;
     ops.swap(ops_);
     if (ops.empty()) return;
-    hideCovered(ops);
+    std::vector<Cover> covers;
+    hideCovered(ops, covers);
     int n = threads_;
     if (n == 0) n = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
     // Small jobs are not worth the threads.
     if (static_cast<long>(fb_.width) * fb_.height < 256L * 256 || ops.size() < 8) n = 1;
     n = std::min(n, fb_.height);
+    // Bands of some 30 rows, also on one thread: within a band more of a call
+    // lies under a later opaque one and is skipped. More bands than threads,
+    // handed out one at a time: the work spreads even where the busy rows
+    // are few.
+    const int bands = std::max(1, std::min(fb_.height, std::max(n * 6, fb_.height / 32)));
+    auto band = [&](int b) {
+        execute(ops, covers, ClipBox{0, fb_.height * b / bands, fb_.width, fb_.height * (b + 1) / bands});
+    };
     if (n <= 1) {
-        execute(ops, ClipBox{0, 0, fb_.width, fb_.height});
+        for (int b = 0; b < bands; ++b) band(b);
         return;
     }
-    // More bands than threads, handed out one at a time: the work spreads
-    // even where the busy rows are few.
-    const int bands = std::min(fb_.height, n * 6);
-    const std::function<void(int)> job = [&](int b) {
-        execute(ops, ClipBox{0, fb_.height * b / bands, fb_.width, fb_.height * (b + 1) / bands});
-    };
+    const std::function<void(int)> job = band;
     BandPool::instance().run(bands, n, job);
 }
 
-void SoftwareRenderer::execute(const std::vector<Op>& ops, const ClipBox& band) {
-    for (const Op& op : ops)
-        if (!op.hidden && op.clip.y1 > band.y0 && op.clip.y0 < band.y1) execute(op, band);
+void SoftwareRenderer::execute(const std::vector<Op>& ops, const std::vector<Cover>& covers,
+                               const ClipBox& band) {
+    // The covers that reach into the band.
+    Cover here[kMaxCovers];
+    std::size_t count = 0;
+    for (const Cover& k : covers)
+        if (k.box.y1 > band.y0 && k.box.y0 < band.y1) here[count++] = k;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const Op& op = ops[i];
+        if (op.hidden || op.clip.y1 <= band.y0 || op.clip.y0 >= band.y1) continue;
+        // The rows of the call in the band, less those an opaque call drawn
+        // after it paints over across all its columns (cut from the top or
+        // the bottom). Rows are drawn each on its own, so a row drawn is the
+        // same whatever rows are left out.
+        int y0 = std::max(op.clip.y0, band.y0), y1 = std::min(op.clip.y1, band.y1);
+        for (bool cut = true; cut && y1 > y0;) {
+            cut = false;
+            for (std::size_t j = count; j-- > 0 && here[j].op > i;) {
+                const ClipBox& k = here[j].box;
+                if (k.x0 > op.clip.x0 || k.x1 < op.clip.x1) continue;
+                if (k.y0 <= y0 && k.y1 > y0) y0 = k.y1, cut = true;
+                if (k.y1 >= y1 && k.y0 < y1) y1 = k.y0, cut = true;
+                if (y1 <= y0) break;
+            }
+        }
+        if (y1 <= y0) continue;
+        // Opaque calls side by side (a backdrop in parts) over all the rows
+        // left and, together, all the columns.
+        std::pair<int, int> spans[kMaxCovers];
+        std::size_t n = 0;
+        for (std::size_t j = count; j-- > 0 && here[j].op > i;) {
+            const ClipBox& k = here[j].box;
+            if (k.y0 <= y0 && k.y1 >= y1 && k.x1 > op.clip.x0 && k.x0 < op.clip.x1) spans[n++] = {k.x0, k.x1};
+        }
+        if (n > 1) {
+            std::sort(spans, spans + n);
+            int reach = op.clip.x0;
+            for (std::size_t j = 0; j < n && spans[j].first <= reach; ++j)
+                reach = std::max(reach, spans[j].second);
+            if (reach >= op.clip.x1) continue;
+        }
+        execute(op, ClipBox{band.x0, y0, band.x1, y1});
+    }
 }
 
-void SoftwareRenderer::hideCovered(std::vector<Op>& ops) const {
+void SoftwareRenderer::hideCovered(std::vector<Op>& ops, std::vector<Cover>& covers) const {
     // The large opaque images (backdrops) from the last one back: a call
-    // wholly under one drawn after it would be painted over.
-    constexpr std::size_t kMaxCovers = 8;
-    const long large = static_cast<long>(fb_.width) * fb_.height / 16;
-    std::vector<ClipBox> covers;
+    // wholly under one drawn after it is painted over; the covers are kept
+    // (in drawing order) for the bands to cut the calls partly under them.
+    const long large = static_cast<long>(fb_.width) * fb_.height / 64;
+    covers.clear();
     for (std::size_t i = ops.size(); i-- > 0;) {
         Op& op = ops[i];
         const ClipBox& c = op.clip;
-        for (const ClipBox& k : covers)
-            if (c.x0 >= k.x0 && c.y0 >= k.y0 && c.x1 <= k.x1 && c.y1 <= k.y1) {
+        if (c.x1 <= c.x0 || c.y1 <= c.y0) {
+            op.hidden = true;  // touches no pixel
+            continue;
+        }
+        for (const Cover& k : covers)
+            if (c.x0 >= k.box.x0 && c.y0 >= k.box.y0 && c.x1 <= k.box.x1 && c.y1 <= k.box.y1) {
                 op.hidden = true;
                 break;
             }
         if (op.hidden) continue;
         const ClipBox& k = op.cover;
         if (covers.size() < kMaxCovers && static_cast<long>(k.x1 - k.x0) * (k.y1 - k.y0) >= large)
-            covers.push_back(k);
+            covers.push_back(Cover{i, k});
     }
+    std::reverse(covers.begin(), covers.end());
 }
 
 void SoftwareRenderer::visit(Node* node, const AffineTransform& parentToWorld) {
@@ -368,6 +436,29 @@ void SoftwareRenderer::popClip() {
     if (!clips_.empty()) clips_.pop_back();
 }
 
+SoftwareRenderer::RasterBox SoftwareRenderer::BoxOf(const AffineTransform& m, float u0, float v0, float u1,
+                                                    float v1, const ClipBox& c) {
+    RasterBox r;
+    if (!(u1 > u0) || !(v1 > v0)) return r;
+    float det = m.a * m.d - m.b * m.c;
+    if (!(std::fabs(det) > 1e-12f)) return r;
+    Rect box = m.applyToRect(Rect(u0, v0, u1 - u0, v1 - v0));
+    if (!std::isfinite(box.getMinX()) || !std::isfinite(box.getMaxX()) || !std::isfinite(box.getMinY()) ||
+        !std::isfinite(box.getMaxY()))
+        return r;
+    // Clamped on both sides before the cast: a box far off screen either way
+    // stays in the int range.
+    auto bound = [](float v) { return std::clamp(v, -1.0e6f, 1.0e6f); };
+    r.minX = bound(box.getMinX()), r.maxX = bound(box.getMaxX());
+    r.minY = bound(box.getMinY()), r.maxY = bound(box.getMaxY());
+    r.x0 = std::max(c.x0, static_cast<int>(std::floor(r.minX)));
+    r.x1 = std::min(c.x1, static_cast<int>(std::ceil(r.maxX)));
+    r.y0 = std::max(c.y0, static_cast<int>(std::floor(r.minY)));
+    r.y1 = std::min(c.y1, static_cast<int>(std::ceil(r.maxY)));
+    r.valid = r.x1 > r.x0 && r.y1 > r.y0;
+    return r;
+}
+
 // Calls span(pixel, count, u, v, du, dv) for every run of framebuffer pixels
 // whose centres map (through the inverse of srcToPixel) into [u0, u1) x
 // [v0, v1); (u, v) is the source point of the first pixel's centre and
@@ -375,21 +466,9 @@ void SoftwareRenderer::popClip() {
 template <class Span>
 void SoftwareRenderer::raster(const AffineTransform& m, float u0, float v0, float u1, float v1,
                               const ClipBox& c, Span&& span) {
-    if (!(u1 > u0) || !(v1 > v0)) return;
-    float det = m.a * m.d - m.b * m.c;
-    if (!(std::fabs(det) > 1e-12f)) return;
-    Rect box = m.applyToRect(Rect(u0, v0, u1 - u0, v1 - v0));
-    if (!std::isfinite(box.getMinX()) || !std::isfinite(box.getMaxX()) || !std::isfinite(box.getMinY()) ||
-        !std::isfinite(box.getMaxY()))
-        return;
-    // Clamped on both sides before the cast: a box far off screen either way
-    // stays in the int range.
-    auto bound = [](float v) { return std::clamp(v, -1.0e6f, 1.0e6f); };
-    int x0 = std::max(c.x0, static_cast<int>(std::floor(bound(box.getMinX()))));
-    int x1 = std::min(c.x1, static_cast<int>(std::ceil(bound(box.getMaxX()))));
-    int y0 = std::max(c.y0, static_cast<int>(std::floor(bound(box.getMinY()))));
-    int y1 = std::min(c.y1, static_cast<int>(std::ceil(bound(box.getMaxY()))));
-    if (x1 <= x0 || y1 <= y0) return;
+    const RasterBox box = BoxOf(m, u0, v0, u1, v1, c);
+    if (!box.valid) return;
+    const int x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
     AffineTransform inv = m.inverse();
     const float du = inv.a, dv = inv.b;
     const int n = x1 - x0;
@@ -437,11 +516,50 @@ inline int Texel(std::int32_t f, int lo, int hi) {
 
 // Fixed-point (16.16) walk over a source image along a span; calls
 // pixel(dst, src) for each framebuffer pixel with its nearest source texel.
+// floor(a / b) for b > 0.
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
 struct Sampler {
     const std::uint8_t* pix;
     int stride;  // texels a row
     int bpp;     // bytes a texel
     int ix0, iy0, ix1, iy1;
+    // Texels outside [bx0, bx1) x [by0, by1) have alpha 0: a walk along a row
+    // skips them (every blend of alpha 0 leaves the pixel as it is).
+    int bx0 = 0, by0 = 0, bx1 = 1 << 30, by1 = 1 << 30;
+    const AlphaRuns* runs = nullptr;  // per row, the only texels to visit
+
+    // Narrows a run along one texel row to the pixels whose texel lies in
+    // the box: the same fixed-point positions as the whole run, so the same
+    // texels. False when none is left.
+    template <class I>
+    bool trimRun(std::uint8_t*& d, int& n, I& fu, I fdu, int cx0, int cx1) const {
+        const std::int64_t lo = std::max(cx0, ix0), hi = std::min(cx1 - 1, ix1);
+        if (lo > hi) return false;
+        if (lo == ix0 && hi == ix1) return true;
+        // Pixel i samples column clamp((fu + i * fdu) >> 16, ix0, ix1).
+        const std::int64_t a = lo * 65536, b = (hi + 1) * 65536, u = fu, du = fdu;
+        std::int64_t first = 0, last = n - 1;
+        if (du == 0) {
+            const std::int64_t col = std::clamp<std::int64_t>(u >> 16, ix0, ix1);
+            return col >= lo && col <= hi;
+        }
+        if (du > 0) {
+            if (lo > ix0) first = std::max(first, FloorDiv(a - u + du - 1, du));
+            if (hi < ix1) last = std::min(last, FloorDiv(b - u + du - 1, du) - 1);
+        } else {
+            const std::int64_t g = -du;
+            if (lo > ix0) last = std::min(last, FloorDiv(u - a, g));
+            if (hi < ix1) first = std::max(first, FloorDiv(u - b, g) + 1);
+        }
+        if (first > last) return false;
+        d += 4 * first;
+        fu = static_cast<I>(u + first * du);
+        n = static_cast<int>(last - first + 1);
+        return true;
+    }
 
     // The run in 32-bit steps when every position along it fits (the usual
     // case), else in 64-bit ones.
@@ -462,19 +580,38 @@ struct Sampler {
     void walkIn(std::uint8_t* d, int n, I fu, I fv, const I fdu, const I fdv, Pixel& pixel) const {
         if (fdv == 0) {
             int iv = Texel(fv, iy0, iy1);
-            const std::uint8_t* row = pix + static_cast<std::size_t>(iv) * stride * bpp;
-            I first = fu >> 16, last = (fu + fdu * (n - 1)) >> 16;
-            if (first >= ix0 && first <= ix1 && last >= ix0 && last <= ix1) {
-                // The whole run stays inside: no clamping needed.
-                for (int i = 0; i < n; ++i, d += 4, fu += fdu) pixel(d, row + (fu >> 16) * bpp);
-            } else {
-                for (int i = 0; i < n; ++i, d += 4, fu += fdu) pixel(d, row + Texel(fu, ix0, ix1) * bpp);
+            if (iv < by0 || iv >= by1 || !trimRun(d, n, fu, fdu, bx0, bx1)) return;
+            if (runs) {
+                // Each run of visible texels of the row on its own.
+                const std::uint32_t end = runs->rowStart[static_cast<std::size_t>(iv) + 1];
+                for (std::uint32_t k = runs->rowStart[static_cast<std::size_t>(iv)]; k < end; k += 2) {
+                    std::uint8_t* pd = d;
+                    int pn = n;
+                    I pu = fu;
+                    if (trimRun(pd, pn, pu, fdu, runs->runs[k], runs->runs[k + 1]))
+                        rowRun(pd, pn, pu, fdu, iv, pixel);
+                }
+                return;
             }
+            rowRun(d, n, fu, fdu, iv, pixel);
         } else {
             for (int i = 0; i < n; ++i, d += 4, fu += fdu, fv += fdv) {
                 int iu = Texel(fu, ix0, ix1), iv = Texel(fv, iy0, iy1);
                 pixel(d, pix + (static_cast<std::size_t>(iv) * stride + iu) * bpp);
             }
+        }
+    }
+
+    // A run along texel row iv.
+    template <class I, class Pixel>
+    void rowRun(std::uint8_t* d, int n, I fu, const I fdu, int iv, Pixel& pixel) const {
+        const std::uint8_t* row = pix + static_cast<std::size_t>(iv) * stride * bpp;
+        I first = fu >> 16, last = (fu + fdu * (n - 1)) >> 16;
+        if (first >= ix0 && first <= ix1 && last >= ix0 && last <= ix1) {
+            // The whole run stays inside: no clamping needed.
+            for (int i = 0; i < n; ++i, d += 4, fu += fdu) pixel(d, row + (fu >> 16) * bpp);
+        } else {
+            for (int i = 0; i < n; ++i, d += 4, fu += fdu) pixel(d, row + Texel(fu, ix0, ix1) * bpp);
         }
     }
 
@@ -549,6 +686,11 @@ void SoftwareRenderer::execImage(const Op& op, const ClipBox& clip) {
                 static_cast<int>(sy0),
                 static_cast<int>(std::ceil(sx1)) - 1,
                 static_cast<int>(std::ceil(sy1)) - 1};
+    smp.bx0 = src.boxX0;
+    smp.by0 = src.boxY0;
+    smp.bx1 = src.boxX1;
+    smp.by1 = src.boxY1;
+    smp.runs = src.runs;
     const int tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
     if (op.blend == BlendMode::Additive) {
         raster(

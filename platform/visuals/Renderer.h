@@ -37,6 +37,11 @@ struct PixelView {
     const std::uint8_t* data = nullptr;
     int width = 0, height = 0;
     bool opaque = false;  // every alpha is 255 (lets the renderer copy)
+    // RGBA: every pixel outside this box has alpha 0 (AlphaBounds); the
+    // renderer samples none of them. The default is the whole image.
+    int boxX0 = 0, boxY0 = 0, boxX1 = 1 << 30, boxY1 = 1 << 30;
+    // RGBA, optional: per row, the only runs of pixels whose alpha is not 0.
+    const AlphaRuns* runs = nullptr;
 };
 
 // What the visuals' nodes ask of a renderer beyond RenderContext.
@@ -106,17 +111,33 @@ class SoftwareRenderer : public VisualContext {
         Color4B color;
         bool flipX, flipY;
         BlendMode blend;
-        ClipBox clip;
+        ClipBox clip;               // within a visit: only the pixels it can touch
         ClipBox cover{0, 0, 0, 0};  // pixels it paints opaque for sure (may be empty)
         bool hidden = false;        // painted over by a later call
     };
+    // A large opaque call's box, by its place in the drawing order.
+    struct Cover {
+        std::size_t op;
+        ClipBox box;
+    };
+    static constexpr std::size_t kMaxCovers = 32;
+    // The pixels a raster walks: its box rounded out, within a clip.
+    struct RasterBox {
+        bool valid = false;
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    static RasterBox BoxOf(const AffineTransform& m, float u0, float v0, float u1, float v1,
+                           const ClipBox& c);
+    // The source rectangle of a call and its mapping onto the framebuffer.
+    void SourceBox(const Op& op, AffineTransform* m, float* u0, float* v0, float* u1, float* v1) const;
     AffineTransform worldToPixel() const;
     ClipBox currentClip() const;
     void submit(const Op& op);
     void flush();
     void execute(const Op& op, const ClipBox& band);
-    void execute(const std::vector<Op>& ops, const ClipBox& band);
-    void hideCovered(std::vector<Op>& ops) const;
+    void execute(const std::vector<Op>& ops, const std::vector<Cover>& covers, const ClipBox& band);
+    void hideCovered(std::vector<Op>& ops, std::vector<Cover>& covers) const;
     void execFill(const Op& op, const ClipBox& clip);
     void execImage(const Op& op, const ClipBox& clip);
     void execMask(const Op& op, const ClipBox& clip);

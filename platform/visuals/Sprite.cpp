@@ -159,7 +159,16 @@ void Sprite::draw(RenderContext& ctx, const AffineTransform& nodeToWorld) {
     float s = tex->getScale();
     Rect srcPx(fr.origin.x * s, fr.origin.y * s, fr.size.width * s, fr.size.height * s);
     const Color3B& c = getColor();
-    PixelView view{tex->pixels().data(), tex->getPixelsWide(), tex->getPixelsHigh(), tex->isOpaque()};
+    const AlphaBox& box = tex->alphaBox();
+    PixelView view{tex->pixels().data(),
+                   tex->getPixelsWide(),
+                   tex->getPixelsHigh(),
+                   tex->isOpaque(),
+                   box.x0,
+                   box.y0,
+                   box.x1,
+                   box.y1,
+                   tex->alphaRuns()};
     vc->drawImage(nodeToWorld, Rect(0, 0, cs.width, cs.height), view, srcPx,
                   Color4B(c.r, c.g, c.b, getOpacity()), isFlipX(), isFlipY(), BlendMode::Normal);
 }

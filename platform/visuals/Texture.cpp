@@ -46,7 +46,19 @@ Texture2D* Texture2D::create(int width, int height, std::vector<std::uint8_t> rg
     t->scale_ = s > 0 ? s : 1.0f;
     t->format_ = g_defaultFormat;
     t->opaque_ = opaque;
+    t->alphaBox_ = opaque ? AlphaBox{0, 0, width, height} : AlphaBounds(t->rgba_.data(), width, height);
     return autoreleased(t);
+}
+
+const AlphaRuns* Texture2D::alphaRuns() const {
+    // Small images cost little to sample whole.
+    constexpr long kFrom = 256L * 256;
+    if (!runsLooked_) {
+        runsLooked_ = true;
+        if (!opaque_ && static_cast<long>(width_) * height_ >= kFrom)
+            alphaRuns_ = std::make_unique<AlphaRuns>(FindAlphaRuns(rgba_.data(), width_, height_));
+    }
+    return alphaRuns_ && !alphaRuns_->rowStart.empty() ? alphaRuns_.get() : nullptr;
 }
 
 Size Texture2D::getContentSize() const {

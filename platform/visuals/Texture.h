@@ -12,6 +12,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/scene/Geometry.h"
+#include "platform/visuals/Image.h"
 
 namespace engine {
 
@@ -39,6 +40,12 @@ class Texture2D : public RefObject {
     float getScale() const { return scale_; }
     // Every pixel has alpha 255.
     bool isOpaque() const { return opaque_; }
+    // The pixels whose alpha is not 0 lie in this box (found at creation);
+    // drawing leaves the margins around it alone.
+    const AlphaBox& alphaBox() const { return alphaBox_; }
+    // For a large image that is not opaque, its rows' runs of visible pixels
+    // (found on the first call); nullptr for the others.
+    const AlphaRuns* alphaRuns() const;
 
   private:
     friend class TextureCache;  // takes the pixels back when it drops one still wanted
@@ -49,6 +56,9 @@ class Texture2D : public RefObject {
     std::string name_;
     PixelFormat format_ = PixelFormat::RGBA8888;
     bool opaque_ = false;
+    AlphaBox alphaBox_;
+    mutable std::unique_ptr<AlphaRuns> alphaRuns_;
+    mutable bool runsLooked_ = false;
 };
 
 class TextureCache {

@@ -53,6 +53,10 @@ LevelData* Level() {
     return Loaded(&LevelManager::pLevelData);
 }
 
+int Floor() {
+    return Stage()->nNowB;
+}
+
 int KnightFormStored() {
     return Knight()->nSelectKnight;
 }

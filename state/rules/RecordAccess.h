@@ -30,6 +30,9 @@ HeroSkillData* HeroSkill();
 InvestData* Invest();
 LevelData* Level();
 
+// The current floor, StageData "nNowB".
+int Floor();
+
 // KnightData "nSelectKnight" as stored, and as a knight form 1..8 (1 for any
 // other value).
 int KnightFormStored();

@@ -6,6 +6,7 @@
 #include "economy/StoreLinks.h"
 #include "platform/core/Settings.h"
 #include "services/AdManager.h"
+#include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
 #include "state/records/AdData.h"
 #include "state/records/SocialData.h"
@@ -134,7 +135,7 @@ TEST_F(LinksAndSharesTest, ClicksFollowTheSoundFlag) {
 }
 
 TEST_F(LinksAndSharesTest, UncalledExtrasSaveWhatTheyPay) {
-    SocialData* social = SocialManager::CreateInstance()->pSocialData;
+    SocialData* social = records::Social();
     social->nEmailInvite = 0;
     Money().nCash = 0;
     layer_->GetFreeDia(nullptr);

@@ -27,6 +27,7 @@
 #include "platform/visuals/Texture.h"
 #include "state/GameApp.h"
 #include "state/GameHelper.h"
+#include "state/rules/RecordAccess.h"
 #include "support/GameFixture.h"
 
 class IntroTest : public testsupport::GameFixture {
@@ -46,7 +47,7 @@ class IntroTest : public testsupport::GameFixture {
             host().setAnswer(m, std::nullopt);
         GameApp::InitMangerAll();
         Data().bSound = true;
-        lobby::Energy()->bIapDouble = false;
+        records::Energy()->bIapDouble = false;
     }
     void TearDown() override {
         engine::Director::getInstance()->reset();
@@ -59,12 +60,12 @@ class IntroTest : public testsupport::GameFixture {
     }
 
     static GameHelper* Helper() { return GameHelper::CreateInstance(); }
-    static GameHelperData& Data() { return *lobby::HelperData(); }
+    static GameHelperData& Data() { return *records::HelperData(); }
     static engine::Director* D() { return engine::Director::getInstance(); }
 
     // A lobby entered back from a battle (floor view at once).
     Intro* Return(int floor) {
-        lobby::Stage()->nNowB = floor;
+        records::Stage()->nNowB = floor;
         Data().INTRO_G = true;
         Helper()->bLobbyVisited = true;
         return Run();

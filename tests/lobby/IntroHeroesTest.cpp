@@ -6,6 +6,8 @@
 #include "platform/scene/Action.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Particles.h"
+#include "services/ServiceAccess.h"
+#include "state/rules/RecordAccess.h"
 
 namespace {
 
@@ -48,14 +50,14 @@ TEST_F(IntroTest, HeroPlacementByCostumeAndPet) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.knight) + "/" + std::to_string(row.wizard));
         D()->reset();
-        lobby::Knight()->nSelectKnight = row.knight;
-        lobby::Wizard()->nSelectMagic = row.wizard;
-        lobby::Energy()->bHasP = row.pet;
-        lobby::Energy()->bDDworf = row.doubleDwarfs;
+        records::Knight()->nSelectKnight = row.knight;
+        records::Wizard()->nSelectMagic = row.wizard;
+        records::Energy()->bHasP = row.pet;
+        records::Energy()->bDDworf = row.doubleDwarfs;
         Helper()->bLobbyVisited = true;
         Data().INTRO_G = true;
         Helper()->bLobbyVisited = false;  // no walk-out: the places at once
-        lobby::Stage()->nNowB = 7;
+        records::Stage()->nNowB = 7;
         Intro* intro = Run();
         intro->MakeDungeonReal();
         StepSeconds(0.05f);
@@ -102,8 +104,8 @@ TEST_F(IntroTest, HeroPlacementByCostumeAndPet) {
 
 TEST_F(IntroTest, RefreshHeroRebuildsKnightWizardAndPetOnly) {
     Intro* intro = Return(7);
-    lobby::Knight()->nSelectKnight = 4;
-    lobby::Energy()->bHasP = true;
+    records::Knight()->nSelectKnight = 4;
+    records::Energy()->bHasP = true;
     const std::size_t dwarfs = Dwarfs(intro).size();
     intro->RefreshHero();
     StepSeconds(0.05f);
@@ -114,7 +116,7 @@ TEST_F(IntroTest, RefreshHeroRebuildsKnightWizardAndPetOnly) {
 }
 
 TEST_F(IntroTest, ReturnWalksThePartyOutOfThePortal) {
-    lobby::Energy()->bHasP = true;
+    records::Energy()->bHasP = true;
     Intro* intro = Return(21);
     engine::Node* knight = intro->getChildByTag(LOBBY_TAG_KNIGHT);
     engine::Node* wizard = intro->getChildByTag(LOBBY_TAG_WIZARD);
@@ -165,7 +167,7 @@ TEST_F(IntroTest, FloorStoryShowOffAndChatter) {
         Data().CHG = true;
         Data().STEvent = true;
         Data().INTRO_G = true;
-        lobby::Stage()->nNowB = row.floor;
+        records::Stage()->nNowB = row.floor;
         Helper()->bLobbyVisited = true;
         Intro* intro = Run();
         // The floor view again with a popup mark as the test wants it.
@@ -191,10 +193,10 @@ TEST_F(IntroTest, FloorStoryShowOffAndChatter) {
 }
 
 TEST_F(IntroTest, NewVersionGuideOnce) {
-    lobby::Energy()->version = 5;
+    records::Energy()->version = 5;
     Data().UPGRADE_G = 2;  // no after-battle guide over it
     Intro* intro = Return(9);
-    EXPECT_EQ(lobby::Energy()->version, 6);
+    EXPECT_EQ(records::Energy()->version, 6);
     EXPECT_TRUE(Helper()->bNewDungeon);
     EXPECT_EQ(BannerText(intro), "new_dungeon");
 
@@ -251,8 +253,8 @@ TEST_F(IntroTest, AfterBattleGuidesAndAdCadence) {
         Helper()->bRankGuide = false;
         Helper()->bReviewShowing = false;
         Helper()->bReviewAllowed = true;
-        lobby::Ad()->nAdCnt = row.adCnt;
-        lobby::Energy()->version = 6;
+        records::Ad()->nAdCnt = row.adCnt;
+        records::Energy()->version = 6;
         Intro* intro = Return(row.floor);
 
         const std::string banner = BannerText(intro);
@@ -264,7 +266,7 @@ TEST_F(IntroTest, AfterBattleGuidesAndAdCadence) {
                 << "fading in at once, or shown through a delay";
         }
         EXPECT_EQ(Count("InitFullAd"), row.fullAdInit ? 1 : 0);
-        EXPECT_EQ(lobby::Ad()->nAdCnt, row.adCntAfter);
+        EXPECT_EQ(records::Ad()->nAdCnt, row.adCntAfter);
         auto full = host().callsTo("ShowFullAd");
         if (*row.fullAd) {
             ASSERT_EQ(full.size(), 1u);

@@ -218,7 +218,7 @@ TEST_F(IntroPopupsTest, TheReviewTurnWaitsWhileAPopupIsUp) {
     OpenFloor(5);
     Helper()->bReviewAllowed = true;
     ASSERT_TRUE(lobby()->GoShowOff());
-    ::lobby::Ad()->nAdCnt = 2;  // this return is the review turn
+    ::records::Ad()->nAdCnt = 2;  // this return is the review turn
     lobby()->LobbyAdCadence();
     EXPECT_EQ(CountTagged(LOBBY_TAG_CHOICE_POPUP), 1);
     EXPECT_FALSE(Helper()->bReviewShowing);
@@ -228,7 +228,7 @@ TEST_F(IntroPopupsTest, TheReviewTurnWaitsWhileAPopupIsUp) {
     EXPECT_EQ(Tagged(LOBBY_TAG_CHOICE_POPUP), nullptr);
     EXPECT_FALSE(lobby()->bLobbyPopupOpen) << "no popup left: the lobby runs";
     EXPECT_TRUE(lobby()->isRunning());
-    ::lobby::Ad()->nAdCnt = 6;
+    ::records::Ad()->nAdCnt = 6;
     lobby()->LobbyAdCadence();
     EXPECT_TRUE(Helper()->bReviewShowing) << "the next review turn offers it";
     EXPECT_NE(Text("review"), nullptr);

@@ -9,6 +9,7 @@
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
 #include "progression/MainBtnLayer.h"
+#include "state/rules/RecordAccess.h"
 
 TEST_F(IntroTest, FirstEntryOpensTheRightScreenAfterThreeSecondsAndChecksTheClock) {
     enum Next { kTitle, kConsent, kNotice };
@@ -77,8 +78,8 @@ TEST_F(IntroTest, LogoAndCreditFadeInStayAndFadeOut) {
 TEST_F(IntroTest, LaunchSetUpMarksUnlocksAndUserId) {
     Data().strTempUserId = "1";
     Data().bMD = false;
-    lobby::Stage()->nNowB = 6;
-    auto* wizards = lobby::Wizard()->arMagicList.get();
+    records::Stage()->nNowB = 6;
+    auto* wizards = records::Wizard()->arMagicList.get();
     WizardItem* atFive = nullptr;
     WizardItem* atSix = nullptr;
     for (engine::RefObject* o : wizards->items()) {
@@ -129,7 +130,7 @@ TEST_F(IntroTest, FloorViewPortalLabelRankAndLayers) {
          {Row{999, true, "B999F", 13}, Row{1000, true, "B1000F", 8}, Row{5, false, "Start", 13}}) {
         SCOPED_TRACE(row.text);
         D()->reset();
-        lobby::Stage()->nNowB = row.floor;
+        records::Stage()->nNowB = row.floor;
         Data().INTRO_G = row.introDone;
         Helper()->bLobbyVisited = true;
         Intro* intro = Run();
@@ -180,7 +181,7 @@ TEST_F(IntroTest, EventPopupTurnOnReturnsAfterFloorForty) {
     D()->reset();
     Data().CHG = false;
     Data().STEvent = false;
-    lobby::Energy()->bFS = true;
+    records::Energy()->bFS = true;
     Return(45);
     EXPECT_FALSE(Data().STEvent);
 }
@@ -225,7 +226,7 @@ TEST_F(IntroTest, ClearMemoryEmptiesTheCachesThenSavesEveryRecord) {
     Intro* intro = Return(8);
     engine::SpriteFrameCache::instance().spriteFrameByName("Pet1.png");
     ASSERT_GT(engine::TextureCache::instance().count(), 0u);
-    lobby::Money()->nCoin = 4321;
+    records::Money()->nCoin = 4321;
     // One no preload asked for, held by a sprite on screen.
     engine::Sprite* odd = engine::Sprite::create("Cmd_bg.png");
     ASSERT_NE(odd, nullptr);

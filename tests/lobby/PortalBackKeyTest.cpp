@@ -6,6 +6,7 @@
 #include "IntroFixture.h"
 #include "platform/visuals/Menu.h"
 #include "progression/MainBtnLayer.h"
+#include "state/rules/RecordAccess.h"
 
 class PortalTest : public IntroTest {
   protected:
@@ -18,7 +19,7 @@ class PortalTest : public IntroTest {
 };
 
 TEST_F(PortalTest, DoubleTapWalksOnceAndSwitchesToTheBattleAfterTwoAndAHalfSeconds) {
-    lobby::Energy()->bHasP = true;
+    records::Energy()->bHasP = true;
     Intro* intro = Return(21);
     StepSeconds(1.0f);  // the party stands in its places
     engine::Scene* lobbyScene = Running();

@@ -5,6 +5,7 @@
 #include "platform/core/Json.h"
 #include "platform/scene/Layer.h"
 #include "services/CloudSaveBlob.h"
+#include "state/rules/RecordAccess.h"
 
 namespace servicestest {
 namespace {
@@ -95,15 +96,15 @@ TEST_F(CloudTest, UploadSendsNothingWhenAStoredRecordCannotBeRead) {
 
 TEST_F(CloudTest, OlderCopyReplacesEveryRecordAndOpensAFreshLobby) {
     Money().nCash = 5;
-    ServiceAccess::Stage()->nNowB = 3;
+    records::Stage()->nNowB = 3;
     Social()->SaveDataForCloud();
     std::string older = Uploaded();
 
     engine::WallClock::advance(1000);
     Money().nCash = 900;
     Money().SaveData();
-    ServiceAccess::Stage()->nNowB = 40;
-    ServiceAccess::Stage()->SaveData();
+    records::Stage()->nNowB = 40;
+    records::Stage()->SaveData();
     Social()->strScreenShotPath = "/tmp/old.jpg";
     Helper()->bLobbyVisited = true;
     engine::Director::getInstance()->runWithScene(engine::Scene::create());
@@ -113,7 +114,7 @@ TEST_F(CloudTest, OlderCopyReplacesEveryRecordAndOpensAFreshLobby) {
 
     // Every record adopted the older copy (forced), saved at the restore time.
     EXPECT_EQ(Money().nCash, 5);
-    EXPECT_EQ(ServiceAccess::Stage()->nNowB, 3);
+    EXPECT_EQ(records::Stage()->nNowB, 3);
     for (const char* key : kBlobOrder) {
         SCOPED_TRACE(key);
         engine::ObjectDict* stored = StoredDict(key);
@@ -240,8 +241,8 @@ TEST_F(CloudTest, CopyCheckedByValueBeforeAnythingIsReplaced) {
     engine::LogCapture::instance().clear();
     Download(with("Stage", "{\"nNowB\":7}"));
     EXPECT_FALSE(LogHas("CLOUD_SAVE not restored"));
-    EXPECT_EQ(ServiceAccess::Stage()->nNowB, 7);
-    EXPECT_FALSE(ServiceAccess::Stage()->bBuffB);
+    EXPECT_EQ(records::Stage()->nNowB, 7);
+    EXPECT_FALSE(records::Stage()->bBuffB);
 }
 
 }  // namespace
@@ -274,8 +275,8 @@ TEST_F(CloudTest, RestoredCopyIsRepairedAsALocalLoadRepairs) {
     EXPECT_EQ(Money().nCoin, 9007199254740992.0);
     EXPECT_EQ(Money().nCash, 0);
     EXPECT_EQ(Money().nKey, 0);
-    EXPECT_EQ(ServiceAccess::Stage()->nNowB, 7);
-    EXPECT_EQ(ServiceAccess::Stage()->nBuffB, 7);
+    EXPECT_EQ(records::Stage()->nNowB, 7);
+    EXPECT_EQ(records::Stage()->nBuffB, 7);
     EXPECT_EQ(Commons::GetIntFromDictionary("nNowLevel", StoredDict("Level")), 1);
     EXPECT_EQ(Commons::GetDoubleFromDictionary("nMaxMineG", StoredDict("GameHelper")), 100.0);
     EXPECT_EQ(Commons::GetDoubleFromDictionary("nMineG", StoredDict("GameHelper")), 50.0);

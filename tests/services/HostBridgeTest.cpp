@@ -9,6 +9,7 @@
 #include "platform/scene/Layer.h"
 #include "platform/visuals/RenderTexture.h"
 #include "progression/MainBtnLayer.h"
+#include "services/ServiceAccess.h"
 #include "services/ServiceSettings.h"
 
 namespace servicestest {
@@ -111,7 +112,7 @@ TEST_F(ServicesTest, AdFreeFlagGatesEveryAdButHideAndSetUp) {
 
     // With ads, the banner arguments follow the language.
     Energy()->bIapDouble = false;
-    ServiceAccess::Ad()->nKorAd = 7;
+    records::Ad()->nKorAd = 7;
     host().setAnswer("ShowBannerAd", std::nullopt);
     for (const auto& [language, args] : std::vector<std::pair<std::string, std::vector<std::string>>>{
              {"ko-KR", {"0", "7"}}, {"ko", {"0", "7"}}, {"en", {"1", "0"}}, {"kor", {"1", "0"}}}) {
@@ -141,13 +142,13 @@ TEST_F(ServicesTest, InitAdRunsOncePerSetUpAndStoresTheInstallCheck) {
 }
 
 TEST_F(ServicesTest, VideoAdTurnsFollowThePlayCount) {
-    ServiceAccess::Ad()->nVideo = 1;
+    records::Ad()->nVideo = 1;
     for (const auto& [count, expected] : std::vector<std::pair<int, bool>>{
              {0, true}, {5, true}, {8, true}, {12, true}, {4, false}, {6, false}, {10, false}}) {
         HelperData()->nGameCount = count;
         EXPECT_EQ(Ads()->IsVideoAdEnabel(), expected) << count;
     }
-    ServiceAccess::Ad()->nVideo = 0;
+    records::Ad()->nVideo = 0;
     HelperData()->nGameCount = 5;
     EXPECT_FALSE(Ads()->IsVideoAdEnabel());
 }
@@ -195,7 +196,7 @@ TEST_F(VideoPollTest, FinishedVideoGrantsTheStepOrClosesTheAttempt) {
         Helper()->bPopupOpen = true;
         layer_->bBuyBusy = true;
         layer_->bPanelOpen = true;
-        ServiceAccess::Ad()->bEqualReq = true;
+        records::Ad()->bEqualReq = true;
         host().clearCalls();
         Ads()->ShowVideoReward();
         EXPECT_EQ(ArgsOf("ShowVideoReward").front(), std::vector<std::string>{"1"});
@@ -356,7 +357,7 @@ TEST_F(ServicesTest, InvitesHandTheirTextToTheBridgeCountAndLog) {
 }
 
 TEST_F(ServicesTest, QuotaAndRewardTablesAnswerZeroOutsideTheServices) {
-    SocialData* data = ServiceAccess::Social();
+    SocialData* data = records::Social();
     data->nEmailInvite = 1;
     data->nKaKaoPost = 2;
     EXPECT_TRUE(Social()->isDoneTodayQuota(DIST_INVITE, SOCIAL_EMAIL));

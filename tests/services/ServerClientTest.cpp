@@ -10,7 +10,9 @@
 #include "ServicesFixture.h"
 #include "platform/core/Json.h"
 #include "platform/net/HttpTransport.h"
+#include "services/ServiceAccess.h"
 #include "services/ServiceSettings.h"
+#include "state/rules/RecordAccess.h"
 
 namespace servicestest {
 namespace {
@@ -41,7 +43,7 @@ class ServerTest : public ServicesTest {
 TEST_F(ServerTest, BothRequestsAreFormsWithEncodedValuesAndTheirTags) {
     Money().nCash = 42;
     Money().nCoin = 1234567;
-    ServiceAccess::Stage()->nNowB = 17;
+    records::Stage()->nNowB = 17;
     Helper()->bServerTimeOk = true;
 
     Helper()->GetCurrentServerTime();
@@ -233,20 +235,20 @@ TEST_F(ServerTest, SettingRepliesSetOnlyWhatTheyOwn) {
         ServerControl::CreateInstance()->onHttpRequestCompleted(nullptr, response);
         response->release();
     };
-    ServiceAccess::Ad()->bEqualReq = false;
+    records::Ad()->bEqualReq = false;
     reply("SettingAD",
           "<greywhisk><items><item><video>1</video></item><item><video>0</video></item></items></greywhisk>");
-    EXPECT_TRUE(ServiceAccess::Ad()->bEqualReq);
+    EXPECT_TRUE(records::Ad()->bEqualReq);
     reply("SettingAD", "<greywhisk><items><item><video>1</video></item></items></greywhisk>");
-    EXPECT_FALSE(ServiceAccess::Ad()->bEqualReq);
+    EXPECT_FALSE(records::Ad()->bEqualReq);
     reply("SettingAD", "<greywhisk><items>");
-    EXPECT_FALSE(ServiceAccess::Ad()->bEqualReq);
+    EXPECT_FALSE(records::Ad()->bEqualReq);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "Can't load xml data");
 
-    ServiceAccess::Stage()->nNowB = 20;
+    records::Stage()->nNowB = 20;
     reply("IndieGo", "ok success");
-    EXPECT_TRUE(ServiceAccess::Social()->b20I);
+    EXPECT_TRUE(records::Social()->b20I);
 }
 
 // A real HTTP server on 127.0.0.1 answering the clock check.
@@ -293,13 +295,13 @@ namespace {
 TEST_F(ServerTest, XmlReplyThatDoesNotParseAppliesNoItem) {
     engine::HttpRequest* request = engine::HttpRequest::create();
     request->setTag(SERVER_TAG_SETTING_AD);
-    ServiceAccess::Ad()->bEqualReq = true;
+    records::Ad()->bEqualReq = true;
     const std::string body = "<greywhisk><items><item><video>1</video></item><item><video>0</vid";
     engine::RefPtr<engine::HttpResponse> response(
         new engine::HttpResponse(request, true, 200, std::vector<char>(body.begin(), body.end()), ""));
     response->release();
     ServerControl::CreateInstance()->onHttpRequestCompleted(nullptr, response.get());
-    EXPECT_TRUE(ServiceAccess::Ad()->bEqualReq) << "the first item must not be applied";
+    EXPECT_TRUE(records::Ad()->bEqualReq) << "the first item must not be applied";
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "Can't load xml data");
 }

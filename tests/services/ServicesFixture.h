@@ -25,6 +25,7 @@
 #include "state/GameApp.h"
 #include "state/GameHelper.h"
 #include "state/records/Records.h"
+#include "state/rules/RecordAccess.h"
 #include "support/FakeHost.h"
 #include "support/GameFixture.h"
 
@@ -75,9 +76,9 @@ class ServicesTest : public testsupport::GameFixture {
         return out;
     }
 
-    static GameHelper* Helper() { return ServiceAccess::Helper(); }
-    static GameHelperData* HelperData() { return ServiceAccess::HelperData(); }
-    static EnergyData* Energy() { return ServiceAccess::Energy(); }
+    static GameHelper* Helper() { return records::Helper(); }
+    static GameHelperData* HelperData() { return records::HelperData(); }
+    static EnergyData* Energy() { return records::Energy(); }
     static SocialManager* Social() { return SocialManager::CreateInstance(); }
     static AdManager* Ads() { return AdManager::CreateInstance(); }
 

@@ -12,6 +12,7 @@
 #include "platform/core/FileUtils.h"
 #include "platform/scene/Layer.h"
 #include "progression/MainBtnLayer.h"
+#include "services/ServiceAccess.h"
 #include "services/SocialManager.h"
 #include "state/GameApp.h"
 #include "state/GameHelper.h"
@@ -187,7 +188,7 @@ TEST_F(GameAppTest, DailyResetOfTheShareCounters) {
 
         GameApp::InitMangerAll();
 
-        SocialData* social = SocialManager::CreateInstance()->pSocialData;
+        SocialData* social = records::Social();
         EXPECT_EQ(social->nNowDateMMdd, c.dayAfter);
         for (const char* k : kCounters)
             EXPECT_EQ(Commons::GetIntFromDictionary(k, StoredDict("Social")), c.reset ? 0 : 4) << k;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "VisualsFixture.h"
 #include "platform/visuals/Label.h"
@@ -179,6 +181,123 @@ TEST_F(RenderTest, CallsUnderAnOpaqueBackdropAreSkippedWithoutChangingThePicture
         EXPECT_TRUE(visit.image().rgba == each.image().rgba) << c.x << " " << c.scale << " " << c.rotation;
         top->removeFromParent();
     }
+}
+
+// Backdrops that cover the calls before them only in part: within each band
+// the covered part is skipped; the picture is the one drawn call by call,
+// whatever the number of threads.
+TEST_F(RenderTest, CallsPartlyUnderOpaqueBackdropsAreCutWithoutChangingThePicture) {
+    auto solid = [](std::uint8_t red) {
+        std::vector<std::uint8_t> px(16 * 16 * 4, 255);
+        for (std::size_t i = 0; i < px.size(); i += 4) px[i] = red;
+        return Texture2D::create(16, 16, std::move(px), "solid");
+    };
+    scene->addChild(LayerColor::create(Color4B(30, 40, 70, 255), 100, 80));
+    for (int i = 0; i < 12; ++i) {
+        Sprite* s = Sprite::createWithTexture(QuarterTexture());
+        s->setPosition(Vec2(6.0f + 8.5f * static_cast<float>(i), 8.0f + 6.0f * static_cast<float>(i)));
+        s->setScale(1.0f + 0.25f * static_cast<float>(i % 4));
+        s->setRotation(static_cast<float>(i % 3) * 20);
+        scene->addChild(s, 0);
+    }
+    // The top half, the left third, a block in the middle (each drawn after
+    // the sprites, the middle one between two of them) and a fractional
+    // place.
+    Sprite* top = Sprite::createWithTexture(solid(90));
+    top->setAnchorPoint(Vec2(0, 0));
+    top->setPosition(Vec2(0, 40.3f));
+    top->setScale(100.0f / 16, 40.0f / 16);
+    scene->addChild(top, 1);
+    Sprite* left = Sprite::createWithTexture(solid(160));
+    left->setAnchorPoint(Vec2(0, 0));
+    left->setPosition(Vec2(-0.4f, 0));
+    left->setScale(33.3f / 16, 80.0f / 16);
+    scene->addChild(left, 2);
+    Sprite* middle = Sprite::createWithTexture(solid(220));
+    middle->setPosition(Vec2(60.2f, 30.7f));
+    middle->setScale(1.7f);
+    scene->addChild(middle, 0);
+    std::vector<std::uint8_t> first;
+    for (int threads : {1, 4}) {
+        SoftwareRenderer visit(200, 160, 2), each(200, 160, 2);
+        visit.setThreadCount(threads);
+        visit.render(scene);
+        std::function<void(Node*, const AffineTransform&)> draw = [&](Node* n,
+                                                                      const AffineTransform& parent) {
+            if (!n->isVisible()) return;
+            AffineTransform m = parent.concat(n->nodeToParentTransform());
+            const std::vector<Node*> kids = n->getChildren();
+            std::size_t i = 0;
+            for (; i < kids.size() && kids[i]->getZOrder() < 0; ++i) draw(kids[i], m);
+            n->draw(each, m);
+            for (; i < kids.size(); ++i) draw(kids[i], m);
+        };
+        draw(scene, AffineTransform::Identity());
+        EXPECT_TRUE(visit.image().rgba == each.image().rgba) << threads << " threads";
+    }
+}
+
+// An image's transparent margins (found when its texture is made) are not
+// sampled: drawn in every way, it paints what the whole image paints.
+TEST_F(RenderTest, TransparentMarginsAreSkippedWithoutChangingThePicture) {
+    // 40 x 30 texels, content only in [9, 31) x [7, 20): half-transparent
+    // edges, opaque inside.
+    std::vector<std::uint8_t> px(40 * 30 * 4, 0);
+    for (int y = 7; y < 20; ++y)
+        for (int x = 9; x < 31; ++x) {
+            std::uint8_t* p = &px[(y * 40 + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x * 6);
+            p[1] = static_cast<std::uint8_t>(y * 9);
+            p[2] = 140;
+            p[3] = (x == 9 || x == 30 || y == 7 || y == 19) ? 100 : 255;
+        }
+    Texture2D* tex = Texture2D::create(40, 30, px, "margins");
+    ASSERT_EQ(tex->alphaBox().x0, 9);
+    ASSERT_EQ(tex->alphaBox().y0, 7);
+    ASSERT_EQ(tex->alphaBox().x1, 31);
+    ASSERT_EQ(tex->alphaBox().y1, 20);
+    const PixelView whole{tex->pixels().data(), 40, 30, false};
+    PixelView trimmed = whole;
+    trimmed.boxX0 = 9, trimmed.boxY0 = 7, trimmed.boxX1 = 31, trimmed.boxY1 = 20;
+    struct Case {
+        float scale, rotation;
+        bool flipX, flipY;
+        Color4B tint;
+        BlendMode blend;
+        Rect src;
+    };
+    const Color4B white(255, 255, 255, 255);
+    const Case cases[] = {
+        {1, 0, false, false, white, BlendMode::Normal, Rect(0, 0, 40, 30)},
+        {0.7f, 0, true, false, white, BlendMode::Normal, Rect(0, 0, 40, 30)},
+        {1.37f, 0, false, true, Color4B(255, 255, 255, 150), BlendMode::Normal, Rect(0, 0, 40, 30)},
+        {2.1f, 0, true, true, Color4B(200, 120, 255, 255), BlendMode::Normal, Rect(0, 0, 40, 30)},
+        {1.2f, 0, false, false, Color4B(255, 200, 100, 180), BlendMode::Additive, Rect(0, 0, 40, 30)},
+        {1, 33, false, false, white, BlendMode::Normal, Rect(0, 0, 40, 30)},
+        {0.93f, 0, false, false, white, BlendMode::Normal, Rect(12.5f, 3, 25, 14.5f)},  // a frame inside
+        {3.3f, 0, true, false, white, BlendMode::Normal, Rect(20, 15, 20, 15)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " " << c.rotation << " " << c.flipX << c.flipY);
+        SoftwareRenderer a(120, 90, 1), b(120, 90, 1);
+        a.clear(Color4B(20, 30, 40, 255));
+        b.clear(Color4B(20, 30, 40, 255));
+        AffineTransform m = AffineTransform::Identity();
+        m.a = m.d = c.scale;
+        if (c.rotation != 0) {
+            float rad = c.rotation * 3.14159265f / 180;
+            m.a = std::cos(rad) * c.scale, m.b = -std::sin(rad) * c.scale;
+            m.c = std::sin(rad) * c.scale, m.d = std::cos(rad) * c.scale;
+        }
+        m.tx = 13.3f, m.ty = 9.7f;
+        const Rect dst(0, 0, c.src.size.width, c.src.size.height);
+        a.drawImage(m, dst, whole, c.src, c.tint, c.flipX, c.flipY, c.blend);
+        b.drawImage(m, dst, trimmed, c.src, c.tint, c.flipX, c.flipY, c.blend);
+        EXPECT_TRUE(a.image().rgba == b.image().rgba);
+    }
+    // An image with nothing visible: an empty box, nothing drawn.
+    std::vector<std::uint8_t> clear(8 * 8 * 4, 0);
+    EXPECT_TRUE(Texture2D::create(8, 8, std::move(clear), "clear")->alphaBox().empty());
 }
 
 TEST_F(RenderTest, ClippingHidesWhatLiesOutsideTheScrollView) {
