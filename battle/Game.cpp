@@ -44,7 +44,7 @@ bool Game::SetUpBattle() {
     // A new scene: what the lobby alone showed may go; what this one shows is
     // asked for again (most of it decoded during the walk).
     engine::TextureCache::instance().beginScene();
-    PreloadBattle(battle::Floor());
+    PreloadBattle(records::Floor());
 
     GameHelper* helper = battle::Helper();
     GameHelperData* helperData = battle::HelperData();
