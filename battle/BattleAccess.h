@@ -1,7 +1,7 @@
 #pragma once
-// The records and managers the battle reads (the records through
-// RecordAccess.h: made on first use, so that a battle opened before the
-// launch set-up still finds one).
+// The managers and rules the battle reads; the records themselves through
+// their accessors (records::, made and loaded on first use, so that a battle
+// opened before the launch set-up still finds one).
 
 #include <string>
 
@@ -19,15 +19,10 @@
 
 namespace battle {
 
-using records::Energy;
-using records::Money;
-using records::Stage;
 inline StageManager* Stages() {
     records::Stage();
     return StageManager::CreateInstance();
 }
-using gameshared::Helper;
-using gameshared::HelperData;
 inline HeroManager* Heroes() {
     records::Hero();
     return HeroManager::CreateInstance();
@@ -47,7 +42,7 @@ inline int World(int floor) {
 }
 using gameshared::SoundOn;
 inline bool FastMode() {
-    return Energy()->bIsDouble;
+    return records::Energy()->bIsDouble;
 }
 
 }  // namespace battle

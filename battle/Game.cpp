@@ -46,8 +46,8 @@ bool Game::SetUpBattle() {
     engine::TextureCache::instance().beginScene();
     PreloadBattle(records::Floor());
 
-    GameHelper* helper = battle::Helper();
-    GameHelperData* helperData = battle::HelperData();
+    GameHelper* helper = records::Helper();
+    GameHelperData* helperData = records::HelperData();
 
     if (helperData->bSound) {
         engine::AudioEngine::instance().playBackgroundMusic(
@@ -168,12 +168,12 @@ void Game::CreateTopLayer() {
     top->setAnchorPoint(engine::Vec2(0, 0));
     top->setPosition(0, 664);
     addChild(top, 5);
-    battle::Helper()->pTopLayer = top;
+    records::Helper()->pTopLayer = top;
 }
 
 void Game::CreateStoryLayer() {
     pStoryLayer = StoryLayer::create();
-    battle::Helper()->pStoryLayer = pStoryLayer;
+    records::Helper()->pStoryLayer = pStoryLayer;
     if (!pStoryLayer) return;
     pStoryLayer->setAnchorPoint(engine::Vec2(0, 0));
     pStoryLayer->setPosition(0, 0);
@@ -186,7 +186,7 @@ void Game::CreateMainBtnLayer() {
     layer->setAnchorPoint(engine::Vec2(0, 0));
     layer->setPosition(0, 0);
     addChild(layer, 10, kTagMainBtnLayer);
-    battle::Helper()->pMainBtnLayer = layer;
+    records::Helper()->pMainBtnLayer = layer;
 }
 
 void Game::SetScheduler() {
@@ -243,7 +243,7 @@ bool Game::IsZmobieHere() {
 }
 
 void Game::UpdateCounter() {
-    TopLayer* top = battle::Helper()->pTopLayer;
+    TopLayer* top = records::Helper()->pTopLayer;
     if (!top) return;
     top->UpdateCoin();
     top->UpdateCash();
@@ -254,7 +254,7 @@ void Game::MUpdateDia(float) {
 }
 
 void Game::GodAttack() {
-    GameHelper::CreateInstance();
+    records::Helper();
 }
 
 void Game::OnTouchesBegan(const std::vector<engine::Touch*>&) {
@@ -304,7 +304,7 @@ void Game::ObjctMoveFinished(engine::Node* node) {
 void Game::LeaveBattle() {
     // The shared pointers are dropped only while they still name this
     // battle's overlays (the next scene sets its own before this one leaves).
-    GameHelper* helper = battle::Helper();
+    GameHelper* helper = records::Helper();
     auto mine = [this](engine::Node* n) { return n && n->getParent() == this; };
     if (mine(helper->pTopLayer)) helper->pTopLayer = nullptr;
     if (mine(helper->pStoryLayer)) helper->pStoryLayer = nullptr;

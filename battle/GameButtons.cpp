@@ -21,6 +21,7 @@
 #include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
+#include "state/rules/RecordAccess.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ const LongAttack& LongAttackOf(int form) {
 
 // The first use of a button: its mark, the guide count and the pausing guide.
 void FirstUseGuide(Game* g, bool GameHelperData::*mark, const char* key, int seconds) {
-    GameHelperData* d = fight::HelperData();
+    GameHelperData* d = records::HelperData();
     if (!d || d->*mark) return;
     d->*mark = true;
     if (mark == &GameHelperData::S_ATK_G) d->MX = true;
@@ -199,7 +200,7 @@ void Game::CreateBattleBtn() {
     menu->addChild(healBtn);
     menu->addChild(magicBtn);
 
-    EnergyData* energy = fight::Energy();
+    EnergyData* energy = records::Energy();
     if (energy && energy->bHasMana) {
         engine::MenuItem* mana = Button("mana_btn.png", "mana_btn_t.png", this, &Game::ManaRecoverCallBack);
         mana->setPosition(
@@ -220,7 +221,7 @@ void Game::CreateBattleBtn() {
 void Game::EnableBtn(float) {
     for (engine::MenuItem* b : {pShortAtkBtn, pLongAtkBtn, pHealBtn, pMagicBtn})
         if (b) b->setEnabled(true);
-    GameHelperData* d = fight::HelperData();
+    GameHelperData* d = records::HelperData();
     if (d && d->nBF <= 100 && records::Floor() >= d->nBF) {
         SocialManager::CreateInstance()->AchievementsClear(Commons::IntToString(d->nBFcnt));
         d->nBF = engine::SaturatingAdd(d->nBF, 10);
@@ -264,7 +265,7 @@ void Game::ShortATKCallBack(engine::RefObject*) {
         pKnight->stopAllActions();
         HeroSetDefaultLocation();
         engine::Animation* ani = engine::Animation::create();
-        GameHelper::CreateInstance()->KnightAniShortAtk(ani);
+        records::Helper()->KnightAniShortAtk(ani);
         ani->setDelayPerUnit(0.125f);
         pKnight->runAction(engine::RepeatForever::create(engine::Animate::create(ani)));
         pKnight->runAction(engine::Sequence::create({engine::MoveBy::create(0.3f, engine::Vec2(5, 10)),
@@ -397,7 +398,7 @@ void Game::AttackCallBack(engine::RefObject*) {
     fight::PlaySound("fireball.mp3");
     if (pWizard) {
         engine::Animation* cast = engine::Animation::create();
-        GameHelper::CreateInstance()->WizardAniHeal(cast);
+        records::Helper()->WizardAniHeal(cast);
         cast->setDelayPerUnit(0.2f);
         pWizard->runAction(engine::RepeatForever::create(engine::Animate::create(cast)));
     }

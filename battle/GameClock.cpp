@@ -10,6 +10,7 @@
 #include "platform/core/Values.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Sprite.h"
+#include "state/GameHelper.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ void MakeWalkingBig(Game* game, UndeadItem* item, int pattern) {
 void Game::GameControll(float) {
     if (bBattleOver || bPause) return;
     UpdateCounter();
-    GameHelper* helper = battle::Helper();
+    GameHelper* helper = records::Helper();
     if (helper->bMiniMan || helper->bMiniWoMan) {
         pLogic->nTick += 1;
         return;

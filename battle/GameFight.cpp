@@ -44,9 +44,7 @@ int WizardForm() {
 }
 
 void PlaySoundFull(const std::string& file) {
-    if (!SoundOn()) return;
-    engine::AudioEngine::instance().setEffectsVolume(1.0f);
-    engine::AudioEngine::instance().playEffect(file);
+    gameshared::PlayEffectFull(file);
 }
 
 int R0(int n) {

@@ -25,13 +25,6 @@ class ParticleSystem;
 
 namespace fight {
 
-// The saved records (RecordAccess.h: loaded on first use; the helper's
-// record nullptr while the game helper has none).
-using gameshared::HelperData;
-using records::Energy;
-using records::Money;
-using records::Stage;
-
 // KnightData "nSelectKnight" as stored, and as a form 1..8 (1 outside).
 using records::KnightForm;
 using records::KnightFormStored;

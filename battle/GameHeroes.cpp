@@ -20,6 +20,7 @@
 #include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
 #include "state/records/GameHelperData.h"
+#include "state/rules/RecordAccess.h"
 
 namespace {
 
@@ -34,12 +35,12 @@ std::string WizardWalkFrame(int n) {
 }
 
 bool DoubleSpeed() {
-    EnergyData* e = fight::Energy();
+    EnergyData* e = records::Energy();
     return e && e->bIsDouble;
 }
 
 bool FirstBattle() {
-    GameHelperData* d = fight::HelperData();
+    GameHelperData* d = records::HelperData();
     return !d || !d->BATTLE_S_G;
 }
 
@@ -91,7 +92,7 @@ void Game::MakeHero() {
     pWizard = AddSprite(this, WizardWalkFrame(1), 6);
     HeroinWalk();
 
-    EnergyData* energy = fight::Energy();
+    EnergyData* energy = records::Energy();
     if (energy && energy->bHasP) {
         pPet = AddSprite(this, "Pet1.png", 6);
         pPet->runAction(Loop({"Pet1.png", "Pet2.png"}, 0.3f));
@@ -136,7 +137,7 @@ void Game::MakeHero() {
         scheduleOnce(&Game::EnableBtn, 2.0f);
     }
 
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     if (helper->bNewDungeon) {
         FieldGuide(false, true, fight::Text("new_dungeon"), 3);
         helper->bNewDungeon = false;
@@ -170,7 +171,7 @@ void Game::MakeMiniManHero() {
         {engine::FadeIn::create(0.1f), engine::DelayTime::create(0.2f), engine::FadeOut::create(0.1f)})));
     pStunMark->setVisible(false);
 
-    GameHelperData* d = fight::HelperData();
+    GameHelperData* d = records::HelperData();
     int best = d ? d->Ms : 0;
     // A negative best resets; one above the display range is kept (it is a
     // real score and would be lost with the next save).
@@ -216,7 +217,7 @@ void Game::MakeMiniWoManHero() {
 
     FieldGuide(false, false, "Jump! Jump! Jump!", 1);
     engine::Animation* walk = engine::Animation::create();
-    GameHelper::CreateInstance()->WizardAniWalk(walk);
+    records::Helper()->WizardAniWalk(walk);
     walk->setDelayPerUnit(0.2f);
     pWizard->runAction(engine::RepeatForever::create(engine::Animate::create(walk)));
 }
@@ -239,7 +240,7 @@ void Game::HeroinWalk() {
     if (!pWizard) return;
     pWizard->stopAllActions();
     engine::Animation* walk = engine::Animation::create();
-    GameHelper::CreateInstance()->WizardAniWalk(walk);
+    records::Helper()->WizardAniWalk(walk);
     walk->setDelayPerUnit(DoubleSpeed() ? 0.15f : 0.2f);
     pWizard->runAction(engine::RepeatForever::create(engine::Animate::create(walk)));
 }
@@ -248,7 +249,7 @@ void Game::HealAction() {
     if (!pWizard) return;
     pWizard->stopAllActions();
     engine::Animation* heal = engine::Animation::create();
-    GameHelper::CreateInstance()->WizardAniHeal(heal);
+    records::Helper()->WizardAniHeal(heal);
     heal->setDelayPerUnit(0.2f);
     pWizard->runAction(engine::RepeatForever::create(engine::Animate::create(heal)));
 }

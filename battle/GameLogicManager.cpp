@@ -5,6 +5,7 @@
 
 #include "battle/BattleAccess.h"
 #include "state/Commons.h"
+#include "state/GameHelper.h"
 
 GameLogicManager* GameLogicManager::pGameLogicManagerInstance_ = nullptr;
 
@@ -141,7 +142,7 @@ int GameLogicManager::GetHPFromLevel(int kind, int level) {
             hp = 0;
             break;
     }
-    const int adjust = battle::HelperData()->AU_HP;
+    const int adjust = records::HelperData()->AU_HP;
     if (adjust > 0) hp += adjust;
     return ClampToInt(hp);
 }
@@ -176,7 +177,7 @@ int GameLogicManager::GetATKFromLevel(int kind, int level) {
             atk = 0;
             break;
     }
-    const int adjust = battle::HelperData()->AU_ATK;
+    const int adjust = records::HelperData()->AU_ATK;
     if (adjust > 0) atk += adjust;
     return ClampToInt(atk);
 }

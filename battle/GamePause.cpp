@@ -26,6 +26,7 @@
 #include "state/records/HeroData.h"
 #include "state/rules/HeroManager.h"
 #include "state/rules/MoneyManager.h"
+#include "state/rules/RecordAccess.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ void Game::GamePause() {
 }
 
 void Game::OnBackKey() {
-    GameHelper* helper = battle::Helper();
+    GameHelper* helper = records::Helper();
     if (helper->bPausePanelOpen) {
         if (pStoryLayer) pStoryLayer->PauseRight(nullptr);
         return;
@@ -201,7 +202,7 @@ void Game::ShowPopup(const std::string& text) {
     dim->setPosition(197 - dim->getContentSize().width / 2, 350 - dim->getContentSize().height / 2);
     addChild(dim, 11, kTagNoticeDim);
 
-    GameHelper* helper = battle::Helper();
+    GameHelper* helper = records::Helper();
     engine::Sprite* panel =
         helper->GetPopUp1BtnSprite(portrait, Commons::GetStringFromKey("notice", "notice"), text, ok);
     if (panel) {
@@ -213,7 +214,7 @@ void Game::ShowPopup(const std::string& text) {
 }
 
 void Game::PopupClose(engine::RefObject*) {
-    battle::Helper()->bPopupOpen = false;
+    records::Helper()->bPopupOpen = false;
     Click();
     removeChildByTag(kTagNoticePopup);
     removeChildByTag(kTagNoticeDim);
@@ -250,7 +251,7 @@ engine::MenuItemImage* Button(Game* game, const std::string& normal, const std::
 }  // namespace
 
 void Game::AndroidGamePopup() {
-    GameHelper* helper = battle::Helper();
+    GameHelper* helper = records::Helper();
     removeChildByTag(kTagNoticePopup);
     engine::Sprite* icon = Commons::CreateSprite("google_play.png");
     icon->setScale(0.5f);
@@ -280,22 +281,22 @@ void Game::AndroidGamePopup() {
 }
 
 void Game::AndroidGameClose(engine::RefObject*) {
-    battle::Helper()->bPopupOpen = false;
+    records::Helper()->bPopupOpen = false;
     Click();
     removeChildByTag(kTagNoticePopup);
     removeChildByTag(kTagNoticeDim);
 }
 
 void Game::GoAchieve(engine::RefObject*) {
-    battle::Helper()->bServicesOpen = true;
+    records::Helper()->bServicesOpen = true;
     SocialManager::CreateInstance()->ShowAchievements();
     AndroidGameClose(nullptr);
 }
 
 void Game::GoRank(engine::RefObject*) {
-    battle::Helper()->bServicesOpen = true;
+    records::Helper()->bServicesOpen = true;
     SocialManager* social = SocialManager::CreateInstance();
-    social->RecordScore(Commons::FormatText("%.0f", battle::Money()->nCoin), "G");
+    social->RecordScore(Commons::FormatText("%.0f", records::Money()->nCoin), "G");
     social->ShowLeaderboard();
     AndroidGameClose(nullptr);
 }
@@ -319,14 +320,14 @@ void Game::AndroidGameClosePopup() {
     engine::MenuItemImage* cancel =
         Button(this, "Yellow_Btn.png", "Yellow_Btn_t.png", &Game::AndroidGameClose2);
     CentredLabel(cancel, Commons::GetStringFromKey("cancel", "cancel"), 20, engine::Color3B(100, 50, 10));
-    engine::Sprite* panel = battle::Helper()->GetPopUp2BtnSprite2(
+    engine::Sprite* panel = records::Helper()->GetPopUp2BtnSprite2(
         portrait, Commons::GetStringFromKey("notice", "notice"),
         Commons::GetStringFromKey("game_over_q", "game_over_q"), quit, cancel);
     if (!panel) return;
     panel->setAnchorPoint(engine::Vec2(0, 0));
     panel->setPosition(197 - panel->getContentSize().width / 2, 350 - panel->getContentSize().height / 2);
     addChild(panel, 11, kTagTalkBlocker);
-    battle::Helper()->bPopupOpen = true;
+    records::Helper()->bPopupOpen = true;
 }
 
 void Game::GoFinishClose(engine::RefObject*) {
@@ -334,7 +335,7 @@ void Game::GoFinishClose(engine::RefObject*) {
 }
 
 void Game::AndroidGameClose2(engine::RefObject*) {
-    GameHelper* helper = battle::Helper();
+    GameHelper* helper = records::Helper();
     helper->bPopupOpen = false;
     helper->bPausePanelOpen = false;
     Click();
@@ -347,7 +348,7 @@ void Game::GoClosePopup(engine::RefObject*) {
 }
 
 void Game::GameResume(engine::RefObject*) {
-    battle::Helper()->bPopupOpen = false;
+    records::Helper()->bPopupOpen = false;
     Click();
     if (engine::Node* popup = PopupAt100(this)) popup->removeFromParentAndCleanup(true);
 }
@@ -361,18 +362,18 @@ void Game::PauseCheck(float) {
 }
 
 void Game::GoMain(engine::RefObject*) {
-    battle::Money()->SaveData();
-    battle::Helper()->bLobbyVisited = true;
-    battle::Helper()->bInBattle = false;
+    records::Money()->SaveData();
+    records::Helper()->bLobbyVisited = true;
+    records::Helper()->bInBattle = false;
     ToLobby();
 }
 
 void Game::GoReview(engine::RefObject* sender) {
     // The store page: the same setting as the pause panel's review button.
     Commons::OpenURL(StoreLinks::OwnStorePage());
-    GameHelper* helper = battle::Helper();
+    GameHelper* helper = records::Helper();
     helper->bReviewShowing = false;
-    battle::HelperData()->bReview = true;
+    records::HelperData()->bReview = true;
     helper->bPopupOpen = false;
     Click();
     if (auto* node = dynamic_cast<engine::Node*>(sender)) node->removeChildByTag(30);

@@ -25,6 +25,7 @@
 #include "state/GameHelper.h"
 #include "state/records/HeroData.h"
 #include "state/rules/HeroManager.h"
+#include "state/rules/RecordAccess.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ void FlashTwice(engine::Sprite* flash) {
 }
 
 void FlightSound() {
-    if (!battle::SoundOn()) return;
-    engine::AudioEngine::instance().setEffectsVolume(1.0f);
-    engine::AudioEngine::instance().playEffect("change_flight.wav");
+    gameshared::PlayEffectFull("change_flight.wav");
 }
 
 void PortalBurst(Game* game, engine::Node* portal) {
@@ -103,7 +102,7 @@ void Game::GameClear() {
     engine::Sprite* portal = MakePortal(this, engine::Vec2(0, 315), 4);
     portal->setPositionX(394 - portal->getContentSize().width);
 
-    if (battle::HelperData()->CLEAR_G) {
+    if (records::HelperData()->CLEAR_G) {
         portal->runAction(engine::Sequence::create(
             {engine::FadeIn::create(1.0f), engine::DelayTime::create(3.0f),
              engine::CallFuncN::create([this](engine::Node* n) { GoBackMain(n); })}));
@@ -112,7 +111,7 @@ void Game::GameClear() {
         scheduleOnce(&Game::BattleEndStory1, 2.0f);
     }
 
-    const std::string worker = battle::Energy()->bDDworf ? "G_WWorker" : "WWorker";
+    const std::string worker = records::Energy()->bDDworf ? "G_WWorker" : "WWorker";
     engine::Sprite* dwarf = Commons::CreateSprite(worker + "_1_1.png");
     dwarf->setAnchorPoint(engine::Vec2(0, 0));
     dwarf->setPosition(
@@ -152,7 +151,7 @@ void Game::GoBackMain(engine::Node*) {
     const float knightY = pKnight ? pKnight->getPositionY() : 328;
     if (pKnight) walkOut(pKnight, knightY, 30);
     if (pWizard) walkOut(pWizard, knightY, 30);
-    if (pPet && battle::Energy()->bHasP) walkOut(pPet, pPet->getPositionY(), -110);
+    if (pPet && records::Energy()->bHasP) walkOut(pPet, pPet->getPositionY(), -110);
     if (bNoWizardBtn) Achieve("23");
     if (bNoKnightBtn) Achieve("24");
     scheduleOnce(&Game::GoBack, 2.0f);
@@ -160,7 +159,7 @@ void Game::GoBackMain(engine::Node*) {
 
 void Game::GoBack(float) {
     StopBg(nullptr);
-    StageData* stage = battle::Stage();
+    StageData* stage = records::Stage();
     if (stage->bBuffB && stage->nNowB == engine::SaturatingAdd(stage->nBuffB, 9)) stage->bBuffB = false;
     stage->nNowB = engine::SaturatingAdd(stage->nNowB, 1);
     SocialManager* social = SocialManager::CreateInstance();
@@ -168,10 +167,10 @@ void Game::GoBack(float) {
     if (stage->nNowB == 101 || stage->nNowB == 102) social->CheckB100IndieGo();
     if (pLogic) pLogic->bNewWorker = true;
     stage->SaveData();
-    GameHelper* helper = battle::Helper();
+    GameHelper* helper = records::Helper();
     helper->bLobbyVisited = true;
     helper->bInBattle = false;
-    battle::Money()->SaveData();
+    records::Money()->SaveData();
     social->RecordScore(Commons::FormatText("%d", stage->nNowB), "D");
     ToLobby();
 }
@@ -188,7 +187,7 @@ void Game::MakeKey(const engine::Vec2& point) {
         {engine::FadeIn::create(1.0f), engine::DelayTime::create(0.2f),
          engine::Spawn::create({engine::ScaleTo::create(1.0f, 0.1f), engine::MoveTo::create(1.0f, target)}),
          engine::FadeOut::create(0.5f)}));
-    battle::Money()->nKey = engine::SaturatingAdd(battle::Money()->nKey, 1);
+    records::Money()->nKey = engine::SaturatingAdd(records::Money()->nKey, 1);
 }
 
 void Game::UndeadRealBossFinished(engine::Node* node) {
@@ -198,7 +197,7 @@ void Game::UndeadRealBossFinished(engine::Node* node) {
     }
     GameLogicManager* logic = GameLogicManager::CreateInstance();
     HeroManager* heroes = battle::Heroes();
-    GameHelperData* data = battle::HelperData();
+    GameHelperData* data = records::HelperData();
     const int level = logic->GetMinLevel() + 1;
 
     const int t = heroes->GetHeroDataForAdjust(HERO_DATA_M_ATK);
@@ -227,7 +226,7 @@ void Game::UndeadRealBossFinished(engine::Node* node) {
 }
 
 void Game::BackBack(bool fromPause) {
-    GameHelper* helper = battle::Helper();
+    GameHelper* helper = records::Helper();
     if (helper->bMiniMan || helper->bMiniWoMan) {
         GameOverMake();
         return;
@@ -237,7 +236,7 @@ void Game::BackBack(bool fromPause) {
     bExitStarted = true;
     PreloadLobby();
 
-    GameHelperData* data = battle::HelperData();
+    GameHelperData* data = records::HelperData();
     if (fromPause && !data->bLDF) {
         data->bLDF = true;
         FieldGuide(false, true, Commons::GetStringFromKey("lost_dia", "lost_dia"), 3);
@@ -288,10 +287,10 @@ void Game::BackBack(bool fromPause) {
 }
 
 void Game::GoBackFail(float) {
-    GameHelper* helper = battle::Helper();
+    GameHelper* helper = records::Helper();
     helper->bLobbyVisited = true;
     helper->bInBattle = false;
-    battle::Money()->SaveData();
+    records::Money()->SaveData();
     ToLobby();
 }
 
@@ -327,8 +326,8 @@ void Game::MakeGameOver() {
     }
     if (first) LastUndeadTalk(first);
 
-    GameHelper* helper = battle::Helper();
-    GameHelperData* data = battle::HelperData();
+    GameHelper* helper = records::Helper();
+    GameHelperData* data = records::HelperData();
     GameLogicManager* logic = GameLogicManager::CreateInstance();
     auto best = [&](int& stored, const char* board) {
         if (StoredBest(stored) < logic->nMiniScore) {
@@ -347,8 +346,8 @@ void Game::MakeGameOver() {
 void Game::GoGameOver(float) {
     unscheduleAllSelectors();
     PreloadLobby();
-    GameHelper* helper = battle::Helper();
-    GameHelperData* data = battle::HelperData();
+    GameHelper* helper = records::Helper();
+    GameHelperData* data = records::HelperData();
     GameLogicManager* logic = GameLogicManager::CreateInstance();
     const bool kick = helper->bMiniMan, jump = helper->bMiniWoMan;
     auto banner = [&](int stored) {
@@ -407,7 +406,7 @@ void Game::FieldGuideClose(engine::RefObject*) {
     if (bGuidePaused) GameResumeAll();
     bGuidePaused = false;
 
-    GameHelperData* data = battle::HelperData();
+    GameHelperData* data = records::HelperData();
     if (data->nBattleBtnGuideNum == 4) {
         data->nBattleBtnGuideNum = 10;
         FieldGuide(true, true, Commons::GetStringFromKey("first_field_guide6", "first_field_guide6"), 4);

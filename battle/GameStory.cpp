@@ -11,6 +11,7 @@
 #include "platform/visuals/Menu.h"
 #include "platform/visuals/Particles.h"
 #include "platform/visuals/Sprite.h"
+#include "state/GameHelper.h"
 #include "state/records/KnightData.h"
 #include "state/rules/KnightManager.h"
 
@@ -229,7 +230,7 @@ void Game::BattleStoryCheck(float) {
             Face(pKnight, true);
             break;
         default: {
-            battle::HelperData()->BATTLE_S_G = true;
+            records::HelperData()->BATTLE_S_G = true;
             unschedule(&Game::BattleStoryCheck);
             Face(pKnight, false);
             bPause = false;
@@ -355,7 +356,7 @@ void Game::BattleEndStoryCheck(float) {
 }
 
 void Game::BattleEndStory2(float) {
-    battle::HelperData()->CLEAR_G = true;
+    records::HelperData()->CLEAR_G = true;
     GoBackMain(nullptr);
 }
 

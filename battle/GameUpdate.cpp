@@ -26,6 +26,7 @@
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
 #include "state/rules/HeroManager.h"
+#include "state/rules/RecordAccess.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ void Spark(Game* g, const Vec2& at) {
 bool GemChance() {
     int n = 10;
     if (records::Floor() <= 5) {
-        MoneyData* m = fight::Money();
+        MoneyData* m = records::Money();
         const int cash = m ? m->nCash : 0;
         if (cash <= 0) return true;
         n = cash == 1 ? 3 : cash == 2 ? 4 : cash == 3 ? 6 : 10;
@@ -273,7 +274,7 @@ void MiniGem(Game* g, const Vec2& centre) {
     engine::Sprite* gem = Loot(g, "Diamond.png", centre);
     fight::CentreOn(gem, centre);
     GemFlight(g, gem, 0.3f);
-    if (MoneyData* m = fight::Money()) m->nCash = engine::SaturatingAdd(m->nCash, 1);
+    if (MoneyData* m = records::Money()) m->nCash = engine::SaturatingAdd(m->nCash, 1);
 }
 
 void ShowMiniScore(Game* g, int score) {
@@ -506,13 +507,13 @@ engine::ActionInterval* HitReaction(const UndeadItem* e, engine::Node* s, const 
 // The damage of an object hit: the wizard's blow, replaced by the rules of
 // the portal marks (the later one wins). Never negative.
 int ObjectDamage(const UndeadItem* e, const Marks& mk) {
-    EnergyData* energy = fight::Energy();
+    EnergyData* energy = records::Energy();
     const int m = energy && energy->bFL ? 2 : 1;
     const int w = HeroStat(HERO_DATA_W_ATK);
     int h = engine::SaturatingAdd(engine::SaturatingToInt(static_cast<long long>(m) * w),
                                   fight::R0(engine::SaturatingToInt(static_cast<double>(w) * m / 5.0 + 1)));
     const int max = e->nMaxHP;
-    GameHelperData* d = fight::HelperData();
+    GameHelperData* d = records::HelperData();
     const bool mild = d && d->MX;
     if (mk.m15 || mk.m12) h = mild ? (fight::R0(5) == 3 ? max / 2 : max / 3) : max - fight::R0(2);
     if (mk.m13) h = mild ? max / 4 : max / 2;
@@ -719,7 +720,7 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
     }
 
     // Coins.
-    EnergyData* energy = fight::Energy();
+    EnergyData* energy = records::Energy();
     const bool pet = energy && energy->bHasP && g->pPet;
     const engine::Rect box = s->boundingBox();
     const std::string coin = "coin_" + Commons::IntToString(e->nCoinType) + ".png";
@@ -758,7 +759,7 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
         Call(parts, g, &Game::ObjctMoveFinished);
         c->runAction(Seq(parts));
     }
-    if (MoneyData* m = fight::Money()) {
+    if (MoneyData* m = records::Money()) {
         const double coins = static_cast<double>(e->nCoinType) * e->nCoinCnt * (pet ? 3 : 1);
         m->nCoin = engine::SaturatingAdd(m->nCoin, coins);
     }
@@ -776,7 +777,7 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
         if (g->pFlash)
             g->pFlash->runAction(Seq({engine::DelayTime::create(0.1f), engine::FadeIn::create(0.1f),
                                       engine::FadeOut::create(0.1f)}));
-        if (MoneyData* m = fight::Money()) m->nCash = engine::SaturatingAdd(m->nCash, gems);
+        if (MoneyData* m = records::Money()) m->nCash = engine::SaturatingAdd(m->nCash, gems);
         g->nBattleGem += gems;
     }
 
@@ -784,7 +785,7 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
 
     const bool boss = records::Floor() % 10 == 0 ? e->nType == UNDEAD_BLACK_GIRL : e->bStageBoss;
     if (boss) {
-        GameHelperData* d = fight::HelperData();
+        GameHelperData* d = records::HelperData();
         if (records::Floor() > 99 || (records::Floor() > 3 && d && d->bM)) g->MakeKey(s->getPosition());
         g->removeChildByTag(kTagBossIcon);
         g->bStageClear = true;
@@ -839,7 +840,7 @@ void BattlePass(Game* g) {
         if (b) b->setEnabled(false);
     if (g->pWizard) g->pWizard->stopAllActions();
     if (g->pKnight) g->pKnight->stopAllActions();
-    GameHelperData* d = fight::HelperData();
+    GameHelperData* d = records::HelperData();
     if (!d || !d->DIE_G) {
         g->bBattleOver = true;
         g->FieldGuide(true, true, fight::Text("first_field_guide7"), 3);
@@ -852,7 +853,7 @@ void BattlePass(Game* g) {
 
 void Game::updateGame(float) {
     if (bBattleOver || bRetreat || bPause || !arUndead) return;
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     if (helper->bMiniMan || helper->bMiniWoMan) {
         if (helper->bMiniWoMan) JumpPass(this);
         if (helper->bMiniMan && !bBattleOver) KickPass(this);

@@ -12,7 +12,7 @@ bool SoundOn() {
 }
 
 void PlaySound(const char* file) {
-    if (SoundOn()) PlaySoundAlways(file);
+    gameshared::PlayEffectFull(file);
 }
 
 void PlaySoundAlways(const char* file) {

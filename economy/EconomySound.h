@@ -4,7 +4,7 @@
 
 namespace economy {
 
-// GameHelperData "bSound" (false before the launch set-up).
+// GameHelperData "bSound".
 bool SoundOn();
 // Effects volume 1, then the effect, when "bSound" is set.
 void PlaySound(const char* file);

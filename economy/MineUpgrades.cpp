@@ -27,7 +27,7 @@ namespace {
 constexpr int kPulseTag = 77;
 
 TopLayer* Top() {
-    return GameHelper::CreateInstance()->pTopLayer;
+    return records::Helper()->pTopLayer;
 }
 
 std::string GoldText(double gold) {
@@ -111,7 +111,7 @@ void MainBtnLayer::GetGold(engine::RefObject*) {
 
 void MainBtnLayer::UpdateMineGold() {
     if (!pMineGoldLabel) return;
-    GameHelperData* data = GameHelper::CreateInstance()->pGameHelperData;
+    GameHelperData* data = records::HelperData();
     if (!data) return;
     std::string text = GoldText(data->nMineG);
     if (data->nMineG == data->nMaxMineG) {

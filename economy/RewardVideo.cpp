@@ -21,16 +21,17 @@
 #include "state/records/MoneyData.h"
 #include "state/records/SocialData.h"
 #include "state/rules/MoneyManager.h"
+#include "state/rules/RecordAccess.h"
 
 namespace {
 
-using gameshared::HelperData;
+using records::HelperData;
 
 // The current step; "nNowVRID" below 1 is stored as 1 first.
 VideoRewardItem* CurrentStep(GameHelperData* data) {
     if (!data) return nullptr;
     if (data->nNowVRID < 1) data->nNowVRID = 1;
-    return GameHelper::CreateInstance()->GetNowRewardVideoItem(data->nNowVRID);
+    return records::Helper()->GetNowRewardVideoItem(data->nNowVRID);
 }
 
 int Remaining(const VideoRewardItem* step) {
@@ -54,7 +55,7 @@ void MainBtnLayer::UpdateTimerForReward() {
     VideoRewardItem* step = CurrentStep(data);
     if (!step) return;
     step->nPastTime = engine::SaturatingAdd(step->nPastTime, 1);
-    if (GameHelper::CreateInstance()->nSceneId != SCENE_LOBBY || !bShopOpen) return;
+    if (records::Helper()->nSceneId != SCENE_LOBBY || !bShopOpen) return;
     int left = Remaining(step);
     std::string text;
     if (left > 0) {
@@ -70,7 +71,7 @@ void MainBtnLayer::UpdateTimerForReward() {
 }
 
 void MainBtnLayer::ShowRewardVideo(engine::RefObject*) {
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     VideoRewardItem* step = CurrentStep(HelperData());
     if (!step) return;
     if (Remaining(step) > 0) {
@@ -94,9 +95,9 @@ void MainBtnLayer::ShowRewardVideo(engine::RefObject*) {
 
 void MainBtnLayer::RefreshRewardVideo() {
     bBuyBusy = false;
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     GameHelperData* data = HelperData();
-    MoneyData* money = MoneyManager::CreateInstance()->pMoneyData;
+    MoneyData* money = records::Money();
     VideoRewardItem* step = CurrentStep(data);
     if (!step || !money) return;
     int gems = static_cast<int>(step->nVal);
@@ -132,5 +133,5 @@ void MainBtnLayer::CloseRewardVideo() {
     // The shop stays open: its panel keeps bPanelOpen, so no second panel
     // can open over it.
     if (!bShopOpen || !getChildByTag(MainBtnLayerTag::kPanel)) bPanelOpen = false;
-    GameHelper::CreateInstance()->bPopupOpen = false;
+    records::Helper()->bPopupOpen = false;
 }

@@ -55,10 +55,10 @@ void MainBtnLayer::TouchKaKaoBtn(engine::RefObject* sender) {
 }
 
 void MainBtnLayer::TouchMysteryBtn(engine::RefObject* sender) {
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     if (helper->bPopupOpen) return;
     TouchCloseBtn(sender);
-    GameHelperData* data = helper->pGameHelperData;
+    GameHelperData* data = records::HelperData();
     if (!data || !data->INTRO_G) return;
     bool lobby = helper->nSceneId != SCENE_BATTLE;
     Intro* intro = dynamic_cast<Intro*>(getParent());
@@ -113,7 +113,7 @@ void MainBtnLayer::TouchMysteryBtn(engine::RefObject* sender) {
 void MainBtnLayer::SoundOnOff(engine::RefObject*) {
     auto& audio = engine::AudioEngine::instance();
     economy::PlaySound("btn1.wav");
-    GameHelperData* data = GameHelper::CreateInstance()->pGameHelperData;
+    GameHelperData* data = records::HelperData();
     if (!data) return;
     if (data->bSound) {
         // Sound goes off: the mark on the button, quiet effects, no music.

@@ -28,7 +28,7 @@ namespace {
 using records::Money;
 
 void RefreshCash() {
-    if (TopLayer* top = GameHelper::CreateInstance()->pTopLayer) top->UpdateCash();
+    if (TopLayer* top = records::Helper()->pTopLayer) top->UpdateCash();
 }
 
 // The running scene's one-button notice.
@@ -46,13 +46,13 @@ int AddGems(int have, int gems) {
 }  // namespace
 
 void MainBtnLayer::GetEventDay7(engine::RefObject*) {
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     if (helper->bPopupOpen) return;
     economy::PlaySound("change_flight.wav");
     if (bBuyBusy) return;
     bBuyBusy = true;
     MoneyData* money = Money();
-    GameHelperData* data = helper->pGameHelperData;
+    GameHelperData* data = records::HelperData();
     if (!money || !data) {
         bBuyBusy = false;
         return;
@@ -70,7 +70,7 @@ void MainBtnLayer::GetEventDay7(engine::RefObject*) {
 
 void MainBtnLayer::TouchNudgeStore(engine::RefObject* sender) {
     if (bBuyBusy) return;
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     bMinePanelOpen = false;
     ButtonPanel::Drop(this, true);
     bChestOpened = false;
@@ -136,7 +136,7 @@ void MainBtnLayer::TouchJweryBtn(engine::RefObject* sender) {
     if (tag == 4) {
         SocialManager::CreateInstance()->AchievementsClear("26");
         if (dynamic_cast<Intro*>(getParent())) {
-            if (StoryLayer* story = GameHelper::CreateInstance()->pStoryLayer) story->CreateStory("end", 1);
+            if (StoryLayer* story = records::Helper()->pStoryLayer) story->CreateStory("end", 1);
         } else {
             panel::battle::UpdateCounter(this);
             panel::battle::CreateStory(this, "end", 1);

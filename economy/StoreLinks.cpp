@@ -19,6 +19,7 @@
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
 #include "state/rules/MoneyManager.h"
+#include "state/rules/RecordAccess.h"
 
 namespace StoreLinks {
 namespace {
@@ -104,7 +105,7 @@ namespace {
 void OpenLink(const char* name) {
     const StoreLinks::Link* link = StoreLinks::Find(name);
     if (!link) return;
-    if (link->skipWhilePopup && GameHelper::CreateInstance()->bPopupOpen) return;
+    if (link->skipWhilePopup && records::Helper()->bPopupOpen) return;
     economy::PlaySound("btn1.wav");
     Commons::OpenURL(StoreLinks::Url(*link));
 }
@@ -155,7 +156,7 @@ EF_LINK_HANDLER(Plovett)
 void MainBtnLayer::GoReview(engine::RefObject*) {
     economy::PlaySound("btn1.wav");
     Commons::OpenURL(StoreLinks::OwnStorePage());
-    if (GameHelperData* data = GameHelper::CreateInstance()->pGameHelperData) data->bReview = true;
+    if (GameHelperData* data = records::HelperData()) data->bReview = true;
 }
 
 void MainBtnLayer::GoPub(engine::RefObject*) {
@@ -169,7 +170,7 @@ void MainBtnLayer::GetLunarGem(engine::RefObject*) {
     if (bBuyBusy) return;
     economy::PlaySound("btn1.wav");
     AdData* ad = records::Ad();
-    MoneyData* money = MoneyManager::CreateInstance()->pMoneyData;
+    MoneyData* money = records::Money();
     Intro* lobby = dynamic_cast<Intro*>(getParent());
     if (ad && money && !ad->lunar_dia) {
         ad->lunar_dia = true;
@@ -177,7 +178,7 @@ void MainBtnLayer::GetLunarGem(engine::RefObject*) {
         ad->SaveData();
         money->nCash = engine::SaturatingAdd(money->nCash, 50);
         money->SaveData();
-        if (TopLayer* top = GameHelper::CreateInstance()->pTopLayer) top->UpdateCash();
+        if (TopLayer* top = records::Helper()->pTopLayer) top->UpdateCash();
         economy::PlaySound("change_flight.wav");
     }
     if (lobby) lobby->ShowPopup("Happy New Year!!");

@@ -31,13 +31,14 @@ int SelectedMagic() {
 }
 
 bool FastMode() {
-    return Energy() && Energy()->bIsDouble;
+    return records::Energy()->bIsDouble;
 }
 
 void PlayEffect(const std::string& file, bool volumeOne) {
-    if (!SoundOn()) return;
-    if (volumeOne) AudioEngine::instance().setEffectsVolume(1.0f);
-    AudioEngine::instance().playEffect(file);
+    if (volumeOne)
+        gameshared::PlayEffectFull(file);
+    else
+        gameshared::PlayEffect(file);
 }
 
 Sprite* EnemySprite(Game* game, UndeadItem* undead) {

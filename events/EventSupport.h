@@ -33,9 +33,6 @@ constexpr int kTagWeather = 40;   // the one weather particle system
 constexpr int kTagHealGlow = 70;  // the heal glow
 
 // The saved records the events read (null before the launch set-up).
-using gameshared::HelperData;
-using records::Energy;
-using records::Money;
 // WizardData "nSelectMagic" and KnightData "nSelectKnight" (1 without a record).
 int SelectedMagic();
 // EnergyData "bIsDouble".

@@ -159,10 +159,7 @@ void CastThunder(Game* g, float wy) {
 
 // Ice: the freeze, its overlays and the snow, then the sweep.
 void CastIce(Game* g, float /*wy*/) {
-    if (SoundOn()) {
-        AudioEngine::instance().setEffectsVolume(1.0f);
-        AudioEngine::instance().playEffect("ice.wav");
-    }
+    gameshared::PlayEffectFull("ice.wav");
     g->IceFreeze();
     g->IceOverlays();
     g->SnowEffect();
@@ -410,10 +407,7 @@ void Game::GoIceAngel(RefObject*) {
     pIceAngel->runAction(
         Sequence::create({EaseIn::create(BezierTo::create(1.0f, curve), 2.0f), DelayTime::create(3.0f),
                           EaseOut::create(NudgeTo::create(1.0f, Vec2(950, 450)), 2.0f)}));
-    if (SoundOn()) {
-        AudioEngine::instance().setEffectsVolume(1.0f);
-        AudioEngine::instance().playEffect("ice.wav");
-    }
+    gameshared::PlayEffectFull("ice.wav");
     IceFreeze();
     IceOverlays();
     SnowEffect();

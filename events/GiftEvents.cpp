@@ -46,7 +46,7 @@ void Game::MGetDia(const Vec2& point, const Size& size) {
                  {EaseIn::create(NudgeTo::create(0.3f, Vec2(194, 677)), 2.0f), ScaleTo::create(0.3f, 0.5f)}),
              FadeOut::create(0.1f), CallFuncN::create([this](Node* node) { ObjctMoveFinished(node); })}));
     }
-    if (MoneyData* m = Money()) m->nCash = engine::SaturatingAdd(m->nCash, n);
+    if (MoneyData* m = records::Money()) m->nCash = engine::SaturatingAdd(m->nCash, n);
     scheduleOnce(&Game::MUpdateDia, 0.3f + 0.2f * static_cast<float>(n) + 0.9f);
     ShowEventGuide(this, KeyText("m_free_dia"));
 }

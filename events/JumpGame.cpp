@@ -19,7 +19,7 @@ namespace {
 
 Animation* WizardWalk(float delay) {
     Animation* a = Animation::create();
-    GameHelper::CreateInstance()->WizardAniWalk(a);
+    records::Helper()->WizardAniWalk(a);
     a->setDelayPerUnit(delay);
     return a;
 }

@@ -14,6 +14,7 @@
 #include "platform/visuals/Sprite.h"
 #include "state/Commons.h"
 #include "state/GameHelper.h"
+#include "state/rules/RecordAccess.h"
 
 using namespace engine;
 using namespace events;
@@ -105,7 +106,7 @@ void Game::SetSchedulerM() {
 
 void Game::Start_mini_game_flag(float) {
     bMiniStarted = true;
-    if (GameHelper::CreateInstance()->bMiniWoMan) {
+    if (records::Helper()->bMiniWoMan) {
         if (pJumpBtn) pJumpBtn->setVisible(true);
     } else {
         SetKickButtons(this, true);

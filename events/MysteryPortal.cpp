@@ -57,7 +57,7 @@ void Game::MakeMPotal(const Vec2& point, const Size& size) {
                                       NudgeBy::create(5 * d, Vec2(-394, 0)),
                                       CallFuncN::create([this](Node* n) { MPotalDone(n); })}));
 
-    GameHelperData* h = HelperData();
+    GameHelperData* h = records::HelperData();
     if (h && h->MPotal <= 0) {
         FieldGuide(true, true, KeyText("mystery_potal"), 3);
         h->MPotal = 1;
@@ -87,7 +87,7 @@ void Game::DoingMPotal(RefObject* sender) {
         u->bEventMark = false;
     }
 
-    GameHelperData* h = HelperData();
+    GameHelperData* h = records::HelperData();
     const int r = Commons::GetRandom(false, kPortalDrawTop);
     const PortalDraw draw = DrawPortalEvent(h ? h->MPotal : 0, h ? h->nM : 0, r);
     if (h) {

@@ -1,6 +1,5 @@
 #pragma once
-// Small helpers the game's screens share: the one way to the game helper and
-// its "GameHelper" record, the "bSound" switch, an effect (and the button
+// Small helpers the game's screens share: the "bSound" switch, an effect (and the button
 // click) played only while it is on, and host texts that default to their
 // keys.
 
@@ -14,19 +13,9 @@
 
 namespace gameshared {
 
-// The run-wide game helper, made on first use.
-inline GameHelper* Helper() {
-    return records::Helper();
-}
-
-// Its "GameHelper" record, made and loaded on first use like every record.
-inline GameHelperData* HelperData() {
-    return records::HelperData();
-}
-
 // GameHelperData "bSound".
 inline bool SoundOn() {
-    return HelperData()->bSound;
+    return records::HelperData()->bSound;
 }
 
 // Plays the effect while "bSound" is set.

@@ -101,7 +101,7 @@ bool Intro::InitLayer() {
     scenepreload::Lobby();
 
     GameHelper* helper = records::Helper();
-    GameHelperData* data = helper->pGameHelperData;
+    GameHelperData* data = records::HelperData();
     if (data && (data->strTempUserId == "1" || data->strTempUserId.empty())) {
         // Each part is drawn in turn, in this order.
         const int first = Commons::GetRandom(false, 50);
@@ -212,7 +212,7 @@ void Intro::CreateBackgound() {
         backdrop->addChild(logo, 0, LOBBY_TAG_LOGO);
         RunLogoFade(logo);
 
-        GameHelperData* data = helper->pGameHelperData;
+        GameHelperData* data = records::HelperData();
         if (data && data->nDayCount == 3) {
             scheduleOnce(&Intro::CreateNotice, 3.0f);
         } else {
@@ -297,7 +297,7 @@ void Intro::MakeDungeonReal() {
     glow->runAction(FramesForever({"portal0.png", "portal1.png", "portal2.png", "portal3.png"}, 0.05f,
                                   LOBBY_PORTAL_ANI_TAG));
 
-    GameHelperData* data = helper->pGameHelperData;
+    GameHelperData* data = records::HelperData();
     const bool introDone = data && data->INTRO_G;
     const int floor = records::Floor();
     const std::string portalText = introDone ? "B" + Commons::IntToString(floor) + "F" : "Start";
@@ -327,7 +327,7 @@ void Intro::MakeDungeonReal() {
 
 void Intro::FloorPopups() {
     GameHelper* helper = records::Helper();
-    GameHelperData* data = helper->pGameHelperData;
+    GameHelperData* data = records::HelperData();
     if (helper->bPopupOpen || helper->bSignInCover || !data) return;
     const int floor = records::Floor();
     if (!data->CHG) {

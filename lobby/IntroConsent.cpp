@@ -22,8 +22,8 @@ constexpr char kBody[] =
     "For more detail on the compay's policy, please see the note below.";
 
 using gameshared::Click;
-using gameshared::HelperData;
 using gameshared::SoundOn;
+using records::HelperData;
 
 MenuItemImage* Button(const std::string& normal, const std::string& pressed, const std::string& text,
                       float size, Intro* target, void (Intro::*fn)(RefObject*)) {
@@ -95,7 +95,7 @@ namespace {
 
 void Answer(Intro* lobby, bool agreed) {
     Click();
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     helper->bPopupOpen = false;
     lobby->removeChildByTag(LOBBY_TAG_CHOICE_POPUP, true);
     lobby->GameResumeAll();

@@ -58,7 +58,7 @@ engine::Sprite* MakeWizard(Intro* layer) {
     wizard->setPositionX(wizard->getContentSize().width + 204);
     wizard->setFlipX(true);
     engine::Animation* walk = engine::Animation::create();
-    GameHelper::CreateInstance()->WizardAniWalk(walk);
+    records::Helper()->WizardAniWalk(walk);
     wizard->runAction(WalkForever(walk, 0.2f));
     return wizard;
 }
@@ -145,7 +145,7 @@ void Intro::SetHero() {
         helper->bNewDungeon = true;
     }
 
-    GameHelperData* data = helper->pGameHelperData;
+    GameHelperData* data = records::HelperData();
     const int floor = records::Floor();
     if (data && data->BF_TALK == floor) {
         using Check = void (Intro::*)(float);
@@ -213,7 +213,7 @@ void Intro::AfterBattleBuild() {
     MakeDungeonReal();
 
     GameHelper* helper = records::Helper();
-    GameHelperData* data = helper->pGameHelperData;
+    GameHelperData* data = records::HelperData();
     const int floor = records::Floor();
     bool guideShown = false;
     if (!helper->bMiniGameEnded && data) {
@@ -265,7 +265,7 @@ void Intro::LobbyAdCadence() {
     ad->nAdCnt = ad->nAdCnt < 0 ? 1 : engine::SaturatingAdd(ad->nAdCnt, 1);
 
     GameHelper* helper = records::Helper();
-    GameHelperData* data = helper->pGameHelperData;
+    GameHelperData* data = records::HelperData();
     AdManager* ads = AdManager::CreateInstance();
     const int floor = records::Floor();
     switch (ad->nAdCnt % 4) {

@@ -68,7 +68,7 @@ void Intro::ShowPopup(const std::string& text) {
     dim->setAnchorPoint(Vec2(0, 0));
     dim->setPosition(0, 0);
     addChild(dim, 10, LOBBY_TAG_NOTICE_DIM);
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     Sprite* panel = helper->GetPopUp1BtnSprite(portrait, Text("notice"), text, ok);
     panel->setAnchorPoint(Vec2(0, 0));
     panel->setPosition(Centred(panel));
@@ -79,11 +79,8 @@ void Intro::ShowPopup(const std::string& text) {
 
 void Intro::PopupClose(RefObject* /*sender*/) {
     bLobbyPopupOpen = 0;
-    GameHelper::CreateInstance()->bPopupOpen = false;
-    if (SoundOn()) {
-        AudioEngine::instance().setEffectsVolume(1.0f);
-        AudioEngine::instance().playEffect("btn1.wav");
-    }
+    records::Helper()->bPopupOpen = false;
+    gameshared::PlayEffectFull("btn1.wav");
     removeChildByTag(LOBBY_TAG_NOTICE_POPUP, true);
     removeChildByTag(LOBBY_TAG_NOTICE_DIM, true);
     if (bWalkAfterNotice) GoRealGameStart();
@@ -104,7 +101,7 @@ bool Intro::ShowChoicePopup(const std::string& title, const std::string& body,
     Sprite* portrait = Portrait(0.5f);
     MenuItemImage* yes = Button(true, confirmLabel, 17, this, confirm);
     MenuItemImage* no = Button(false, cancelLabel, 17, this, cancel);
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     Sprite* panel = helper->GetPopUp2BtnSprite2(portrait, title, body, yes, no);
     panel->setAnchorPoint(Vec2(0, 0));
     panel->setPosition(197 - panel->getContentSize().width / 2, -580);
@@ -126,7 +123,7 @@ void Intro::RemoveChoicePopup(RefObject* sender) {
         removeChildByTag(LOBBY_TAG_CHOICE_POPUP, true);
     if (getChildByTag(LOBBY_TAG_CHOICE_POPUP)) return;
     bChoicePopupOpen = 0;
-    GameHelper::CreateInstance()->bPopupOpen = false;
+    records::Helper()->bPopupOpen = false;
 }
 
 void Intro::CloseChoicePopup(RefObject* sender) {
@@ -143,7 +140,7 @@ bool Intro::NeedDiaPopup() {
 // The lobby stays paused while the button panel it opened over is open.
 void Intro::NeedDiaPopupClose(RefObject* sender) {
     CloseChoicePopup(sender);
-    if (!GameHelper::CreateInstance()->bPanelShown) GameResumeAll();
+    if (!records::Helper()->bPanelShown) GameResumeAll();
 }
 
 void Intro::GoShop(RefObject* sender) {
@@ -183,7 +180,7 @@ void Intro::VideoMPClose(RefObject* sender) {
 }
 
 void Intro::SetVideoMP(RefObject* sender) {
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     CloseChoicePopup(sender);
     GameResumeAll();
     helper->bVideoBoost = true;

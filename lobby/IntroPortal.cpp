@@ -77,7 +77,7 @@ void Intro::GoRealGameStart() {
     for (int n : {1, 2, 3, 2}) knightWalk->addSpriteFrameWithFileName(KnightWalkFrame(n));
     knight->runAction(WalkForever(knightWalk));
     engine::Animation* wizardWalk = engine::Animation::create();
-    GameHelper::CreateInstance()->WizardAniWalk(wizardWalk);
+    records::Helper()->WizardAniWalk(wizardWalk);
     wizard->runAction(WalkForever(wizardWalk));
 
     // The battle's images are decoded while the party walks.
@@ -149,10 +149,7 @@ void Intro::OnBackKey() {
              {LOBBY_TAG_NOTICE_POPUP, LOBBY_TAG_NOTICE_DIM, LOBBY_TAG_REWARD_LIST, LOBBY_TAG_REWARD_DIM})
             removeChildByTag(tag, true);
         helper->bPopupOpen = false;
-        if (lobby::SoundOn()) {
-            engine::AudioEngine::instance().setEffectsVolume(1.0f);
-            engine::AudioEngine::instance().playEffect("btn1.wav");
-        }
+        gameshared::PlayEffectFull("btn1.wav");
         if (bLobbyPopupOpen && !helper->bPanelShown) GameResumeAll();
         return;
     }

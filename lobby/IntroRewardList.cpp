@@ -18,6 +18,7 @@
 #include "state/records/WizardData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/MoneyManager.h"
+#include "state/rules/RecordAccess.h"
 #include "state/rules/WizardManager.h"
 
 using namespace engine;
@@ -45,7 +46,7 @@ LabelTTF* Label(const std::string& text, float size, const Color3B& colour) {
 }  // namespace
 
 void Intro::ShowRewardPopup() {
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     if (helper->bPopupOpen) return;
     bLobbyPopupOpen = 1;
     removeChildByTag(LOBBY_TAG_REWARD_LIST, true);
@@ -72,7 +73,7 @@ void Intro::ShowRewardPopup() {
     panel->addChild(portrait);
     panel->addChild(heading);
 
-    GameHelperData* data = helper->pGameHelperData;
+    GameHelperData* data = records::HelperData();
     int current = data ? data->nNowVRID : 1;
     if (current <= 0) {
         current = 1;
@@ -123,15 +124,15 @@ void Intro::ShowRewardPopup() {
 
 void Intro::RewardPopupClose(RefObject* /*sender*/) {
     bLobbyPopupOpen = 0;
-    GameHelper::CreateInstance()->bPopupOpen = false;
+    records::Helper()->bPopupOpen = false;
     Click();
     removeChildByTag(LOBBY_TAG_REWARD_LIST, true);
     removeChildByTag(LOBBY_TAG_REWARD_DIM, true);
 }
 
 void Intro::ChangeNotice() {
-    GameHelper* helper = GameHelper::CreateInstance();
-    GameHelperData* data = helper->pGameHelperData;
+    GameHelper* helper = records::Helper();
+    GameHelperData* data = records::HelperData();
     EnergyData* energy = EnergyManager::CreateInstance()->pEnergyData;
     if (helper->bPopupOpen || !data || data->CHG || !energy) return;
     if (!energy->bFS && !energy->bFL && !energy->bICE) {
@@ -155,7 +156,7 @@ void Intro::ChangeNotice() {
     }
     if (energy->bFL) refund += 500;
     if (energy->bFS) refund += 300;
-    MoneyData* money = MoneyManager::CreateInstance()->pMoneyData;
+    MoneyData* money = records::Money();
     if (!money) return;
     money->nCash = engine::SaturatingAdd(money->nCash, refund);
     // "CHG" reaches the store before the gems do, so a refund is never paid
@@ -183,7 +184,7 @@ void Intro::ShowUpdateShowPopup(const std::string& text) {
     dim->setAnchorPoint(Vec2(0, 0));
     dim->setPosition(0, 0);
     addChild(dim, 10, LOBBY_TAG_NOTICE_DIM);
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     Sprite* panel =
         helper->GetPopUp1BtnSprite(icon, Commons::GetStringFromKey("notice", "notice"), text, button);
     panel->setAnchorPoint(Vec2(0, 0));
@@ -195,12 +196,12 @@ void Intro::ShowUpdateShowPopup(const std::string& text) {
 
 void Intro::UpdateShowPopupClose(RefObject* /*sender*/) {
     bLobbyPopupOpen = 0;
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     helper->bPopupOpen = false;
     Click();
     removeChildByTag(LOBBY_TAG_NOTICE_POPUP, true);
     removeChildByTag(LOBBY_TAG_NOTICE_DIM, true);
     if (SoundOn()) AudioEngine::instance().playEffect("change_flight.wav");
-    if (MoneyData* money = MoneyManager::CreateInstance()->pMoneyData) money->SaveData();
+    if (MoneyData* money = records::Money()) money->SaveData();
     if (TopLayer* top = helper->pTopLayer) top->UpdateCash();
 }

@@ -14,13 +14,14 @@
 #include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/rules/MoneyManager.h"
+#include "state/rules/RecordAccess.h"
 
 using namespace engine;
 
 namespace {
 
 using gameshared::Click;
-using gameshared::HelperData;
+using records::HelperData;
 
 // One of the four buttons, its label centred across at y 9 (the sign-in
 // label centred both ways, tag 40).
@@ -47,7 +48,7 @@ MenuItemImage* MenuButton(const std::string& image, const std::string& label, bo
 }  // namespace
 
 void Intro::ShowMenuPopup(bool cloud) {
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     if (helper->bPopupOpen) return;
     Sprite* icon = Commons::CreateSprite(cloud ? "Cloud_icon.png" : "google_play.png");
     icon->setAnchorPoint(Vec2(0, 0));
@@ -83,21 +84,21 @@ void Intro::CloudPopup() {
 }
 
 void Intro::AndroidGameClose2(RefObject* /*sender*/) {
-    GameHelper::CreateInstance()->bPopupOpen = false;
+    records::Helper()->bPopupOpen = false;
     Click();
     removeChildByTag(LOBBY_TAG_NOTICE_POPUP, true);
     removeChildByTag(LOBBY_TAG_NOTICE_DIM, true);
 }
 
 void Intro::GoAchieve(RefObject* sender) {
-    GameHelper::CreateInstance()->bServicesOpen = true;
+    records::Helper()->bServicesOpen = true;
     SocialManager::CreateInstance()->ShowAchievements();
     AndroidGameClose2(sender);
 }
 
 void Intro::GoRank(RefObject* sender) {
-    GameHelper::CreateInstance()->bServicesOpen = true;
-    MoneyData* money = MoneyManager::CreateInstance()->pMoneyData;
+    records::Helper()->bServicesOpen = true;
+    MoneyData* money = records::Money();
     SocialManager* social = SocialManager::CreateInstance();
     social->RecordScore(Commons::FormatText("%.0f", money ? money->nCoin : 0.0), "G");
     social->ShowLeaderboard();
@@ -109,7 +110,7 @@ void Intro::GoSaveCloud(RefObject* /*sender*/) {
     SocialManager::CreateInstance()->SaveDataForCloud();
     removeChildByTag(LOBBY_TAG_NOTICE_POPUP, true);
     removeChildByTag(LOBBY_TAG_NOTICE_DIM, true);
-    GameHelper::CreateInstance()->bPopupOpen = false;
+    records::Helper()->bPopupOpen = false;
 }
 
 void Intro::GoLoadCloud(RefObject* /*sender*/) {
@@ -117,7 +118,7 @@ void Intro::GoLoadCloud(RefObject* /*sender*/) {
     SocialManager::CreateInstance()->LoadDataForCloud();
     removeChildByTag(LOBBY_TAG_NOTICE_POPUP, true);
     removeChildByTag(LOBBY_TAG_NOTICE_DIM, true);
-    GameHelper::CreateInstance()->bPopupOpen = false;
+    records::Helper()->bPopupOpen = false;
 }
 
 void Intro::GoGoogleLogInOut(RefObject* sender) {
@@ -151,7 +152,7 @@ void Intro::ShowScreenForGoogle() {
     cover->setAnchorPoint(Vec2(0, 0));
     cover->setPosition(0, 0);
     addChild(cover, 11, LOBBY_TAG_SIGN_IN_COVER);
-    GameHelper::CreateInstance()->bSignInCover = true;
+    records::Helper()->bSignInCover = true;
     // A host that never answers must not cover the lobby for good.
     scheduleOnce(&Intro::SignInCoverTimeOut, IntroSettings::SignInTimeout());
 }
@@ -159,7 +160,7 @@ void Intro::ShowScreenForGoogle() {
 void Intro::HideScreenForGoogle() {
     AdManager::CreateInstance()->ShowAd();
     removeChildByTag(LOBBY_TAG_SIGN_IN_COVER, true);
-    GameHelper::CreateInstance()->bSignInCover = false;
+    records::Helper()->bSignInCover = false;
     unschedule(&Intro::SignInCoverTimeOut);
     // A popup the floor view held back while the cover was up.
     if (pPortalItem) FloorPopups();

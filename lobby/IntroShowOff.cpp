@@ -16,6 +16,7 @@
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
 #include "state/rules/MoneyManager.h"
+#include "state/rules/RecordAccess.h"
 
 using namespace engine;
 using namespace IntroPopupParts;
@@ -70,7 +71,7 @@ bool Intro::GoShowOff() {
 
     addChild(panel, 8, LOBBY_TAG_CHOICE_POPUP);
     SetBackKeyCloser(LOBBY_TAG_CHOICE_POPUP, &Intro::CloseShowOff);
-    GameHelper::CreateInstance()->bPopupOpen = true;
+    records::Helper()->bPopupOpen = true;
     bChoicePopupOpen = 1;
     SlideIn(panel);
     return true;
@@ -85,15 +86,12 @@ void Intro::GoShare(RefObject* sender) {
 }
 
 void Intro::GoShareReward(float /*dt*/) {
-    if (SoundOn()) {
-        AudioEngine::instance().setEffectsVolume(1.0f);
-        AudioEngine::instance().playEffect("change_flight.wav");
-    }
-    if (MoneyData* money = MoneyManager::CreateInstance()->pMoneyData) {
+    gameshared::PlayEffectFull("change_flight.wav");
+    if (MoneyData* money = records::Money()) {
         money->nCash = engine::SaturatingAdd(money->nCash, 10);
         money->SaveData();
     }
-    if (TopLayer* top = GameHelper::CreateInstance()->pTopLayer) top->UpdateCash();
+    if (TopLayer* top = records::Helper()->pTopLayer) top->UpdateCash();
     FieldGuide(false, Commons::FormatText(Text("get_metaps"), 10), 6, 0);
 }
 
@@ -110,9 +108,9 @@ bool Intro::ReviewPopup() {
 namespace {
 
 void EndReview() {
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     helper->bReviewShowing = false;
-    if (helper->pGameHelperData) helper->pGameHelperData->bReview = true;
+    if (records::HelperData()) records::HelperData()->bReview = true;
     helper->bPopupOpen = false;
 }
 

@@ -72,7 +72,7 @@ void Intro::DoStoryActions(int actions) {
 
 bool Intro::RunStoryTick(const StoryScripts::Script& script) {
     // A popup is answered before the story talks over it.
-    if (bBigTalkOpen || GameHelper::CreateInstance()->bPopupOpen || PopupShown()) return true;
+    if (bBigTalkOpen || records::Helper()->bPopupOpen || PopupShown()) return true;
     if (nStoryStep >= 0 && static_cast<std::size_t>(nStoryStep) < script.lines.size()) {
         const StoryScripts::Line& line = script.lines[static_cast<std::size_t>(nStoryStep)];
         ShowBigTalk(Commons::GetStringFromKey(line.key, line.key), line.speaker);

@@ -24,7 +24,7 @@ namespace {
 
 constexpr float kWalkFrame = 0.2f;
 
-using gameshared::HelperData;
+using records::HelperData;
 
 using gameshared::KnightWalkFrame;
 
@@ -38,7 +38,7 @@ Action* KnightWalk() {
 
 Action* WizardWalk() {
     Animation* animation = Animation::create();
-    GameHelper::CreateInstance()->WizardAniWalk(animation);
+    records::Helper()->WizardAniWalk(animation);
     animation->setDelayPerUnit(kWalkFrame);
     return RepeatForever::create(Animate::create(animation));
 }
@@ -201,7 +201,7 @@ void Intro::MakeDungeon(RefObject* sender) {
     if (Node* button = dynamic_cast<Node*>(sender)) button->setVisible(false);
     if (bIntroWalk) return;
     GameHelperData* data = HelperData();
-    if (data && !data->bIdFix) GameHelper::CreateInstance()->GetUserIdFromOS();
+    if (data && !data->bIdFix) records::Helper()->GetUserIdFromOS();
     if (data && data->INTRO_G) {
         MakeDungeonReal();
         return;

@@ -146,7 +146,7 @@ void Click() {
 void StoryLayer::GoPause(int mode) {
     GameHelper* helper = records::Helper();
     if (helper->bPausePanelOpen) return;
-    GameHelperData* data = helper->pGameHelperData;
+    GameHelperData* data = records::HelperData();
     if (data && !data->bIdFix) helper->GetUserIdFromOS();
 
     const bool inBattle = helper->nSceneId == SCENE_BATTLE;

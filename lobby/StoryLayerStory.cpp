@@ -23,7 +23,7 @@ namespace {
 constexpr char kGameOverType[] = "gameover";
 
 bool InLobby() {
-    return GameHelper::CreateInstance()->nSceneId == SCENE_LOBBY;
+    return records::Helper()->nSceneId == SCENE_LOBBY;
 }
 
 using gameshared::Click;
@@ -42,7 +42,7 @@ void StoryLayer::CreateStory(const std::string& type, int page) {
     removeChildByTag(STORY_TAG_STORY_DIM, true);
     strStoryType = type;
     nStoryPage = page;
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     if (InLobby()) {
         if (Intro* lobby = dynamic_cast<Intro*>(getParent())) lobby->GamePauseAll();
     } else if (Game* game = dynamic_cast<Game*>(getParent())) {
@@ -99,7 +99,7 @@ namespace {
 // Closes the page and lets the scene under it run again. commandPad: the
 // battle always reopens the skill command pad.
 void ClosePage(StoryLayer* overlay, bool commandPad) {
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     helper->bPopupOpen = false;
     Click();
     overlay->removeChildByTag(STORY_TAG_STORY_PAGE, true);
@@ -131,7 +131,7 @@ void StoryLayer::ShowCmdPopupClose(RefObject* /*sender*/) {
 }
 
 void StoryLayer::GameOverClose(RefObject* /*sender*/) {
-    GameHelper::CreateInstance()->bPopupOpen = false;
+    records::Helper()->bPopupOpen = false;
     Click();
     removeChildByTag(STORY_TAG_STORY_PAGE, true);
     removeChildByTag(STORY_TAG_STORY_DIM, true);

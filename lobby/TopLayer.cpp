@@ -31,7 +31,7 @@ namespace {
 using records::Energy;
 using records::Money;
 
-using gameshared::HelperData;
+using records::HelperData;
 
 // A stored record can claim any maximum: stars past this many would all lie
 // far beyond the screen's right edge, so they are not made.

@@ -17,11 +17,12 @@
 #include "state/records/StageData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/MoneyManager.h"
+#include "state/rules/RecordAccess.h"
 #include "state/rules/StageManager.h"
 
 namespace {
 
-using gameshared::HelperData;
+using records::HelperData;
 
 // One tick of the offer wall: a result fetched on the last tick is granted,
 // else the host is asked for a new one.
@@ -36,19 +37,14 @@ void OfferWallTick() {
         return;
     }
     const int gems = Commons::StringToInt(social->strQuestResult);
-    MoneyManager* moneyManager = MoneyManager::pMoneyManagerInstance_;
-    MoneyData* money = moneyManager ? moneyManager->pMoneyData : nullptr;
+    MoneyData* money = records::Money();
     if (gems >= 1 && money) {
         money->nCash = engine::SaturatingAdd(money->nCash, gems);
         // Stored before the host is told the result was taken, so the gems
         // outlive a crash between the two.
         money->SaveData();
-        GameHelperData* data = HelperData();
-        if (data && data->bSound) {
-            engine::AudioEngine::instance().setEffectsVolume(1.0f);
-            engine::AudioEngine::instance().playEffect("area_pass.mp3");
-        }
-        GameHelper* helper = GameHelper::CreateInstance();
+        gameshared::PlayEffectFull("area_pass.mp3");
+        GameHelper* helper = records::Helper();
         if (helper->pTopLayer) helper->pTopLayer->UpdateCash();
         engine::MessageBox(Commons::FormatText(Commons::GetStringFromKey("get_metaps", "get_metaps"), gems),
                            Commons::GetStringFromKey("notice", "notice"));
@@ -68,7 +64,7 @@ void TopLayer::controll_time(float) {
     else
         UpdateTime();
 
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     // 2. In battle: the UFO event shrinks the enemies not yet shrunk.
     if (helper->nSceneId == SCENE_BATTLE) TickBattle();
 

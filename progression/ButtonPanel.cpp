@@ -116,7 +116,7 @@ bool ButtonPanel::PopupUp(const MainBtnLayer* layer) {
 
 bool ButtonPanel::Guards(const MainBtnLayer* layer) {
     if (PopupUp(layer)) return false;
-    GameHelperData* data = panel::Helper().pGameHelperData;
+    GameHelperData* data = records::HelperData();
     if (!data || !data->INTRO_G) return false;
     if (panel::InLobby()) {
         if (Intro* lobby = panel::Lobby(layer); lobby && lobby->Is_potal_pressed()) return false;

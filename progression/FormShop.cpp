@@ -86,7 +86,7 @@ engine::Animation* KnightWalk(int selected) {
 }
 engine::Animation* WizardWalk(int) {
     engine::Animation* a = engine::Animation::create();
-    GameHelper::CreateInstance()->WizardAniWalk(a);
+    records::Helper()->WizardAniWalk(a);
     a->setDelayPerUnit(0.2f);
     return a;
 }

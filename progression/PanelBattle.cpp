@@ -9,7 +9,7 @@ namespace panel::battle {
 namespace {
 
 Game* Battle(const MainBtnLayer* layer) {
-    if (!layer || GameHelper::CreateInstance()->nSceneId != SCENE_BATTLE) return nullptr;
+    if (!layer || records::Helper()->nSceneId != SCENE_BATTLE) return nullptr;
     return dynamic_cast<Game*>(layer->getParent());
 }
 

@@ -17,6 +17,7 @@
 #include "state/rules/InvestManager.h"
 #include "state/rules/KnightManager.h"
 #include "state/rules/MoneyManager.h"
+#include "state/rules/RecordAccess.h"
 #include "state/rules/StageManager.h"
 #include "state/rules/WizardManager.h"
 
@@ -24,20 +25,22 @@ namespace panel {
 
 Records Records::Get() {
     Records r;
-    if (auto* m = MoneyManager::pMoneyManagerInstance_) r.money = m->pMoneyData;
-    if (auto* m = StageManager::pStageManagerInstance_) r.stage = m->pStageData;
-    if (auto* m = EnergyManager::pEnergyManagerInstance_) r.energy = m->pEnergyData;
-    r.helper = Helper().pGameHelperData;
-    if (auto* m = KnightManager::pKnightManagerInstance_) r.knight = m->pKnightData;
-    if (auto* m = WizardManager::pWizardManagerInstance_) r.wizard = m->pWizardData;
-    if (auto* m = HeroManager::pHeroManagerInstance_; m && m->pHeroData) r.heroes = m;
-    if (auto* m = HeroSkillManager::pHeroSkillManagerInstance_; m && m->pHeroSkillData) r.skills = m;
-    if (auto* m = InvestManager::pInvestManagerInstance_) r.invest = m->pInvestData;
+    r.money = records::Money();
+    r.stage = records::Stage();
+    r.energy = records::Energy();
+    r.helper = records::HelperData();
+    r.knight = records::Knight();
+    r.wizard = records::Wizard();
+    records::Hero();
+    r.heroes = HeroManager::CreateInstance();
+    records::HeroSkill();
+    r.skills = HeroSkillManager::CreateInstance();
+    r.invest = records::Invest();
     return r;
 }
 
 GameHelper& Helper() {
-    return *GameHelper::CreateInstance();
+    return *records::Helper();
 }
 
 bool InLobby() {

@@ -22,7 +22,8 @@ class WizardData;
 
 namespace panel {
 
-// The records in use; every pointer is null before the launch set-up.
+// The records in use, each through its accessor (records::, made and loaded
+// on first use).
 struct Records {
     MoneyData* money = nullptr;
     StageData* stage = nullptr;

@@ -27,7 +27,7 @@ constexpr char kAppName[] = "glov";
 
 // The user id of both requests; asks the host first while no account id is known.
 std::string RequestUserId(GameHelper* helper) {
-    GameHelperData* data = helper->pGameHelperData;
+    GameHelperData* data = records::HelperData();
     if (!data) return "";
     if (!data->bIdFix) helper->GetUserIdFromOS();
     return data->bIdFix ? data->strUserId : data->strTempUserId;
