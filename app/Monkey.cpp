@@ -33,14 +33,35 @@
 #include "state/rules/MoneyManager.h"
 #include "state/rules/StageManager.h"
 
+// The checks of CPU time and resident size hold only in an optimised build
+// without the sanitizers (their shadow memory, quarantine and checks are
+// far past any bound).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define EF_MONKEY_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define EF_MONKEY_SANITIZED 1
+#endif
+#endif
+#if !defined(EF_MONKEY_SANITIZED) && defined(NDEBUG)
+#define EF_MONKEY_TIMED 1
+#endif
+
 namespace runner {
 namespace {
 
 constexpr float kDesignW = 394, kDesignH = 700;
 constexpr double kStillLimit = 60;  // seconds of game time without a change of state
 constexpr std::size_t kRecent = 25;
-[[maybe_unused]] constexpr double kFrameCpuLimit = 0.016;  // seconds of CPU a frame step may take
-[[maybe_unused]] constexpr double kLaunchSeconds = 4;      // after a launch, not held to it
+[[maybe_unused]] constexpr double kFrameCpuLimit = 0.016;  // seconds of CPU a frame may take
+constexpr double kLaunchSeconds = 4;                       // after a launch, not held to it
+constexpr double kSlowInput = 0.004;                       // a tap over this is counted
+constexpr double kSlowFrame = 0.008;                       // the summary names the steps over this
+// How much the resident size and the images' bytes may grow after the first
+// battle: the mean of the last quarter of the samples against the first's.
+[[maybe_unused]] constexpr std::size_t kResidentGrowthLimit = 24u << 20;
+[[maybe_unused]] constexpr std::size_t kImageGrowthLimit = 16u << 20;
 
 namespace fs = std::filesystem;
 
@@ -64,6 +85,28 @@ std::string CommentSafe(const std::string& s) {
     std::string out;
     for (char c : s.substr(0, 40)) out += (c >= 32 && c < 127 && c != '"' && c != '\\') ? c : '_';
     return out;
+}
+
+// The trend of samples, in MB: the mean of the last quarter against the
+// first's, and against the highest sample of the first half (a dip early on,
+// a relaunch refilling its caches, is no growth).
+struct Trend {
+    double first = 0, last = 0, firstHalfHigh = 0;
+    double growth() const { return last - std::max(first, firstHalfHigh); }
+};
+Trend QuarterTrend(const std::vector<std::size_t>& samples) {
+    Trend t;
+    const std::size_t q = samples.size() / 4;
+    if (q == 0) return t;
+    for (std::size_t i = 0; i < q; ++i) {
+        t.first += Mb(samples[i]);
+        t.last += Mb(samples[samples.size() - 1 - i]);
+    }
+    t.first /= static_cast<double>(q);
+    t.last /= static_cast<double>(q);
+    for (std::size_t i = 0; i < samples.size() / 2; ++i)
+        t.firstHalfHigh = std::max(t.firstHalfHigh, Mb(samples[i]));
+    return t;
 }
 
 bool Negative(double v) {
@@ -96,6 +139,14 @@ std::string SaveMark() {
         line += buf;
     }
     return line;
+}
+
+bool MonkeyChecksTime() {
+#if defined(EF_MONKEY_TIMED)
+    return true;
+#else
+    return false;
+#endif
 }
 
 std::size_t ResidentBytes() {
@@ -151,8 +202,19 @@ bool Monkey::exec(const std::string& line) {
         return fail("malformed step \"" + line + "\": " + error.message);
     }
     c->file = options_.scriptPath.empty() ? "monkey" : options_.scriptPath;
+    // A cloud restore loads every record anew and opens a fresh lobby, as a
+    // launch does: its first seconds are not held to the frame limit either.
+    if (line.find("Android_cloud_down_btn.png") != std::string::npos) launchedAt_ = gameSeconds_;
     const bool foreground = !runner_.inBackground();
     if (!runner_.execute(*c)) return fail("the step \"" + line + "\" failed");
+    // The slowest frame of the step, and the lines that led to it (a tap's
+    // cost shows in the frame after it).
+    const double frameCpu = runner_.takeWorstFrameCpu();
+    if (frameCpu > stepFrameCpu_) {
+        stepFrameCpu_ = frameCpu;
+        stepSlowLines_ = lastLine_ + " / " + line;
+    }
+    lastLine_ = line;
     if (c->cmd == Cmd::Wait && foreground) gameSeconds_ += c->number;
     if (c->cmd == Cmd::Restart) {
         lastWhere_ = Where::None;
@@ -282,7 +344,8 @@ bool Monkey::fail(const std::string& what) {
     for (const auto& l : recent_) err_ << "    " << l << "\n";
     err_ << "monkey: failing seed " << options_.seed << " (" << options_.steps << " steps)";
     if (script_) err_ << "; every step is in " << options_.scriptPath;
-    err_ << "\n";
+    err_ << "\nmonkey: replay: ./dev monkey " << (MonkeyChecksTime() ? "--release " : "") << options_.seed
+         << " " << options_.steps << "\n";
     return false;
 }
 
@@ -330,12 +393,39 @@ bool Monkey::check() {
             l.find("could not be written") != std::string::npos)
             return fail("a write failed: " + l);
     }
-#if !defined(__SANITIZE_ADDRESS__) && defined(NDEBUG)
-    // The CPU a frame step takes (the sanitizers and -O0 would slow it far past).
     // The first seconds after a launch load what the lobby shows first: not counted.
-    const double frameCpu = runner_.takeWorstFrameCpu();
     const bool loading = gameSeconds_ - launchedAt_ < kLaunchSeconds;
-    if (!loading) worstFrameCpu_ = std::max(worstFrameCpu_, frameCpu);
+    const Runner::InputCost input = runner_.takeInputCost();
+    const double frameCpu = std::max(stepFrameCpu_, runner_.takeWorstFrameCpu());
+    stepFrameCpu_ = 0;
+    engine::TextureCache& cache = engine::TextureCache::instance();
+    const std::size_t decoded = cache.decodedInline() + cache.decodedOnTake();
+    if (!loading) {
+        inputs_ += input.count;
+        slowInputs_ += input.over4ms;
+        worstInputCpu_ = std::max(worstInputCpu_, input.worst);
+        worstFrameCpu_ = std::max(worstFrameCpu_, frameCpu);
+        if (frameCpu > kSlowFrame) {
+            // The slowest steps, for the summary.
+            slowest_.emplace_back(frameCpu, stepNo_, stepSlowLines_);
+            std::sort(slowest_.begin(), slowest_.end(),
+                      [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
+            if (slowest_.size() > 5) slowest_.pop_back();
+        }
+        if (decoded != decodedSeen_) {
+            decodedAfterLaunch_ += decoded - decodedSeen_;
+            for (const auto& [name, n] : cache.decodedHere()) {
+                int& seen = decodedNames_[name];
+                if (n != seen) decodedWhere_[name][static_cast<int>(where())] += n - seen;
+                decodedByName_[name] += n - seen;
+                seen = n;
+            }
+        }
+    } else if (decoded != decodedSeen_) {
+        decodedNames_ = cache.decodedHere();
+    }
+    decodedSeen_ = decoded;
+#if defined(EF_MONKEY_TIMED)
     if (!loading && frameCpu > kFrameCpuLimit)
         return fail("a frame took " + Fixed(frameCpu * 1000, 1) + " ms of CPU (at most " +
                     Fixed(kFrameCpuLimit * 1000, 0) + ")");
@@ -395,7 +485,13 @@ bool Monkey::check() {
         lastPrint_ = stateFingerprint();
         lastChangeAt_ = gameSeconds_;
     }
-    rssMax_ = std::max(rssMax_, ResidentBytes());
+    const std::size_t rss = ResidentBytes(), images = cache.bytesHeld();
+    rssMax_ = std::max(rssMax_, rss);
+    imagesMax_ = std::max(imagesMax_, images);
+    if (rssAfterFirstBattle_) {
+        rssSamples_.push_back(rss);
+        imageSamples_.push_back(images);
+    }
     return true;
 }
 
@@ -421,6 +517,21 @@ bool Monkey::roundTrip() {
     if (tap.empty()) return true;
     if (!exec("# a round trip") || !exec(tap) || !exec("wait " + Fixed(uniform(4, 10), 2))) return false;
     if (where() != Where::Battle) return true;
+    if (chance(0.5)) {
+        // A longer fight: the mystery portal opens at the quarters of the stage clock.
+        static const char* const kFight[] = {"Short_Atk_Bt.png", "Long_Atk_Bt.png", "Heal_Bt.png",
+                                             "Attack1_Bt.png"};
+        for (int s = 0, n = 15 + pick(45); s < n && where() == Where::Battle && !runner_.quitting(); ++s) {
+            std::string step = tapOn("m_portal.png", false);
+            if (!step.empty())
+                ++mysteryPortals_;
+            else if (chance(0.7))
+                step = tapOn(kFight[pick(4)], false);
+            if (!step.empty() && !exec(step)) return false;
+            if (!exec("wait 1")) return false;
+        }
+        if (where() != Where::Battle) return true;
+    }
     const std::string ok = Commons::GetStringFromKey("ok", "OK"),
                       lobby = Commons::GetStringFromKey("gomain", "gomain");
     for (const auto& [content, text, seconds] :
@@ -455,11 +566,19 @@ bool Monkey::miniGame() {
 }
 
 bool Monkey::step() {
+    if (chance(0.6)) {
+        // A talk balloon: read on, as a player does.
+        std::string next = tapOn("Word_Nextbt.png", false);
+        if (!next.empty()) {
+            if (!exec(next) || !exec("wait 0.5")) return false;
+            return check();
+        }
+    }
     if (where() == Where::Lobby && chance(0.06)) {
         if (!roundTrip()) return false;
         return check();
     }
-    if (where() == Where::Lobby && chance(0.03)) {
+    if (where() == Where::Lobby && chance(0.05)) {
         if (!miniGame()) return false;
         return check();
     }
@@ -488,6 +607,35 @@ bool Monkey::step() {
     return check();
 }
 
+bool Monkey::pastTheGuides() {
+    if (!exec("# past the first-run guides")) return false;
+    // With the marks the set-up is a save of its own, stamped after every earlier one.
+    if (options_.saveMarks &&
+        !exec("record GameHelper TIME_FLAG " + std::to_string(engine::WallClock::now())))
+        return false;
+    const int floor = 2 + pick(39);
+    std::vector<std::string> lines = {"record GameHelper INTRO_G true", "record GameHelper BATTLE_S_G true",
+                                      "record Stage nNowB " + std::to_string(floor),
+                                      "record GameHelper bM true"};
+    if (!options_.saveMarks) {
+        // Keys for the mini-games and heroes grown with the floor, so fights
+        // last until the mystery portal opens (not with the marks: changes
+        // outside a save-all).
+        lines.push_back("record Money nKey 5");
+        static const int kBase[] = {100, 100, 5, 2, 8, 20};  // MP, HP, attack, defence, magic, heal
+        std::string stats;
+        for (int id = 1; id <= 6; ++id)
+            stats += std::string(id > 1 ? "," : "") + "{\\\"hero_data_id\\\":" + std::to_string(id) +
+                     ",\\\"Level\\\":" + std::to_string(floor) +
+                     ",\\\"Data\\\":" + std::to_string(kBase[id - 1] * (id == 1 ? 2 : floor)) + "}";
+        lines.push_back("record Hero arHeroList \"[" + stats + "]\"");
+    }
+    lines.insert(lines.end(), {"restart", "wait 1"});
+    for (const std::string& line : lines)
+        if (!exec(line)) return false;
+    return true;
+}
+
 int Monkey::run() {
     out_ << "monkey: seed " << options_.seed << ", " << options_.steps << " steps\n";
     out_.flush();
@@ -496,21 +644,13 @@ int Monkey::run() {
                  << " --time " << engine::WallClock::now()
                  << " --script THIS on a fresh profile replays it\n";
     if (!exec("wait 1")) return 1;
-    if (options_.seed % 2 == 0) {
-        // Half the runs start past the first-run guides, so battles come early.
-        if (!exec("# past the first-run guides")) return 1;
-        // With the marks the set-up is a save of its own, stamped after every earlier one.
-        if (options_.saveMarks &&
-            !exec("record GameHelper TIME_FLAG " + std::to_string(engine::WallClock::now())))
-            return 1;
-        const std::string floor = "record Stage nNowB " + std::to_string(2 + pick(39));
-        for (const std::string& line :
-             {std::string("record GameHelper INTRO_G true"), std::string("record GameHelper BATTLE_S_G true"),
-              floor, std::string("record GameHelper bM true"), std::string("restart"), std::string("wait 1")})
-            if (!exec(line)) return 1;
-    }
+    // Half the runs start past the first-run guides, so battles come early;
+    // the others play the first run a while, then go past them too.
+    if (options_.seed % 2 == 0 && !pastTheGuides()) return 1;
+    const long lateSkip = options_.seed % 2 == 0 ? 0 : std::min<long>(500, options_.steps / 4);
     if (!check()) return 1;
     for (stepNo_ = 1; stepNo_ <= options_.steps; ++stepNo_) {
+        if (stepNo_ == lateSkip && (!pastTheGuides() || !check())) return 1;
         if (!step()) return 1;
         if (stepNo_ % 1000 == 0) {
             out_ << "monkey: step " << stepNo_ << ": resident " << Fixed(Mb(ResidentBytes()), 1) << " MB\n";
@@ -527,6 +667,38 @@ int Monkey::run() {
          << miniGames_[0] << " kick and " << miniGames_[1] << " jump games";
     if (worstFrameCpu_ > 0) out_ << "; the slowest frame " << Fixed(worstFrameCpu_ * 1000, 1) << " ms of CPU";
     out_ << "\n";
+    out_ << "monkey: input: " << inputs_ << " taps and keys, " << slowInputs_ << " over "
+         << Fixed(kSlowInput * 1000, 0) << " ms of CPU, the slowest " << Fixed(worstInputCpu_ * 1000, 1)
+         << " ms; images decoded on the frame thread after the first " << Fixed(kLaunchSeconds, 0)
+         << " s of a launch: " << decodedAfterLaunch_;
+    if (!decodedByName_.empty()) {
+        std::vector<std::pair<int, std::string>> most;
+        for (const auto& [name, n] : decodedByName_)
+            if (n > 0) most.emplace_back(-n, name);
+        std::sort(most.begin(), most.end());
+        out_ << " (";
+        for (std::size_t i = 0; i < most.size() && i < 8; ++i)
+            out_ << (i ? ", " : "") << most[i].second << " " << -most[i].first;
+        out_ << (most.size() > 8 ? ", ...)" : ")");
+        if (script_) {
+            // Every one, beside the script.
+            const std::string path =
+                options_.scriptPath.substr(0, options_.scriptPath.rfind('.')) + "-decoded.txt";
+            std::ofstream list(path, std::ios::trunc);
+            for (const auto& [n, name] : most) {
+                const auto& w = decodedWhere_[name];
+                list << -n << " " << name << " (lobby " << w[static_cast<int>(Where::Lobby)] << ", battle "
+                     << w[static_cast<int>(Where::Battle)] << ")\n";
+            }
+        }
+    }
+    out_ << "\n";
+    if (!slowest_.empty()) {
+        out_ << "monkey: frames over " << Fixed(kSlowFrame * 1000, 0) << " ms of CPU, the slowest:";
+        for (const auto& [cpu, step, line] : slowest_)
+            out_ << "\n    " << Fixed(cpu * 1000, 1) << " ms at step " << step << ": " << line;
+        out_ << "\n";
+    }
     if (!arrivals_.empty()) {
         auto range = [&](std::size_t Counts::*m) {
             std::size_t lo = arrivals_[0].*m, hi = lo;
@@ -537,18 +709,34 @@ int Monkey::run() {
         out_ << "monkey: back in the lobby: nodes " << range(&Counts::nodes) << ", textures "
              << range(&Counts::textures) << ", timers " << range(&Counts::timers) << "\n";
     }
+    const std::size_t imagesEnd = engine::TextureCache::instance().bytesHeld();
     out_ << "monkey: memory: resident " << Fixed(Mb(rssEnd), 1) << " MB at the end, " << Fixed(Mb(rssMax_), 1)
-         << " MB at most";
+         << " MB at most; images " << Fixed(Mb(imagesEnd), 1) << " MB at the end, "
+         << Fixed(Mb(imagesMax_), 1) << " MB at most (budget "
+         << Fixed(Mb(engine::TextureCache::instance().byteBudget()), 0) << " MB)";
+    const Trend rss = QuarterTrend(rssSamples_), images = QuarterTrend(imageSamples_);
     if (rssAfterFirstBattle_)
-        out_ << ", " << Fixed(Mb(rssAfterFirstBattle_), 1) << " MB after the first battle (growth "
-             << Fixed(Mb(rssEnd) - Mb(rssAfterFirstBattle_), 1) << " MB)";
+        out_ << "; after the first battle " << Fixed(Mb(rssAfterFirstBattle_), 1)
+             << " MB resident; the last quarter's mean against the first's: resident " << Fixed(rss.first, 1)
+             << " -> " << Fixed(rss.last, 1) << " MB (growth " << Fixed(std::max(0.0, rss.growth()), 1)
+             << "), images " << Fixed(images.first, 1) << " -> " << Fixed(images.last, 1) << " MB (growth "
+             << Fixed(std::max(0.0, images.growth()), 1) << ")";
     out_ << "\n";
-#if !defined(__SANITIZE_ADDRESS__)
-    // Without the sanitizer's quarantine the figure must stay flat.
-    if (rssAfterFirstBattle_ &&
-        rssEnd > rssAfterFirstBattle_ + std::max<std::size_t>(32u << 20, rssAfterFirstBattle_ / 4)) {
-        fail("resident size grew from " + Fixed(Mb(rssAfterFirstBattle_), 1) +
-             " MB after the first battle to " + Fixed(Mb(rssEnd), 1) + " MB");
+    out_.flush();
+#if defined(EF_MONKEY_TIMED)
+    // Without the sanitizers the figures must stay flat: a trend, not a swing.
+    if (rss.growth() > Mb(kResidentGrowthLimit)) {
+        fail("resident size grew after the first battle: the last quarter's mean " + Fixed(rss.last, 1) +
+             " MB against the first's " + Fixed(rss.first, 1) + " MB and the first half's highest " +
+             Fixed(rss.firstHalfHigh, 1) + " MB (at most " + Fixed(Mb(kResidentGrowthLimit), 0) +
+             " MB more)");
+        return 1;
+    }
+    if (images.growth() > Mb(kImageGrowthLimit)) {
+        fail("the images held grew after the first battle: the last quarter's mean " + Fixed(images.last, 1) +
+             " MB against the first's " + Fixed(images.first, 1) + " MB and the first half's highest " +
+             Fixed(images.firstHalfHigh, 1) + " MB (at most " + Fixed(Mb(kImageGrowthLimit), 0) +
+             " MB more)");
         return 1;
     }
 #endif

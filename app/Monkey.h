@@ -11,20 +11,30 @@
 //   bounds of the first returns;
 // - no record was kept aside as unreadable ("KEY.bad..."), no store or host
 //   state file moved aside, no write of the store failed (the engine log);
-// - in a build without the sanitizers, no frame takes over 16 ms of CPU
-//   (but for the first seconds after a launch, which load the lobby's art).
+// - in an optimised build without the sanitizers: no frame takes over 16 ms
+//   of CPU (taps and keys included; but for the first seconds after a launch,
+//   which load the lobby's art), and after the first battle neither the
+//   resident size nor the images held grow (the mean of the last quarter of
+//   the samples against the first quarter's and the first half's highest).
 // Even seeds start past the first-run guides on a floor from 2 to 40 with the
-// mini-games on, so battles, the portal and the mini-game panel come early;
-// the monkey opens the mini-games and taps the mystery portal when they show. The still check ignores labels
-// that only tick (digits). The same seed plays the same run. The summary gives the resident size after the
-// first battle and at the end.
+// mini-games on and keys for them; odd seeds play the first run for a quarter
+// of the steps (at most 500), then go past the guides the same way. The monkey
+// reads talk balloons on, opens the mini-games, stays in some battles long
+// enough for the mystery portal and taps it when it shows. The still check
+// ignores labels that only tick (digits). The same seed plays the same run.
+// The summary counts the battles, portals and mini-games, the taps over 4 ms,
+// the images decoded on the frame thread, and gives the resident size and the
+// images' bytes with their trend.
 
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace engine {
@@ -50,6 +60,9 @@ StoredRecord ReadStoredRecord(engine::SettingsStore& store, const std::string& k
 // each of the thirteen stored records in launch order, printed after each
 // completed save-all.
 std::string SaveMark();
+// The monkey's checks of CPU time and memory are on (an optimised build
+// without the sanitizers).
+bool MonkeyChecksTime();
 // Resident size of this process in bytes (0 when unknown).
 std::size_t ResidentBytes();
 
@@ -87,6 +100,9 @@ class Monkey {
     bool roundTrip();
     // The mini-game panel and one of its games: false when a step failed.
     bool miniGame();
+    // The records of a player past the first-run guides on a floor from 2 to
+    // 40 with the mini-games on, then a relaunch: false when a step failed.
+    bool pastTheGuides();
     bool check();
     bool fail(const std::string& what);
     Where where() const;
@@ -114,11 +130,21 @@ class Monkey {
     std::vector<Counts> arrivals_;  // at each return to the lobby from a battle
     bool battleSeen_ = false;
     int topFloor_ = 0, portalTaps_ = 0, mysteryPortals_ = 0;
-    int miniGames_[2] = {0, 0};                         // kick, jump
-    double worstFrameCpu_ = 0;                          // seconds
-    double launchedAt_ = 0;                             // game time of the last launch
-    std::size_t logSeen_ = 0;                           // engine log lines checked
-    std::size_t rssAfterFirstBattle_ = 0, rssMax_ = 0;  // after leaving the first battle, at most
+    int miniGames_[2] = {0, 0};                                   // kick, jump
+    double worstFrameCpu_ = 0;                                    // seconds
+    long inputs_ = 0, slowInputs_ = 0;                            // taps and keys; over 4 ms of CPU
+    double worstInputCpu_ = 0;                                    // seconds
+    std::size_t decodedSeen_ = 0, decodedAfterLaunch_ = 0;        // images decoded on the frame thread
+    std::map<std::string, int> decodedNames_, decodedByName_;     // the cache's counts seen; after a launch
+    std::map<std::string, std::array<int, 3>> decodedWhere_;      // by where() at the check after
+    double stepFrameCpu_ = 0;                                     // the slowest frame since the last check
+    std::string lastLine_, stepSlowLines_;                        // the lines before it
+    std::vector<std::tuple<double, long, std::string>> slowest_;  // frame CPU, step, its last line
+    std::size_t imagesMax_ = 0;                                   // bytes of images held, at most
+    std::vector<std::size_t> rssSamples_, imageSamples_;          // after the first battle, at each check
+    double launchedAt_ = 0;                                       // game time of the last launch
+    std::size_t logSeen_ = 0;                                     // engine log lines checked
+    std::size_t rssAfterFirstBattle_ = 0, rssMax_ = 0;            // after leaving the first battle, at most
 };
 
 }  // namespace runner

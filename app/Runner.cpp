@@ -37,9 +37,11 @@
 #include "platform/scene/Layer.h"
 #include "platform/scene/Touch.h"
 #include "platform/visuals/Image.h"
+#include "platform/visuals/RenderTexture.h"
 #include "platform/visuals/Renderer.h"
 #include "platform/visuals/Resources.h"
 #include "platform/visuals/ScrollView.h"
+#include "platform/visuals/Texture.h"
 #include "state/Constants.h"
 
 #ifndef EF_SOURCE_DIR
@@ -425,6 +427,23 @@ double Runner::takeWorstFrameCpu() {
     return worst;
 }
 
+Runner::InputCost Runner::takeInputCost() {
+    InputCost c = inputCost_;
+    inputCost_ = InputCost();
+    return c;
+}
+
+template <typename F>
+void Runner::handleInput(F&& handle) {
+    const double before = ThreadCpuSeconds();
+    handle();
+    const double cpu = ThreadCpuSeconds() - before;
+    inputCpu_ += cpu;
+    ++inputCost_.count;
+    if (cpu > 0.004) ++inputCost_.over4ms;
+    inputCost_.worst = std::max(inputCost_.worst, cpu);
+}
+
 bool Runner::start() {
     if (started_) return true;
     std::error_code ec;
@@ -534,13 +553,21 @@ bool Runner::start() {
 }
 
 void Runner::stepFrame() {
+    if (!window_) {
+        // Headless, frames follow each other without the 1/60 s a window
+        // waits between them: the loader and file worker threads get that
+        // time here, so every run plays the same (and the frame thread never
+        // waits for them inside a frame).
+        engine::TextureCache::instance().waitForPreloads();
+        engine::RenderTexture::WaitForBackgroundSaves();
+    }
+    // The frame's CPU: the input since the last frame, the step, the render and the present.
+    const double cpuBefore = ThreadCpuSeconds();
     if (window_) handleWindow();
     Director* d = Director::getInstance();
-    const double cpuBefore = ThreadCpuSeconds();
     d->step(kFrameDt);
     host_->update(kFrameDt);
     if (d->isAnimating()) engine::HttpClient::getInstance()->pump();
-    worstFrameCpu_ = std::max(worstFrameCpu_, ThreadCpuSeconds() - cpuBefore);
     if (++frames_ % kFramesPerSecond == 0) engine::WallClock::advance(1);
     if (host_->quitRequested()) {
         host_->clearQuitRequest();
@@ -551,6 +578,12 @@ void Runner::stepFrame() {
         // Drawn only when the picture changed; otherwise the window keeps
         // the last frame (shown again when the window asks for it).
         if (window_->showFrame(d->getRunningScene())) ++framesDrawn_;
+    }
+    const double frameCpu = ThreadCpuSeconds() - cpuBefore + inputCpu_;
+    inputCpu_ = 0;
+    worstFrameCpu_ = std::max(worstFrameCpu_, frameCpu);
+    waitWorstCpu_ = std::max(waitWorstCpu_, frameCpu);
+    if (window_) {
         // Real time: one frame every 1/60 s.
         nextFrameAt_ += 1.0 / kFramesPerSecond;
         double now = SteadySeconds();
@@ -738,21 +771,24 @@ bool Runner::execute(const ScriptCommand& c) {
         case Cmd::Wait: {
             long n = std::lround(c.number * kFramesPerSecond), i = 0;
             const unsigned long drawn = framesDrawn_;
+            waitWorstCpu_ = 0;
             for (; i < n && !quit_; ++i) stepFrame();
-            if (window_) engine::Log("window: %ld frames, %lu drawn", i, framesDrawn_ - drawn);
+            if (window_)
+                engine::Log("window: %ld frames, %lu drawn, slowest %.1f ms CPU", i, framesDrawn_ - drawn,
+                            waitWorstCpu_ * 1000);
             return true;
         }
         case Cmd::Tap:
-            touch->tap(engine::Vec2(c.x, c.y));
+            handleInput([&] { touch->tap(engine::Vec2(c.x, c.y)); });
             return true;
         case Cmd::Press:
-            touch->touchBegan(0, engine::Vec2(c.x, c.y));
+            handleInput([&] { touch->touchBegan(0, engine::Vec2(c.x, c.y)); });
             return true;
         case Cmd::Move:
-            touch->touchMoved(0, engine::Vec2(c.x, c.y));
+            handleInput([&] { touch->touchMoved(0, engine::Vec2(c.x, c.y)); });
             return true;
         case Cmd::Release:
-            touch->touchEnded(0, engine::Vec2(c.x, c.y));
+            handleInput([&] { touch->touchEnded(0, engine::Vec2(c.x, c.y)); });
             return true;
         case Cmd::TapImage:
         case Cmd::TapText: {
@@ -762,11 +798,11 @@ bool Runner::execute(const ScriptCommand& c) {
             if (!n)
                 return fail(c, std::string("no visible node shows ") + (image ? "image" : "text") + " \"" +
                                    c.args[0] + "\"");
-            touch->tap(engine::SceneProbe::WorldCentre(n));
+            handleInput([&] { touch->tap(engine::SceneProbe::WorldCentre(n)); });
             return true;
         }
         case Cmd::Back:
-            d->dispatchBackKey();
+            handleInput([&] { d->dispatchBackKey(); });
             return true;
         case Cmd::Background:
             background();

@@ -74,9 +74,17 @@ class Runner {
     unsigned launches() const { return launches_; }
     bool quitting() const { return quit_; }
     bool inBackground() const { return background_; }
-    // The most CPU time (seconds, this thread) one frame step took since the
-    // last call.
+    // The most CPU time (seconds, this thread) one frame took since the last
+    // call: the input handled since the frame before (taps, keys), the step,
+    // and in a window the render and the present.
     double takeWorstFrameCpu();
+    // The touches and keys handled since the last call: how many, how many took
+    // over 4 ms of CPU, the most one took (seconds).
+    struct InputCost {
+        long count = 0, over4ms = 0;
+        double worst = 0;
+    };
+    InputCost takeInputCost();
     engine::DesktopHost& host() { return *host_; }
     const RunnerOptions& options() const { return options_; }
 
@@ -96,6 +104,9 @@ class Runner {
     // reviewed list cannot be read.
     bool checkScreen(const ScriptCommand& c, std::string& lines, bool skipReviewed);
     void handleWindow();
+    // Runs a touch or key handler, its CPU counted in the next frame.
+    template <typename F>
+    void handleInput(F&& handle);
     void background();
     void foreground();
     bool record(const ScriptCommand& c);
@@ -119,6 +130,9 @@ class Runner {
     bool background_ = false;
     unsigned long frames_ = 0;
     double worstFrameCpu_ = 0;
+    double inputCpu_ = 0;  // input handled since the last frame: counted in the next one
+    InputCost inputCost_;
+    double waitWorstCpu_ = 0;  // the slowest frame of the current wait
     unsigned long shots_ = 0;
     unsigned launches_ = 0;
     double nextFrameAt_ = 0;  // window pacing, seconds on the steady clock

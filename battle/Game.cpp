@@ -41,6 +41,10 @@ Game::~Game() {
 
 bool Game::SetUpBattle() {
     if (!engine::Layer::init()) return false;
+    // A new scene: what the lobby alone showed may go; what this one shows is
+    // asked for again (most of it decoded during the walk).
+    engine::TextureCache::instance().beginScene();
+    PreloadBattle(records::Floor());
 
     GameHelper* helper = records::Helper();
     GameHelperData* helperData = records::HelperData();

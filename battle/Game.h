@@ -124,6 +124,9 @@ class Game : public engine::Layer {
     // Starts decoding the lobby's images on the loader threads, so the
     // switch back finds them ready (each is queued once).
     static void PreloadLobby();
+    // Queues what a battle on the floor shows: the battle's list, the floor's
+    // backdrop and enemy families, the heroes' frames and the shared panels.
+    static void PreloadBattle(int floor);
     // Switches to a new lobby scene.
     static void ToLobby();
     void LastUndeadTalk(engine::Node* node);

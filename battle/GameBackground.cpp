@@ -7,8 +7,10 @@
 #include "battle/Game.h"
 #include "battle/GameLogicManager.h"
 #include "events/PortalRules.h"
+#include "lobby/ScenePreload.h"
 #include "platform/core/Values.h"
 #include "platform/visuals/Sprite.h"
+#include "platform/visuals/Texture.h"
 
 namespace {
 
@@ -87,6 +89,30 @@ void SetTileSpeed(engine::ObjectArray* tiles, float speed) {
 }
 
 }  // namespace
+
+void Game::PreloadBattle(int floor) {
+    engine::TextureCache& cache = engine::TextureCache::instance();
+    cache.preloadList("preload-battle.txt");
+    scenepreload::Shared();
+    cache.preload(scenepreload::HeroFrames());
+    std::vector<std::string> files;
+    const int world = FloorWorld(floor);
+    for (const BgLayer& layer : WorldLayers(world)) {
+        files.push_back(layer.image);
+        if (layer.stars) files.insert(files.end(), {"BG2_Star1.png", "BG2_Star2.png"});
+    }
+    // Every family the floor's world sends, with its walk frames.
+    const std::string w = std::to_string(world);
+    std::vector<std::string> families = {"Large_Undead" + w + "_1", "BlackGirl", "FireBall1"};
+    for (int a = 1; a <= 3; ++a)
+        for (int b = 1; b <= 3; ++b) {
+            families.push_back("Undead" + w + "_" + std::to_string(a) + "_" + std::to_string(b));
+            families.push_back("Big_Undead" + w + "_" + std::to_string(a) + "_" + std::to_string(b));
+        }
+    for (const std::string& f : families)
+        for (const std::string& frame : battle::WalkFrameNames(f)) files.push_back(frame);
+    cache.preload(files);
+}
 
 void Game::CreateBg() {
     pBgBase = Commons::CreateSprite("Bg_common.png");

@@ -9,6 +9,7 @@
 #include "battle/GameFight.h"
 #include "battle/GameLogicManager.h"
 #include "lobby/Intro.h"
+#include "lobby/ScenePreload.h"
 #include "platform/core/Audio.h"
 #include "platform/core/Saturate.h"
 #include "platform/core/Values.h"
@@ -294,7 +295,7 @@ void Game::GoBackFail(float) {
 }
 
 void Game::PreloadLobby() {
-    engine::TextureCache::instance().preloadList("preload-lobby.txt");
+    scenepreload::Lobby();
 }
 
 void Game::ToLobby() {

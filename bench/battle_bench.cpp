@@ -4,12 +4,14 @@
 // cast every few seconds and a portal event every five, with the desktop
 // host and the settings store on a real profile on disk. Each frame is
 // stepped as the runner does (director, host, wall clock).
-// Figures: the mean frame step and the worst frame of every 60 (the
-// once-a-second tick falls in each window), and the disk syncs made on the
-// frame thread while measuring.
+// Figures, in thread CPU time (what the frame thread itself spends, whatever
+// else the machine runs): the mean frame step and the worst frame of every 60
+// (the once-a-second tick falls in each window), and the disk syncs made on
+// the frame thread while measuring.
 // Targets: mean <= 0.05 ms, worst of 60 <= 0.2 ms, no sync on the frame thread.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,14 +49,21 @@ using busybattle::RunnerFrame;
 
 constexpr int kMeasuredFrames = 20 * 60;  // 25 s to 45 s: the boss comes at 50 s
 
+double ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
+
 struct Figure {
     double meanMs = -1, worstMs = 0, worstOf60Ms = 0, enemies = 0, kills = 0;
     std::uint64_t frameSyncs = 0, allSyncs = 0;
     ~Figure() {
         if (meanMs < 0) return;
         std::printf(
-            "busiest battle (floor 200, %.0f enemies on average, %.0f coins earned, host on disk): mean "
-            "frame %.4f ms "
+            "busiest battle (floor 200, %.0f enemies on average, %.0f coins earned, host on disk), thread "
+            "CPU: "
+            "mean frame %.4f ms "
             "(target <= 0.05 ms); worst frame of 60 %.4f ms on average, %.4f ms at most (target <= 0.2 ms); "
             "%llu syncs on the frame thread (target 0), %llu in all\n",
             enemies, kills, meanMs, worstOf60Ms, worstMs, static_cast<unsigned long long>(frameSyncs),
@@ -78,10 +87,9 @@ void BM_BusiestBattleFrame(benchmark::State& state) {
     long frame = kWarmFrames;
     for (auto _ : state) {
         Play(g, frame);
-        auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadMs();
         RunnerFrame(profile.host(), frame);
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(ThreadMs() - t0);
         if (g->arUndead) enemySum += static_cast<double>(g->arUndead->count());
         ++frame;
         engine::LogCapture::instance().clear();
@@ -106,27 +114,30 @@ void BM_BusiestBattleFrame(benchmark::State& state) {
         state.counters["frame_syncs"] = static_cast<double>(g_figure.frameSyncs);
     }
 }
-BENCHMARK(BM_BusiestBattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames);
 
 // The way into a battle after a relaunch: the lobby's floor view, the portal
 // tapped, the party's walk and the switch, with nothing decoded before.
-// Figures: the first battle frame and the longest frame from the tap to one
-// second into the battle. Target: <= 4 ms.
+// Figures, in thread CPU time: the first battle frame of the process (cold:
+// nothing of the battle ever built before) and the slowest first frame of all
+// the entries, and the longest frame from the tap to one second into the
+// battle. Target: <= 4 ms.
 struct FirstFrameFigure {
-    double firstMs = -1, worstMs = 0;
+    double coldMs = -1, firstMs = 0, worstMs = 0;
     ~FirstFrameFigure() {
-        if (firstMs >= 0)
+        if (coldMs >= 0)
             std::printf(
-                "first battle frame after a relaunch: %.3f ms; longest frame from the portal tap to 1 s into "
-                "the battle: %.3f ms (target <= 4 ms)\n",
-                firstMs, worstMs);
+                "first battle frame after a relaunch, thread CPU: %.3f ms cold (the process's first), %.3f "
+                "ms "
+                "at most over the entries; longest frame from the portal tap to 1 s into the battle: %.3f ms "
+                "(target <= 4 ms)\n",
+                coldMs, firstMs, worstMs);
     }
 } g_firstFrame;
 
 void BM_FirstBattleFrame(benchmark::State& state) {
     busybattle::Profile profile;
     engine::Director* d = engine::Director::getInstance();
-    double first = 0, worst = 0;
+    double cold = -1, first = 0, worst = 0;
     for (auto _ : state) {
         state.PauseTiming();
         d->reset();
@@ -147,10 +158,9 @@ void BM_FirstBattleFrame(benchmark::State& state) {
             state.SkipWithError("no lobby");
             return;
         }
-        auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadMs();
         intro->GoRealGameStart();  // the portal tap's frame
-        double longest =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        double longest = ThreadMs() - t0;
         engine::Scene* lobby = d->getRunningScene();
         bool inBattle = false;
         int battleFrames = 0;
@@ -158,25 +168,29 @@ void BM_FirstBattleFrame(benchmark::State& state) {
             // The walk lasts 2.5 s of real time for a player: the loaders
             // are done long before it ends (frames here come much faster).
             engine::TextureCache::instance().waitForPreloads();
-            auto f0 = std::chrono::steady_clock::now();
+            const double f0 = ThreadMs();
             d->step(kFrame);
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - f0).count();
+            const double ms = ThreadMs() - f0;
             longest = std::max(longest, ms);
             if (!inBattle && d->getRunningScene() != lobby) {
                 inBattle = true;
-                first = ms;
+                if (cold < 0) cold = ms;
+                first = std::max(first, ms);
             }
             if (inBattle) ++battleFrames;
         }
-        worst = longest;
+        worst = std::max(worst, longest);
     }
+    g_firstFrame.coldMs = cold;
     g_firstFrame.firstMs = first;
     g_firstFrame.worstMs = worst;
+    state.counters["cold_first_ms"] = cold;
     state.counters["first_ms"] = first;
     state.counters["worst_ms"] = worst;
     d->reset();
 }
 BENCHMARK(BM_FirstBattleFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+// After the first entry: the process is cold for that one.
+BENCHMARK(BM_BusiestBattleFrame)->Unit(benchmark::kMicrosecond)->Iterations(kMeasuredFrames);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "lobby/Intro.h"
 
 #include "lobby/IntroRecords.h"
+#include "lobby/ScenePreload.h"
 #include "lobby/StoryLayer.h"
 #include "lobby/TopLayer.h"
 #include "platform/core/Audio.h"
@@ -94,6 +95,10 @@ Intro* Intro::create() {
 bool Intro::InitLayer() {
     Commons::LogEvent("INTRO_SCENE", "-");
     if (!init()) return false;
+    // A new scene: what the battle alone showed may go; the lobby's images are
+    // asked for again (most of them decoded while the battle ended).
+    engine::TextureCache::instance().beginScene();
+    scenepreload::Lobby();
 
     GameHelper* helper = records::Helper();
     GameHelperData* data = records::HelperData();
@@ -353,7 +358,7 @@ void Intro::ClearMemory() {
     engine::TextureCache& textures = engine::TextureCache::instance();
     engine::SpriteFrameCache& frames = engine::SpriteFrameCache::instance();
     textures.removeUnusedTextures();
-    textures.removeAllTextures();
+    textures.removeAllTextures(/*keepAsked=*/true);  // what the lobby preloads stays decoded
     frames.removeUnusedSpriteFrames();
     frames.purge();  // every frame goes, the cache is empty
     engine::AnimationCache::instance().purge();

@@ -81,7 +81,7 @@ void Intro::GoRealGameStart() {
     wizard->runAction(WalkForever(wizardWalk));
 
     // The battle's images are decoded while the party walks.
-    engine::TextureCache::instance().preloadList("preload-battle.txt");
+    Game::PreloadBattle(records::Floor());
     knight->runAction(IntoPortal(1.0f, target));
     wizard->runAction(engine::Sequence::create(
         {IntoPortal(1.5f, target),

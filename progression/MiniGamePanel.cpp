@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "battle/Game.h"
 #include "lobby/Intro.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
@@ -107,6 +108,8 @@ void MainBtnLayer::TouchMiniBtn(engine::RefObject*) {
     engine::Sprite* bg = ButtonPanel::Open(this, "MiniGame_Bg_Popup.png", TipRule::WhileJewelGuide,
                                            &MainBtnLayer::TouchCloseBtn);
     if (!bg) return;
+    // A start goes straight to the battle: its images are decoded meanwhile.
+    Game::PreloadBattle(r.stage->nNowB);
 
     engine::Sprite* key = AddSprite(bg, "Key_Bubble.png", 0, 0);
     engine::LabelTTF* keys = AddLabel(bg, std::to_string(r.money->nKey), panel::Font2(), 20, 0, 0);

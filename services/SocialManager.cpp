@@ -38,6 +38,7 @@ void SocialManager::ResetRunTimeFields() {
     bQuestResultPending = false;
     strQuestResult = NOTHING_DATA;
     strScreenShotPath.clear();
+    ForgetScreenCapture();
 }
 
 bool SocialManager::isSignInPlus() {
@@ -74,9 +75,6 @@ void SocialManager::RecordScore(const std::string& score, const std::string& boa
     Commons::CallHostVoid("RecordScore", kSigVoid2, {score, boardId});
 }
 
-void SocialManager::ShareSNS(const std::string& text) {
-    Commons::ShareSNS(text, strScreenShotPath);
-}
 void SocialManager::goKakao(const std::string& text) {
     Commons::goKakao(text);
 }

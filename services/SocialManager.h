@@ -70,11 +70,15 @@ class SocialManager : public engine::RefObject {
     void RecordScore(const std::string& score, const std::string& boardId);
 
     // --- Screenshot and sharing ---------------------------------------------
-    // Renders the running scene into "ScreenShot.jpg" in the writable folder;
-    // the path is kept only when the file was written.
+    // Renders the running scene into "ScreenShot.jpg" in the writable folder
+    // (encoded and written on the file worker); the path is kept only when the
+    // file was written.
     void ScreenCapture();
-    // The text and the last screenshot path to the share sheet.
+    // The text and the last screenshot path to the share sheet; while a
+    // screenshot is being written, once it is (a frame step checks).
     void ShareSNS(const std::string& text);
+    // A screenshot being written and the shares waiting for it are forgotten.
+    void ForgetScreenCapture();
     void goKakao(const std::string& text);
     void PostingSocial(int kind, const std::string& text);
     void InviteSocial(int kind, const std::string& text);

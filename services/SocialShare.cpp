@@ -1,8 +1,11 @@
 // SocialManager: the screenshot, invites, daily quotas and rewards, and the
 // Facebook and friend operations that the game keeps without using.
 
+#include <cmath>
+
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
+#include "platform/scene/Scheduler.h"
 #include "platform/visuals/RenderTexture.h"
 #include "services/AdManager.h"
 #include "services/ServiceAccess.h"
@@ -10,22 +13,82 @@
 #include "state/Commons.h"
 #include "state/GameHelper.h"
 
+namespace {
+
+// The screenshot being written on the file worker, and the shares waiting
+// for it (one frame step checks it each frame until it is done).
+engine::RenderTexture::PendingSave g_capture;
+bool g_capturing = false;
+std::vector<std::string> g_waitingShares;
+constexpr char kShareWaitKey[] = "share_waits_for_screenshot";
+// The owner of that frame check.
+struct ShareTimer : engine::SchedulerTarget {};
+ShareTimer g_shareTimer;
+
+// Takes the written screenshot's path once the worker is done with it.
+void FinishCapture(SocialManager* social) {
+    if (!g_capturing || !g_capture.done()) return;
+    g_capturing = false;
+    // The path is kept only for a file that was written.
+    if (g_capture.written())
+        social->strScreenShotPath = engine::RenderTexture::PathInWritableFolder(SCREENSHOT_FILE);
+}
+
+}  // namespace
+
+void SocialManager::ForgetScreenCapture() {
+    engine::Director::getInstance()->getScheduler()->unschedule(&g_shareTimer, kShareWaitKey);
+    g_waitingShares.clear();
+    g_capturing = false;
+}
+
+void SocialManager::ShareSNS(const std::string& text) {
+    FinishCapture(this);
+    if (g_capturing)
+        g_waitingShares.push_back(text);
+    else
+        Commons::ShareSNS(text, strScreenShotPath);
+}
+
 void SocialManager::ScreenCapture() {
     AdManager::CreateInstance()->HideAd();
     engine::Director* director = engine::Director::getInstance();
     engine::Size size = director->getVisibleSize();
     engine::Scene* scene = director->getRunningScene();
-    engine::RenderTexture* texture =
-        scene ? engine::RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height))
-              : nullptr;
+    // One texture for every screenshot of the run: nothing to allocate and
+    // clear anew on the frame thread.
+    static engine::RenderTexture* shots = nullptr;
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    if (scene &&
+        (!shots ||
+         shots->getImage().width != static_cast<int>(std::lround(w * director->getContentScaleFactor())) ||
+         shots->getImage().height != static_cast<int>(std::lround(h * director->getContentScaleFactor())))) {
+        if (shots) shots->release();
+        shots = engine::RenderTexture::create(w, h);
+        if (shots) shots->retain();
+    }
+    engine::RenderTexture* texture = scene ? shots : nullptr;
     if (texture) {
         texture->setPosition(size.width / 2, size.height / 2);
         texture->begin();
         texture->visit(scene);
         texture->end();
-        // The path is kept only for a file that was written.
-        if (texture->saveToFile(SCREENSHOT_FILE, engine::ImageFormat::JPEG))
-            strScreenShotPath = engine::RenderTexture::PathInWritableFolder(SCREENSHOT_FILE);
+        // Encoded and written on the file worker; a share waits for it.
+        FinishCapture(this);
+        g_capture = texture->saveToFileInBackground(SCREENSHOT_FILE, engine::ImageFormat::JPEG);
+        g_capturing = true;
+        // Each frame until it is written: then its path, then the shares that wait.
+        director->getScheduler()->schedule(
+            &g_shareTimer, kShareWaitKey,
+            [this](float) {
+                FinishCapture(this);
+                if (g_capturing) return;
+                engine::Director::getInstance()->getScheduler()->unschedule(&g_shareTimer, kShareWaitKey);
+                std::vector<std::string> shares;
+                shares.swap(g_waitingShares);
+                for (const std::string& t : shares) Commons::ShareSNS(t, strScreenShotPath);
+            },
+            0, engine::Scheduler::kRepeatForever, 0, false);
     }
     AdManager::CreateInstance()->ShowAd();
 }

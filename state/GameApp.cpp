@@ -89,6 +89,7 @@ bool GameApp::OnLaunch() {
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ExactFit);
     // The lobby's images are decoded on loader threads while the records load.
     engine::TextureCache::instance().preloadList("preload-lobby.txt");
+    engine::TextureCache::instance().preloadList("preload-panels.txt");
     {
         // The records a fresh profile starts with are stored in one commit.
         engine::SettingsStore::Batch batch;

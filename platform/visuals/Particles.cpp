@@ -1,5 +1,7 @@
 #include "platform/visuals/Particles.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -80,7 +82,58 @@ bool ParsePlist(const std::string& text, PlistValues& out) {
     return out.has("maxParticles");
 }
 
+// Plists parsed once and kept, by path; a file changed since (its size, time
+// or inode) is read again.
+struct ParsedPlist {
+    std::uintmax_t size = 0;
+    std::int64_t mtime = 0;
+    std::uint64_t inode = 0;
+    PlistValues values;
+};
+std::map<std::string, ParsedPlist>& ParsedPlists() {
+    static std::map<std::string, ParsedPlist> parsed;
+    return parsed;
+}
+std::size_t g_plistParses = 0;
+
+// The values of the plist at path; nullptr (logged) when it cannot be read or
+// is not a particle plist.
+const PlistValues* Plist(const std::string& file) {
+    const std::string path = FileUtils::instance().fullPathForFilename(file);
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        Log("particles: missing %s", file.c_str());
+        return nullptr;
+    }
+    const std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    auto& parsed = ParsedPlists();
+    auto it = parsed.find(path);
+    if (it != parsed.end() && it->second.size == static_cast<std::uintmax_t>(st.st_size) &&
+        it->second.mtime == mtime && it->second.inode == static_cast<std::uint64_t>(st.st_ino))
+        return &it->second.values;
+    if (it != parsed.end()) parsed.erase(it);
+    auto text = FileUtils::instance().readFile(path);
+    if (!text) {
+        Log("particles: missing %s", file.c_str());
+        return nullptr;
+    }
+    ++g_plistParses;
+    ParsedPlist p;
+    if (!ParsePlist(*text, p.values)) {
+        Log("particles: %s is not a particle plist", file.c_str());
+        return nullptr;
+    }
+    p.size = static_cast<std::uintmax_t>(st.st_size);
+    p.mtime = mtime;
+    p.inode = static_cast<std::uint64_t>(st.st_ino);
+    return &parsed.emplace(path, std::move(p)).first->second.values;
+}
+
 }  // namespace
+
+std::size_t ParticleSystem::PlistParses() {
+    return g_plistParses;
+}
 
 ParticleSystem::ParticleSystem(unsigned total) : total_(std::min(total, kMaxParticles)) {
     setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -106,16 +159,9 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
 }
 
 bool ParticleSystem::loadPlist(const std::string& file) {
-    auto text = FileUtils::instance().readFile(file);
-    if (!text) {
-        Log("particles: missing %s", file.c_str());
-        return false;
-    }
-    PlistValues v;
-    if (!ParsePlist(*text, v)) {
-        Log("particles: %s is not a particle plist", file.c_str());
-        return false;
-    }
+    const PlistValues* parsed = Plist(file);
+    if (!parsed) return false;
+    const PlistValues& v = *parsed;
     file_ = file;
     setRandomSeed(HashName(file));
     // A value that is not finite takes the default; a finite one is kept

@@ -44,7 +44,10 @@ enum class EmitterMode { Gravity, Radius };
 class ParticleSystem : public Node {
   public:
     // nullptr when the file is missing or is not a particle plist.
+    // The plist is read and parsed once and kept (read again when the file changed).
     static ParticleSystem* create(const std::string& plistFile);
+    // Plists read and parsed so far (for tests).
+    static std::size_t PlistParses();
     static ParticleSystem* createWithTotalParticles(unsigned total);
     ~ParticleSystem() override;
 

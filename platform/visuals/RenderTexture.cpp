@@ -1,6 +1,10 @@
 #include "platform/visuals/RenderTexture.h"
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 
 #include "platform/core/FileUtils.h"
 #include "platform/core/Log.h"
@@ -16,6 +20,7 @@ RenderTexture::RenderTexture(int widthPx, int heightPx, float scale, const Size&
 }
 
 RenderTexture::~RenderTexture() {
+    waitForSave();
     if (texture_) texture_->release();
 }
 
@@ -34,6 +39,7 @@ void RenderTexture::begin() {
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    waitForSave();
     auto byte = [](float f) {
         return static_cast<std::uint8_t>(std::lround((f < 0 ? 0 : f > 1 ? 1 : f) * 255));
     };
@@ -81,6 +87,127 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat format) 
         return false;
     }
     return true;
+}
+
+struct RenderTexture::PendingSave::State {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false, written = false;
+    std::thread::id writer;
+};
+
+bool RenderTexture::PendingSave::done() const {
+    if (!state_) return true;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->done;
+}
+bool RenderTexture::PendingSave::wait() const {
+    if (!state_) return false;
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->cv.wait(lock, [&] { return state_->done; });
+    return state_->written;
+}
+bool RenderTexture::PendingSave::written() const {
+    if (!state_) return false;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->done && state_->written;
+}
+std::thread::id RenderTexture::PendingSave::writer() const {
+    if (!state_) return {};
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->writer;
+}
+
+namespace {
+
+// One thread for the file work handed off the frame thread, started on the
+// first job and joined at exit.
+class FileWorker {
+  public:
+    static FileWorker& instance() {
+        static FileWorker worker;
+        return worker;
+    }
+    void post(std::function<void()> job) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        jobs_.push_back(std::move(job));
+        wake_.notify_all();
+    }
+    void waitIdle() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [&] { return jobs_.empty() && !busy_; });
+    }
+    ~FileWorker() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+            wake_.notify_all();
+        }
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;  // stopping with nothing left
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            job();
+            lock.lock();
+            busy_ = false;
+            idle_.notify_all();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::function<void()>> jobs_;
+    std::thread thread_;
+    bool busy_ = false, stop_ = false;
+};
+
+}  // namespace
+
+void RenderTexture::waitForSave() {
+    if (!saving_) return;
+    PendingSave p;
+    p.state_ = std::move(saving_);
+    p.wait();
+}
+
+RenderTexture::PendingSave RenderTexture::saveToFileInBackground(const std::string& fileName,
+                                                                 ImageFormat format) {
+    PendingSave pending;
+    pending.state_ = std::make_shared<PendingSave::State>();
+    if (fileName.empty() || fileName.find('/') != std::string::npos || fileName == "." || fileName == "..") {
+        Log("render texture: not a plain file name");
+        pending.state_->done = true;
+        return pending;
+    }
+    waitForSave();
+    saving_ = pending.state_;
+    std::shared_ptr<PendingSave::State> state = pending.state_;
+    const Image* image = &renderer_.image();
+    const std::string path = PathInWritableFolder(fileName);
+    FileWorker::instance().post([state, image, path, format] {
+        std::string error;
+        const bool ok = WriteImageFile(path, *image, format, &error);
+        if (!ok) Log("render texture: %s", error.c_str());
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->done = true;
+        state->written = ok;
+        state->writer = std::this_thread::get_id();
+        state->cv.notify_all();
+    });
+    return pending;
+}
+
+void RenderTexture::WaitForBackgroundSaves() {
+    FileWorker::instance().waitIdle();
 }
 
 void RenderTexture::draw(RenderContext& ctx, const AffineTransform& nodeToWorld) {

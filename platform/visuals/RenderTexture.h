@@ -12,7 +12,9 @@
 // saveToFile writes into the writable folder and answers whether the file was
 // written; the name must be a plain file name (no folders).
 
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/scene/Node.h"
 #include "platform/visuals/Image.h"
@@ -37,6 +39,28 @@ class RenderTexture : public Node {
     // A texture of the current picture (a new one after each end()).
     Texture2D* getTexture();
     bool saveToFile(const std::string& fileName, ImageFormat format);
+    // The same on the file worker thread: the answer comes later; encoding
+    // and writing never run on the calling thread. The worker reads the
+    // picture in place: the next begin() and the destructor wait for it.
+    class PendingSave {
+      public:
+        // The worker is done with it.
+        bool done() const;
+        // Blocks until it is done; whether the file was written.
+        bool wait() const;
+        // Only once done(): whether the file was written.
+        bool written() const;
+        // The thread that wrote the file (for tests).
+        std::thread::id writer() const;
+
+      private:
+        friend class RenderTexture;
+        struct State;
+        std::shared_ptr<State> state_;
+    };
+    PendingSave saveToFileInBackground(const std::string& fileName, ImageFormat format);
+    // Blocks until every background save has finished.
+    static void WaitForBackgroundSaves();
     // The path saveToFile writes to.
     static std::string PathInWritableFolder(const std::string& fileName);
 
@@ -50,7 +74,9 @@ class RenderTexture : public Node {
   private:
     SoftwareRenderer renderer_;
     bool drawing_ = false;
-    Texture2D* texture_ = nullptr;  // retained
+    Texture2D* texture_ = nullptr;                // retained
+    std::shared_ptr<PendingSave::State> saving_;  // the worker is reading the picture
+    void waitForSave();
 };
 
 }  // namespace engine

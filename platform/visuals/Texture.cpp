@@ -1,6 +1,9 @@
 #include "platform/visuals/Texture.h"
 
 #include <sys/stat.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <condition_variable>
@@ -70,11 +73,13 @@ struct TextureCache::Loader {
         std::string file;
         std::vector<std::string> roots, paths;
         int maxSide = 0;
+        unsigned long asked = 0;  // the cache's tick when it was queued
     };
     struct Result {
         bool found = false, decoded = false, opaque = false;
         Image image;
         std::string error;
+        unsigned long asked = 0;
     };
 
     std::mutex mutex;
@@ -82,8 +87,11 @@ struct TextureCache::Loader {
     std::deque<Job> queue;
     std::map<std::string, int> pending;  // queued or being decoded, by name
     std::map<std::string, Result> ready;
+    std::size_t readyBytes = 0;                              // of the pixels in ready
+    const std::atomic<std::size_t>* textureBytes = nullptr;  // the cache's
+    const std::atomic<std::size_t>* budget = nullptr;
     std::vector<std::thread> threads;
-    bool stop = false;
+    bool stop = false, held = false;
 
     ~Loader() {
         {
@@ -116,45 +124,108 @@ struct TextureCache::Loader {
         return "";
     }
 
+    static Result Decode(const Job& job) {
+        Result r;
+        r.asked = job.asked;
+        const std::string path = Find(job);
+        r.found = !path.empty();
+        if (r.found) {
+            ScopedMaxImageSide limit(job.maxSide);
+            r.decoded =
+                ReadImageFile(path, r.image, &r.error,
+                              IsBundledImageName(job.file) ? ImageOrigin::Bundled : ImageOrigin::Outside);
+            r.opaque = r.decoded && Texture2D::IsOpaque(r.image.rgba);
+        }
+        return r;
+    }
+
+    // With the mutex held.
+    void land(const std::string& file, Result r) {
+        auto it = ready.find(file);
+        if (it != ready.end()) {
+            readyBytes -= it->second.image.rgba.size();
+            ready.erase(it);
+        }
+        readyBytes += r.image.rgba.size();
+        ready.emplace(file, std::move(r));
+        // Over the budget: the longest waiting of the preloaded images go
+        // (the cache drops its unused textures when it next runs).
+        const std::size_t limit = budget ? budget->load() : 0;
+        while (limit && textureBytes && textureBytes->load() + readyBytes > limit && !ready.empty()) {
+            auto oldest = ready.begin();
+            for (auto i = ready.begin(); i != ready.end(); ++i)
+                if (i->second.asked < oldest->second.asked) oldest = i;
+            drop(oldest);
+        }
+    }
+    void drop(std::map<std::string, Result>::iterator it) {
+        readyBytes -= it->second.image.rgba.size();
+        ready.erase(it);
+    }
+
     void work() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            wake.wait(lock, [this] { return stop || !queue.empty(); });
+            wake.wait(lock, [this] { return stop || (!held && !queue.empty()); });
             if (stop) return;
             Job job = std::move(queue.front());
             queue.pop_front();
             lock.unlock();
-            Result r;
-            const std::string path = Find(job);
-            r.found = !path.empty();
-            if (r.found) {
-                ScopedMaxImageSide limit(job.maxSide);
-                r.decoded =
-                    ReadImageFile(path, r.image, &r.error,
-                                  IsBundledImageName(job.file) ? ImageOrigin::Bundled : ImageOrigin::Outside);
-                r.opaque = r.decoded && Texture2D::IsOpaque(r.image.rgba);
-            }
+            Result r = Decode(job);
             lock.lock();
             if (--pending[job.file] <= 0) pending.erase(job.file);
-            ready[job.file] = std::move(r);
+            land(job.file, std::move(r));
             done.notify_all();
         }
     }
 
-    // The decoded image of file, waiting while it is on its way; false when
-    // it was never queued.
-    bool take(const std::string& file, Result* out) {
+    // The decoded image of file: one still queued is decoded here and now
+    // (*here set), one being decoded is waited for. False when it was never
+    // queued.
+    bool take(const std::string& file, Result* out, bool* here) {
         std::unique_lock<std::mutex> lock(mutex);
+        auto queued = std::find_if(queue.begin(), queue.end(), [&](const Job& j) { return j.file == file; });
+        if (queued != queue.end()) {
+            Job job = std::move(*queued);
+            queue.erase(queued);
+            if (--pending[file] <= 0) pending.erase(file);
+            lock.unlock();
+            *out = Decode(job);
+            *here = true;
+            return true;
+        }
         done.wait(lock, [&] { return !pending.count(file); });
         auto it = ready.find(file);
         if (it == ready.end()) return false;
+        readyBytes -= it->second.image.rgba.size();
         *out = std::move(it->second);
         ready.erase(it);
         return true;
     }
 };
 
-TextureCache::TextureCache() = default;
+namespace {
+
+// Large pixel buffers are mapped on their own and unmapped when freed, so
+// dropped images give their memory back to the system (a fixed threshold:
+// glibc's sliding one would keep them in the heap after the first frees).
+void ReturnLargeBuffersToTheSystem() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+}  // namespace
+
+void TextureCache::makeLoader() {
+    loader_ = std::make_unique<Loader>();
+    loader_->textureBytes = &textureBytes_;
+    loader_->budget = &budget_;
+}
+
+TextureCache::TextureCache() {
+    ReturnLargeBuffersToTheSystem();
+}
 
 TextureCache::~TextureCache() {
     loader_.reset();
@@ -168,7 +239,7 @@ TextureCache& TextureCache::instance() {
 
 void TextureCache::preload(const std::vector<std::string>& files) {
     if (files.empty()) return;
-    if (!loader_) loader_ = std::make_unique<Loader>();
+    if (!loader_) makeLoader();
     Loader& l = *loader_;
     const FileUtils& fu = FileUtils::instance();
     const int maxSide = MaxImageSide();
@@ -177,12 +248,14 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         std::lock_guard<std::mutex> lock(l.mutex);
         for (const std::string& f : files) {
             if (f.empty()) continue;
-            if (textures_.count(f)) {
-                wanted_.insert(f);
+            asked_[f] = scene_;
+            if (textures_.count(f)) continue;
+            if (auto r = l.ready.find(f); r != l.ready.end()) {
+                r->second.asked = ++tick_;
                 continue;
             }
-            if (l.pending.count(f) || l.ready.count(f)) continue;
-            l.queue.push_back(Loader::Job{f, fu.resourceRoots(), fu.searchPaths(), maxSide});
+            if (l.pending.count(f)) continue;
+            l.queue.push_back(Loader::Job{f, fu.resourceRoots(), fu.searchPaths(), maxSide, ++tick_});
             ++l.pending[f];
             ++queued;
         }
@@ -191,6 +264,7 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         while (l.threads.size() < want) l.threads.emplace_back([&l] { l.work(); });
     }
     if (queued) l.wake.notify_all();
+    trim();
 }
 
 bool TextureCache::preloadList(const std::string& listFile) {
@@ -214,6 +288,24 @@ void TextureCache::waitForPreloads() {
     loader_->done.wait(lock, [this] { return loader_->pending.empty(); });
 }
 
+void TextureCache::holdPreloads(bool held) {
+    if (!loader_) makeLoader();
+    {
+        std::lock_guard<std::mutex> lock(loader_->mutex);
+        loader_->held = held;
+    }
+    loader_->wake.notify_all();
+}
+
+void TextureCache::beginScene() {
+    ++scene_;
+}
+
+bool TextureCache::keptByAsk(const std::string& file) const {
+    auto it = asked_.find(file);
+    return it != asked_.end() && it->second + 1 >= scene_;
+}
+
 std::vector<std::string> TextureCache::names() const {
     std::vector<std::string> out;
     out.reserve(textures_.size());
@@ -221,14 +313,36 @@ std::vector<std::string> TextureCache::names() const {
     return out;
 }
 
+std::size_t TextureCache::bytesHeld() const {
+    std::size_t bytes = textureBytes_;
+    if (loader_) {
+        std::lock_guard<std::mutex> lock(loader_->mutex);
+        bytes += loader_->readyBytes;
+    }
+    return bytes;
+}
+
+void TextureCache::setByteBudget(std::size_t bytes) {
+    budget_ = bytes;
+    trim();
+}
+
 Texture2D* TextureCache::addImage(const std::string& file) {
     auto it = textures_.find(file);
-    if (it != textures_.end()) return it->second;
+    if (it != textures_.end()) {
+        it->second.used = ++tick_;
+        return it->second.texture;
+    }
     Image img;
     std::string error;
     int opaque = -1;  // not known yet
     Loader::Result pre;
-    if (loader_ && loader_->take(file, &pre)) {
+    bool here = false;
+    if (loader_ && loader_->take(file, &pre, &here)) {
+        if (here) {
+            ++decodedOnTake_;
+            ++decodedHere_[file];
+        }
         if (!pre.found) {
             Log("texture: missing image %s", file.c_str());
             return nullptr;
@@ -246,6 +360,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
             return nullptr;
         }
         ++decodedInline_;
+        ++decodedHere_[file];
         if (!ReadImageFile(path, img, &error,
                            IsBundledImageName(file) ? ImageOrigin::Bundled : ImageOrigin::Outside)) {
             Log("texture: cannot read %s (%s)", file.c_str(), error.c_str());
@@ -257,38 +372,99 @@ Texture2D* TextureCache::addImage(const std::string& file) {
                        : Texture2D::create(img.width, img.height, std::move(img.rgba), file, opaque == 1);
     if (!t) return nullptr;
     t->retain();
-    textures_[file] = t;
+    textures_[file] = Held{t, ++tick_};
+    textureBytes_ += t->rgba_.size();
+    trim();
     return t;
 }
 
 Texture2D* TextureCache::textureForKey(const std::string& file) const {
     auto it = textures_.find(file);
-    return it == textures_.end() ? nullptr : it->second;
+    return it == textures_.end() ? nullptr : it->second.texture;
 }
 
-void TextureCache::removeUnusedTextures() {
-    for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->getReferenceCount() <= 1) {
-            Texture2D* t = it->second;
-            if (wanted_.erase(it->first) && loader_) {
-                Loader::Result r;
-                r.found = r.decoded = true;
-                r.opaque = t->opaque_;
-                r.image.width = t->width_;
-                r.image.height = t->height_;
-                r.image.rgba = std::move(t->rgba_);
-                std::lock_guard<std::mutex> lock(loader_->mutex);
-                loader_->ready[it->first] = std::move(r);
-            }
-            t->release();
-            it = textures_.erase(it);
+void TextureCache::trim() {
+    if (!budget_ || bytesHeld() <= budget_) return;
+    // What nothing shows: textures only the cache holds, preloaded images
+    // not taken; the longest unused go first.
+    struct Candidate {
+        unsigned long used;
+        std::string name;
+        bool texture;
+    };
+    std::vector<Candidate> out;
+    for (const auto& [name, h] : textures_)
+        if (h.texture->getReferenceCount() <= 1) out.push_back({h.used, name, true});
+    std::unique_lock<std::mutex> lock;
+    if (loader_) {
+        lock = std::unique_lock<std::mutex>(loader_->mutex);
+        for (const auto& [name, r] : loader_->ready) out.push_back({r.asked, name, false});
+    }
+    std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) { return a.used < b.used; });
+    for (const Candidate& c : out) {
+        const std::size_t held = textureBytes_ + (loader_ ? loader_->readyBytes : 0);
+        if (held <= budget_) break;
+        if (c.texture) {
+            auto it = textures_.find(c.name);
+            textureBytes_ -= it->second.texture->rgba_.size();
+            it->second.texture->release();
+            textures_.erase(it);
         } else {
-            ++it;
+            loader_->drop(loader_->ready.find(c.name));
         }
     }
 }
 
-void TextureCache::removeAllTextures() {
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        Texture2D* t = it->second.texture;
+        if (t->getReferenceCount() > 1) {
+            ++it;
+            continue;
+        }
+        textureBytes_ -= t->rgba_.size();
+        if (loader_ && keptByAsk(it->first)) {
+            // Asked for by this scene or the one before: kept decoded.
+            Loader::Result r;
+            r.found = r.decoded = true;
+            r.opaque = t->opaque_;
+            r.image.width = t->width_;
+            r.image.height = t->height_;
+            r.image.rgba = std::move(t->rgba_);
+            r.asked = it->second.used;
+            std::lock_guard<std::mutex> lock(loader_->mutex);
+            loader_->land(it->first, std::move(r));
+        }
+        t->release();
+        it = textures_.erase(it);
+    }
+    if (loader_) {
+        // The preloaded images a scene before the last one asked for and nobody took.
+        std::lock_guard<std::mutex> lock(loader_->mutex);
+        for (auto it = loader_->ready.begin(); it != loader_->ready.end();) {
+            auto next = std::next(it);
+            if (!keptByAsk(it->first)) loader_->drop(it);
+            it = next;
+        }
+    }
+    for (auto it = asked_.begin(); it != asked_.end();)
+        it = keptByAsk(it->first) ? std::next(it) : asked_.erase(it);
+}
+
+void TextureCache::removeAllTextures(bool keepAsked) {
+    if (keepAsked) {
+        removeUnusedTextures();
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            if (keptByAsk(it->first)) {
+                ++it;
+                continue;
+            }
+            textureBytes_ -= it->second.texture->rgba_.size();
+            it->second.texture->release();
+            it = textures_.erase(it);
+        }
+        return;
+    }
     if (loader_) {
         // What is queued is dropped; what is being decoded lands, then goes too.
         {
@@ -300,11 +476,13 @@ void TextureCache::removeAllTextures() {
         waitForPreloads();
         std::lock_guard<std::mutex> lock(loader_->mutex);
         loader_->ready.clear();
+        loader_->readyBytes = 0;
     }
-    wanted_.clear();
+    asked_.clear();
     auto all = std::move(textures_);
     textures_.clear();
-    for (auto& [name, t] : all) t->release();
+    textureBytes_ = 0;
+    for (auto& [name, h] : all) h.texture->release();
 }
 
 void TextureCache::setDefaultAlphaPixelFormat(PixelFormat f) {

@@ -2,6 +2,7 @@
 // Textures (RGBA pixels loaded from PNG) and the texture cache.
 // Sizes in points are pixels / content scale factor.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -69,18 +70,23 @@ class TextureCache {
     // nullptr when it is missing or unreadable. The cache keeps one reference.
     Texture2D* addImage(const std::string& file);
     Texture2D* textureForKey(const std::string& file) const;
-    // Drops the textures nothing but the cache holds; one a preload asked for
-    // (held when it was asked) goes back to the preloaded images instead.
+    // Drops the textures nothing but the cache holds, and the preloaded
+    // images nobody took; what a preload asked for in this scene or the one
+    // before (beginScene) is kept decoded: a held texture goes back to the
+    // preloaded images.
     void removeUnusedTextures();
-    // Also drops what preloading decoded and nobody took yet.
-    void removeAllTextures();
+    // Also drops what preloading decoded and nobody took yet. With keepAsked,
+    // what a preload of this scene or the one before asked for stays: held
+    // textures in the cache, the others decoded.
+    void removeAllTextures(bool keepAsked = false);
     std::size_t count() const { return textures_.size(); }
     // The names of the textures held, in name order.
     std::vector<std::string> names() const;
 
     // Preloading: the images are read and decoded on loader threads, so a
-    // scene built later takes them from memory; addImage of one still on its
-    // way waits for it. Names already held or queued are skipped.
+    // scene built later takes them from memory. addImage of one still queued
+    // decodes it at once; of one being decoded, waits for it. Names already
+    // held or queued are skipped (and kept as asked for now).
     void preload(const std::vector<std::string>& files);
     // preload() of the names in a text file under the search paths (one a
     // line; blank lines and lines starting with '#' skipped). False when the
@@ -88,8 +94,28 @@ class TextureCache {
     bool preloadList(const std::string& listFile);
     // Blocks until every queued image is decoded.
     void waitForPreloads();
+    // While held, the loader threads start no queued image (for tests: what
+    // is queued stays queued; waitForPreloads would wait for the release).
+    void holdPreloads(bool held);
+    // A scene is being set up: what was asked for before the scene before it
+    // is no longer kept by removeUnusedTextures.
+    void beginScene();
+
     // Images addImage had to read and decode itself (not preloaded).
     std::size_t decodedInline() const { return decodedInline_; }
+    // Preloaded images addImage found still queued and decoded itself.
+    std::size_t decodedOnTake() const { return decodedOnTake_; }
+    // Every image addImage decoded on its own thread (either way), by name.
+    const std::map<std::string, int>& decodedHere() const { return decodedHere_; }
+
+    // The bytes of pixels held: the textures and the preloaded images not
+    // taken yet (decoded or being decoded).
+    std::size_t bytesHeld() const;
+    // When bytesHeld() passes the budget, images nothing shows are dropped,
+    // the longest unused first (preloaded ones not taken included). 0: none.
+    void setByteBudget(std::size_t bytes);
+    std::size_t byteBudget() const { return budget_; }
+    static constexpr std::size_t kDefaultByteBudget = 192u << 20;
 
     // Recorded on each texture made afterwards; changes nothing else.
     static void setDefaultAlphaPixelFormat(PixelFormat f);
@@ -101,11 +127,25 @@ class TextureCache {
 
   private:
     struct Loader;
-    std::map<std::string, Texture2D*> textures_;
+    struct Held {
+        Texture2D* texture = nullptr;
+        unsigned long used = 0;  // tick of the last addImage
+    };
+    // Keeps the budget: drops what nothing shows, oldest first.
+    void trim();
+    bool keptByAsk(const std::string& file) const;
+    void makeLoader();
+
+    std::map<std::string, Held> textures_;
     std::unique_ptr<Loader> loader_;
-    // Preloaded names that were held already: kept decoded if they are dropped.
-    std::set<std::string> wanted_;
-    std::size_t decodedInline_ = 0;
+    std::map<std::string, unsigned> asked_;  // scene of the last preload asking for each name
+    unsigned scene_ = 0;
+    unsigned long tick_ = 0;
+    // Read by the loader threads, which drop the oldest preloaded images over the budget.
+    std::atomic<std::size_t> textureBytes_{0};
+    std::atomic<std::size_t> budget_{kDefaultByteBudget};
+    std::size_t decodedInline_ = 0, decodedOnTake_ = 0;
+    std::map<std::string, int> decodedHere_;
 };
 
 }  // namespace engine

@@ -227,8 +227,14 @@ TEST_F(IntroTest, ClearMemoryEmptiesTheCachesThenSavesEveryRecord) {
     engine::SpriteFrameCache::instance().spriteFrameByName("Pet1.png");
     ASSERT_GT(engine::TextureCache::instance().count(), 0u);
     records::Money()->nCoin = 4321;
+    // One no preload asked for, held by a sprite on screen.
+    engine::Sprite* odd = engine::Sprite::create("Cmd_bg.png");
+    ASSERT_NE(odd, nullptr);
+    intro->addChild(odd);
     intro->ClearMemory();
-    EXPECT_EQ(engine::TextureCache::instance().count(), 0u);
+    // What the lobby's preloads asked for stays decoded (held ones in the
+    // cache); everything else is dropped.
+    EXPECT_EQ(engine::TextureCache::instance().textureForKey("Cmd_bg.png"), nullptr);
     EXPECT_EQ(engine::SpriteFrameCache::instance().count(), 0u);
     EXPECT_EQ(engine::AnimationCache::instance().count(), 0u);
     EXPECT_DOUBLE_EQ(Commons::GetDoubleFromDictionary("nCoin", StoredDict("Money")), 4321);

@@ -4,6 +4,7 @@
 // are assets/data/preload-lobby.txt and preload-battle.txt; a failure names
 // the images a list misses.
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -125,6 +126,68 @@ TEST_F(PreloadTest, TheLobbysImagesAreDecodedWhileABattleEnds) {
                                                     << NewNames(before);
         D()->reset();
     }
+}
+
+TEST_F(PreloadTest, ThePausePanelTheBackdropAndTheWavesAreDecodedBeforeTheyShow) {
+    // Floors of other worlds than the first (their backdrops and families),
+    // a tenth floor (its big waves); in each the pause panel opens.
+    Data().BATTLE_S_G = Data().CLEAR_G = Data().DIE_G = Data().bLDF = true;  // no guides
+    for (int floor : {23, 47, 30}) {
+        SCOPED_TRACE(floor);
+        Cache().removeAllTextures();
+        engine::SpriteFrameCache::instance().purge();
+        Intro* intro = Return(floor);
+        ASSERT_NE(intro, nullptr);
+        StepSeconds(1.0f);
+        const std::size_t decoded = Cache().decodedInline() + Cache().decodedOnTake();
+        const std::vector<std::string> before = Cache().names();
+        intro->GoRealGameStart();
+        StepSeconds(1.0f);
+        Cache().waitForPreloads();  // the walk lasts 2.5 s: the loaders are long done
+        StepSeconds(1.6f);          // the switch
+        Game* game = nullptr;
+        for (engine::Node* c : D()->getRunningScene()->getChildren())
+            if (auto* g = dynamic_cast<Game*>(c)) game = g;
+        ASSERT_NE(game, nullptr);
+        Cache().waitForPreloads();  // what the set-up asked for
+        game->MakeBigUndeadReal(0);
+        game->MakePrevUndead(0);
+        StepSeconds(2.0f);
+        game->OpenPause();
+        StepFrames(1);
+        EXPECT_EQ(Cache().decodedInline() + Cache().decodedOnTake(), decoded)
+            << "decoded on the frame thread:\n"
+            << NewNames(before);
+        D()->reset();
+    }
+}
+
+TEST_F(PreloadTest, TheImagesHeldStayWithinTheBudgetOverLobbyAndBattleTrips) {
+    Data().BATTLE_S_G = Data().CLEAR_G = Data().DIE_G = Data().bLDF = true;
+    const std::size_t budget = Cache().byteBudget();
+    Cache().setByteBudget(96u << 20);
+    std::size_t most = 0;
+    Intro* intro = Return(3);
+    for (int trip = 0; trip < 4; ++trip) {
+        ASSERT_NE(intro, nullptr);
+        StepSeconds(1.0f);
+        intro->GoRealGameStart();
+        StepSeconds(6.0f);
+        most = std::max(most, Cache().bytesHeld());
+        Game* game = nullptr;
+        for (engine::Node* c : D()->getRunningScene()->getChildren())
+            if (auto* g = dynamic_cast<Game*>(c)) game = g;
+        ASSERT_NE(game, nullptr);
+        game->GameClear();
+        for (int frame = 0; frame < 900 && !Lobby(); ++frame) StepFrames(1);
+        intro = Lobby();
+        StepSeconds(2.0f);
+        Cache().waitForPreloads();
+        most = std::max(most, Cache().bytesHeld());
+    }
+    EXPECT_LE(most, 96u << 20);
+    Cache().setByteBudget(budget);
+    D()->reset();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "PanelFixture.h"
 #include "platform/core/Clock.h"
+#include "platform/visuals/RenderTexture.h"
 #include "progression/MiniGamePanel.h"
 #include "progression/TreasureChest.h"
 #include "services/SocialManager.h"
@@ -105,6 +106,9 @@ TEST_F(ChestTest, ShareTakesAScreenshotExceptFromTheInviteRow) {
     EXPECT_FALSE(std::filesystem::exists(path));
 
     Tap(FindButton(layer->pTopMenu, "Share.png", kShareBtn));
+    // Written on the file worker; the share goes out on the frame after.
+    engine::RenderTexture::WaitForBackgroundSaves();
+    StepFrames();
     EXPECT_TRUE(std::filesystem::exists(path));
     const auto shares = host().callsTo("ShareSNS");
     ASSERT_EQ(shares.size(), 2u);

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "ServicesFixture.h"
 #include "platform/scene/Layer.h"
+#include "platform/visuals/RenderTexture.h"
 #include "progression/MainBtnLayer.h"
 #include "services/ServiceAccess.h"
 #include "services/ServiceSettings.h"
@@ -252,7 +254,13 @@ TEST_F(ServicesTest, ScreenshotPathIsKeptOnlyForAWrittenFile) {
 
     engine::Scene* scene = engine::Scene::create();
     engine::Director::getInstance()->runWithScene(scene);
+    // The file is written on the file worker; its path is kept on the frame after.
+    auto written = [] {
+        engine::RenderTexture::WaitForBackgroundSaves();
+        engine::Director::getInstance()->step(1.0f / 60);
+    };
     Social()->ScreenCapture();
+    written();
     std::string path = dir.path() + "/w/ScreenShot.jpg";
     EXPECT_EQ(Social()->strScreenShotPath, path);
     EXPECT_TRUE(std::filesystem::exists(path));
@@ -267,7 +275,37 @@ TEST_F(ServicesTest, ScreenshotPathIsKeptOnlyForAWrittenFile) {
     engine::FileUtils::instance().setWritablePath(dir.path() + "/blocked/");
     Social()->strScreenShotPath.clear();
     Social()->ScreenCapture();
+    written();
     EXPECT_EQ(Social()->strScreenShotPath, "");
+}
+
+TEST_F(ServicesTest, TheScreenshotIsWrittenOffTheFrameThreadAndTheShareWaitsForIt) {
+    testsupport::TempDir dir;
+    engine::FileUtils::instance().setWritablePath(dir.path() + "/");
+    host().setAnswer("ShareSNS", std::nullopt);
+    engine::Director::getInstance()->runWithScene(engine::Scene::create());
+    const std::string path = dir.path() + "/ScreenShot.jpg";
+
+    // A share right after the capture: handed over once the file is there,
+    // with its path; the frame thread neither encodes nor writes it.
+    engine::RenderTexture* rt = engine::RenderTexture::create(8, 8);
+    engine::RenderTexture::PendingSave save =
+        rt->saveToFileInBackground("Direct.jpg", engine::ImageFormat::JPEG);
+    EXPECT_TRUE(save.wait());
+    EXPECT_NE(save.writer(), std::this_thread::get_id());
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/Direct.jpg"));
+
+    Social()->ScreenCapture();
+    Social()->ShareSNS("first");
+    Social()->ShareSNS("second");
+    engine::RenderTexture::WaitForBackgroundSaves();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(ArgsOf("ShareSNS").empty()) << "the share waits for a frame step";
+    engine::Director::getInstance()->step(1.0f / 60);
+    const auto shares = ArgsOf("ShareSNS");
+    EXPECT_EQ(shares, (std::vector<std::vector<std::string>>{{"first", path}, {"second", path}}));
+    engine::Director::getInstance()->step(1.0f / 60);
+    EXPECT_EQ(ArgsOf("ShareSNS").size(), 2u) << "handed over once";
 }
 
 TEST_F(ServicesTest, InvitesHandTheirTextToTheBridgeCountAndLog) {

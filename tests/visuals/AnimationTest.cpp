@@ -314,3 +314,19 @@ TEST_F(ParticleTest, OutOfRangeCountsAndValuesAreHeld) {
 }
 
 }  // namespace visualstest
+
+namespace visualstest {
+
+TEST_F(ParticleTest, APlistIsParsedOnceAndReadAgainOnlyWhenItChanges) {
+    writeFile("hd/Once.plist", plist(0.5, 1.0, 40));
+    const std::size_t parses = ParticleSystem::PlistParses();
+    for (int i = 0; i < 5; ++i) ASSERT_NE(ParticleSystem::create("Once.plist"), nullptr);
+    EXPECT_EQ(ParticleSystem::PlistParses(), parses + 1);
+    writeFile("hd/Once.plist", plist(0.5, 1.0, 400));
+    RefPtr<ParticleSystem> p = ParticleSystem::create("Once.plist");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->getTotalParticles(), 400u);
+    EXPECT_EQ(ParticleSystem::PlistParses(), parses + 2);
+}
+
+}  // namespace visualstest

@@ -114,8 +114,13 @@ TEST_F(SpriteTest, APreloadOfAHeldImageKeepsItDecodedWhenThePurgeDropsIt) {
     EXPECT_EQ(cache.decodedInline(), decoded);
     EXPECT_EQ(again->getPixelsWide(), 20);
     EXPECT_EQ(again->pixels(), pixels);
-    // Kept once: the next drop is a real one. One not asked for goes at once.
+    // Kept through the scene that asked and the next; then the drop is a
+    // real one. One not asked for goes at once.
     AutoreleasePool::instance().drain();
+    cache.beginScene();
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.decodedInline(), decoded);
+    cache.beginScene();
     cache.removeUnusedTextures();
     EXPECT_EQ(cache.count(), 0u);
     EXPECT_NE(cache.addImage("held.png"), nullptr);
@@ -169,6 +174,52 @@ TEST(PlaceholderArt, EveryListedImageIsBuiltAtItsSize) {
     for (const char* plist :
          {"Flower.plist", "ExplodingRing.plist", "GroundBoiling.plist", "Phoenix.plist", "SmallSun.plist"})
         EXPECT_TRUE(std::ifstream(hd + plist).good()) << plist;
+}
+
+}  // namespace visualstest
+
+namespace visualstest {
+
+TEST_F(SpriteTest, AQueuedImageIsDecodedAtOnceWhenTaken) {
+    // Still queued behind others: the taker decodes it itself, the others
+    // stay queued for the loaders.
+    writeImage("first.png", 12, 6);
+    writeImage("wanted.png", 20, 10);
+    TextureCache& cache = TextureCache::instance();
+    cache.holdPreloads(true);
+    cache.preload({"first.png", "wanted.png"});
+    const std::size_t inline0 = cache.decodedInline(), onTake0 = cache.decodedOnTake();
+    Texture2D* t = cache.addImage("wanted.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getPixelsWide(), 20);
+    EXPECT_EQ(cache.decodedOnTake(), onTake0 + 1);
+    EXPECT_EQ(cache.decodedInline(), inline0);
+    cache.holdPreloads(false);
+    cache.waitForPreloads();
+    ASSERT_NE(cache.addImage("first.png"), nullptr);
+    EXPECT_EQ(cache.decodedOnTake(), onTake0 + 1) << "decoded by a loader";
+}
+
+TEST_F(SpriteTest, TheImagesHeldStayWithinTheByteBudget) {
+    // 40 x 40 pixels: 6,400 bytes each; a budget for three.
+    TextureCache& cache = TextureCache::instance();
+    const std::size_t budget = cache.byteBudget();
+    for (const char* n : {"a.png", "b.png", "c.png", "d.png", "e.png"}) writeImage(n, 40, 40);
+    cache.setByteBudget(3 * 6400);
+    Sprite* shown = Sprite::create("a.png");
+    scene->addChild(shown);
+    for (const char* n : {"b.png", "c.png", "d.png"}) ASSERT_NE(cache.addImage(n), nullptr);
+    AutoreleasePool::instance().drain();
+    cache.preload({"e.png"});
+    cache.waitForPreloads();
+    cache.addImage("c.png");   // used again: younger than b and d
+    cache.preload({"e.png"});  // the budget is kept after each change
+    EXPECT_LE(cache.bytesHeld(), 3u * 6400);
+    // What is shown stays; what nothing shows goes, the longest unused first.
+    EXPECT_NE(cache.textureForKey("a.png"), nullptr);
+    EXPECT_EQ(cache.textureForKey("b.png"), nullptr);
+    EXPECT_NE(cache.textureForKey("c.png"), nullptr);
+    cache.setByteBudget(budget);
 }
 
 }  // namespace visualstest
