@@ -71,14 +71,19 @@ PixelBox PixelBox::unite(const PixelBox& o) const {
     return PixelBox{std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
 }
 
+// Design points to the frame's pixels: scaled, y running down.
+AffineTransform FrameRecorder::toPixel() const {
+    AffineTransform t;
+    t.a = scale_;
+    t.b = t.c = 0;
+    t.d = -scale_;
+    t.tx = 0;
+    t.ty = static_cast<float>(h_);
+    return t;
+}
+
 PixelBox FrameRecorder::pixelBox(const AffineTransform& m, const Rect& r, bool outward) const {
-    AffineTransform toPixel;
-    toPixel.a = scale_;
-    toPixel.b = toPixel.c = 0;
-    toPixel.d = -scale_;
-    toPixel.tx = 0;
-    toPixel.ty = static_cast<float>(h_);
-    const Rect box = toPixel.concat(m).applyToRect(r);
+    const Rect box = toPixel().concat(m).applyToRect(r);
     if (!Finite(box)) return PixelBox{};
     if (outward)  // a pixel of margin, as the renderer rounds its own box
         return PixelBox{Floor(box.getMinX()) - 1, Floor(box.getMinY()) - 1, Ceil(box.getMaxX()) + 1,
@@ -249,13 +254,7 @@ void FrameRecorder::markHidden() {
         } else if (c.kind != DrawCall::Kind::Fill) {
             continue;
         }
-        AffineTransform toPixel;
-        toPixel.a = scale_;
-        toPixel.b = toPixel.c = 0;
-        toPixel.d = -scale_;
-        toPixel.tx = 0;
-        toPixel.ty = static_cast<float>(h_);
-        const Rect r = toPixel.concat(c.m).applyToRect(part);
+        const Rect r = toPixel().concat(c.m).applyToRect(part);
         if (!Finite(r)) continue;
         PixelBox inner{Ceil(r.getMinX()), Ceil(r.getMinY()), Floor(r.getMaxX()), Floor(r.getMaxY())};
         const PixelBox& clip = c.clip;

@@ -83,6 +83,7 @@ class FrameRecorder : public VisualContext {
     void visit(Node* node, const AffineTransform& parentToWorld);
     void add(DrawCall call);
     void markHidden();
+    AffineTransform toPixel() const;
     PixelBox pixelBox(const AffineTransform& m, const Rect& r, bool outward) const;
 
     std::vector<DrawCall> calls_;
