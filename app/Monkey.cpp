@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -55,9 +56,22 @@ constexpr float kDesignW = 394, kDesignH = 700;
 constexpr double kStillLimit = 60;  // seconds of game time without a change of state
 constexpr std::size_t kRecent = 25;
 [[maybe_unused]] constexpr double kFrameCpuLimit = 0.016;  // seconds of CPU a frame may take
-constexpr double kLaunchSeconds = 4;                       // after a launch, not held to it
-constexpr double kSlowInput = 0.004;                       // a tap over this is counted
-constexpr double kSlowFrame = 0.008;                       // the summary names the steps over this
+
+// The frame limit: kFrameCpuLimit, or EF_MONKEY_FRAME_LIMIT_MS (the test runs
+// on a shared machine give themselves a margin: a tap's kernel work, a sync or
+// an unmap, costs more CPU under load).
+[[maybe_unused]] double FrameCpuLimit() {
+    static const double limit = [] {
+        const char* env = std::getenv("EF_MONKEY_FRAME_LIMIT_MS");
+        char* end = nullptr;
+        const double ms = env ? std::strtod(env, &end) : 0;
+        return env && end != env && std::isfinite(ms) && ms > 0 ? ms / 1000 : kFrameCpuLimit;
+    }();
+    return limit;
+}
+constexpr double kLaunchSeconds = 4;  // after a launch, not held to it
+constexpr double kSlowInput = 0.004;  // a tap over this is counted
+constexpr double kSlowFrame = 0.008;  // the summary names the steps over this
 // How much the resident size and the images' bytes may grow after the first
 // battle: the mean of the last quarter of the samples against the first's.
 [[maybe_unused]] constexpr std::size_t kResidentGrowthLimit = 24u << 20;
@@ -426,9 +440,9 @@ bool Monkey::check() {
     }
     decodedSeen_ = decoded;
 #if defined(EF_MONKEY_TIMED)
-    if (!loading && frameCpu > kFrameCpuLimit)
+    if (!loading && frameCpu > FrameCpuLimit())
         return fail("a frame took " + Fixed(frameCpu * 1000, 1) + " ms of CPU (at most " +
-                    Fixed(kFrameCpuLimit * 1000, 0) + ")");
+                    Fixed(FrameCpuLimit() * 1000, 0) + ")");
 #endif
 
     Where w = where();

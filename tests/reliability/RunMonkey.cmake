@@ -2,7 +2,8 @@
 #   cmake -DEXE=... -DWORK=... -DMODE=monkey|replay|reach|kill-loop -DSEED=... -DCOUNT=... -P RunMonkey.cmake
 # COUNT is the monkey's steps or the loop's kills; "replay" plays the same seed twice and wants the same
 # steps; "reach" wants the summary to count battles, mystery portals and mini-games. Fails unless the runner
-# exits with 0.
+# exits with 0. The frame limit here is 24 ms of the frame thread's CPU (16 ms for ./dev monkey --release):
+# CTest shares the machine.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
@@ -13,7 +14,7 @@ function(run_once name)
     set(args --profile "${WORK}/${name}/profile" --monkey "${COUNT}" --monkey-script "${WORK}/${name}.script")
   endif()
   execute_process(
-    COMMAND "${EXE}" --headless --quiet --seed "${SEED}" --time 1767225600 ${args}
+    COMMAND ${CMAKE_COMMAND} -E env EF_MONKEY_FRAME_LIMIT_MS=24 "${EXE}" --headless --quiet --seed "${SEED}" --time 1767225600 ${args}
     RESULT_VARIABLE status
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err)
@@ -23,7 +24,7 @@ function(run_once name)
     message("${MODE} seed ${SEED}: ${CMAKE_MATCH_0}; played again to tell the game from the machine")
     file(REMOVE_RECURSE "${WORK}/${name}")
     execute_process(
-      COMMAND "${EXE}" --headless --quiet --seed "${SEED}" --time 1767225600 ${args}
+      COMMAND ${CMAKE_COMMAND} -E env EF_MONKEY_FRAME_LIMIT_MS=24 "${EXE}" --headless --quiet --seed "${SEED}" --time 1767225600 ${args}
       RESULT_VARIABLE status
       OUTPUT_VARIABLE out
       ERROR_VARIABLE err)
