@@ -1,3 +1,0 @@
-#pragma once
-// Moved: the run-wide helper is game state.
-#include "state/GameHelper.h"
