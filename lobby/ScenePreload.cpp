@@ -1,7 +1,7 @@
 #include "lobby/ScenePreload.h"
 
 #include "platform/visuals/Texture.h"
-#include "state/records/RecordAccess.h"
+#include "state/rules/RecordAccess.h"
 #include "state/rules/WizardManager.h"
 
 namespace scenepreload {
