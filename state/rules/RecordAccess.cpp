@@ -11,18 +11,6 @@
 #include "state/rules/StageManager.h"
 #include "state/rules/WizardManager.h"
 
-namespace {
-
-// The manager's record, bound and loaded when it has none yet.
-template <class Manager, class Record>
-Record* Loaded(Record* Manager::*record) {
-    Manager* m = Manager::CreateInstance();
-    if (!(m->*record)) m->BindData(nullptr);
-    return m->*record;
-}
-
-}  // namespace
-
 namespace records {
 
 EnergyData* Energy() {

@@ -38,4 +38,13 @@ int Floor();
 int KnightFormStored();
 int KnightForm();
 
+// The manager's record, bound and loaded when it has none yet: the one rule
+// above, for every accessor (the services' too).
+template <class Manager, class Record>
+Record* Loaded(Record* Manager::*record) {
+    Manager* m = Manager::CreateInstance();
+    if (!(m->*record)) m->BindData(nullptr);
+    return m->*record;
+}
+
 }  // namespace records
