@@ -739,18 +739,18 @@ int Monkey::run() {
     out_.flush();
 #if defined(EF_MONKEY_TIMED)
     // Without the sanitizers the figures must stay flat: a trend, not a swing.
-    if (rss.growth() > Mb(kResidentGrowthLimit)) {
-        fail("resident size grew after the first battle: the last quarter's mean " + Fixed(rss.last, 1) +
-             " MB against the first's " + Fixed(rss.first, 1) + " MB and the first half's highest " +
-             Fixed(rss.firstHalfHigh, 1) + " MB (at most " + Fixed(Mb(kResidentGrowthLimit), 0) +
-             " MB more)");
-        return 1;
-    }
-    if (images.growth() > Mb(kImageGrowthLimit)) {
-        fail("the images held grew after the first battle: the last quarter's mean " + Fixed(images.last, 1) +
-             " MB against the first's " + Fixed(images.first, 1) + " MB and the first half's highest " +
-             Fixed(images.firstHalfHigh, 1) + " MB (at most " + Fixed(Mb(kImageGrowthLimit), 0) +
-             " MB more)");
+    struct Check {
+        const char* what;
+        const Trend& trend;
+        std::size_t limit;
+    };
+    for (const Check& c : {Check{"resident size", rss, kResidentGrowthLimit},
+                           Check{"the images held", images, kImageGrowthLimit}}) {
+        if (c.trend.growth() <= Mb(c.limit)) continue;
+        fail(std::string(c.what) + " grew after the first battle: the last quarter's mean " +
+             Fixed(c.trend.last, 1) + " MB against the first's " + Fixed(c.trend.first, 1) +
+             " MB and the first half's highest " + Fixed(c.trend.firstHalfHigh, 1) + " MB (at most " +
+             Fixed(Mb(c.limit), 0) + " MB more)");
         return 1;
     }
 #endif
