@@ -86,11 +86,6 @@ engine::ActionInterval* Flash(float half) {
     return Seq({engine::TintTo::create(half, 200, 0, 0), engine::TintTo::create(half, 255, 255, 255)});
 }
 
-engine::Action* FrameLoop(const std::vector<std::string>& files, float delay) {
-    return engine::RepeatForever::create(
-        engine::Animate::create(engine::Animation::createWithFileNames(files, delay)));
-}
-
 std::vector<std::string> WalkFrames(const UndeadItem* e) {
     return {e->strName + "_01.png", e->strName + "_02.png", e->strName + "_03.png", e->strName + "_02.png"};
 }
@@ -165,8 +160,9 @@ enum class NumberStyle { Knight, Melee, ObjectHit };
 void DamageNumber(Game* g, engine::Node* target, int value, NumberStyle style, float hold = 0) {
     if (!target) return;
     const float size = value <= 1000 ? 12.0f : value <= 100000 ? 10.0f : 8.0f;
-    engine::LabelTTF* label = fight::StrokedLabel(Commons::IntToString(value), fight::NumberFont(), size,
-                                                  engine::Color3B(250, 0, 0), 0.5f);
+    engine::LabelTTF* label =
+        fight::StrokedLabel(Commons::IntToString(value), Commons::GetFontName(Commons::FontKey::Second), size,
+                            engine::Color3B(250, 0, 0), 0.5f);
     label->setAnchorPoint(Vec2(0, 0));
     const engine::Size& t = target->getContentSize();
     const engine::Size& l = label->getContentSize();
@@ -661,9 +657,9 @@ void Melee(Game* g, UndeadItem* e, engine::Sprite* s, Hit& hit) {
     if (hit.dead) return;
 
     if (e->nType == UNDEAD_BLACK_GIRL)
-        s->runAction(FrameLoop({"BlackGirl_Attack_01.png", "BlackGirl_Attack_02.png"}, 0.1f));
+        s->runAction(gameshared::FramesForever({"BlackGirl_Attack_01.png", "BlackGirl_Attack_02.png"}, 0.1f));
     else
-        s->runAction(FrameLoop(WalkFrames(e), 0.2f));
+        s->runAction(gameshared::FramesForever(WalkFrames(e), 0.2f));
     const Walk walk = ResumeWalk(g, e);
     std::vector<FiniteTimeAction*> parts;
     if (!logic->bLongAtk) {
@@ -895,7 +891,7 @@ void Game::UndeadEnble(engine::Node* node) {
     UndeadItem* e = RecordOf(this, node);
     if (!e) return;
     e->bMeleeReady = true;
-    node->runAction(FrameLoop(WalkFrames(e), 0.2f));
+    node->runAction(gameshared::FramesForever(WalkFrames(e), 0.2f));
 }
 
 void Game::UndeadFireDone(engine::Node* node) {

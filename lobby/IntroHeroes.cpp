@@ -30,10 +30,6 @@ engine::Action* WalkForever(engine::Animation* animation, float delay) {
     return engine::RepeatForever::create(engine::Animate::create(animation));
 }
 
-engine::Action* FramesForever(const std::vector<std::string>& frames, float delay) {
-    return WalkForever(engine::Animation::createWithFileNames(frames, delay), delay);
-}
-
 engine::Sprite* AddFigure(Intro* layer, const std::string& image, float x, float y, int tag) {
     engine::Sprite* s = Commons::CreateSprite(image);
     s->setAnchorPoint({0, 0});
@@ -48,7 +44,7 @@ engine::Sprite* AddFigure(Intro* layer, const std::string& image, float x, float
 engine::Sprite* MakeKnight(Intro* layer) {
     engine::Sprite* knight = AddFigure(layer, KnightWalkFrame(1), 194, 230, LOBBY_TAG_KNIGHT);
     knight->setFlipX(true);
-    knight->runAction(FramesForever(
+    knight->runAction(gameshared::FramesForever(
         {KnightWalkFrame(1), KnightWalkFrame(2), KnightWalkFrame(3), KnightWalkFrame(2)}, 0.2f));
     return knight;
 }
@@ -66,7 +62,7 @@ engine::Sprite* MakeWizard(Intro* layer) {
 engine::Sprite* MakePet(Intro* layer) {
     engine::Sprite* pet = AddFigure(layer, "Pet1.png", 305, 345, LOBBY_TAG_PET);
     pet->setFlipX(true);
-    pet->runAction(FramesForever({"Pet1.png", "Pet2.png"}, 0.3f));
+    pet->runAction(gameshared::FramesForever({"Pet1.png", "Pet2.png"}, 0.3f));
     pet->runAction(engine::RepeatForever::create(engine::Sequence::create(
         {engine::MoveBy::create(0.5f, {0, -7}), engine::MoveBy::create(0.5f, {0, 7})})));
     return pet;
@@ -87,8 +83,8 @@ engine::Sprite* MakeDwarfs(Intro* layer, const engine::Sprite* wizard) {
         engine::Sprite* dwarf = AddFigure(layer, prefix + "1.png", x, 230, engine::kInvalidTag);
         x += dwarf->getContentSize().width - 10;
         dwarf->setPositionX(x);
-        dwarf->runAction(
-            FramesForever({prefix + "1.png", prefix + "2.png", prefix + "3.png", prefix + "2.png"}, 0.2f));
+        dwarf->runAction(gameshared::FramesForever(
+            {prefix + "1.png", prefix + "2.png", prefix + "3.png", prefix + "2.png"}, 0.2f));
         if (i == 0) first = dwarf;
     }
     return first;
