@@ -17,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Director.h"
 #include "platform/visuals/Image.h"
+#include "platform/visuals/PixelRelease.h"
 
 namespace engine {
 
@@ -48,6 +49,10 @@ Texture2D* Texture2D::create(int width, int height, std::vector<std::uint8_t> rg
     t->opaque_ = opaque;
     t->alphaBox_ = opaque ? AlphaBox{0, 0, width, height} : AlphaBounds(t->rgba_.data(), width, height);
     return autoreleased(t);
+}
+
+Texture2D::~Texture2D() {
+    ReleasePixels(rgba_);
 }
 
 const AlphaRuns* Texture2D::alphaRuns() const {
@@ -142,10 +147,7 @@ struct TextureCache::Loader {
     // With the mutex held.
     void land(const std::string& file, Result r) {
         auto it = ready.find(file);
-        if (it != ready.end()) {
-            readyBytes -= it->second.image.rgba.size();
-            ready.erase(it);
-        }
+        if (it != ready.end()) drop(it);
         readyBytes += r.image.rgba.size();
         ready.emplace(file, std::move(r));
         // Over the budget: the longest waiting of the preloaded images go
@@ -160,6 +162,7 @@ struct TextureCache::Loader {
     }
     void drop(std::map<std::string, Result>::iterator it) {
         readyBytes -= it->second.image.rgba.size();
+        ReleasePixels(it->second.image.rgba);
         ready.erase(it);
     }
 
@@ -475,8 +478,7 @@ void TextureCache::removeAllTextures(bool keepAsked) {
         }
         waitForPreloads();
         std::lock_guard<std::mutex> lock(loader_->mutex);
-        loader_->ready.clear();
-        loader_->readyBytes = 0;
+        while (!loader_->ready.empty()) loader_->drop(loader_->ready.begin());
     }
     asked_.clear();
     auto all = std::move(textures_);

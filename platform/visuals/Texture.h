@@ -47,6 +47,9 @@ class Texture2D : public RefObject {
     // (found on the first call); nullptr for the others.
     const AlphaRuns* alphaRuns() const;
 
+    // The pixels are freed off this thread when they are large (ReleasePixels).
+    ~Texture2D() override;
+
   private:
     friend class TextureCache;  // takes the pixels back when it drops one still wanted
     Texture2D() = default;

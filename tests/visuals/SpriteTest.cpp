@@ -7,6 +7,7 @@
 
 #include "VisualsFixture.h"
 #include "platform/visuals/Menu.h"
+#include "platform/visuals/PixelRelease.h"
 #include "platform/visuals/Resources.h"
 
 namespace visualstest {
@@ -220,6 +221,34 @@ TEST_F(SpriteTest, TheImagesHeldStayWithinTheByteBudget) {
     EXPECT_EQ(cache.textureForKey("b.png"), nullptr);
     EXPECT_NE(cache.textureForKey("c.png"), nullptr);
     cache.setByteBudget(budget);
+}
+
+}  // namespace visualstest
+
+namespace visualstest {
+
+TEST_F(SpriteTest, DroppedLargeImagesAreFreedOffTheCallersThread) {
+    // 256 x 200 pixels: 204,800 bytes, in pages of their own; 16 x 16 is small.
+    TextureCache& cache = TextureCache::instance();
+    for (const char* n : {"big1.png", "big2.png", "big3.png"}) writeImage(n, 256, 200);
+    writeImage("small.png", 16, 16);
+    cache.preload({"big1.png", "big2.png", "small.png"});
+    cache.waitForPreloads();
+    ASSERT_NE(cache.addImage("big3.png"), nullptr);
+    AutoreleasePool::instance().drain();
+    WaitForReleasedPixels();
+    const ReleasedPixels before = ReleasedOffThread();
+    // Two scenes later nothing asks for them: the preloaded images and the
+    // texture only the cache holds go.
+    cache.beginScene();
+    cache.beginScene();
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_EQ(cache.bytesHeld(), 0u);
+    WaitForReleasedPixels();
+    const ReleasedPixels after = ReleasedOffThread();
+    EXPECT_EQ(after.buffers - before.buffers, 3u) << "the small image is freed at once";
+    EXPECT_GE(after.bytes - before.bytes, 3u * 204800);
 }
 
 }  // namespace visualstest
