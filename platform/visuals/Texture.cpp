@@ -55,12 +55,16 @@ Texture2D::~Texture2D() {
     ReleasePixels(rgba_);
 }
 
-const AlphaRuns* Texture2D::alphaRuns() const {
+bool Texture2D::HasAlphaRuns(int width, int height, bool opaque) {
     // Small images cost little to sample whole.
     constexpr long kFrom = 256L * 256;
+    return !opaque && static_cast<long>(width) * height >= kFrom;
+}
+
+const AlphaRuns* Texture2D::alphaRuns() const {
     if (!runsLooked_) {
         runsLooked_ = true;
-        if (!opaque_ && static_cast<long>(width_) * height_ >= kFrom)
+        if (HasAlphaRuns(width_, height_, opaque_))
             alphaRuns_ = std::make_unique<AlphaRuns>(FindAlphaRuns(rgba_.data(), width_, height_));
     }
     return alphaRuns_ && !alphaRuns_->rowStart.empty() ? alphaRuns_.get() : nullptr;
@@ -83,6 +87,8 @@ struct TextureCache::Loader {
     struct Result {
         bool found = false, decoded = false, opaque = false;
         Image image;
+        // Found with the decode, so the first draw need not look for them.
+        std::unique_ptr<AlphaRuns> runs;
         std::string error;
         unsigned long asked = 0;
     };
@@ -140,6 +146,9 @@ struct TextureCache::Loader {
                 ReadImageFile(path, r.image, &r.error,
                               IsBundledImageName(job.file) ? ImageOrigin::Bundled : ImageOrigin::Outside);
             r.opaque = r.decoded && Texture2D::IsOpaque(r.image.rgba);
+            if (r.decoded && Texture2D::HasAlphaRuns(r.image.width, r.image.height, r.opaque))
+                r.runs = std::make_unique<AlphaRuns>(
+                    FindAlphaRuns(r.image.rgba.data(), r.image.width, r.image.height));
         }
         return r;
     }
@@ -339,6 +348,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     Image img;
     std::string error;
     int opaque = -1;  // not known yet
+    std::unique_ptr<AlphaRuns> runs;
     Loader::Result pre;
     bool here = false;
     if (loader_ && loader_->take(file, &pre, &here)) {
@@ -356,6 +366,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         }
         img = std::move(pre.image);
         opaque = pre.opaque;
+        runs = std::move(pre.runs);
     } else {
         std::string path = FileUtils::instance().fullPathForFilename(file);
         if (path.empty()) {
@@ -374,6 +385,10 @@ Texture2D* TextureCache::addImage(const std::string& file) {
                        ? Texture2D::create(img.width, img.height, std::move(img.rgba), file)
                        : Texture2D::create(img.width, img.height, std::move(img.rgba), file, opaque == 1);
     if (!t) return nullptr;
+    if (runs) {
+        t->alphaRuns_ = std::move(runs);
+        t->runsLooked_ = true;
+    }
     t->retain();
     textures_[file] = Held{t, ++tick_};
     textureBytes_ += t->rgba_.size();
@@ -434,6 +449,8 @@ void TextureCache::removeUnusedTextures() {
             r.image.width = t->width_;
             r.image.height = t->height_;
             r.image.rgba = std::move(t->rgba_);
+            if (t->runsLooked_ && Texture2D::HasAlphaRuns(t->width_, t->height_, t->opaque_))
+                r.runs = std::move(t->alphaRuns_);
             r.asked = it->second.used;
             std::lock_guard<std::mutex> lock(loader_->mutex);
             loader_->land(it->first, std::move(r));
