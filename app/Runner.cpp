@@ -508,6 +508,7 @@ bool Runner::start() {
     files.setWritablePath((fs::path(options_.profileDir) / "").string());
     files.setResourceRoots(roots);
     files.setSearchPaths({});
+    if (hooks_.prepare) hooks_.prepare();
 
     const std::string storePath = (fs::path(options_.profileDir) / "settings.db").string();
     engine::SettingsStore& store = engine::SettingsStore::instance();
