@@ -78,10 +78,21 @@ void CentreOn(engine::Node* node, const engine::Vec2& p, float scale) {
 }
 
 namespace {
+// The look a pooled label was made with.
+struct LabelStyle {
+    std::string font;
+    float size = 0;
+    engine::Color3B stroke;
+    float width = 0;
+    bool operator==(const LabelStyle& o) const {
+        return size == o.size && width == o.width && stroke.r == o.stroke.r && stroke.g == o.stroke.g &&
+               stroke.b == o.stroke.b && font == o.font;
+    }
+};
 // A label and its style; a free label is handed back only while it still
 // shows the text asked for (a bar's label changes its text after it is made).
 struct PooledLabel {
-    std::string style;
+    LabelStyle style;
     engine::RefPtr<engine::LabelTTF> label;
 };
 constexpr std::size_t kLabelPoolSize = 128;
@@ -94,13 +105,11 @@ std::vector<PooledLabel>& LabelPool() {
 
 engine::LabelTTF* StrokedLabel(const std::string& text, const std::string& font, float size,
                                const engine::Color3B& stroke, float width) {
-    const std::string style = font + '\n' + std::to_string(size) + '\n' + std::to_string(stroke.r) + ',' +
-                              std::to_string(stroke.g) + ',' + std::to_string(stroke.b) + ',' +
-                              std::to_string(width);
+    const LabelStyle style{font, size, stroke, width};
     std::vector<PooledLabel>& pool = LabelPool();
     for (PooledLabel& p : pool) {
         engine::LabelTTF* l = p.label.get();
-        if (l->getParent() || l->getReferenceCount() > 1 || p.style != style || l->getString() != text)
+        if (l->getParent() || l->getReferenceCount() > 1 || l->getString() != text || !(p.style == style))
             continue;
         l->setVisible(true);
         l->setOpacity(255);

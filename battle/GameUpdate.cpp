@@ -13,6 +13,7 @@
 #include "platform/core/Saturate.h"
 #include "platform/core/Values.h"
 #include "platform/scene/Action.h"
+#include "platform/scene/Director.h"
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
@@ -157,12 +158,26 @@ Walk ResumeWalk(Game* g, const UndeadItem* e) {
 
 enum class NumberStyle { Knight, Melee, ObjectHit };
 
+// The numbers' font, asked of the host once a frame: a magic that hits the
+// whole field makes a number for every enemy in one frame.
+const std::string& NumberFontThisFrame() {
+    static std::string font;
+    static unsigned long frame = 0;
+    static bool asked = false;
+    const unsigned long now = engine::Director::getInstance()->frameCount();
+    if (!asked || now != frame) {
+        font = Commons::GetFontName(Commons::FontKey::Second);
+        frame = now;
+        asked = true;
+    }
+    return font;
+}
+
 void DamageNumber(Game* g, engine::Node* target, int value, NumberStyle style, float hold = 0) {
     if (!target) return;
     const float size = value <= 1000 ? 12.0f : value <= 100000 ? 10.0f : 8.0f;
-    engine::LabelTTF* label =
-        fight::StrokedLabel(Commons::IntToString(value), Commons::GetFontName(Commons::FontKey::Second), size,
-                            engine::Color3B(250, 0, 0), 0.5f);
+    engine::LabelTTF* label = fight::StrokedLabel(Commons::IntToString(value), NumberFontThisFrame(), size,
+                                                  engine::Color3B(250, 0, 0), 0.5f);
     label->setAnchorPoint(Vec2(0, 0));
     const engine::Size& t = target->getContentSize();
     const engine::Size& l = label->getContentSize();
@@ -819,12 +834,26 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
     return true;
 }
 
+// Whether e is still in the list; the search starts at *from, where the
+// enemy after the last one found usually stands (the pass walks the list in
+// its order), and moves *from past it.
+bool StillListed(engine::ObjectArray* list, UndeadItem* e, std::size_t* from) {
+    for (std::size_t i = *from; i < list->count(); ++i) {
+        if (list->objectAtIndex(i) == e) {
+            *from = i + 1;
+            return true;
+        }
+    }
+    return list->containsObject(e);
+}
+
 void BattlePass(Game* g) {
     GameLogicManager* logic = Logic(g);
+    std::size_t from = 0;
     for (auto& ref : Snapshot(g)) {
         if (g->bBattleOver || g->bRetreat) break;
         UndeadItem* e = ref.get();
-        if (!g->arUndead->containsObject(e)) continue;
+        if (!StillListed(g->arUndead, e, &from)) continue;
         engine::Sprite* s = SpriteOf(g, e);
         if (!s) continue;
 
