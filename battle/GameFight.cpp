@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Audio.h"
+#include "platform/scene/Director.h"
 #include "platform/scene/Node.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Particles.h"
@@ -103,6 +104,29 @@ std::vector<PooledLabel>& LabelPool() {
 }
 }  // namespace
 
+namespace {
+// Commons::LabelFontSize asks the host for the font's adjustment: asked once
+// a frame for each font and size (a hit on the whole field makes a label for
+// every enemy in one frame).
+float FontSizeThisFrame(const std::string& font, float size) {
+    struct Asked {
+        std::string font;
+        float size, adjusted;
+    };
+    static std::vector<Asked> asked;
+    static unsigned long frame = 0;
+    const unsigned long now = engine::Director::getInstance()->frameCount();
+    if (now != frame) {
+        asked.clear();
+        frame = now;
+    }
+    for (const Asked& a : asked)
+        if (a.size == size && a.font == font) return a.adjusted;
+    asked.push_back({font, size, Commons::LabelFontSize(font, size)});
+    return asked.back().adjusted;
+}
+}  // namespace
+
 engine::LabelTTF* StrokedLabel(const std::string& text, const std::string& font, float size,
                                const engine::Color3B& stroke, float width) {
     const LabelStyle style{font, size, stroke, width};
@@ -119,7 +143,7 @@ engine::LabelTTF* StrokedLabel(const std::string& text, const std::string& font,
         l->setTag(engine::kInvalidTag);
         return l;
     }
-    engine::LabelTTF* label = Commons::CreateTextLabel("", font, size);
+    engine::LabelTTF* label = engine::LabelTTF::create("", font, FontSizeThisFrame(font, size));
     label->enableStroke(stroke, width);
     label->setString(text);
     if (pool.size() < kLabelPoolSize) {
