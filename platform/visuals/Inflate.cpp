@@ -62,8 +62,8 @@ struct Bits {
     const std::uint8_t* p;
     const std::uint8_t* end;
     std::uint64_t buf = 0;
-    int count = 0;       // bits in buf
-    int overrun = 0;     // zero bytes fed past the end
+    int count = 0;    // bits in buf
+    int overrun = 0;  // zero bytes fed past the end
 
     void refill() {
         if (end - p >= 8) {
@@ -96,7 +96,8 @@ struct Bits {
     }
     // Whole bytes read so far (buffered bits returned).
     std::size_t consumed(const std::uint8_t* start) const {
-        return static_cast<std::size_t>(p - start) + static_cast<std::size_t>(overrun) - static_cast<std::size_t>(count / 8);
+        return static_cast<std::size_t>(p - start) + static_cast<std::size_t>(overrun) -
+               static_cast<std::size_t>(count / 8);
     }
 };
 
@@ -126,10 +127,13 @@ int Decode(Bits& b, const Huffman& h) {
 
 const std::uint16_t kLenBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-const std::uint8_t kLenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const std::uint16_t kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                     193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-const std::uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+const std::uint8_t kLenExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+const std::uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                     33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+const std::uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 // LEN bytes from DIST back; out has 16 bytes to spare.
 inline void CopyMatch(std::uint8_t* out, std::size_t dist, std::size_t len) {
@@ -157,7 +161,7 @@ inline void CopyMatch(std::uint8_t* out, std::size_t dist, std::size_t len) {
 }  // namespace
 
 bool InflatePngRows(const std::uint8_t* in, std::size_t inSize, std::size_t stride, std::size_t rows,
-                 std::uint8_t* pixels, std::uint8_t* filters) {
+                    std::uint8_t* pixels, std::uint8_t* filters) {
     if (inSize < 6 || stride == 0 || rows == 0) return false;
     const unsigned cmf = in[0], flg = in[1];
     if ((cmf & 15) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0 || (flg & 0x20)) return false;
@@ -254,7 +258,8 @@ bool InflatePngRows(const std::uint8_t* in, std::size_t inSize, std::size_t stri
         if (type == 2) {
             const unsigned nlen = b.take(5) + 257, ndist = b.take(5) + 1, ncode = b.take(4) + 4;
             if (nlen > 286 || ndist > 30) return false;
-            static const std::uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+            static const std::uint8_t kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                    11, 4,  12, 3, 13, 2, 14, 1, 15};
             std::uint8_t lens[19] = {};
             b.refill();
             for (unsigned i = 0; i < ncode; ++i) lens[kOrder[i]] = static_cast<std::uint8_t>(b.take(3));
