@@ -60,12 +60,6 @@ void SetRandomSource(RandomSource source) {
 std::string Text(const std::string& key, const std::string& fallback) {
     return Commons::GetStringFromKey(key, fallback);
 }
-std::string NumberFont() {
-    return Commons::GetFontName(Commons::FontKey::Second);
-}
-std::string GuideFont() {
-    return Commons::GetFontName();
-}
 
 engine::ParticleSystem* Burst(const std::string& plist, float life, float duration) {
     engine::ParticleSystem* p = engine::ParticleSystem::create(plist);

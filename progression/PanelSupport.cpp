@@ -51,13 +51,6 @@ void SoundAlways(const char* file) {
     engine::AudioEngine::instance().playEffect(file);
 }
 
-std::string Font() {
-    return Commons::GetFontName();
-}
-std::string Font2() {
-    return Commons::GetFontName(Commons::FontKey::Second);
-}
-
 std::string Commas(double value) {
     // Sized to the number: a capacity grows ten-fold without bound.
     return SignedThousandsCommas(Commons::FormatText("%.0lf", value));
