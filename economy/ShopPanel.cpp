@@ -115,7 +115,7 @@ void VideoRow(MainBtnLayer* layer, PanelList& list, GameHelperData* data, const 
     engine::Sprite* icon = AddSprite(row, "Store_Dia.png", 4, 0);
     icon->setPositionY(Mid(row, icon));
     if (data->nNowVRID < 1) data->nNowVRID = 1;
-    VideoRewardItem* step = panel::Helper().GetNowRewardVideoItem(data->nNowVRID);
+    VideoRewardItem* step = records::Helper()->GetNowRewardVideoItem(data->nNowVRID);
     const int gems = step ? static_cast<int>(step->nVal) : 0;
     engine::LabelTTF* desc =
         AddLabel(row, Commons::FormatText(panel::Text("iap_money"), std::to_string(gems)), font, 13,
@@ -222,7 +222,7 @@ void MainBtnLayer::TouchTreasureBtn(engine::RefObject*) {
     if (!r.ok() || !r.helper->INTRO_G) return;
     Intro* lobby = panel::Lobby(this);
     if (lobby && lobby->Is_potal_pressed()) return;
-    GameHelper& helper = panel::Helper();
+    GameHelper& helper = *records::Helper();
     if (r.helper->bIdFix)
         helper.SetUserIdForPushAnalysis();
     else

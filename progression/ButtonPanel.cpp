@@ -111,7 +111,7 @@ void AlertBadge::OnRow(engine::Node* button) {
 // ---- Frame ----
 
 bool ButtonPanel::PopupUp(const MainBtnLayer* layer) {
-    if (panel::Helper().bPopupOpen) return true;
+    if (records::Helper()->bPopupOpen) return true;
     Intro* lobby = panel::InLobby() ? panel::Lobby(layer) : nullptr;
     return lobby && lobby->PopupShown();
 }
@@ -142,7 +142,7 @@ engine::Sprite* ButtonPanel::Open(MainBtnLayer* layer, const std::string& backgr
     }
     panel::PauseScene(layer);
     layer->nClickCount += 1;
-    panel::Helper().bPanelShown = true;
+    records::Helper()->bPanelShown = true;
     layer->bPanelOpen = true;
     EnableMainMenu(layer, false);
     panel::Sound("btn1.wav");
@@ -382,7 +382,7 @@ void MainBtnLayer::TouchCloseBtn(engine::RefObject* sender) {
         bg->runAction(seq);
     }
     bChestOpened = false;
-    panel::Helper().bPanelShown = false;
+    records::Helper()->bPanelShown = false;
     if (!sender) return;
     if (panel::InLobby()) {
         if (Intro* lobby = panel::Lobby(this)) {
@@ -396,7 +396,7 @@ void MainBtnLayer::TouchCloseBtn(engine::RefObject* sender) {
 }
 
 void MainBtnLayer::TouchCloseBtnShop(engine::RefObject* sender) {
-    panel::Helper().bPopupOpen = false;
+    records::Helper()->bPopupOpen = false;
     const bool refused = bBuyBusy;
     TouchCloseBtn(sender);
     if (refused) return;

@@ -382,7 +382,7 @@ void MainBtnLayer::TouchRankBtn(engine::RefObject*) {
 
 void MainBtnLayer::TouchCloudBtn(engine::RefObject*) {
     panel::Sound("btn1.wav");
-    if (panel::Helper().bPopupOpen) return;
+    if (records::Helper()->bPopupOpen) return;
     nClickCount += 1;
     if (!panel::InLobby()) return;
     Intro* lobby = panel::Lobby(this);
@@ -395,18 +395,18 @@ void MainBtnLayer::TouchCloudBtn(engine::RefObject*) {
 
 void MainBtnLayer::TouchQuestBtn(engine::RefObject*) {
     panel::Sound("btn1.wav");
-    panel::Helper().bServicesOpen = true;
+    records::Helper()->bServicesOpen = true;
     SocialManager::CreateInstance()->showQuests();
 }
 
 void MainBtnLayer::ShowOfferWall(engine::RefObject*) {
-    if (bBuyBusy || panel::Helper().bPopupOpen) return;
+    if (bBuyBusy || records::Helper()->bPopupOpen) return;
     panel::Sound("btn1.wav");
     AdManager::CreateInstance();
 }
 
 void MainBtnLayer::RewardList(engine::RefObject*) {
-    if (bBuyBusy || panel::Helper().bPopupOpen) return;
+    if (bBuyBusy || records::Helper()->bPopupOpen) return;
     panel::Sound("btn1.wav");
     if (panel::InLobby()) {
         if (Intro* lobby = panel::Lobby(this)) lobby->ShowRewardPopup();

@@ -81,9 +81,9 @@ void StartGame(MainBtnLayer* layer, bool kick) {
     r.helper->SaveData();
     r.money->SaveData();
     if (kick)
-        panel::Helper().bMiniMan = true;
+        records::Helper()->bMiniMan = true;
     else
-        panel::Helper().bMiniWoMan = true;
+        records::Helper()->bMiniWoMan = true;
     if (lobby) lobby->GoGameSceneReal(nullptr);
     panel::Sound("change_flight.wav");
 }

@@ -39,12 +39,8 @@ Records Records::Get() {
     return r;
 }
 
-GameHelper& Helper() {
-    return *records::Helper();
-}
-
 bool InLobby() {
-    return Helper().nSceneId == SCENE_LOBBY;
+    return records::Helper()->nSceneId == SCENE_LOBBY;
 }
 
 void SoundAlways(const char* file) {
@@ -97,11 +93,11 @@ void NeedGems(const MainBtnLayer* layer) {
 }
 
 void RefreshCash() {
-    if (TopLayer* top = Helper().pTopLayer) top->UpdateCash();
+    if (TopLayer* top = records::Helper()->pTopLayer) top->UpdateCash();
 }
 
 void RefreshCoin() {
-    if (TopLayer* top = Helper().pTopLayer) top->UpdateCoin();
+    if (TopLayer* top = records::Helper()->pTopLayer) top->UpdateCoin();
 }
 
 }  // namespace panel

@@ -39,7 +39,6 @@ struct Records {
     static Records Get();
 };
 
-GameHelper& Helper();
 bool InLobby();
 
 using gameshared::SoundOn;

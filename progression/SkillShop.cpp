@@ -122,7 +122,7 @@ void DelayRow(MainBtnLayer* layer, PanelList& list, int n) {
 // The story page: on the lobby's overlay, or the battle's (its counters first).
 void OpenStory(MainBtnLayer* layer, const char* type, int page, bool hpmp) {
     if (panel::InLobby()) {
-        if (StoryLayer* story = panel::Helper().pStoryLayer) story->CreateStory(type, page);
+        if (StoryLayer* story = records::Helper()->pStoryLayer) story->CreateStory(type, page);
         return;
     }
     panel::battle::UpdateCounter(layer);
@@ -172,7 +172,7 @@ void MainBtnLayer::TouchSkillBtn(engine::RefObject* sender) {
     panel::Records r = panel::Records::Get();
     if (!r.ok() || !r.skills) return;
     panel::PauseScene(this);
-    panel::Helper().bPanelShown = true;
+    records::Helper()->bPanelShown = true;
     bPanelOpen = true;
     ButtonPanel::EnableMainMenu(this, false);
     panel::Sound("btn1.wav");
