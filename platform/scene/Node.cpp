@@ -15,11 +15,11 @@ namespace {
 std::uint64_t g_arrival = 0;
 
 // The director's, made once and never replaced.
-Scheduler& Sched() {
+inline __attribute__((always_inline)) Scheduler& Sched() {
     static Scheduler* const scheduler = Director::getInstance()->getScheduler();
     return *scheduler;
 }
-ActionManager& Actions() {
+inline __attribute__((always_inline)) ActionManager& Actions() {
     static ActionManager* const actions = Director::getInstance()->getActionManager();
     return *actions;
 }
@@ -57,14 +57,79 @@ std::vector<Node*>& WalkStack() {
     return *stack;
 }
 
+// Node memory: blocks in multiples of 16 bytes, each size with its free list,
+// carved from large chunks and kept for reuse (never given back), one set
+// per thread. Address-sanitizer builds take every block from the global
+// allocator, so that a use after free still shows.
+#if defined(__SANITIZE_ADDRESS__)
+#define EF_NODE_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EF_NODE_POOL 0
+#endif
+#endif
+#ifndef EF_NODE_POOL
+#define EF_NODE_POOL 1
+#endif
+
+#if EF_NODE_POOL
+constexpr std::size_t kGrain = 16, kLargestPooled = 1024, kChunk = 64 * 1024;
+struct FreeBlock {
+    FreeBlock* next;
+};
+struct NodePool {
+    FreeBlock* free[kLargestPooled / kGrain] = {};
+    char* cursor = nullptr;
+    std::size_t left = 0;
+};
+thread_local NodePool t_pool;
+#endif
+
 }  // namespace
+
+void* Node::operator new(std::size_t size) {
+#if EF_NODE_POOL
+    if (size > 0 && size <= kLargestPooled) {
+        const std::size_t cls = (size + kGrain - 1) / kGrain;
+        NodePool& pool = t_pool;
+        if (FreeBlock* b = pool.free[cls - 1]) {
+            pool.free[cls - 1] = b->next;
+            return b;
+        }
+        const std::size_t bytes = cls * kGrain;
+        if (pool.left < bytes) {
+            pool.cursor = static_cast<char*>(::operator new(kChunk));
+            pool.left = kChunk;
+        }
+        void* p = pool.cursor;
+        pool.cursor += bytes;
+        pool.left -= bytes;
+        return p;
+    }
+#endif
+    return ::operator new(size);
+}
+
+void Node::operator delete(void* p, std::size_t size) {
+    if (!p) return;
+#if EF_NODE_POOL
+    if (size > 0 && size <= kLargestPooled) {
+        auto* b = static_cast<FreeBlock*>(p);
+        NodePool& pool = t_pool;
+        b->next = pool.free[(size + kGrain - 1) / kGrain - 1];
+        pool.free[(size + kGrain - 1) / kGrain - 1] = b;
+        return;
+    }
+#endif
+    ::operator delete(p, size);
+}
 
 // The live children of a node, kept alive for the walk.
 class Node::ChildWalk {
   public:
-    explicit ChildWalk(const Node* n) : begin_(WalkStack().size()) {
+    explicit ChildWalk(const Node* n) : stack_(WalkStack()), begin_(stack_.size()) {
         n->sortChildrenIfNeeded();
-        std::vector<Node*>& stack = WalkStack();
+        std::vector<Node*>& stack = stack_;
         const std::vector<Node*>& kids = n->children_;
         stack.reserve(stack.size() + kids.size());
         for (std::size_t i = 0; i < kids.size(); ++i) {
@@ -82,23 +147,24 @@ class Node::ChildWalk {
         // A release may delete a node whose destructor walks in turn; it
         // pushes above end_ and takes its own entries off again.
         for (std::size_t i = begin_; i < end_; ++i) {
-            if (i + kAhead < end_) __builtin_prefetch(WalkStack()[i + kAhead]);
-            WalkStack()[i]->release();
+            if (i + kAhead < end_) __builtin_prefetch(stack_[i + kAhead]);
+            stack_[i]->release();
         }
-        WalkStack().resize(begin_);
+        stack_.resize(begin_);
     }
     ChildWalk(const ChildWalk&) = delete;
     ChildWalk& operator=(const ChildWalk&) = delete;
     std::size_t size() const { return end_ - begin_; }
     Node* operator[](std::size_t i) const {
-        if (begin_ + i + kAhead < end_) __builtin_prefetch(WalkStack()[begin_ + i + kAhead]);
-        return WalkStack()[begin_ + i];
+        if (begin_ + i + kAhead < end_) __builtin_prefetch(stack_[begin_ + i + kAhead]);
+        return stack_[begin_ + i];
     }
 
     // How far ahead nodes are asked for.
     static constexpr std::size_t kAhead = 32;
 
   private:
+    std::vector<Node*>& stack_;
     std::size_t begin_, end_;
 };
 
@@ -413,6 +479,13 @@ void Node::onExit() {
 
 void Node::cleanup() {
     RefPtr<Node> keepSelf(this);
+    if (children_.empty()) {
+        if (actionEntry_ != kNoActions) stopAllActions();
+        if (mayHaveTimers()) Sched().unscheduleAllForTarget(this);
+        updateScheduled_ = false;
+        return;
+    }
+    // The subtree's dead timers are taken back once, when it is done.
     Scheduler::Bulk bulk(Sched());
     if (actionEntry_ != kNoActions) stopAllActions();
     if (mayHaveTimers()) Sched().unscheduleAllForTarget(this);
