@@ -8,6 +8,7 @@
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
 #include "platform/scene/Scheduler.h"
+#include "platform/scene/SmallBlocks.h"
 
 namespace engine {
 namespace {
@@ -57,71 +58,14 @@ std::vector<Node*>& WalkStack() {
     return *stack;
 }
 
-// Node memory: blocks in multiples of 16 bytes, each size with its free list,
-// carved from large chunks and kept for reuse (never given back), one set
-// per thread. Address-sanitizer builds take every block from the global
-// allocator, so that a use after free still shows.
-#if defined(__SANITIZE_ADDRESS__)
-#define EF_NODE_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define EF_NODE_POOL 0
-#endif
-#endif
-#ifndef EF_NODE_POOL
-#define EF_NODE_POOL 1
-#endif
-
-#if EF_NODE_POOL
-constexpr std::size_t kGrain = 16, kLargestPooled = 1024, kChunk = 64 * 1024;
-struct FreeBlock {
-    FreeBlock* next;
-};
-struct NodePool {
-    FreeBlock* free[kLargestPooled / kGrain] = {};
-    char* cursor = nullptr;
-    std::size_t left = 0;
-};
-thread_local NodePool t_pool;
-#endif
-
 }  // namespace
 
 void* Node::operator new(std::size_t size) {
-#if EF_NODE_POOL
-    if (size > 0 && size <= kLargestPooled) {
-        const std::size_t cls = (size + kGrain - 1) / kGrain;
-        NodePool& pool = t_pool;
-        if (FreeBlock* b = pool.free[cls - 1]) {
-            pool.free[cls - 1] = b->next;
-            return b;
-        }
-        const std::size_t bytes = cls * kGrain;
-        if (pool.left < bytes) {
-            pool.cursor = static_cast<char*>(::operator new(kChunk));
-            pool.left = kChunk;
-        }
-        void* p = pool.cursor;
-        pool.cursor += bytes;
-        pool.left -= bytes;
-        return p;
-    }
-#endif
-    return ::operator new(size);
+    return SmallBlocks::take(size);
 }
 
 void Node::operator delete(void* p, std::size_t size) {
-    if (!p) return;
-#if EF_NODE_POOL
-    if (size > 0 && size <= kLargestPooled) {
-        auto* b = static_cast<FreeBlock*>(p);
-        NodePool& pool = t_pool;
-        b->next = pool.free[(size + kGrain - 1) / kGrain - 1];
-        pool.free[(size + kGrain - 1) / kGrain - 1] = b;
-        return;
-    }
-#endif
-    ::operator delete(p, size);
+    SmallBlocks::give(p, size);
 }
 
 // The live children of a node, kept alive for the walk.

@@ -48,8 +48,7 @@ class Node : public RefObject, public SchedulerTarget {
   public:
     static Node* create();
     ~Node() override;
-    // Nodes of every kind are allocated from per-size free lists (a scene
-    // switch frees thousands at once).
+    // From the scene's small blocks (SmallBlocks.h).
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size);
 
