@@ -7,6 +7,11 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/scene/Director.h"
 #include "platform/scene/Node.h"
@@ -189,13 +194,43 @@ SoftwareRenderer SoftwareRenderer::ForDirector() {
                             static_cast<int>(std::lround(design.height * s)), s);
 }
 
+namespace {
+
+// The pixel c as it lies in memory.
+inline std::uint32_t PixelWord(const Color4B& c) {
+    const std::uint8_t px[4] = {c.r, c.g, c.b, c.a};
+    std::uint32_t w;
+    std::memcpy(&w, px, 4);
+    return w;
+}
+
+inline void FillWords(std::uint8_t* d, int n, std::uint32_t w) {
+    for (int i = 0; i < n; ++i, d += 4) std::memcpy(d, &w, 4);
+}
+
+}  // namespace
+
 void SoftwareRenderer::clear(const Color4B& c) {
+    if (depth_ > 0) {
+        // Within a visit: in the drawing order, over every pixel.
+        Op op{Op::Kind::Clear, AffineTransform::Identity(), Rect(), PixelView{}, Rect(), c, false, false,
+              BlendMode::Normal, ClipBox{0, 0, fb_.width, fb_.height}};
+        op.cover = op.clip;
+        ops_.push_back(op);
+        return;
+    }
+    clearWaits_ = true;
+    clearColor_ = c;
+}
+
+void SoftwareRenderer::settle() const {
+    if (!clearWaits_) return;
+    clearWaits_ = false;
     // One row pixel by pixel, then copied row after row.
     std::uint8_t* p = fb_.rgba.data();
     const std::size_t row = static_cast<std::size_t>(fb_.width) * 4;
     if (fb_.rgba.size() < row || row == 0) return;
-    const std::uint8_t px[4] = {c.r, c.g, c.b, c.a};
-    for (std::size_t i = 0; i < row; i += 4) std::memcpy(p + i, px, 4);
+    FillWords(p, fb_.width, PixelWord(clearColor_));
     for (std::size_t at = row; at + row <= fb_.rgba.size(); at += row) std::memcpy(p + at, p, row);
 }
 
@@ -220,7 +255,11 @@ SoftwareRenderer::ClipBox SoftwareRenderer::currentClip() const {
 
 void SoftwareRenderer::submit(const Op& op) {
     if (depth_ == 0) {
-        execute(op, ClipBox{0, 0, fb_.width, fb_.height});
+        settle();
+        const ClipBox c{std::max(0, op.clip.x0), 0, std::min(fb_.width, op.clip.x1), fb_.height};
+        if (c.x1 <= c.x0) return;
+        const Window all{c.x0, c.x1};
+        execute(op, c, &all, 1);
         return;
     }
     ops_.push_back(op);
@@ -237,14 +276,17 @@ void SoftwareRenderer::submit(const Op& op) {
         return;
     }
     o.clip = ClipBox{box.x0, box.y0, box.x1, box.y1};
-    // An opaque, untinted, unturned image within its source paints every
-    // pixel wholly inside its box (and its clip).
-    const bool opaque = o.kind == Op::Kind::Image && o.blend == BlendMode::Normal && o.view.opaque &&
-                        o.color.r == 255 && o.color.g == 255 && o.color.b == 255 && o.color.a == 255 &&
-                        m.b == 0 && m.c == 0 && o.src.getMinX() >= 0 && o.src.getMinY() >= 0 &&
-                        o.src.getMaxX() <= static_cast<float>(o.view.width) &&
-                        o.src.getMaxY() <= static_cast<float>(o.view.height);
-    if (opaque) {
+    // An unturned fill or image at full opacity that paints over what lies
+    // beneath: an opaque image within its source (whatever its tint), a
+    // fill of an opaque colour. It paints every pixel wholly inside its box
+    // (and its clip) opaque.
+    const bool unturned = m.b == 0 && m.c == 0;
+    const bool opaqueImage = o.kind == Op::Kind::Image && o.blend == BlendMode::Normal && o.view.opaque &&
+                             o.color.a == 255 && o.src.getMinX() >= 0 && o.src.getMinY() >= 0 &&
+                             o.src.getMaxX() <= static_cast<float>(o.view.width) &&
+                             o.src.getMaxY() <= static_cast<float>(o.view.height);
+    const bool opaqueFill = o.kind == Op::Kind::Fill && o.color.a == 255;
+    if (unturned && (opaqueImage || opaqueFill)) {
         // The raster paints the pixels whose centres fall in the box; a
         // centre within a hundredth of a pixel of its edge is left out.
         constexpr float kEdge = 0.01f;
@@ -260,6 +302,7 @@ void SoftwareRenderer::SourceBox(const Op& op, AffineTransform* m, float* u0, fl
                                  float* v1) const {
     switch (op.kind) {
         case Op::Kind::Fill:
+        case Op::Kind::Clear:
             *m = worldToPixel().concat(op.m);
             *u0 = op.dst.getMinX(), *v0 = op.dst.getMinY(), *u1 = op.dst.getMaxX(), *v1 = op.dst.getMaxY();
             return;
@@ -279,41 +322,50 @@ void SoftwareRenderer::SourceBox(const Op& op, AffineTransform* m, float* u0, fl
     }
 }
 
-void SoftwareRenderer::execute(const Op& op, const ClipBox& band) {
+void SoftwareRenderer::execute(const Op& op, const ClipBox& band, const Window* win, int windows) {
     ClipBox c{std::max(op.clip.x0, band.x0), std::max(op.clip.y0, band.y0), std::min(op.clip.x1, band.x1),
               std::min(op.clip.y1, band.y1)};
     if (c.x1 <= c.x0 || c.y1 <= c.y0) return;
     switch (op.kind) {
         case Op::Kind::Fill:
-            execFill(op, c);
+            execFill(op, c, win, windows);
             break;
         case Op::Kind::Image:
-            execImage(op, c);
+            execImage(op, c, win, windows);
             break;
         case Op::Kind::Mask:
-            execMask(op, c);
+            execMask(op, c, win, windows);
+            break;
+        case Op::Kind::Clear:
+            execClear(op, c, win, windows);
             break;
     }
 }
 
 void SoftwareRenderer::flush() {
-    std::vector<Op> ops;
-    ops.swap(ops_);
-    if (ops.empty()) return;
-    std::vector<Cover> covers;
-    hideCovered(ops, covers);
+    // The lists are kept from frame to frame (no allocation once grown).
+    run_.swap(ops_);
+    ops_.clear();
+    struct Done {
+        std::vector<Op>& ops;
+        ~Done() { ops.clear(); }
+    } done{run_};
+    if (run_.empty()) return;
+    const std::vector<Op>& ops = run_;
+    hideCovered(run_, covers_);
     int n = threads_;
     if (n == 0) n = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
     // Small jobs are not worth the threads.
     if (static_cast<long>(fb_.width) * fb_.height < 256L * 256 || ops.size() < 8) n = 1;
     n = std::min(n, fb_.height);
     // Bands of some 30 rows, also on one thread: within a band more of a call
-    // lies under a later opaque one and is skipped. More bands than threads,
+    // lies under a later opaque one and is skipped, and the band's pixels
+    // stay in the cache from one call to the next. More bands than threads,
     // handed out one at a time: the work spreads even where the busy rows
     // are few.
     const int bands = std::max(1, std::min(fb_.height, std::max(n * 6, fb_.height / 32)));
     auto band = [&](int b) {
-        execute(ops, covers, ClipBox{0, fb_.height * b / bands, fb_.width, fb_.height * (b + 1) / bands});
+        execute(ops, covers_, ClipBox{0, fb_.height * b / bands, fb_.width, fb_.height * (b + 1) / bands});
     };
     if (n <= 1) {
         for (int b = 0; b < bands; ++b) band(b);
@@ -325,54 +377,89 @@ void SoftwareRenderer::flush() {
 
 void SoftwareRenderer::execute(const std::vector<Op>& ops, const std::vector<Cover>& covers,
                                const ClipBox& band) {
-    // The covers that reach into the band.
+    // The latest covers that reach into the band, in drawing order.
     Cover here[kMaxCovers];
     std::size_t count = 0;
-    for (const Cover& k : covers)
-        if (k.box.y1 > band.y0 && k.box.y0 < band.y1) here[count++] = k;
+    for (std::size_t j = covers.size(); j-- > 0 && count < kMaxCovers;)
+        if (covers[j].box.y1 > band.y0 && covers[j].box.y0 < band.y1) here[count++] = covers[j];
+    std::reverse(here, here + count);
+    ClipBox over[kMaxCovers];
+    int edges[2 * kMaxCovers + 2];
+    std::pair<int, int> spans[kMaxCovers];
+    Window win[2][kMaxCovers + 1];
     for (std::size_t i = 0; i < ops.size(); ++i) {
         const Op& op = ops[i];
         if (op.hidden || op.clip.y1 <= band.y0 || op.clip.y0 >= band.y1) continue;
-        // The rows of the call in the band, less those an opaque call drawn
-        // after it paints over across all its columns (cut from the top or
-        // the bottom). Rows are drawn each on its own, so a row drawn is the
-        // same whatever rows are left out.
-        int y0 = std::max(op.clip.y0, band.y0), y1 = std::min(op.clip.y1, band.y1);
-        for (bool cut = true; cut && y1 > y0;) {
-            cut = false;
-            for (std::size_t j = count; j-- > 0 && here[j].op > i;) {
-                const ClipBox& k = here[j].box;
-                if (k.x0 > op.clip.x0 || k.x1 < op.clip.x1) continue;
-                if (k.y0 <= y0 && k.y1 > y0) y0 = k.y1, cut = true;
-                if (k.y1 >= y1 && k.y0 < y1) y1 = k.y0, cut = true;
-                if (y1 <= y0) break;
-            }
-        }
-        if (y1 <= y0) continue;
-        // Opaque calls side by side (a backdrop in parts) over all the rows
-        // left and, together, all the columns.
-        std::pair<int, int> spans[kMaxCovers];
+        // The call's box in the band, and the parts of it that opaque calls
+        // drawn after it paint over.
+        const ClipBox r{op.clip.x0, std::max(op.clip.y0, band.y0), op.clip.x1, std::min(op.clip.y1, band.y1)};
         std::size_t n = 0;
+        bool whole = false;
         for (std::size_t j = count; j-- > 0 && here[j].op > i;) {
             const ClipBox& k = here[j].box;
-            if (k.y0 <= y0 && k.y1 >= y1 && k.x1 > op.clip.x0 && k.x0 < op.clip.x1) spans[n++] = {k.x0, k.x1};
+            const ClipBox o{std::max(k.x0, r.x0), std::max(k.y0, r.y0), std::min(k.x1, r.x1),
+                            std::min(k.y1, r.y1)};
+            if (o.x1 <= o.x0 || o.y1 <= o.y0) continue;
+            if (o.x0 == r.x0 && o.y0 == r.y0 && o.x1 == r.x1 && o.y1 == r.y1) {
+                whole = true;
+                break;
+            }
+            over[n++] = o;
         }
-        if (n > 1) {
-            std::sort(spans, spans + n);
-            int reach = op.clip.x0;
-            for (std::size_t j = 0; j < n && spans[j].first <= reach; ++j)
+        if (whole) continue;
+        if (n == 0) {
+            const Window all{r.x0, r.x1};
+            execute(op, r, &all, 1);
+            continue;
+        }
+        // The rows in stretches under the same covers; in each, the columns
+        // none of them paints. Stretches one after the other with the same
+        // columns run as one. Every row is drawn on its own and every pixel
+        // of it as in the whole row, so what is drawn does not depend on
+        // what is left out.
+        int e = 0;
+        edges[e++] = r.y0;
+        edges[e++] = r.y1;
+        for (std::size_t j = 0; j < n; ++j) edges[e++] = over[j].y0, edges[e++] = over[j].y1;
+        std::sort(edges, edges + e);
+        e = static_cast<int>(std::unique(edges, edges + e) - edges);
+        int held = -1, heldY0 = 0, heldY1 = 0, cur = 0;
+        auto runHeld = [&] {
+            if (held > 0) execute(op, ClipBox{r.x0, heldY0, r.x1, heldY1}, win[cur], held);
+        };
+        for (int s = 0; s + 1 < e; ++s) {
+            const int ya = edges[s], yb = edges[s + 1];
+            std::size_t m = 0;
+            for (std::size_t j = 0; j < n; ++j)
+                if (over[j].y0 <= ya && over[j].y1 >= yb) spans[m++] = {over[j].x0, over[j].x1};
+            std::sort(spans, spans + m);
+            Window* w = win[cur ^ 1];
+            int count = 0, reach = r.x0;
+            for (std::size_t j = 0; j < m; ++j) {
+                if (spans[j].first > reach) w[count++] = Window{reach, spans[j].first};
                 reach = std::max(reach, spans[j].second);
-            if (reach >= op.clip.x1) continue;
+            }
+            if (reach < r.x1) w[count++] = Window{reach, r.x1};
+            bool same = held == count;
+            for (int j = 0; same && j < count; ++j)
+                same = w[j].x0 == win[cur][j].x0 && w[j].x1 == win[cur][j].x1;
+            if (same) {
+                heldY1 = yb;
+                continue;
+            }
+            runHeld();
+            cur ^= 1;
+            held = count, heldY0 = ya, heldY1 = yb;
         }
-        execute(op, ClipBox{band.x0, y0, band.x1, y1});
+        runHeld();
     }
 }
 
 void SoftwareRenderer::hideCovered(std::vector<Op>& ops, std::vector<Cover>& covers) const {
-    // The large opaque images (backdrops) from the last one back: a call
-    // wholly under one drawn after it is painted over; the covers are kept
-    // (in drawing order) for the bands to cut the calls partly under them.
-    const long large = static_cast<long>(fb_.width) * fb_.height / 64;
+    // The large opaque calls from the last one back: a call wholly under one
+    // drawn after it is painted over; the covers are kept (in drawing order)
+    // for the bands to cut the calls partly under them.
+    const long large = static_cast<long>(fb_.width) * fb_.height / kLargeCover;
     covers.clear();
     for (std::size_t i = ops.size(); i-- > 0;) {
         Op& op = ops[i];
@@ -388,14 +475,17 @@ void SoftwareRenderer::hideCovered(std::vector<Op>& ops, std::vector<Cover>& cov
             }
         if (op.hidden) continue;
         const ClipBox& k = op.cover;
-        if (covers.size() < kMaxCovers && static_cast<long>(k.x1 - k.x0) * (k.y1 - k.y0) >= large)
-            covers.push_back(Cover{i, k});
+        if (static_cast<long>(k.x1 - k.x0) * (k.y1 - k.y0) >= large) covers.push_back(Cover{i, k});
     }
     std::reverse(covers.begin(), covers.end());
 }
 
 void SoftwareRenderer::visit(Node* node, const AffineTransform& parentToWorld) {
-    ++depth_;
+    if (++depth_ == 1 && clearWaits_) {
+        // The clear that waits opens the visit's calls.
+        clearWaits_ = false;
+        clear(clearColor_);
+    }
     struct Done {
         SoftwareRenderer* r;
         ~Done() {
@@ -459,13 +549,15 @@ SoftwareRenderer::RasterBox SoftwareRenderer::BoxOf(const AffineTransform& m, fl
     return r;
 }
 
-// Calls span(pixel, count, u, v, du, dv) for every run of framebuffer pixels
-// whose centres map (through the inverse of srcToPixel) into [u0, u1) x
-// [v0, v1); (u, v) is the source point of the first pixel's centre and
-// (du, dv) the step from one pixel to the next.
+// Calls span(run, count, u, v, du, dv, lo, hi) for every run of framebuffer
+// pixels whose centres map (through the inverse of srcToPixel) into
+// [u0, u1) x [v0, v1), once for each window it meets: pixels lo..hi-1 of the
+// run are the ones to draw. (u, v) is the source point of the run's first
+// pixel's centre and (du, dv) the step from one pixel to the next; both
+// depend only on the row and the call, never on the windows.
 template <class Span>
 void SoftwareRenderer::raster(const AffineTransform& m, float u0, float v0, float u1, float v1,
-                              const ClipBox& c, Span&& span) {
+                              const ClipBox& c, const Window* win, int windows, Span&& span) {
     const RasterBox box = BoxOf(m, u0, v0, u1, v1, c);
     if (!box.valid) return;
     const int x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
@@ -492,7 +584,13 @@ void SoftwareRenderer::raster(const AffineTransform& m, float u0, float v0, floa
         int ke = static_cast<int>(std::ceil(std::clamp(kmax, 0.0f, fn)));
         if (ke <= ks) continue;
         float fk = static_cast<float>(ks);
-        span(fb_.pixel(x0 + ks, y), ke - ks, us + du * fk, vs + dv * fk, du, dv);
+        const int xs = x0 + ks, xe = x0 + ke;
+        std::uint8_t* d = fb_.pixel(xs, y);
+        const float u = us + du * fk, v = vs + dv * fk;
+        for (int w = 0; w < windows && win[w].x0 < xe; ++w) {
+            const int a = std::max(xs, win[w].x0), b = std::min(xe, win[w].x1);
+            if (a < b) span(d, ke - ks, u, v, du, dv, a - xs, b - xs);
+        }
     }
 }
 
@@ -520,6 +618,14 @@ inline int Texel(std::int32_t f, int lo, int hi) {
 inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
+
+
+// A writer that takes runs of texels side by side (see CopyTexels).
+template <class P, class = void>
+struct HasRuns : std::false_type {};
+template <class P>
+struct HasRuns<P, std::void_t<decltype(std::declval<const P&>().forward(nullptr, nullptr, 0))>>
+    : std::true_type {};
 
 struct Sampler {
     const std::uint8_t* pix;
@@ -560,20 +666,23 @@ struct Sampler {
         n = static_cast<int>(last - first + 1);
         return true;
     }
-
-    // The run in 32-bit steps when every position along it fits (the usual
-    // case), else in 64-bit ones.
+    // The run's pixels lo..hi-1 in 32-bit steps when every position along
+    // the whole run fits (the usual case), else in 64-bit ones: a pixel
+    // samples the same texel whatever part of its run is drawn.
     template <class Pixel>
-    void walk(std::uint8_t* d, int n, float u, float v, float du, float dv, Pixel&& pixel) const {
+    void walk(std::uint8_t* d, int n, float u, float v, float du, float dv, int lo, int hi,
+              Pixel&& pixel) const {
         const std::int64_t fu = Fixed16(u), fv = Fixed16(v), fdu = Fixed16(du), fdv = Fixed16(dv);
         constexpr std::int64_t kFits = std::int64_t{1} << 30;
         auto fits = [&](std::int64_t a) { return a > -kFits && a < kFits; };
         const std::int64_t span = n > 0 ? n - 1 : 0;
+        const std::int64_t su = fu + fdu * lo, sv = fv + fdv * lo;
+        d += 4 * static_cast<std::ptrdiff_t>(lo);
         if (fits(fu) && fits(fv) && fits(fdu) && fits(fdv) && fits(fu + fdu * span) && fits(fv + fdv * span))
-            walkIn<std::int32_t>(d, n, static_cast<std::int32_t>(fu), static_cast<std::int32_t>(fv),
+            walkIn<std::int32_t>(d, hi - lo, static_cast<std::int32_t>(su), static_cast<std::int32_t>(sv),
                                  static_cast<std::int32_t>(fdu), static_cast<std::int32_t>(fdv), pixel);
         else
-            walkIn<std::int64_t>(d, n, fu, fv, fdu, fdv, pixel);
+            walkIn<std::int64_t>(d, hi - lo, su, sv, fdu, fdv, pixel);
     }
 
     template <class I, class Pixel>
@@ -608,34 +717,91 @@ struct Sampler {
         const std::uint8_t* row = pix + static_cast<std::size_t>(iv) * stride * bpp;
         I first = fu >> 16, last = (fu + fdu * (n - 1)) >> 16;
         if (first >= ix0 && first <= ix1 && last >= ix0 && last <= ix1) {
-            // The whole run stays inside: no clamping needed.
+            // The whole run stays inside: no clamping needed. One texel a
+            // pixel, forwards or backwards: the texels lie side by side.
+            if constexpr (HasRuns<Pixel>::value) {
+                if (fdu == 65536) {
+                    pixel.forward(d, row + first * bpp, n);
+                    return;
+                }
+                if (fdu == -65536) {
+                    pixel.backward(d, row + first * bpp, n);
+                    return;
+                }
+            }
             for (int i = 0; i < n; ++i, d += 4, fu += fdu) pixel(d, row + (fu >> 16) * bpp);
         } else {
             for (int i = 0; i < n; ++i, d += 4, fu += fdu) pixel(d, row + Texel(fu, ix0, ix1) * bpp);
         }
     }
+};
 
-    // Opaque RGBA copied as it is (no blending needed).
-    void copy(std::uint8_t* d, int n, float u, float v, float du, float dv) const {
-        std::int64_t fu = Fixed16(u);
-        std::int64_t fv = Fixed16(v);
-        const std::int64_t fdu = Fixed16(du);
-        const std::int64_t fdv = Fixed16(dv);
-        if (fdv == 0 && (fdu == 65536 || fdu == -65536)) {
-            int iv = Texel(fv, iy0, iy1);
-            const std::uint8_t* row = pix + static_cast<std::size_t>(iv) * stride * 4;
-            std::int64_t first = fu >> 16, last = (fu + fdu * (n - 1)) >> 16;
-            if (first >= ix0 && first <= ix1 && last >= ix0 && last <= ix1) {
-                if (fdu > 0) {
-                    std::memcpy(d, row + first * 4, static_cast<std::size_t>(n) * 4);
-                } else {
-                    const std::uint8_t* sp = row + first * 4;
-                    for (int i = 0; i < n; ++i, d += 4, sp -= 4) std::memcpy(d, sp, 4);
-                }
-                return;
-            }
+// Texel by texel writers that also take runs of texels side by side
+// (forward(d, s, n): s, s + 1, ...; backward: s, s - 1, ...).
+
+// Opaque RGBA copied as it is (no blending needed).
+struct CopyTexels {
+    void operator()(std::uint8_t* d, const std::uint8_t* s) const { std::memcpy(d, s, 4); }
+    void forward(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        std::memcpy(d, s, static_cast<std::size_t>(n) * 4);
+    }
+    void backward(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= n; i += 4, d += 16, s -= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s - 12));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi32(x, _MM_SHUFFLE(0, 1, 2, 3)));
         }
-        walk(d, n, u, v, du, dv, [](std::uint8_t* p, const std::uint8_t* sp) { std::memcpy(p, sp, 4); });
+#endif
+        for (; i < n; ++i, d += 4, s -= 4) std::memcpy(d, s, 4);
+    }
+};
+
+// An opaque texel tinted at full opacity: what source-over of it leaves,
+// whatever lay beneath.
+struct TintTexels {
+    int r, g, b;
+    void operator()(std::uint8_t* d, const std::uint8_t* s) const {
+        d[0] = static_cast<std::uint8_t>(Div255(s[0] * r));
+        d[1] = static_cast<std::uint8_t>(Div255(s[1] * g));
+        d[2] = static_cast<std::uint8_t>(Div255(s[2] * b));
+        d[3] = 255;
+    }
+#if defined(__SSE2__)
+    // Four texels: each channel times its tint, divided by 255 rounded as
+    // Div255 does (every step fits 16 bits); alpha stays 255.
+    __m128i four(__m128i x) const {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i t = _mm_set_epi16(255, static_cast<short>(b), static_cast<short>(g),
+                                        static_cast<short>(r), 255, static_cast<short>(b),
+                                        static_cast<short>(g), static_cast<short>(r));
+        const __m128i k128 = _mm_set1_epi16(128);
+        auto half = [&](__m128i h) {
+            __m128i p = _mm_add_epi16(_mm_mullo_epi16(h, t), k128);
+            return _mm_srli_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), 8);
+        };
+        __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(x, zero)), half(_mm_unpackhi_epi8(x, zero)));
+        return _mm_or_si128(out, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+    }
+#endif
+    void forward(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        int i = 0;
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        for (; i + 4 <= n; i += 4, d += 16, s += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                             four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))));
+#endif
+        for (; i < n; ++i, d += 4, s += 4) (*this)(d, s);
+    }
+    void backward(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        int i = 0;
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        for (; i + 4 <= n; i += 4, d += 16, s -= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s - 12));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), four(_mm_shuffle_epi32(x, _MM_SHUFFLE(0, 1, 2, 3))));
+        }
+#endif
+        for (; i < n; ++i, d += 4, s -= 4) (*this)(d, s);
     }
 };
 
@@ -647,14 +813,31 @@ void SoftwareRenderer::fillRect(const AffineTransform& nodeToWorld, const Rect& 
               currentClip()});
 }
 
-void SoftwareRenderer::execFill(const Op& op, const ClipBox& clip) {
+void SoftwareRenderer::execFill(const Op& op, const ClipBox& clip, const Window* win, int windows) {
     const Rect& rect = op.dst;
     AffineTransform m = worldToPixel().concat(op.m);
     int r = op.color.r, g = op.color.g, b = op.color.b, a = op.color.a;
-    raster(m, rect.getMinX(), rect.getMinY(), rect.getMaxX(), rect.getMaxY(), clip,
-           [=](std::uint8_t* d, int n, float, float, float, float) {
-               for (int i = 0; i < n; ++i, d += 4) BlendOver(d, r, g, b, a);
+    if (a == 255) {
+        const std::uint32_t w = PixelWord(op.color);
+        raster(m, rect.getMinX(), rect.getMinY(), rect.getMaxX(), rect.getMaxY(), clip, win, windows,
+               [=](std::uint8_t* d, int, float, float, float, float, int lo, int hi) {
+                   FillWords(d + 4 * lo, hi - lo, w);
+               });
+        return;
+    }
+    raster(m, rect.getMinX(), rect.getMinY(), rect.getMaxX(), rect.getMaxY(), clip, win, windows,
+           [=](std::uint8_t* d, int, float, float, float, float, int lo, int hi) {
+               for (int i = lo; i < hi; ++i) BlendOver(d + 4 * i, r, g, b, a);
            });
+}
+
+void SoftwareRenderer::execClear(const Op& op, const ClipBox& clip, const Window* win, int windows) {
+    const std::uint32_t w = PixelWord(op.color);
+    for (int y = clip.y0; y < clip.y1; ++y)
+        for (int k = 0; k < windows; ++k) {
+            const int a = std::max(clip.x0, win[k].x0), b = std::min(clip.x1, win[k].x1);
+            if (a < b) FillWords(fb_.pixel(a, y), b - a, w);
+        }
 }
 
 void SoftwareRenderer::drawImage(const AffineTransform& nodeToWorld, const Rect& dst, const PixelView& src,
@@ -671,7 +854,7 @@ void SoftwareRenderer::drawImage(const AffineTransform& nodeToWorld, const Rect&
     submit(Op{Op::Kind::Image, nodeToWorld, dst, src, srcPx, tint, flipX, flipY, blend, currentClip()});
 }
 
-void SoftwareRenderer::execImage(const Op& op, const ClipBox& clip) {
+void SoftwareRenderer::execImage(const Op& op, const ClipBox& clip, const Window* win, int windows) {
     const PixelView& src = op.view;
     const Rect& srcPx = op.src;
     const Color4B& tint = op.color;
@@ -692,47 +875,41 @@ void SoftwareRenderer::execImage(const Op& op, const ClipBox& clip) {
     smp.by1 = src.boxY1;
     smp.runs = src.runs;
     const int tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
+    // Each way of painting walks the texels of its runs with one writer.
+    auto paint = [&](auto&& pixel) {
+        raster(m, sx0, sy0, sx1, sy1, clip, win, windows,
+               [&](std::uint8_t* d, int n, float u, float v, float du, float dv, int lo, int hi) {
+                   smp.walk(d, n, u, v, du, dv, lo, hi, pixel);
+               });
+    };
     if (op.blend == BlendMode::Additive) {
-        raster(
-            m, sx0, sy0, sx1, sy1, clip, [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-                smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
-                    BlendAdd(p, Div255(s[0] * tr), Div255(s[1] * tg), Div255(s[2] * tb), Div255(s[3] * ta));
-                });
-            });
+        paint([=](std::uint8_t* p, const std::uint8_t* s) {
+            BlendAdd(p, Div255(s[0] * tr), Div255(s[1] * tg), Div255(s[2] * tb), Div255(s[3] * ta));
+        });
+    } else if (src.opaque && ta == 255) {
+        // Paints over what lies beneath.
+        if (tr == 255 && tg == 255 && tb == 255)
+            paint(CopyTexels{});
+        else
+            paint(TintTexels{tr, tg, tb});
     } else if (tr == 255 && tg == 255 && tb == 255) {
         // Opacity only.
-        if (src.opaque && ta == 255) {
-            raster(m, sx0, sy0, sx1, sy1, clip,
-                   [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-                       smp.copy(d, n, u, v, du, dv);
-                   });
-        } else if (src.opaque) {
-            raster(m, sx0, sy0, sx1, sy1, clip,
-                   [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-                       smp.walk(d, n, u, v, du, dv,
-                                [=](std::uint8_t* p, const std::uint8_t* s) { BlendTexel(p, s, ta); });
-                   });
+        if (src.opaque) {
+            paint([=](std::uint8_t* p, const std::uint8_t* s) { BlendTexel(p, s, ta); });
         } else {
-            raster(m, sx0, sy0, sx1, sy1, clip,
-                   [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-                       smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
-                           int a = ta == 255 ? s[3] : Div255(s[3] * ta);
-                           if (a == 255)
-                               std::memcpy(p, s, 4);
-                           else if (a)
-                               BlendTexel(p, s, a);
-                       });
-                   });
+            paint([=](std::uint8_t* p, const std::uint8_t* s) {
+                int a = ta == 255 ? s[3] : Div255(s[3] * ta);
+                if (a == 255)
+                    std::memcpy(p, s, 4);
+                else if (a)
+                    BlendTexel(p, s, a);
+            });
         }
     } else {
-        raster(m, sx0, sy0, sx1, sy1, clip,
-               [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-                   smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
-                       if (s[3])
-                           BlendOver(p, Div255(s[0] * tr), Div255(s[1] * tg), Div255(s[2] * tb),
-                                     Div255(s[3] * ta));
-                   });
-               });
+        paint([=](std::uint8_t* p, const std::uint8_t* s) {
+            if (s[3])
+                BlendOver(p, Div255(s[0] * tr), Div255(s[1] * tg), Div255(s[2] * tb), Div255(s[3] * ta));
+        });
     }
 }
 
@@ -744,15 +921,15 @@ void SoftwareRenderer::drawAlphaMask(const AffineTransform& nodeToWorld, const R
               currentClip()});
 }
 
-void SoftwareRenderer::execMask(const Op& op, const ClipBox& clip) {
+void SoftwareRenderer::execMask(const Op& op, const ClipBox& clip, const Window* win, int windows) {
     const PixelView& mask = op.view;
     Rect srcPx(0, 0, static_cast<float>(mask.width), static_cast<float>(mask.height));
     AffineTransform m = worldToPixel().concat(op.m).concat(SourceToNode(op.dst, srcPx, false, false));
     Sampler smp{mask.data, mask.width, 1, 0, 0, mask.width - 1, mask.height - 1};
     const int r = op.color.r, g = op.color.g, b = op.color.b, ca = op.color.a;
-    raster(m, 0, 0, static_cast<float>(mask.width), static_cast<float>(mask.height), clip,
-           [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-               smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
+    raster(m, 0, 0, static_cast<float>(mask.width), static_cast<float>(mask.height), clip, win, windows,
+           [&](std::uint8_t* d, int n, float u, float v, float du, float dv, int lo, int hi) {
+               smp.walk(d, n, u, v, du, dv, lo, hi, [=](std::uint8_t* p, const std::uint8_t* s) {
                    if (*s) BlendOver(p, r, g, b, ca == 255 ? *s : Div255(*s * ca));
                });
            });
