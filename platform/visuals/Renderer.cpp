@@ -364,8 +364,32 @@ void SoftwareRenderer::flush() {
     // handed out one at a time: the work spreads even where the busy rows
     // are few.
     const int bands = std::max(1, std::min(fb_.height, std::max(n * 6, fb_.height / 32)));
+    const int h = fb_.height;
+    // Each band's calls, in drawing order.
+    auto bandOf = [&](int y) {
+        int b = static_cast<int>(static_cast<long>(y) * bands / h);
+        while (b + 1 < bands && static_cast<long>(h) * (b + 1) / bands <= y) ++b;
+        return b;
+    };
+    bandCalls_.assign(static_cast<std::size_t>(bands) + 1, 0);
+    for (const Op& op : ops)
+        if (!op.hidden)
+            for (int b = bandOf(op.clip.y0), e = bandOf(op.clip.y1 - 1); b <= e; ++b)
+                ++bandCalls_[static_cast<std::size_t>(b) + 1];
+    for (int b = 0; b < bands; ++b) bandCalls_[static_cast<std::size_t>(b) + 1] += bandCalls_[b];
+    callsByBand_.resize(bandCalls_.back());
+    {
+        std::vector<std::uint32_t>& at = bandFill_;
+        at.assign(bandCalls_.begin(), bandCalls_.end() - 1);
+        for (std::size_t i = 0; i < ops.size(); ++i)
+            if (!ops[i].hidden)
+                for (int b = bandOf(ops[i].clip.y0), e = bandOf(ops[i].clip.y1 - 1); b <= e; ++b)
+                    callsByBand_[at[static_cast<std::size_t>(b)]++] = static_cast<std::uint32_t>(i);
+    }
     auto band = [&](int b) {
-        execute(ops, covers_, ClipBox{0, fb_.height * b / bands, fb_.width, fb_.height * (b + 1) / bands});
+        const std::uint32_t from = bandCalls_[static_cast<std::size_t>(b)];
+        execute(ops, callsByBand_.data() + from, bandCalls_[static_cast<std::size_t>(b) + 1] - from,
+                ClipBox{0, h * b / bands, fb_.width, h * (b + 1) / bands});
     };
     if (n <= 1) {
         for (int b = 0; b < bands; ++b) band(b);
@@ -375,83 +399,124 @@ void SoftwareRenderer::flush() {
     BandPool::instance().run(bands, n, job);
 }
 
-void SoftwareRenderer::execute(const std::vector<Op>& ops, const std::vector<Cover>& covers,
+namespace {
+
+// Per row of a band, the columns opaque calls paint: up to kSpans sorted,
+// apart spans (one that does not fit is left out: less is skipped, never
+// more).
+class RowCover {
+  public:
+    struct Span {
+        int x0, x1;
+    };
+    static constexpr int kSpans = 8;
+    void reset(int rows) {
+        count_.assign(static_cast<std::size_t>(rows), 0);
+        spans_.resize(static_cast<std::size_t>(rows) * kSpans);
+    }
+    int count(int row) const { return count_[static_cast<std::size_t>(row)]; }
+    const Span* spans(int row) const { return &spans_[static_cast<std::size_t>(row) * kSpans]; }
+    // Adds columns [x0, x1) to the row.
+    void add(int row, int x0, int x1) {
+        Span* s = &spans_[static_cast<std::size_t>(row) * kSpans];
+        int& n = count_[static_cast<std::size_t>(row)];
+        // The spans it touches, [a, b), merge with it.
+        int a = 0;
+        while (a < n && s[a].x1 < x0) ++a;
+        int b = a;
+        while (b < n && s[b].x0 <= x1) ++b;
+        if (a < b) {
+            x0 = std::min(x0, s[a].x0);
+            x1 = std::max(x1, s[b - 1].x1);
+        } else if (n == kSpans) {
+            return;
+        }
+        const int removed = b - a;  // replaced by one
+        if (removed != 1) std::memmove(s + a + 1, s + b, static_cast<std::size_t>(n - b) * sizeof *s);
+        s[a] = Span{x0, x1};
+        n += 1 - removed;
+    }
+
+  private:
+    std::vector<int> count_;
+    std::vector<Span> spans_;
+};
+
+// A call's rows [y0, y1) drawn in windows [w0, w0 + windows) of a list.
+struct Piece {
+    int y0, y1;
+    std::uint32_t w0, windows;
+};
+
+}  // namespace
+
+void SoftwareRenderer::execute(const std::vector<Op>& ops, const std::uint32_t* list, std::size_t count,
                                const ClipBox& band) {
-    // The latest covers that reach into the band, in drawing order.
-    Cover here[kMaxCovers];
-    std::size_t count = 0;
-    for (std::size_t j = covers.size(); j-- > 0 && count < kMaxCovers;)
-        if (covers[j].box.y1 > band.y0 && covers[j].box.y0 < band.y1) here[count++] = covers[j];
-    std::reverse(here, here + count);
-    ClipBox over[kMaxCovers];
-    int edges[2 * kMaxCovers + 2];
-    std::pair<int, int> spans[kMaxCovers];
-    Window win[2][kMaxCovers + 1];
-    for (std::size_t i = 0; i < ops.size(); ++i) {
+    // From the last call back: what each call leaves showing (its box less
+    // what the opaque calls after it paint, row by row) is noted, then its
+    // own opaque part joins the rows' cover. Rows with the same columns
+    // showing, one after the other, make one piece. Every row is drawn on
+    // its own and every pixel of it as in the whole row, so what is drawn
+    // does not depend on what is left out.
+    thread_local RowCover cover;
+    thread_local std::vector<Piece> pieces;
+    thread_local std::vector<Window> windows;
+    thread_local std::vector<std::pair<std::size_t, std::uint32_t>> calls;  // call, its first piece
+    const int rows = band.y1 - band.y0;
+    if (rows <= 0) return;
+    cover.reset(rows);
+    pieces.clear();
+    windows.clear();
+    calls.clear();
+    Window row[RowCover::kSpans + 1];
+    for (std::size_t at = count; at-- > 0;) {
+        const std::size_t i = list[at];
         const Op& op = ops[i];
-        if (op.hidden || op.clip.y1 <= band.y0 || op.clip.y0 >= band.y1) continue;
-        // The call's box in the band, and the parts of it that opaque calls
-        // drawn after it paint over.
-        const ClipBox r{op.clip.x0, std::max(op.clip.y0, band.y0), op.clip.x1, std::min(op.clip.y1, band.y1)};
-        std::size_t n = 0;
-        bool whole = false;
-        for (std::size_t j = count; j-- > 0 && here[j].op > i;) {
-            const ClipBox& k = here[j].box;
-            const ClipBox o{std::max(k.x0, r.x0), std::max(k.y0, r.y0), std::min(k.x1, r.x1),
-                            std::min(k.y1, r.y1)};
-            if (o.x1 <= o.x0 || o.y1 <= o.y0) continue;
-            if (o.x0 == r.x0 && o.y0 == r.y0 && o.x1 == r.x1 && o.y1 == r.y1) {
-                whole = true;
-                break;
+        if (op.clip.y1 <= band.y0 || op.clip.y0 >= band.y1) continue;
+        const int x0 = op.clip.x0, x1 = op.clip.x1;
+        const int y0 = std::max(op.clip.y0, band.y0), y1 = std::min(op.clip.y1, band.y1);
+        calls.emplace_back(i, static_cast<std::uint32_t>(pieces.size()));
+        int held = -1;  // windows of the piece being grown
+        for (int y = y0; y < y1; ++y) {
+            const int r = y - band.y0;
+            int n = 0, reach = x0;
+            const RowCover::Span* s = cover.spans(r);
+            for (int j = 0, c = cover.count(r); j < c && s[j].x0 < x1; ++j) {
+                if (s[j].x1 <= reach) continue;
+                if (s[j].x0 > reach) row[n++] = Window{reach, s[j].x0};
+                reach = s[j].x1;
             }
-            over[n++] = o;
-        }
-        if (whole) continue;
-        if (n == 0) {
-            const Window all{r.x0, r.x1};
-            execute(op, r, &all, 1);
-            continue;
-        }
-        // The rows in stretches under the same covers; in each, the columns
-        // none of them paints. Stretches one after the other with the same
-        // columns run as one. Every row is drawn on its own and every pixel
-        // of it as in the whole row, so what is drawn does not depend on
-        // what is left out.
-        int e = 0;
-        edges[e++] = r.y0;
-        edges[e++] = r.y1;
-        for (std::size_t j = 0; j < n; ++j) edges[e++] = over[j].y0, edges[e++] = over[j].y1;
-        std::sort(edges, edges + e);
-        e = static_cast<int>(std::unique(edges, edges + e) - edges);
-        int held = -1, heldY0 = 0, heldY1 = 0, cur = 0;
-        auto runHeld = [&] {
-            if (held > 0) execute(op, ClipBox{r.x0, heldY0, r.x1, heldY1}, win[cur], held);
-        };
-        for (int s = 0; s + 1 < e; ++s) {
-            const int ya = edges[s], yb = edges[s + 1];
-            std::size_t m = 0;
-            for (std::size_t j = 0; j < n; ++j)
-                if (over[j].y0 <= ya && over[j].y1 >= yb) spans[m++] = {over[j].x0, over[j].x1};
-            std::sort(spans, spans + m);
-            Window* w = win[cur ^ 1];
-            int count = 0, reach = r.x0;
-            for (std::size_t j = 0; j < m; ++j) {
-                if (spans[j].first > reach) w[count++] = Window{reach, spans[j].first};
-                reach = std::max(reach, spans[j].second);
+            if (reach < x1) row[n++] = Window{reach, x1};
+            if (held == n && n > 0) {
+                const Window* w = &windows[pieces.back().w0];
+                bool same = true;
+                for (int j = 0; same && j < n; ++j) same = w[j].x0 == row[j].x0 && w[j].x1 == row[j].x1;
+                if (same) {
+                    pieces.back().y1 = y + 1;
+                    continue;
+                }
             }
-            if (reach < r.x1) w[count++] = Window{reach, r.x1};
-            bool same = held == count;
-            for (int j = 0; same && j < count; ++j)
-                same = w[j].x0 == win[cur][j].x0 && w[j].x1 == win[cur][j].x1;
-            if (same) {
-                heldY1 = yb;
-                continue;
-            }
-            runHeld();
-            cur ^= 1;
-            held = count, heldY0 = ya, heldY1 = yb;
+            held = n;
+            if (n == 0) continue;
+            pieces.push_back(Piece{y, y + 1, static_cast<std::uint32_t>(windows.size()),
+                                   static_cast<std::uint32_t>(n)});
+            windows.insert(windows.end(), row, row + n);
         }
-        runHeld();
+        const ClipBox& k = op.cover;
+        if (k.x1 > k.x0 && k.y1 > band.y0 && k.y0 < band.y1)
+            for (int y = std::max(k.y0, band.y0), e = std::min(k.y1, band.y1); y < e; ++y)
+                cover.add(y - band.y0, k.x0, k.x1);
+    }
+    // In drawing order.
+    for (std::size_t c = calls.size(); c-- > 0;) {
+        const Op& op = ops[calls[c].first];
+        const std::uint32_t end =
+            c + 1 < calls.size() ? calls[c + 1].second : static_cast<std::uint32_t>(pieces.size());
+        for (std::uint32_t p = calls[c].second; p < end; ++p) {
+            const Piece& piece = pieces[p];
+            execute(op, ClipBox{op.clip.x0, piece.y0, op.clip.x1, piece.y1}, &windows[piece.w0],
+                    static_cast<int>(piece.windows));
+        }
     }
 }
 
@@ -564,21 +629,27 @@ void SoftwareRenderer::raster(const AffineTransform& m, float u0, float v0, floa
     AffineTransform inv = m.inverse();
     const float du = inv.a, dv = inv.b;
     const int n = x1 - x0;
+    auto limit = [](float s0, float d, float lo, float hi, float& kmin, float& kmax) {
+        if (std::fabs(d) < 1e-9f) return s0 >= lo && s0 < hi;
+        float ka = (lo - s0) / d, kb = (hi - s0) / d;
+        if (ka > kb) std::swap(ka, kb);
+        kmin = std::max(kmin, ka);
+        kmax = std::min(kmax, kb);
+        return true;
+    };
+    const float px = static_cast<float>(x0) + 0.5f;
+    // Unturned: u along a row is the same on every row, and so are its
+    // limits (worked out once, the same way).
+    const bool unturned = inv.c == 0;
+    float ukmin = 0, ukmax = static_cast<float>(n);
+    if (unturned && !limit(inv.a * px + inv.c * 0.5f + inv.tx, du, u0, u1, ukmin, ukmax)) return;
     for (int y = y0; y < y1; ++y) {
         float py = static_cast<float>(y) + 0.5f;
-        float px = static_cast<float>(x0) + 0.5f;
         float us = inv.a * px + inv.c * py + inv.tx;
         float vs = inv.b * px + inv.d * py + inv.ty;
-        float kmin = 0, kmax = static_cast<float>(n);
-        auto limit = [&](float s0, float d, float lo, float hi) {
-            if (std::fabs(d) < 1e-9f) return s0 >= lo && s0 < hi;
-            float ka = (lo - s0) / d, kb = (hi - s0) / d;
-            if (ka > kb) std::swap(ka, kb);
-            kmin = std::max(kmin, ka);
-            kmax = std::min(kmax, kb);
-            return true;
-        };
-        if (!limit(us, du, u0, u1) || !limit(vs, dv, v0, v1)) continue;
+        float kmin = ukmin, kmax = ukmax;
+        if (!unturned && !limit(us, du, u0, u1, kmin, kmax)) continue;
+        if (!limit(vs, dv, v0, v1, kmin, kmax)) continue;
         const float fn = static_cast<float>(n);
         int ks = static_cast<int>(std::ceil(std::clamp(kmin, 0.0f, fn)));
         int ke = static_cast<int>(std::ceil(std::clamp(kmax, 0.0f, fn)));

@@ -132,8 +132,6 @@ class SoftwareRenderer : public VisualContext {
         std::size_t op;
         ClipBox box;
     };
-    // Covers looked at by one band (the latest that reach into it).
-    static constexpr std::size_t kMaxCovers = 64;
     // A cover is a call's box of at least this part of the frame.
     static constexpr long kLargeCover = 256;
     // The pixels a raster walks: its box rounded out, within a clip.
@@ -153,7 +151,9 @@ class SoftwareRenderer : public VisualContext {
     // Runs op over the rows of band, only in the columns of the windows
     // (ascending, apart, within the op's box).
     void execute(const Op& op, const ClipBox& band, const Window* win, int windows);
-    void execute(const std::vector<Op>& ops, const std::vector<Cover>& covers, const ClipBox& band);
+    // Runs the calls of a band (their places in ops, in drawing order).
+    void execute(const std::vector<Op>& ops, const std::uint32_t* calls, std::size_t count,
+                 const ClipBox& band);
     void hideCovered(std::vector<Op>& ops, std::vector<Cover>& covers) const;
     void execFill(const Op& op, const ClipBox& clip, const Window* win, int windows);
     void execImage(const Op& op, const ClipBox& clip, const Window* win, int windows);
@@ -173,6 +173,8 @@ class SoftwareRenderer : public VisualContext {
     std::vector<Op> ops_;      // the visit's calls
     std::vector<Op> run_;      // the calls being run
     std::vector<Cover> covers_;  // theirs
+    // Per band, where its calls start in callsByBand_ (one more at the end).
+    std::vector<std::uint32_t> bandCalls_, callsByBand_, bandFill_;
     int depth_ = 0;
     int threads_ = 0;
 };
