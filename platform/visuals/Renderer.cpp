@@ -253,29 +253,27 @@ SoftwareRenderer::ClipBox SoftwareRenderer::currentClip() const {
     return clips_.empty() ? ClipBox{0, 0, fb_.width, fb_.height} : clips_.back();
 }
 
-void SoftwareRenderer::submit(const Op& op) {
-    if (depth_ == 0) {
-        settle();
-        const ClipBox c{std::max(0, op.clip.x0), 0, std::min(fb_.width, op.clip.x1), fb_.height};
-        if (c.x1 <= c.x0) return;
-        const Window all{c.x0, c.x1};
-        execute(op, c, &all, 1);
-        return;
-    }
-    ops_.push_back(op);
+void SoftwareRenderer::submit(const Op& call) {
+    ops_.push_back(call);
     Op& o = ops_.back();
     // The clip narrowed to the rows and columns the call can touch (the box
-    // its raster walks, worked out as the raster does), so a band passes over
-    // the calls that miss it.
-    AffineTransform m;
-    float u0, v0, u1, v1;
-    SourceBox(o, &m, &u0, &v0, &u1, &v1);
-    RasterBox box = BoxOf(m, u0, v0, u1, v1, o.clip);
-    if (!box.valid) {
-        o.clip = ClipBox{0, 0, 0, 0};
+    // its raster walks), so a band passes over the calls that miss it.
+    AffineTransform& m = o.pix;
+    SourceBox(o, &m, &o.u0, &o.v0, &o.u1, &o.v1);
+    RasterBox box = BoxOf(m, o.u0, o.v0, o.u1, o.v1, o.clip);
+    o.clip = box.valid ? ClipBox{box.x0, box.y0, box.x1, box.y1} : ClipBox{0, 0, 0, 0};
+    if (box.valid) o.inv = m.inverse();
+    if (depth_ == 0) {
+        // Outside a visit: at once.
+        const Op op = o;
+        ops_.pop_back();
+        if (!box.valid) return;
+        settle();
+        const Window all{op.clip.x0, op.clip.x1};
+        execute(op, op.clip, &all, 1);
         return;
     }
-    o.clip = ClipBox{box.x0, box.y0, box.x1, box.y1};
+    if (!box.valid) return;
     // An unturned fill or image at full opacity that paints over what lies
     // beneath: an opaque image within its source (whatever its tint), a
     // fill of an opaque colour. It paints every pixel wholly inside its box
@@ -401,25 +399,56 @@ void SoftwareRenderer::flush() {
 
 namespace {
 
-// Per row of a band, the columns opaque calls paint: up to kSpans sorted,
-// apart spans (one that does not fit is left out: less is skipped, never
-// more).
-class RowCover {
+// The columns that opaque calls paint in a band, in stripes of rows that
+// share them: up to kSpans sorted, apart spans a stripe (one that does not
+// fit is left out: less is skipped, never more).
+class BandCover {
   public:
+    static constexpr int kSpans = 8;
     struct Span {
         int x0, x1;
     };
-    static constexpr int kSpans = 8;
-    void reset(int rows) {
-        count_.assign(static_cast<std::size_t>(rows), 0);
-        spans_.resize(static_cast<std::size_t>(rows) * kSpans);
+    struct Stripe {
+        int y0, y1, n;
+        Span s[kSpans];
+    };
+    void reset(int y0, int y1) {
+        stripes_.clear();
+        stripes_.push_back(Stripe{y0, y1, 0, {}});
     }
-    int count(int row) const { return count_[static_cast<std::size_t>(row)]; }
-    const Span* spans(int row) const { return &spans_[static_cast<std::size_t>(row) * kSpans]; }
-    // Adds columns [x0, x1) to the row.
-    void add(int row, int x0, int x1) {
-        Span* s = &spans_[static_cast<std::size_t>(row) * kSpans];
-        int& n = count_[static_cast<std::size_t>(row)];
+    const std::vector<Stripe>& stripes() const { return stripes_; }
+    // The stripe that holds row y (or the count past the last row).
+    std::size_t at(int y) const {
+        std::size_t lo = 0, hi = stripes_.size();
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (stripes_[mid].y1 <= y)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+    // Adds columns [x0, x1) to rows [y0, y1) of the band.
+    void add(int y0, int y1, int x0, int x1) {
+        split(y0);
+        split(y1);
+        for (std::size_t i = at(y0); i < stripes_.size() && stripes_[i].y0 < y1; ++i) join(stripes_[i], x0, x1);
+    }
+
+  private:
+    // A stripe starts at row y.
+    void split(int y) {
+        const std::size_t i = at(y);
+        if (i == stripes_.size() || stripes_[i].y0 == y) return;
+        Stripe upper = stripes_[i];
+        upper.y1 = y;
+        stripes_[i].y0 = y;
+        stripes_.insert(stripes_.begin() + static_cast<std::ptrdiff_t>(i), upper);
+    }
+    static void join(Stripe& st, int x0, int x1) {
+        Span* s = st.s;
+        int& n = st.n;
         // The spans it touches, [a, b), merge with it.
         int a = 0;
         while (a < n && s[a].x1 < x0) ++a;
@@ -437,9 +466,7 @@ class RowCover {
         n += 1 - removed;
     }
 
-  private:
-    std::vector<int> count_;
-    std::vector<Span> spans_;
+    std::vector<Stripe> stripes_;
 };
 
 // A call's rows [y0, y1) drawn in windows [w0, w0 + windows) of a list.
@@ -458,17 +485,16 @@ void SoftwareRenderer::execute(const std::vector<Op>& ops, const std::uint32_t* 
     // showing, one after the other, make one piece. Every row is drawn on
     // its own and every pixel of it as in the whole row, so what is drawn
     // does not depend on what is left out.
-    thread_local RowCover cover;
+    thread_local BandCover cover;
     thread_local std::vector<Piece> pieces;
     thread_local std::vector<Window> windows;
     thread_local std::vector<std::pair<std::size_t, std::uint32_t>> calls;  // call, its first piece
-    const int rows = band.y1 - band.y0;
-    if (rows <= 0) return;
-    cover.reset(rows);
+    if (band.y1 <= band.y0) return;
+    cover.reset(band.y0, band.y1);
     pieces.clear();
     windows.clear();
     calls.clear();
-    Window row[RowCover::kSpans + 1];
+    Window row[BandCover::kSpans + 1];
     for (std::size_t at = count; at-- > 0;) {
         const std::size_t i = list[at];
         const Op& op = ops[i];
@@ -477,14 +503,15 @@ void SoftwareRenderer::execute(const std::vector<Op>& ops, const std::uint32_t* 
         const int y0 = std::max(op.clip.y0, band.y0), y1 = std::min(op.clip.y1, band.y1);
         calls.emplace_back(i, static_cast<std::uint32_t>(pieces.size()));
         int held = -1;  // windows of the piece being grown
-        for (int y = y0; y < y1; ++y) {
-            const int r = y - band.y0;
+        const std::vector<BandCover::Stripe>& stripes = cover.stripes();
+        for (std::size_t t = cover.at(y0); t < stripes.size() && stripes[t].y0 < y1; ++t) {
+            const BandCover::Stripe& st = stripes[t];
+            const int ya = std::max(y0, st.y0), yb = std::min(y1, st.y1);
             int n = 0, reach = x0;
-            const RowCover::Span* s = cover.spans(r);
-            for (int j = 0, c = cover.count(r); j < c && s[j].x0 < x1; ++j) {
-                if (s[j].x1 <= reach) continue;
-                if (s[j].x0 > reach) row[n++] = Window{reach, s[j].x0};
-                reach = s[j].x1;
+            for (int j = 0; j < st.n && st.s[j].x0 < x1; ++j) {
+                if (st.s[j].x1 <= reach) continue;
+                if (st.s[j].x0 > reach) row[n++] = Window{reach, st.s[j].x0};
+                reach = st.s[j].x1;
             }
             if (reach < x1) row[n++] = Window{reach, x1};
             if (held == n && n > 0) {
@@ -492,20 +519,19 @@ void SoftwareRenderer::execute(const std::vector<Op>& ops, const std::uint32_t* 
                 bool same = true;
                 for (int j = 0; same && j < n; ++j) same = w[j].x0 == row[j].x0 && w[j].x1 == row[j].x1;
                 if (same) {
-                    pieces.back().y1 = y + 1;
+                    pieces.back().y1 = yb;
                     continue;
                 }
             }
             held = n;
             if (n == 0) continue;
-            pieces.push_back(Piece{y, y + 1, static_cast<std::uint32_t>(windows.size()),
-                                   static_cast<std::uint32_t>(n)});
+            pieces.push_back(
+                Piece{ya, yb, static_cast<std::uint32_t>(windows.size()), static_cast<std::uint32_t>(n)});
             windows.insert(windows.end(), row, row + n);
         }
         const ClipBox& k = op.cover;
         if (k.x1 > k.x0 && k.y1 > band.y0 && k.y0 < band.y1)
-            for (int y = std::max(k.y0, band.y0), e = std::min(k.y1, band.y1); y < e; ++y)
-                cover.add(y - band.y0, k.x0, k.x1);
+            cover.add(std::max(k.y0, band.y0), std::min(k.y1, band.y1), k.x0, k.x1);
     }
     // In drawing order.
     for (std::size_t c = calls.size(); c-- > 0;) {
@@ -621,12 +647,12 @@ SoftwareRenderer::RasterBox SoftwareRenderer::BoxOf(const AffineTransform& m, fl
 // pixel's centre and (du, dv) the step from one pixel to the next; both
 // depend only on the row and the call, never on the windows.
 template <class Span>
-void SoftwareRenderer::raster(const AffineTransform& m, float u0, float v0, float u1, float v1,
-                              const ClipBox& c, const Window* win, int windows, Span&& span) {
-    const RasterBox box = BoxOf(m, u0, v0, u1, v1, c);
-    if (!box.valid) return;
-    const int x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
-    AffineTransform inv = m.inverse();
+void SoftwareRenderer::raster(const Op& op, const ClipBox& c, const Window* win, int windows, Span&& span) {
+    // c lies within the call's box.
+    if (c.x1 <= c.x0 || c.y1 <= c.y0) return;
+    const float u0 = op.u0, v0 = op.v0, u1 = op.u1, v1 = op.v1;
+    const int x0 = c.x0, x1 = c.x1, y0 = c.y0, y1 = c.y1;
+    const AffineTransform& inv = op.inv;
     const float du = inv.a, dv = inv.b;
     const int n = x1 - x0;
     auto limit = [](float s0, float d, float lo, float hi, float& kmin, float& kmax) {
@@ -885,21 +911,17 @@ void SoftwareRenderer::fillRect(const AffineTransform& nodeToWorld, const Rect& 
 }
 
 void SoftwareRenderer::execFill(const Op& op, const ClipBox& clip, const Window* win, int windows) {
-    const Rect& rect = op.dst;
-    AffineTransform m = worldToPixel().concat(op.m);
     int r = op.color.r, g = op.color.g, b = op.color.b, a = op.color.a;
     if (a == 255) {
         const std::uint32_t w = PixelWord(op.color);
-        raster(m, rect.getMinX(), rect.getMinY(), rect.getMaxX(), rect.getMaxY(), clip, win, windows,
-               [=](std::uint8_t* d, int, float, float, float, float, int lo, int hi) {
-                   FillWords(d + 4 * lo, hi - lo, w);
-               });
+        raster(op, clip, win, windows, [=](std::uint8_t* d, int, float, float, float, float, int lo, int hi) {
+            FillWords(d + 4 * lo, hi - lo, w);
+        });
         return;
     }
-    raster(m, rect.getMinX(), rect.getMinY(), rect.getMaxX(), rect.getMaxY(), clip, win, windows,
-           [=](std::uint8_t* d, int, float, float, float, float, int lo, int hi) {
-               for (int i = lo; i < hi; ++i) BlendOver(d + 4 * i, r, g, b, a);
-           });
+    raster(op, clip, win, windows, [=](std::uint8_t* d, int, float, float, float, float, int lo, int hi) {
+        for (int i = lo; i < hi; ++i) BlendOver(d + 4 * i, r, g, b, a);
+    });
 }
 
 void SoftwareRenderer::execClear(const Op& op, const ClipBox& clip, const Window* win, int windows) {
@@ -932,7 +954,6 @@ void SoftwareRenderer::execImage(const Op& op, const ClipBox& clip, const Window
     float sx0 = std::max(0.0f, srcPx.getMinX()), sy0 = std::max(0.0f, srcPx.getMinY());
     float sx1 = std::min(static_cast<float>(src.width), srcPx.getMaxX());
     float sy1 = std::min(static_cast<float>(src.height), srcPx.getMaxY());
-    AffineTransform m = worldToPixel().concat(op.m).concat(SourceToNode(op.dst, srcPx, op.flipX, op.flipY));
     Sampler smp{src.data,
                 src.width,
                 4,
@@ -948,7 +969,7 @@ void SoftwareRenderer::execImage(const Op& op, const ClipBox& clip, const Window
     const int tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
     // Each way of painting walks the texels of its runs with one writer.
     auto paint = [&](auto&& pixel) {
-        raster(m, sx0, sy0, sx1, sy1, clip, win, windows,
+        raster(op, clip, win, windows,
                [&](std::uint8_t* d, int n, float u, float v, float du, float dv, int lo, int hi) {
                    smp.walk(d, n, u, v, du, dv, lo, hi, pixel);
                });
@@ -994,11 +1015,9 @@ void SoftwareRenderer::drawAlphaMask(const AffineTransform& nodeToWorld, const R
 
 void SoftwareRenderer::execMask(const Op& op, const ClipBox& clip, const Window* win, int windows) {
     const PixelView& mask = op.view;
-    Rect srcPx(0, 0, static_cast<float>(mask.width), static_cast<float>(mask.height));
-    AffineTransform m = worldToPixel().concat(op.m).concat(SourceToNode(op.dst, srcPx, false, false));
     Sampler smp{mask.data, mask.width, 1, 0, 0, mask.width - 1, mask.height - 1};
     const int r = op.color.r, g = op.color.g, b = op.color.b, ca = op.color.a;
-    raster(m, 0, 0, static_cast<float>(mask.width), static_cast<float>(mask.height), clip, win, windows,
+    raster(op, clip, win, windows,
            [&](std::uint8_t* d, int n, float u, float v, float du, float dv, int lo, int hi) {
                smp.walk(d, n, u, v, du, dv, lo, hi, [=](std::uint8_t* p, const std::uint8_t* s) {
                    if (*s) BlendOver(p, r, g, b, ca == 255 ? *s : Div255(*s * ca));

@@ -123,9 +123,13 @@ class SoftwareRenderer : public VisualContext {
         Color4B color;
         bool flipX, flipY;
         BlendMode blend;
-        ClipBox clip;               // within a visit: only the pixels it can touch
+        ClipBox clip;               // once submitted: only the pixels it can touch
         ClipBox cover{0, 0, 0, 0};  // pixels it paints opaque for sure (may be empty)
         bool hidden = false;        // painted over by a later call
+        // Once submitted: the source rectangle [u0, u1) x [v0, v1) and its
+        // mapping onto the framebuffer, both ways.
+        AffineTransform pix = AffineTransform::Identity(), inv = AffineTransform::Identity();
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     };
     // A large opaque call's box, by its place in the drawing order.
     struct Cover {
@@ -160,8 +164,7 @@ class SoftwareRenderer : public VisualContext {
     void execMask(const Op& op, const ClipBox& clip, const Window* win, int windows);
     void execClear(const Op& op, const ClipBox& clip, const Window* win, int windows);
     template <class Span>
-    void raster(const AffineTransform& srcToPixel, float u0, float v0, float u1, float v1,
-                const ClipBox& clip, const Window* win, int windows, Span&& span);
+    void raster(const Op& op, const ClipBox& clip, const Window* win, int windows, Span&& span);
     // Applies a clear that waits.
     void settle() const;
 
