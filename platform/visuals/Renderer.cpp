@@ -967,8 +967,65 @@ void SoftwareRenderer::execImage(const Op& op, const ClipBox& clip, const Window
     smp.by1 = src.boxY1;
     smp.runs = src.runs;
     const int tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
+    // An unturned image at one texel a pixel (forwards or backwards) whose
+    // runs stay inside the source: the rows of texels side by side, with what
+    // is the same on every row (the columns, the first texel) worked out once.
+    // The pixels and texels are the ones the raster and the walk give.
+    auto blit = [&](auto& pixel) {
+        const ClipBox& c = clip;
+        const AffineTransform& inv = op.inv;
+        if (inv.b != 0 || inv.c != 0 || smp.runs) return false;
+        const float du = inv.a;
+        const std::int64_t fdu = Fixed16(du);
+        if (fdu != 65536 && fdu != -65536) return false;
+        if (c.x1 <= c.x0 || c.y1 <= c.y0) return true;
+        const int x0 = c.x0, n = c.x1 - c.x0;
+        const float px = static_cast<float>(x0) + 0.5f;
+        // As the raster has it.
+        float kmin = 0, kmax = static_cast<float>(n);
+        const float us = inv.a * px + inv.c * 0.5f + inv.tx;
+        if (!(std::fabs(du) < 1e-9f)) {
+            float ka = (op.u0 - us) / du, kb = (op.u1 - us) / du;
+            if (ka > kb) std::swap(ka, kb);
+            kmin = std::max(kmin, ka);
+            kmax = std::min(kmax, kb);
+        }
+        const float fn = static_cast<float>(n);
+        const int ks = static_cast<int>(std::ceil(std::clamp(kmin, 0.0f, fn)));
+        const int ke = static_cast<int>(std::ceil(std::clamp(kmax, 0.0f, fn)));
+        if (ke <= ks) return true;
+        const float u = us + du * static_cast<float>(ks);
+        // As the walk has it: every texel of the run inside the source and the
+        // box, so none is clamped or left out.
+        const std::int64_t fu = Fixed16(u), first = fu >> 16, last = (fu + fdu * (ke - ks - 1)) >> 16;
+        const std::int64_t lo = std::max(smp.ix0, smp.bx0), hi = std::min(smp.ix1, smp.bx1 - 1);
+        if (first < lo || first > hi || last < lo || last > hi) return false;
+        const int xs = x0 + ks, xe = x0 + ke;
+        const std::size_t rowBytes = static_cast<std::size_t>(smp.stride) * 4;
+        for (int y = c.y0; y < c.y1; ++y) {
+            const float py = static_cast<float>(y) + 0.5f;
+            const float vs = inv.b * px + inv.d * py + inv.ty;
+            if (!(vs >= op.v0 && vs < op.v1)) continue;
+            const float v = vs + inv.b * static_cast<float>(ks);
+            const int iv = Texel(Fixed16(v), smp.iy0, smp.iy1);
+            if (iv < smp.by0 || iv >= smp.by1) continue;
+            const std::uint8_t* row = smp.pix + static_cast<std::size_t>(iv) * rowBytes;
+            std::uint8_t* d = fb_.pixel(xs, y);
+            for (int w = 0; w < windows && win[w].x0 < xe; ++w) {
+                const int a = std::max(xs, win[w].x0) - xs, b = std::min(xe, win[w].x1) - xs;
+                if (a >= b) continue;
+                if (fdu > 0)
+                    pixel.forward(d + 4 * a, row + (first + a) * 4, b - a);
+                else
+                    pixel.backward(d + 4 * a, row + (first - a) * 4, b - a);
+            }
+        }
+        return true;
+    };
     // Each way of painting walks the texels of its runs with one writer.
     auto paint = [&](auto&& pixel) {
+        if constexpr (HasRuns<std::decay_t<decltype(pixel)>>::value)
+            if (blit(pixel)) return;
         raster(op, clip, win, windows,
                [&](std::uint8_t* d, int n, float u, float v, float du, float dv, int lo, int hi) {
                    smp.walk(d, n, u, v, du, dv, lo, hi, pixel);
