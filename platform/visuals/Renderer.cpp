@@ -1002,13 +1002,37 @@ void SoftwareRenderer::execImage(const Op& op, const ClipBox& clip, const Window
         if (first < lo || first > hi || last < lo || last > hi) return false;
         const int xs = x0 + ks, xe = x0 + ke;
         const std::size_t rowBytes = static_cast<std::size_t>(smp.stride) * 4;
-        for (int y = c.y0; y < c.y1; ++y) {
+        // The texel row of pixel row y (-1: none).
+        auto texelRow = [&](int y) {
             const float py = static_cast<float>(y) + 0.5f;
             const float vs = inv.b * px + inv.d * py + inv.ty;
-            if (!(vs >= op.v0 && vs < op.v1)) continue;
+            if (!(vs >= op.v0 && vs < op.v1)) return -1;
             const float v = vs + inv.b * static_cast<float>(ks);
             const int iv = Texel(Fixed16(v), smp.iy0, smp.iy1);
-            if (iv < smp.by0 || iv >= smp.by1) continue;
+            return iv < smp.by0 || iv >= smp.by1 ? -1 : iv;
+        };
+        int next = texelRow(c.y0);
+        for (int y = c.y0; y < c.y1; ++y) {
+            const int iv = next;
+            next = y + 1 < c.y1 ? texelRow(y + 1) : -1;
+#if defined(__SSE2__)
+            // The next row's texels and pixels on their way while this one
+            // is drawn: the rows are short and each starts cold.
+            if (next >= 0) {
+                const std::uint8_t* sn = smp.pix + static_cast<std::size_t>(next) * rowBytes;
+                const std::uint8_t* dn = fb_.pixel(xs, y + 1);
+                for (int w = 0; w < windows && win[w].x0 < xe; ++w) {
+                    const int a = std::max(xs, win[w].x0) - xs, b = std::min(xe, win[w].x1) - xs;
+                    if (a >= b) continue;
+                    const std::uint8_t* sa = sn + (fdu > 0 ? first + a : first - (b - 1)) * 4;
+                    for (int k = 0; k < (b - a) * 4; k += 64) {
+                        _mm_prefetch(reinterpret_cast<const char*>(sa + k), _MM_HINT_T0);
+                        _mm_prefetch(reinterpret_cast<const char*>(dn + 4 * a + k), _MM_HINT_T0);
+                    }
+                }
+            }
+#endif
+            if (iv < 0) continue;
             const std::uint8_t* row = smp.pix + static_cast<std::size_t>(iv) * rowBytes;
             std::uint8_t* d = fb_.pixel(xs, y);
             for (int w = 0; w < windows && win[w].x0 < xe; ++w) {
