@@ -213,8 +213,16 @@ inline void FillWords(std::uint8_t* d, int n, std::uint32_t w) {
 void SoftwareRenderer::clear(const Color4B& c) {
     if (depth_ > 0) {
         // Within a visit: in the drawing order, over every pixel.
-        Op op{Op::Kind::Clear, AffineTransform::Identity(), Rect(), PixelView{}, Rect(), c, false, false,
-              BlendMode::Normal, ClipBox{0, 0, fb_.width, fb_.height}};
+        Op op{Op::Kind::Clear,
+              AffineTransform::Identity(),
+              Rect(),
+              PixelView{},
+              Rect(),
+              c,
+              false,
+              false,
+              BlendMode::Normal,
+              ClipBox{0, 0, fb_.width, fb_.height}};
         op.cover = op.clip;
         ops_.push_back(op);
         return;
@@ -433,7 +441,8 @@ class BandCover {
     void add(int y0, int y1, int x0, int x1) {
         split(y0);
         split(y1);
-        for (std::size_t i = at(y0); i < stripes_.size() && stripes_[i].y0 < y1; ++i) join(stripes_[i], x0, x1);
+        for (std::size_t i = at(y0); i < stripes_.size() && stripes_[i].y0 < y1; ++i)
+            join(stripes_[i], x0, x1);
     }
 
   private:
@@ -716,7 +725,6 @@ inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-
 // A writer that takes runs of texels side by side (see CopyTexels).
 template <class P, class = void>
 struct HasRuns : std::false_type {};
@@ -869,9 +877,9 @@ struct TintTexels {
     // Div255 does (every step fits 16 bits); alpha stays 255.
     __m128i four(__m128i x) const {
         const __m128i zero = _mm_setzero_si128();
-        const __m128i t = _mm_set_epi16(255, static_cast<short>(b), static_cast<short>(g),
-                                        static_cast<short>(r), 255, static_cast<short>(b),
-                                        static_cast<short>(g), static_cast<short>(r));
+        const __m128i t =
+            _mm_set_epi16(255, static_cast<short>(b), static_cast<short>(g), static_cast<short>(r), 255,
+                          static_cast<short>(b), static_cast<short>(g), static_cast<short>(r));
         const __m128i k128 = _mm_set1_epi16(128);
         auto half = [&](__m128i h) {
             __m128i p = _mm_add_epi16(_mm_mullo_epi16(h, t), k128);
@@ -895,7 +903,8 @@ struct TintTexels {
 #if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         for (; i + 4 <= n; i += 4, d += 16, s -= 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s - 12));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), four(_mm_shuffle_epi32(x, _MM_SHUFFLE(0, 1, 2, 3))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                             four(_mm_shuffle_epi32(x, _MM_SHUFFLE(0, 1, 2, 3))));
         }
 #endif
         for (; i < n; ++i, d += 4, s -= 4) (*this)(d, s);
