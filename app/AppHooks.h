@@ -7,6 +7,9 @@
 namespace runner {
 
 struct AppHooks {
+    // Before the settings store opens, once the resource roots are set: work
+    // that can start early (decoding the first screen's images).
+    std::function<void()> prepare;
     std::function<void()> launch;
     std::function<void()> enterBackground;
     std::function<void()> enterForeground;

@@ -31,7 +31,7 @@
 #include "state/Commons.h"
 #include "state/Constants.h"
 #include "state/records/MoneyData.h"
-#include "state/rules/MoneyManager.h"
+#include "state/rules/RecordAccess.h"
 #include "state/rules/StageManager.h"
 
 // The checks of CPU time and resident size hold only in an optimised build
@@ -365,8 +365,7 @@ bool Monkey::fail(const std::string& what) {
 
 bool Monkey::check() {
     // Money, in memory and stored.
-    if (MoneyManager* m = MoneyManager::pMoneyManagerInstance_; m && m->pMoneyData) {
-        const MoneyData* d = m->pMoneyData;
+    if (const MoneyData* d = records::Money()) {
         if (Negative(d->nCoin) || d->nCash < 0 || d->nKey < 0)
             return fail("money in memory: coins " + Fixed(d->nCoin, 0) + ", gems " +
                         std::to_string(d->nCash) + ", keys " + std::to_string(d->nKey));

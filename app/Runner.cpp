@@ -508,6 +508,7 @@ bool Runner::start() {
     files.setWritablePath((fs::path(options_.profileDir) / "").string());
     files.setResourceRoots(roots);
     files.setSearchPaths({});
+    if (hooks_.prepare) hooks_.prepare();
 
     const std::string storePath = (fs::path(options_.profileDir) / "settings.db").string();
     engine::SettingsStore& store = engine::SettingsStore::instance();
@@ -545,6 +546,7 @@ bool Runner::start() {
 
     started_ = true;
     ++launches_;
+    firstFrameOfLaunch_ = true;
     if (hooks_.launch) hooks_.launch();
     Director* d = Director::getInstance();
     if (window_) d->setFrameSize(static_cast<float>(window_->width()), static_cast<float>(window_->height()));
@@ -553,14 +555,18 @@ bool Runner::start() {
 }
 
 void Runner::stepFrame() {
-    if (!window_) {
+    if (!window_ && !firstFrameOfLaunch_) {
         // Headless, frames follow each other without the 1/60 s a window
         // waits between them: the loader and file worker threads get that
-        // time here, so every run plays the same (and the frame thread never
-        // waits for them inside a frame).
+        // gap here, long enough to finish what is queued, so every run has
+        // the same images ready at each step (and the frame thread never
+        // waits for them inside a frame). The first frame after a launch has
+        // no gap before it, in a window neither: it takes what the loaders
+        // have done by then, and what it shows comes out at once.
         engine::TextureCache::instance().waitForPreloads();
         engine::RenderTexture::WaitForBackgroundSaves();
     }
+    firstFrameOfLaunch_ = false;
     // The frame's CPU: the input since the last frame, the step, the render and the present.
     const double cpuBefore = ThreadCpuSeconds();
     if (window_) handleWindow();
@@ -991,6 +997,7 @@ void Runner::restart() {
     quit_ = false;
     closedByApp_ = false;
     ++launches_;
+    firstFrameOfLaunch_ = true;
     if (hooks_.launch) hooks_.launch();
     if (window_) d->setFrameSize(static_cast<float>(window_->width()), static_cast<float>(window_->height()));
 }

@@ -129,6 +129,7 @@ class Runner {
     bool closedByApp_ = false;  // quit_ came from the app's own close request
     bool background_ = false;
     unsigned long frames_ = 0;
+    bool firstFrameOfLaunch_ = false;  // the next frame is the first since a launch
     double worstFrameCpu_ = 0;
     double inputCpu_ = 0;  // input handled since the last frame: counted in the next one
     InputCost inputCost_;

@@ -41,16 +41,3 @@ inline bool FastMode() {
 }
 
 }  // namespace battle
-
-#include "state/Commons.h"
-
-namespace battle {
-
-inline std::string FontName() {
-    return Commons::GetFontName();
-}
-inline std::string FontName2() {
-    return Commons::GetFontName(Commons::FontKey::Second);
-}
-
-}  // namespace battle

@@ -125,8 +125,11 @@ class Game : public engine::Layer {
     // switch back finds them ready (each is queued once).
     static void PreloadLobby();
     // Queues what a battle on the floor shows: the battle's list, the floor's
-    // backdrop and enemy families, the heroes' frames and the shared panels.
+    // backdrop and enemy families, the heroes' frames, the chosen magic's
+    // pictures and the shared panels.
     static void PreloadBattle(int floor);
+    // The pictures a cast of the wizard's magic kind (1..8) shows.
+    static std::vector<std::string> MagicImages(int kind);
     // Switches to a new lobby scene.
     static void ToLobby();
     void LastUndeadTalk(engine::Node* node);

@@ -11,6 +11,8 @@
 #include "platform/core/Values.h"
 #include "platform/visuals/Sprite.h"
 #include "platform/visuals/Texture.h"
+#include "state/records/WizardData.h"
+#include "state/rules/RecordAccess.h"
 
 namespace {
 
@@ -111,6 +113,8 @@ void Game::PreloadBattle(int floor) {
         }
     for (const std::string& f : families)
         for (const std::string& frame : battle::WalkFrameNames(f)) files.push_back(frame);
+    const WizardData* wizard = records::Wizard();
+    for (const std::string& image : MagicImages(wizard ? wizard->nSelectMagic : 1)) files.push_back(image);
     cache.preload(files);
 }
 

@@ -12,8 +12,8 @@ void Game::MakeBShow() {
     board->setAnchorPoint(engine::Vec2(0, 0));
     board->setPosition(3, 608);
     addChild(board, 4);
-    engine::LabelTTF* label =
-        Commons::CreateTextLabel("B" + Commons::IntToString(records::Floor()) + "F", battle::FontName(), 16);
+    engine::LabelTTF* label = Commons::CreateTextLabel("B" + Commons::IntToString(records::Floor()) + "F",
+                                                       Commons::GetFontName(), 16);
     label->setAnchorPoint(engine::Vec2(0, 0));
     label->setPosition(board->getContentSize().width / 2 - label->getContentSize().width / 2 - 2, 5);
     board->addChild(label, 0);
@@ -34,7 +34,8 @@ void Game::ShowBossGuide() {
     addChild(icon, 3, kTagBossIcon);
     icon->runAction(battle::LoopFrames(battle::WalkFrameNames(name), 0.2f));
 
-    engine::LabelTTF* label = Commons::CreateTextLabel("BOSS", battle::FontName2(), 25);
+    engine::LabelTTF* label =
+        Commons::CreateTextLabel("BOSS", Commons::GetFontName(Commons::FontKey::Second), 25);
     label->setAnchorPoint(engine::Vec2(0, 0));
     label->setPosition(icon->getContentSize().width / 2 - label->getContentSize().width / 2,
                        -label->getContentSize().height);

@@ -64,11 +64,6 @@ void Chatter(Game* g, engine::Node* hero, const std::string& key) {
     g->ShowMiddleTalk(hero, Commons::GetStringFromKey(key, "!!"), size, 0);
 }
 
-engine::Action* FrameLoop(const std::vector<std::string>& files, float delay) {
-    return engine::RepeatForever::create(
-        engine::Animate::create(engine::Animation::createWithFileNames(files, delay)));
-}
-
 std::vector<std::string> Png(const std::vector<std::string>& names) {
     std::vector<std::string> out;
     out.reserve(names.size());
@@ -281,7 +276,7 @@ void Game::ShortATKCallBack(engine::RefObject*) {
                             k.height / 2 - e.height / 2 - (form == 7 ? 10 : 0));
         effect->setOpacity(0);
         pKnight->addChild(effect, 8, kTagStrikeEffect);
-        effect->runAction(FrameLoop(fx.cycle, fx.delay));
+        effect->runAction(gameshared::FramesForever(fx.cycle, fx.delay));
         effect->runAction(engine::Sequence::create(
             {engine::FadeIn::create(0.2f), engine::DelayTime::create(0.2f), engine::FadeOut::create(0.1f),
              engine::FadeIn::create(0.2f), engine::DelayTime::create(0.2f), engine::FadeOut::create(0.1f)}));
@@ -308,7 +303,7 @@ void Game::LongATKCallBack(engine::RefObject*) {
         const LongAttack& la = LongAttackOf(form);
         pKnight->stopAllActions();
         HeroSetDefaultLocation();
-        pKnight->runAction(FrameLoop(Png(la.knight), form == 8 ? 0.4f : 0.1f));
+        pKnight->runAction(gameshared::FramesForever(Png(la.knight), form == 8 ? 0.4f : 0.1f));
 
         engine::Sprite* effect = Commons::CreateSprite(std::string(la.effect) + ".png");
         effect->setAnchorPoint(engine::Vec2(0, 0));
@@ -318,7 +313,7 @@ void Game::LongATKCallBack(engine::RefObject*) {
         effect->setPosition(k.width / 2 - la.scale * e.width / 2 + la.dx,
                             k.height / 2 - la.scale * e.height / 2 + la.dy);
         pKnight->addChild(effect, 8, kTagStrikeEffect);
-        effect->runAction(FrameLoop(Png(la.cycle), 0.15f));
+        effect->runAction(gameshared::FramesForever(Png(la.cycle), 0.15f));
         if (form <= 2) {
             if (engine::ParticleSystem* p =
                     fight::Burst(form == 1 ? "Flower.plist" : "SmallSun.plist", 0.5f, 0.5f)) {
@@ -371,8 +366,8 @@ void Game::HealCallBack(engine::RefObject*) {
             p->setEndColor(engine::Color4F(0, 1, 0, 1));
             circle->addChild(p);
         }
-        circle->runAction(
-            FrameLoop({"Magic_circle_01.png", "Magic_circle_02.png", "Magic_circle_03.png"}, 0.18f));
+        circle->runAction(gameshared::FramesForever(
+            {"Magic_circle_01.png", "Magic_circle_02.png", "Magic_circle_03.png"}, 0.18f));
         const float kx = pKnight ? pKnight->getPositionX() + pKnight->getContentSize().width : w.x + ws.width;
         circle->runAction(engine::Sequence::create(
             {engine::Spawn::create({engine::FadeIn::create(0.2f), engine::ScaleTo::create(0.2f, 0.2f)}),

@@ -55,7 +55,8 @@ engine::Sprite* BuildUndeadNode(Game* game, UndeadItem* item, const engine::Vec2
 
     const bool girl = item->nType == UNDEAD_BLACK_GIRL;
     const std::string text = "Lv." + (girl ? std::string("????") : Commons::IntToString(item->nLevel));
-    engine::LabelTTF* label = Commons::CreateTextLabel(text, battle::FontName2(), big ? 10.0f : 8.0f);
+    engine::LabelTTF* label =
+        Commons::CreateTextLabel(text, Commons::GetFontName(Commons::FontKey::Second), big ? 10.0f : 8.0f);
     label->setAnchorPoint(engine::Vec2(0, 0));
     const engine::Size ls = label->getContentSize();
     label->setPosition(w / 2 - ls.width / 2, big ? -10 - ls.height - bs.height - 5 : -10 - ls.height);

@@ -51,9 +51,6 @@ void SetRandomSource(RandomSource source);
 // Host text of key with the key itself as the default.
 using gameshared::Text;
 std::string Text(const std::string& key, const std::string& fallback);
-// Commons::GetFontName: Second / Main.
-std::string NumberFont();
-std::string GuideFont();
 
 // A particle burst with anchor (0, 0), the given life and emission
 // duration (0: the file's own), removed when it finishes; nullptr when the file is missing.

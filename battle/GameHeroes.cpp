@@ -44,11 +44,6 @@ bool FirstBattle() {
     return !d || !d->BATTLE_S_G;
 }
 
-engine::Action* Loop(const std::vector<std::string>& files, float delay) {
-    return engine::RepeatForever::create(
-        engine::Animate::create(engine::Animation::createWithFileNames(files, delay)));
-}
-
 engine::Sprite* AddSprite(Game* layer, const std::string& file, int z) {
     engine::Sprite* s = Commons::CreateSprite(file);
     s->setAnchorPoint(engine::Vec2(0, 0));
@@ -59,7 +54,8 @@ engine::Sprite* AddSprite(Game* layer, const std::string& file, int z) {
 engine::Sprite* AddPortal(Game* layer, const engine::Vec2& at) {
     engine::Sprite* portal = AddSprite(layer, "portal0.png", 5);
     portal->setPosition(at);
-    portal->runAction(Loop({"portal0.png", "portal1.png", "portal2.png", "portal3.png"}, 0.05f));
+    portal->runAction(
+        gameshared::FramesForever({"portal0.png", "portal1.png", "portal2.png", "portal3.png"}, 0.05f));
     portal->setOpacity(0);
     return portal;
 }
@@ -95,7 +91,7 @@ void Game::MakeHero() {
     EnergyData* energy = records::Energy();
     if (energy && energy->bHasP) {
         pPet = AddSprite(this, "Pet1.png", 6);
-        pPet->runAction(Loop({"Pet1.png", "Pet2.png"}, 0.3f));
+        pPet->runAction(gameshared::FramesForever({"Pet1.png", "Pet2.png"}, 0.3f));
         pPet->runAction(engine::RepeatForever::create(
             engine::Sequence::create({engine::MoveBy::create(0.8f, engine::Vec2(0, -20)),
                                       engine::MoveBy::create(0.8f, engine::Vec2(0, 20))})));
@@ -126,8 +122,8 @@ void Game::MakeHero() {
         engine::Sprite* visitor = AddSprite(this, "BlackGirl_01.png", 5);
         visitor->setTag(kTagIntroBoss);
         visitor->setPosition(394, 328);
-        visitor->runAction(
-            Loop({"BlackGirl_01.png", "BlackGirl_02.png", "BlackGirl_03.png", "BlackGirl_02.png"}, 0.2f));
+        visitor->runAction(gameshared::FramesForever(
+            {"BlackGirl_01.png", "BlackGirl_02.png", "BlackGirl_03.png", "BlackGirl_02.png"}, 0.2f));
         visitor->runAction(
             engine::MoveBy::create(2.0f, engine::Vec2(-(visitor->getContentSize().width + 50), 0)));
         scheduleOnce(&Game::BattleStory1, 2.8f);
@@ -150,7 +146,8 @@ void Game::MakeMiniManHero() {
 
     engine::Sprite* portal = AddSprite(this, "portal0.png", 5);
     portal->setPosition(197 - portal->getContentSize().width / 2, 315);
-    portal->runAction(Loop({"portal0.png", "portal1.png", "portal2.png", "portal3.png"}, 0.05f));
+    portal->runAction(
+        gameshared::FramesForever({"portal0.png", "portal1.png", "portal2.png", "portal3.png"}, 0.05f));
     portal->setOpacity(0);
 
     const float kx = 197 - pKnight->getContentSize().width / 2;
@@ -161,8 +158,8 @@ void Game::MakeMiniManHero() {
          engine::CallFuncN::create([this](engine::Node* n) { ObjctMoveFinished(n); })}));
 
     FieldGuide(false, false, "Left! Right!", 1);
-    pKnight->runAction(
-        Loop({KnightWalkFrame(1), KnightWalkFrame(2), KnightWalkFrame(3), KnightWalkFrame(2)}, 0.2f));
+    pKnight->runAction(gameshared::FramesForever(
+        {KnightWalkFrame(1), KnightWalkFrame(2), KnightWalkFrame(3), KnightWalkFrame(2)}, 0.2f));
 
     pStunMark = AddSprite(this, "Miss.png", 5);
     pStunMark->setPosition(197 - pStunMark->getContentSize().width / 2, 420);
@@ -184,7 +181,8 @@ void Game::MakeMiniManHero() {
         engine::Sprite* guide = AddSprite(this, "ManGameGuide.png", 5);
         guide->setPosition(197 - guide->getContentSize().width / 2, 327);
         guide->setOpacity(0);
-        engine::LabelTTF* label = Commons::CreateTextLabel(fight::Text("atk_area"), fight::GuideFont(), 11);
+        engine::LabelTTF* label =
+            Commons::CreateTextLabel(fight::Text("atk_area"), Commons::GetFontName(), 11);
         label->setAnchorPoint(engine::Vec2(0, 0));
         label->setPosition(guide->getContentSize().width / 2 - label->getContentSize().width / 2,
                            guide->getContentSize().height - label->getContentSize().height - 8);
@@ -232,8 +230,9 @@ void Game::HeroWalk() {
     if (!pKnight) return;
     pKnight->stopAllActions();
     HeroSetDefaultLocation();
-    pKnight->runAction(Loop({KnightWalkFrame(1), KnightWalkFrame(2), KnightWalkFrame(3), KnightWalkFrame(2)},
-                            DoubleSpeed() ? 0.15f : 0.2f));
+    pKnight->runAction(gameshared::FramesForever(
+        {KnightWalkFrame(1), KnightWalkFrame(2), KnightWalkFrame(3), KnightWalkFrame(2)},
+        DoubleSpeed() ? 0.15f : 0.2f));
 }
 
 void Game::HeroinWalk() {

@@ -75,8 +75,9 @@ void BuildBar(Game* layer, const char* bar, const char* fill, int tag, float x, 
     f->setPosition(26, group->getContentSize().height / 2 - f->getContentSize().height / 2);
     group->addChild(f, 0, kTagBarFill);
 
-    engine::LabelTTF* label = fight::StrokedLabel(BarText(value, max), fight::NumberFont(), 10,
-                                                  engine::Color3B(255, 255, 255), 0.5f);
+    engine::LabelTTF* label =
+        fight::StrokedLabel(BarText(value, max), Commons::GetFontName(Commons::FontKey::Second), 10,
+                            engine::Color3B(255, 255, 255), 0.5f);
     label->setAnchorPoint(engine::Vec2(0, 0));
     label->setColor(colour);
     CentreLabel(group, label);
@@ -106,7 +107,8 @@ static void FloatNumber(Game* layer, engine::Node* hero, const std::string& text
                         const engine::Color3B& colour, const engine::Color3B& stroke, bool heal,
                         float seconds) {
     if (!hero) return;
-    engine::LabelTTF* label = fight::StrokedLabel(text, fight::NumberFont(), 12, stroke, 0.5f);
+    engine::LabelTTF* label =
+        fight::StrokedLabel(text, Commons::GetFontName(Commons::FontKey::Second), 12, stroke, 0.5f);
     label->setAnchorPoint(engine::Vec2(0, 0));
     label->setColor(colour);
     const engine::Size& h = hero->getContentSize();

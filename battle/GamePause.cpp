@@ -54,7 +54,7 @@ std::string Portrait() {
 
 engine::LabelTTF* CentredLabel(engine::Node* on, const std::string& text, float size,
                                const engine::Color3B& colour) {
-    engine::LabelTTF* label = Commons::CreateTextLabel(text, battle::FontName(), size);
+    engine::LabelTTF* label = Commons::CreateTextLabel(text, Commons::GetFontName(), size);
     label->setAnchorPoint(engine::Vec2(0, 0));
     label->setColor(colour);
     label->setPosition(on->getContentSize().width / 2 - label->getContentSize().width / 2,
@@ -168,9 +168,9 @@ void Game::FieldGuide(bool pause, bool large, const std::string& text, int secon
     addChild(banner, 6, kTagGuideBanner);
 
     engine::LabelTTF* label =
-        large ? Commons::CreateTextLabel(text, battle::FontName(), 12, engine::Size(330, 80),
+        large ? Commons::CreateTextLabel(text, Commons::GetFontName(), 12, engine::Size(330, 80),
                                          engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER)
-              : Commons::CreateTextLabel(text, battle::FontName(), 12);
+              : Commons::CreateTextLabel(text, Commons::GetFontName(), 12);
     label->setAnchorPoint(engine::Vec2(0, 0));
     label->setColor(engine::Color3B(250, 250, 255));
     label->setPosition(banner->getContentSize().width / 2 - label->getContentSize().width / 2,

@@ -123,7 +123,7 @@ void Game::GameClear() {
     dwarf->runAction(engine::Sequence::create({engine::DelayTime::create(1.0f), engine::FadeIn::create(1.0f),
                                                engine::MoveBy::create(2.0f, engine::Vec2(-100, 0))}));
 
-    pClearLabel = Commons::CreateTextLabel("Clear", battle::FontName2(), 13);
+    pClearLabel = Commons::CreateTextLabel("Clear", Commons::GetFontName(Commons::FontKey::Second), 13);
     pClearLabel->setAnchorPoint(engine::Vec2(0, 0));
     pClearLabel->setPosition(portal->getContentSize().width / 2 - pClearLabel->getContentSize().width / 2,
                              portal->getContentSize().height / 2 - pClearLabel->getContentSize().height / 2);
@@ -450,7 +450,7 @@ void Game::CreatePostBtn(float) {
 
     engine::Node* panel = engine::Node::create();
     engine::LabelTTF* title =
-        Commons::CreateTextLabel(Commons::GetStringFromKey("showoff", "showoff"), battle::FontName(), 14);
+        Commons::CreateTextLabel(Commons::GetStringFromKey("showoff", "showoff"), Commons::GetFontName(), 14);
     title->setAnchorPoint(engine::Vec2(0, 0));
     title->setPosition(197 - title->getContentSize().width / 2, 420);
     panel->addChild(title);

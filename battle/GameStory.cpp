@@ -46,7 +46,8 @@ void Balloon(engine::Node* sprite, const char* image, float hold, const std::str
     balloon->setPosition(sprite->getContentSize().width / 2 - balloon->getContentSize().width / 2,
                          sprite->getContentSize().height);
     sprite->addChild(balloon, 5);
-    engine::LabelTTF* label = Commons::CreateTextLabel(text, battle::FontName(), static_cast<float>(size));
+    engine::LabelTTF* label =
+        Commons::CreateTextLabel(text, Commons::GetFontName(), static_cast<float>(size));
     label->setAnchorPoint(engine::Vec2(0, 0));
     label->setColor(engine::Color3B(0, 0, 0));
     label->setPosition(balloon->getContentSize().width / 2 - label->getContentSize().width / 2,
@@ -123,7 +124,7 @@ void Game::ShowBigTalk(const std::string& text, int talkType) {
     box->addChild(portrait, 5);
 
     engine::LabelTTF* label =
-        Commons::CreateTextLabel(text, battle::FontName(), 15, engine::Size(256, 93),
+        Commons::CreateTextLabel(text, Commons::GetFontName(), 15, engine::Size(256, 93),
                                  engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
     label->setAnchorPoint(engine::Vec2(0, 0));
     label->setColor(engine::Color3B(0, 0, 0));

@@ -13,6 +13,7 @@
 #include "platform/core/Saturate.h"
 #include "platform/core/Values.h"
 #include "platform/scene/Action.h"
+#include "platform/scene/Director.h"
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
@@ -86,22 +87,6 @@ engine::ActionInterval* Flash(float half) {
     return Seq({engine::TintTo::create(half, 200, 0, 0), engine::TintTo::create(half, 255, 255, 255)});
 }
 
-engine::ActionInterval* Steps(const std::vector<Vec2>& moves, const std::vector<float>& times) {
-    std::vector<FiniteTimeAction*> parts;
-    for (std::size_t i = 0; i < moves.size(); ++i)
-        parts.push_back(engine::MoveBy::create(times[i], moves[i]));
-    return Seq(parts);
-}
-
-engine::ActionInterval* Steps(const std::vector<Vec2>& moves, float each) {
-    return Steps(moves, std::vector<float>(moves.size(), each));
-}
-
-engine::Action* FrameLoop(const std::vector<std::string>& files, float delay) {
-    return engine::RepeatForever::create(
-        engine::Animate::create(engine::Animation::createWithFileNames(files, delay)));
-}
-
 std::vector<std::string> WalkFrames(const UndeadItem* e) {
     return {e->strName + "_01.png", e->strName + "_02.png", e->strName + "_03.png", e->strName + "_02.png"};
 }
@@ -173,10 +158,25 @@ Walk ResumeWalk(Game* g, const UndeadItem* e) {
 
 enum class NumberStyle { Knight, Melee, ObjectHit };
 
+// The numbers' font, asked of the host once a frame: a magic that hits the
+// whole field makes a number for every enemy in one frame.
+const std::string& NumberFontThisFrame() {
+    static std::string font;
+    static unsigned long frame = 0;
+    static bool asked = false;
+    const unsigned long now = engine::Director::getInstance()->frameCount();
+    if (!asked || now != frame) {
+        font = Commons::GetFontName(Commons::FontKey::Second);
+        frame = now;
+        asked = true;
+    }
+    return font;
+}
+
 void DamageNumber(Game* g, engine::Node* target, int value, NumberStyle style, float hold = 0) {
     if (!target) return;
     const float size = value <= 1000 ? 12.0f : value <= 100000 ? 10.0f : 8.0f;
-    engine::LabelTTF* label = fight::StrokedLabel(Commons::IntToString(value), fight::NumberFont(), size,
+    engine::LabelTTF* label = fight::StrokedLabel(Commons::IntToString(value), NumberFontThisFrame(), size,
                                                   engine::Color3B(250, 0, 0), 0.5f);
     label->setAnchorPoint(Vec2(0, 0));
     const engine::Size& t = target->getContentSize();
@@ -380,127 +380,141 @@ struct Marks {
     bool m12 = false, m13 = false, m14 = false, m15 = false;
 };
 
-// The reaction of an object hit and its time T, first row that applies.
+// Every shake of a hit enemy: its moves, and each move's time (one time
+// alone is every move's).
+struct Shake {
+    std::vector<Vec2> moves;
+    std::vector<float> times;
+};
+
+enum ShakeRow {
+    kShakeSwallowed,  // into the black hole
+    kShakeWiggle,     // the helpers' blows
+    kShakeLanding,    // form 2's fall back to the ground
+    kShakeForm3,
+    kShakeForm5,
+    kShakeForm6,  // then the jump back to its walk
+    kShakeForm7,
+    kShakeForm8,
+    kShakeRows
+};
+
+const Shake& ShakeOf(ShakeRow row) {
+    static const Shake table[kShakeRows] = {
+        {{{0, 5}, {0, -5}, {0, 7}, {0, -7}, {5, 0}, {-5, 0}}, {0.1f}},
+        {{{-5, 0}, {5, 0}, {-5, 0}, {5, 0}, {-5, 3}, {-5, -3}, {-5, 0}, {5, 0}, {-5, 3}, {-5, -3}}, {0.1f}},
+        {{{0, 5}, {0, -5}, {0, 2}, {0, -2}}, {0.05f}},
+        {{{-5, 0}, {5, 0}, {-5, 0}, {5, 0}, {-5, 3}, {-5, -3}, {-5, 0}, {5, 0}, {-5, 3}, {-5, -3}},
+         {0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f}},
+        {{{-5, 0}, {22, 0}, {-5, 0}, {18, 0}, {-5, 3}, {15, -3}, {-5, 0}, {18, 0}, {-5, 3}, {22, -3}},
+         {0.1f}},
+        {{{-5, 0}, {5, 0}, {-5, 0}, {5, 0}, {-5, 3}, {5, -3}, {-5, 0}, {5, 0}}, {0.2f}},
+        {{{-5, 0}, {40, 0}, {-5, 0}, {30, 0}, {-5, 3}, {20, -3}, {-5, 0}, {10, 0}, {-5, 3}, {5, -3}}, {0.1f}},
+        {{{-5, 0}, {5, 0}, {-5, 0}, {10, 0}, {-5, 3}, {20, -3}, {-5, 0}, {30, 0}, {-5, 3}, {40, -3}},
+         {0.2f, 0.2f, 0.2f, 0.2f, 0.15f, 0.15f, 0.1f, 0.1f, 0.1f, 0.1f}},
+    };
+    return table[row];
+}
+
+// A shake's moves one after the other.
+engine::ActionInterval* Steps(ShakeRow row) {
+    const Shake& shake = ShakeOf(row);
+    std::vector<FiniteTimeAction*> parts;
+    for (std::size_t i = 0; i < shake.moves.size(); ++i)
+        parts.push_back(engine::MoveBy::create(shake.times[shake.times.size() == 1 ? 0 : i], shake.moves[i]));
+    return Seq(parts);
+}
+
+engine::ActionInterval* TwoFlashes() {
+    return Seq({Flash(0.2f), Flash(0.2f)});
+}
+
+// Two red flashes while it shakes.
+engine::ActionInterval* Shaken(ShakeRow row) {
+    return Both({TwoFlashes(), Steps(row)});
+}
+
+// A flash and a hop back to x on the ground.
+engine::ActionInterval* HopBack(float x, int height) {
+    return Both({Flash(0.1f), engine::JumpTo::create(0.5f, Vec2(x, kGround), fight::R1(height), 1)});
+}
+
+// Form 2 lifts the enemy, turns it over and drops it: the bigger, the lower
+// and shorter.
+engine::ActionInterval* Lifted(const UndeadItem* e, float* hold) {
+    struct Lift {
+        float rise, up, stay, hold;
+    };
+    const Lift lift = e->nType == UNDEAD_LARGE ? Lift{50, 0.3f, 0.2f, 1.1f}
+                      : e->nType == UNDEAD_BIG ? Lift{100, 0.4f, 0.3f, 1.4f}
+                                               : Lift{150, 0.5f, 0.4f, 1.7f};
+    *hold = lift.hold;
+    return Both(
+        {Flash(0.2f), Seq({engine::DelayTime::create(0.1f),
+                           engine::EaseOut::create(engine::MoveBy::create(lift.up, Vec2(0, lift.rise)), 3),
+                           engine::DelayTime::create(lift.stay), engine::FlipY::create(true),
+                           engine::EaseIn::create(engine::MoveBy::create(lift.up, Vec2(0, -lift.rise)), 3),
+                           Steps(kShakeLanding), engine::FlipY::create(false)})});
+}
+
+// Form 4 covers the enemy in ice for a moment; it stands still meanwhile.
+engine::ActionInterval* Iced(engine::Node* s) {
+    engine::Sprite* ice = Commons::CreateSprite("ice.png");
+    ice->setAnchorPoint(Vec2(0, 0));
+    ice->setPosition(s->getContentSize().width / 2 - ice->getContentSize().width / 2,
+                     s->getContentSize().height / 2 - ice->getContentSize().height / 2);
+    ice->setOpacity(0);
+    s->addChild(ice);
+    ice->runAction(Seq({engine::FadeIn::create(0.2f), engine::DelayTime::create(0.4f),
+                        engine::FadeOut::create(0.2f), engine::RemoveSelf::create()}));
+    return engine::DelayTime::create(1.0f);
+}
+
+// The reaction of an object hit and its time T, first row that applies:
+// the portal marks, then the wizard's form (1 and any unknown form hop back).
 engine::ActionInterval* HitReaction(const UndeadItem* e, engine::Node* s, const Marks& mk, float d,
                                     float* hold) {
     const float x = s->getPositionX();
-    const std::vector<Vec2> wiggle = {{-5, 0},  {5, 0},  {-5, 0}, {5, 0},  {-5, 3},
-                                      {-5, -3}, {-5, 0}, {5, 0},  {-5, 3}, {-5, -3}};
-    auto twoFlashes = [] { return Seq({Flash(0.2f), Flash(0.2f)}); };
     if (mk.blackHole) {
         *hold = 0.8f;
-        return Seq({Steps({{0, 5}, {0, -5}, {0, 7}, {0, -7}, {5, 0}, {-5, 0}}, 0.1f),
-                    engine::MoveTo::create(0.2f, Vec2(215, 430))});
+        return Seq({Steps(kShakeSwallowed), engine::MoveTo::create(0.2f, Vec2(215, 430))});
     }
     if (mk.m12) {
         *hold = 0.1f;
-        return Both(
-            {Flash(0.1f), engine::JumpTo::create(0.5f, Vec2(x + d + 100, kGround), fight::R1(50), 1)});
+        return HopBack(x + d + 100, 50);
     }
     if (mk.m15) {
         *hold = 0.6f;
-        return Both({twoFlashes(), Steps(wiggle, 0.1f)});
+        return Shaken(kShakeWiggle);
     }
     if (mk.m14) {
         *hold = 0.5f;
-        return Both({twoFlashes(), Seq({engine::JumpTo::create(0.3f, Vec2(350, kGround), fight::R1(20), 1),
-                                        Steps(wiggle, 0.1f)})});
+        return Both({TwoFlashes(), Seq({engine::JumpTo::create(0.3f, Vec2(350, kGround), fight::R1(20), 1),
+                                        Steps(kShakeWiggle)})});
     }
-    const int kind = fight::WizardForm();
-    if (mk.m13 || kind < 1 || kind > 8 || kind == 1) {
+    const int form = fight::WizardForm();
+    if (mk.m13 || form < 2 || form > 8) {
         *hold = 0.1f;
-        return Both({Flash(0.1f), engine::JumpTo::create(0.5f, Vec2(x + d, kGround), fight::R1(20), 1)});
+        return HopBack(x + d, 20);
     }
-    switch (kind) {
-        case 2: {
-            float rise = 150, up = 0.5f, stay = 0.4f;
-            *hold = 1.7f;
-            if (e->nType == UNDEAD_LARGE) {
-                rise = 50, up = 0.3f, stay = 0.2f;
-                *hold = 1.1f;
-            } else if (e->nType == UNDEAD_BIG) {
-                rise = 100, up = 0.4f, stay = 0.3f;
-                *hold = 1.4f;
-            }
-            return Both(
-                {Flash(0.2f),
-                 Seq({engine::DelayTime::create(0.1f),
-                      engine::EaseOut::create(engine::MoveBy::create(up, Vec2(0, rise)), 3),
-                      engine::DelayTime::create(stay), engine::FlipY::create(true),
-                      engine::EaseIn::create(engine::MoveBy::create(up, Vec2(0, -rise)), 3),
-                      Steps({{0, 5}, {0, -5}, {0, 2}, {0, -2}}, 0.05f), engine::FlipY::create(false)})});
-        }
+    *hold = 1.0f;
+    switch (form) {
+        case 2:
+            return Lifted(e, hold);
         case 3:
-            *hold = 1.0f;
-            return Both({twoFlashes(), Steps({{-5, 0},
-                                              {5, 0},
-                                              {-5, 0},
-                                              {5, 0},
-                                              {-5, 3},
-                                              {-5, -3},
-                                              {-5, 0},
-                                              {5, 0},
-                                              {-5, 3},
-                                              {-5, -3}},
-                                             {0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f})});
-        case 4: {
-            *hold = 1.0f;
-            engine::Sprite* ice = Commons::CreateSprite("ice.png");
-            ice->setAnchorPoint(Vec2(0, 0));
-            ice->setPosition(s->getContentSize().width / 2 - ice->getContentSize().width / 2,
-                             s->getContentSize().height / 2 - ice->getContentSize().height / 2);
-            ice->setOpacity(0);
-            s->addChild(ice);
-            ice->runAction(Seq({engine::FadeIn::create(0.2f), engine::DelayTime::create(0.4f),
-                                engine::FadeOut::create(0.2f), engine::RemoveSelf::create()}));
-            return engine::DelayTime::create(1.0f);
-        }
+            return Shaken(kShakeForm3);
+        case 4:
+            return Iced(s);
         case 5:
-            *hold = 1.0f;
-            return Both({twoFlashes(), Steps({{-5, 0},
-                                              {22, 0},
-                                              {-5, 0},
-                                              {18, 0},
-                                              {-5, 3},
-                                              {15, -3},
-                                              {-5, 0},
-                                              {18, 0},
-                                              {-5, 3},
-                                              {22, -3}},
-                                             0.1f)});
+            return Shaken(kShakeForm5);
         case 6:
-            *hold = 1.0f;
             return Both(
-                {twoFlashes(),
-                 Seq({Steps({{-5, 0}, {5, 0}, {-5, 0}, {5, 0}, {-5, 3}, {5, -3}, {-5, 0}, {5, 0}}, 0.2f),
-                      engine::JumpTo::create(0.5f, Vec2(x + d, kGround), fight::R1(20), 1)})});
+                {TwoFlashes(), Seq({Steps(kShakeForm6),
+                                    engine::JumpTo::create(0.5f, Vec2(x + d, kGround), fight::R1(20), 1)})});
         case 7:
-            *hold = 1.0f;
-            return Both({twoFlashes(), Steps({{-5, 0},
-                                              {40, 0},
-                                              {-5, 0},
-                                              {30, 0},
-                                              {-5, 3},
-                                              {20, -3},
-                                              {-5, 0},
-                                              {10, 0},
-                                              {-5, 3},
-                                              {5, -3}},
-                                             0.1f)});
+            return Shaken(kShakeForm7);
         default:
-            *hold = 1.0f;
-            return Both(
-                {twoFlashes(), Steps({{-5, 0},
-                                      {5, 0},
-                                      {-5, 0},
-                                      {10, 0},
-                                      {-5, 3},
-                                      {20, -3},
-                                      {-5, 0},
-                                      {30, 0},
-                                      {-5, 3},
-                                      {40, -3}},
-                                     {0.2f, 0.2f, 0.2f, 0.2f, 0.15f, 0.15f, 0.1f, 0.1f, 0.1f, 0.1f})});
+            return Shaken(kShakeForm8);
     }
 }
 
@@ -532,13 +546,43 @@ int ObjectDamage(const UndeadItem* e, const Marks& mk) {
 // The enemy against the attack objects, in list order. Marks gathered for
 // one object stay for the later ones; once the enemy dies no further object
 // tests it.
-void HitByObjects(Game* g, UndeadItem* e, engine::Sprite* s, Hit& hit) {
+// The attack objects as the pass finds them before each enemy, and their
+// boxes: taken anew only when the list changed (nothing moves during the
+// pass: actions step before it).
+class AttackObjects {
+  public:
+    void take(engine::ObjectArray* list) {
+        bool same = list->count() == listed_.size();
+        for (std::size_t i = 0; same && i < listed_.size(); ++i)
+            same = list->objectAtIndex(i) == listed_[i].get();
+        if (same) return;
+        listed_.clear();
+        objects_.clear();
+        boxes_.clear();
+        for (std::size_t i = 0; i < list->count(); ++i) {
+            listed_.emplace_back(list->objectAtIndex(i));
+            if (auto* n = list->at<engine::Node>(i)) {
+                objects_.emplace_back(n);
+                boxes_.push_back(n->boundingBox());
+            }
+        }
+    }
+    std::size_t size() const { return objects_.size(); }
+    engine::Node* at(std::size_t i) const { return objects_[i].get(); }
+    const engine::Rect& box(std::size_t i) const { return boxes_[i]; }
+
+  private:
+    std::vector<engine::RefPtr<engine::RefObject>> listed_;  // held: no address comes back as another
+    std::vector<engine::RefPtr<engine::Node>> objects_;
+    std::vector<engine::Rect> boxes_;
+};
+
+void HitByObjects(Game* g, UndeadItem* e, engine::Sprite* s, Hit& hit, AttackObjects& objects) {
     Marks mk;
-    std::vector<engine::RefPtr<engine::Node>> objects;
-    for (std::size_t i = 0; i < g->arAttack->count(); ++i)
-        if (auto* n = g->arAttack->at<engine::Node>(i)) objects.emplace_back(n);
-    for (auto& ref : objects) {
-        engine::Node* obj = ref.get();
+    objects.take(g->arAttack);
+    const engine::Rect box = s->boundingBox();
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        engine::Node* obj = objects.at(i);
         switch (obj->getTag()) {
             case kAttackBlackHole:
                 if (IsSmall(e->nType)) mk.blackHole = true;
@@ -558,7 +602,7 @@ void HitByObjects(Game* g, UndeadItem* e, engine::Sprite* s, Hit& hit) {
             default:
                 break;
         }
-        if (!obj->boundingBox().intersectsRect(s->boundingBox())) continue;
+        if (!objects.box(i).intersectsRect(box)) continue;
 
         s->stopAllActions();
         e->bObjectReady = false;
@@ -658,9 +702,9 @@ void Melee(Game* g, UndeadItem* e, engine::Sprite* s, Hit& hit) {
     if (hit.dead) return;
 
     if (e->nType == UNDEAD_BLACK_GIRL)
-        s->runAction(FrameLoop({"BlackGirl_Attack_01.png", "BlackGirl_Attack_02.png"}, 0.1f));
+        s->runAction(gameshared::FramesForever({"BlackGirl_Attack_01.png", "BlackGirl_Attack_02.png"}, 0.1f));
     else
-        s->runAction(FrameLoop(WalkFrames(e), 0.2f));
+        s->runAction(gameshared::FramesForever(WalkFrames(e), 0.2f));
     const Walk walk = ResumeWalk(g, e);
     std::vector<FiniteTimeAction*> parts;
     if (!logic->bLongAtk) {
@@ -680,18 +724,33 @@ void Melee(Game* g, UndeadItem* e, engine::Sprite* s, Hit& hit) {
     fight::PlaySound("me_down.mp3");
 }
 
-// Pays a kill; false when the pass must stop (the battle ended during it).
-bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const Hit& hit) {
-    if (g->bBattleOver || g->bRetreat) return false;
-    UndeadItem* e = keep.get();
-    GameLogicManager* logic = Logic(g);
-    g->arUndead->removeObject(e);
-    logic->nKill += 1;
-    // The record is gone, so whatever paused the sprite (a freeze, a battle
-    // pause) would never resume it: the death sequence runs now.
-    s->resumeSchedulerAndActions();
+// What a kill pays: the enemy's coins (three times with the pet), and gems
+// by its kind (a boss two, a big enemy one, any other the hit's chance).
+struct Payout {
+    double coins = 0;
+    int gems = 0;
+};
 
-    const float hold = hit.byObject ? hit.hold : 0;
+Payout PayoutOf(const UndeadItem* e, const Hit& hit, bool pet) {
+    Payout pay;
+    pay.coins = static_cast<double>(e->nCoinType) * e->nCoinCnt * (pet ? 3 : 1);
+    if (e->nType == UNDEAD_BLACK_GIRL)
+        pay.gems = 2;
+    else if (e->nType == UNDEAD_BIG || e->nType == UNDEAD_LARGE)
+        pay.gems = records::Floor() % 10 == 0 ? 1 : e->bStageBoss ? 2 : 1;
+    else
+        pay.gems = hit.gem ? 1 : 0;
+    return pay;
+}
+
+// The kill that ends the stage: the black girl on a tenth floor, the stage
+// boss on any other.
+bool EndsTheStage(const UndeadItem* e) {
+    return records::Floor() % 10 == 0 ? e->nType == UNDEAD_BLACK_GIRL : e->bStageBoss;
+}
+
+// The dying enemy's last reaction, its burst and its removal.
+void RunDeath(Game* g, UndeadItem* e, engine::Sprite* s, const Hit& hit) {
     engine::ActionInterval* reaction = hit.byObject && hit.reaction ? hit.reaction : nullptr;
     if (!reaction) {
         const float dx = e->nType == UNDEAD_BLACK_GIRL ? 40.0f : 20.0f;
@@ -707,21 +766,11 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
         s->runAction(Seq({reaction, CallN(g, bigFinish ? &Game::UndeadFinished2 : &Game::UndeadFinished),
                           engine::DelayTime::create(0.3f), CallN(g, &Game::ObjctDieMoveFinished)}));
     }
+}
 
-    if (g->bPortalDue) {
-        g->bPortalDue = false;
-        g->MakeMPotal(s->getPosition(), s->getContentSize());
-    }
-    if (e->nType > UNDEAD_SMALL3) {
-        if (engine::ParticleSystem* p = fight::Burst("ExplodingRing.plist", 0, 0)) {
-            fight::CentreOn(p, fight::Centre(s));
-            g->addChild(p, 10);
-        }
-    }
-
-    // Coins.
-    EnergyData* energy = records::Energy();
-    const bool pet = energy && energy->bHasP && g->pPet;
+// The kill's coins fly from the enemy to the coin counter after hold, or
+// through the pet, which drops two small ones more.
+void CoinFlights(Game* g, const UndeadItem* e, engine::Sprite* s, float hold, bool pet) {
     const engine::Rect box = s->boundingBox();
     const std::string coin = "coin_" + Commons::IntToString(e->nCoinType) + ".png";
     for (int i = 0; i < e->nCoinCnt; ++i) {
@@ -759,32 +808,53 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
         Call(parts, g, &Game::ObjctMoveFinished);
         c->runAction(Seq(parts));
     }
-    if (MoneyData* m = records::Money()) {
-        const double coins = static_cast<double>(e->nCoinType) * e->nCoinCnt * (pet ? 3 : 1);
-        m->nCoin = engine::SaturatingAdd(m->nCoin, coins);
+}
+
+// The kill's gems fly to the gem counter after hold, with the screen's flash.
+void GemFlights(Game* g, engine::Sprite* s, int gems, float hold) {
+    for (int i = 0; i < gems; ++i) GemFlight(g, Loot(g, "Diamond.png", s->getPosition()), hold + 0.02f * i);
+    if (gems > 0 && g->pFlash)
+        g->pFlash->runAction(Seq(
+            {engine::DelayTime::create(0.1f), engine::FadeIn::create(0.1f), engine::FadeOut::create(0.1f)}));
+}
+
+// Pays a kill; false when the pass must stop (the battle ended during it).
+bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const Hit& hit) {
+    if (g->bBattleOver || g->bRetreat) return false;
+    UndeadItem* e = keep.get();
+    g->arUndead->removeObject(e);
+    Logic(g)->nKill += 1;
+    // The record is gone, so whatever paused the sprite (a freeze, a battle
+    // pause) would never resume it: the death sequence runs now.
+    s->resumeSchedulerAndActions();
+    RunDeath(g, e, s, hit);
+
+    if (g->bPortalDue) {
+        g->bPortalDue = false;
+        g->MakeMPotal(s->getPosition(), s->getContentSize());
+    }
+    if (e->nType > UNDEAD_SMALL3) {
+        if (engine::ParticleSystem* p = fight::Burst("ExplodingRing.plist", 0, 0)) {
+            fight::CentreOn(p, fight::Centre(s));
+            g->addChild(p, 10);
+        }
     }
 
-    // Gems.
-    int gems = 0;
-    if (e->nType == UNDEAD_BLACK_GIRL)
-        gems = 2;
-    else if (e->nType == UNDEAD_BIG || e->nType == UNDEAD_LARGE)
-        gems = records::Floor() % 10 == 0 ? 1 : e->bStageBoss ? 2 : 1;
-    else
-        gems = hit.gem ? 1 : 0;
-    for (int i = 0; i < gems; ++i) GemFlight(g, Loot(g, "Diamond.png", s->getPosition()), hold + 0.02f * i);
-    if (gems > 0) {
-        if (g->pFlash)
-            g->pFlash->runAction(Seq({engine::DelayTime::create(0.1f), engine::FadeIn::create(0.1f),
-                                      engine::FadeOut::create(0.1f)}));
-        if (MoneyData* m = records::Money()) m->nCash = engine::SaturatingAdd(m->nCash, gems);
-        g->nBattleGem += gems;
+    EnergyData* energy = records::Energy();
+    const bool pet = energy && energy->bHasP && g->pPet;
+    const Payout pay = PayoutOf(e, hit, pet);
+    const float hold = hit.byObject ? hit.hold : 0;
+    CoinFlights(g, e, s, hold, pet);
+    GemFlights(g, s, pay.gems, hold);
+    if (MoneyData* m = records::Money()) {
+        m->nCoin = engine::SaturatingAdd(m->nCoin, pay.coins);
+        m->nCash = engine::SaturatingAdd(m->nCash, pay.gems);
     }
+    g->nBattleGem += pay.gems;
 
     fight::PlaySound(e->nType > UNDEAD_SMALL3 ? "safe_pung.mp3" : "me_down.mp3");
 
-    const bool boss = records::Floor() % 10 == 0 ? e->nType == UNDEAD_BLACK_GIRL : e->bStageBoss;
-    if (boss) {
+    if (EndsTheStage(e)) {
         GameHelperData* d = records::HelperData();
         if (records::Floor() > 99 || (records::Floor() > 3 && d && d->bM)) g->MakeKey(s->getPosition());
         g->removeChildByTag(kTagBossIcon);
@@ -794,12 +864,27 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
     return true;
 }
 
+// Whether e is still in the list; the search starts at *from, where the
+// enemy after the last one found usually stands (the pass walks the list in
+// its order), and moves *from past it.
+bool StillListed(engine::ObjectArray* list, UndeadItem* e, std::size_t* from) {
+    for (std::size_t i = *from; i < list->count(); ++i) {
+        if (list->objectAtIndex(i) == e) {
+            *from = i + 1;
+            return true;
+        }
+    }
+    return list->containsObject(e);
+}
+
 void BattlePass(Game* g) {
     GameLogicManager* logic = Logic(g);
+    std::size_t from = 0;
+    AttackObjects objects;
     for (auto& ref : Snapshot(g)) {
         if (g->bBattleOver || g->bRetreat) break;
         UndeadItem* e = ref.get();
-        if (!g->arUndead->containsObject(e)) continue;
+        if (!StillListed(g->arUndead, e, &from)) continue;
         engine::Sprite* s = SpriteOf(g, e);
         if (!s) continue;
 
@@ -825,7 +910,7 @@ void BattlePass(Game* g) {
                 g->pKnight->boundingBox().intersectsRect(s->boundingBox()))
                 Melee(g, e, s, hit);
             if (!hit.dead && e->bObjectReady && e->bActive && g->arAttack && g->arAttack->count() > 0)
-                HitByObjects(g, e, s, hit);
+                HitByObjects(g, e, s, hit, objects);
         }
         if (hit.dead && engine::SaturatingToInt(logic->fHP) > 0) {
             e->bMeleeReady = false;
@@ -866,7 +951,7 @@ void Game::UndeadEnble(engine::Node* node) {
     UndeadItem* e = RecordOf(this, node);
     if (!e) return;
     e->bMeleeReady = true;
-    node->runAction(FrameLoop(WalkFrames(e), 0.2f));
+    node->runAction(gameshared::FramesForever(WalkFrames(e), 0.2f));
 }
 
 void Game::UndeadFireDone(engine::Node* node) {

@@ -71,7 +71,7 @@ inline Game* OpenFloor200(Profile& profile) {
     engine::Random::seed(7);
     StageManager::CreateInstance()->pStageData->nNowB = 200;
     WizardManager::CreateInstance()->pWizardData->nSelectMagic = 4;  // ice
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     helper->pGameHelperData->BATTLE_S_G = true;
     helper->pGameHelperData->bSound = false;
     SetStat(HERO_DATA_M_HP, 100000000);

@@ -145,7 +145,7 @@ void BM_FirstBattleFrame(benchmark::State& state) {
         engine::TextureCache::instance().removeAllTextures();
         engine::SpriteFrameCache::instance().purge();
         StageManager::CreateInstance()->pStageData->nNowB = 23;
-        GameHelper* helper = GameHelper::CreateInstance();
+        GameHelper* helper = records::Helper();
         helper->pGameHelperData->INTRO_G = true;
         helper->bLobbyVisited = true;
         d->runWithScene(Intro::CreateScene());

@@ -81,7 +81,7 @@ Game* OpenFight() {
     d->reset();
     engine::Random::seed(11);
     StageManager::CreateInstance()->pStageData->nNowB = 12;
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     helper->pGameHelperData->BATTLE_S_G = true;
     helper->pGameHelperData->bSound = false;
     SetStat(HERO_DATA_M_HP, 100000000);

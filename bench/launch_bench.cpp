@@ -121,7 +121,7 @@ class Profile : public benchsupport::ScratchProfile {
             static_cast<KnightItem*>(o)->is_open = true;
         for (engine::RefObject* o : WizardManager::CreateInstance()->pWizardData->arMagicList->items())
             static_cast<WizardItem*>(o)->is_open = true;
-        GameHelperData* helper = GameHelper::CreateInstance()->pGameHelperData;
+        GameHelperData* helper = records::HelperData();
         helper->nGameCount = 5000;
         helper->nDayCount = 400;
         helper->nMineG = 1e9;
@@ -258,7 +258,7 @@ void SaveEachRecord() {
     MoneyManager::CreateInstance()->pMoneyData->SaveData();
     records::Social()->SaveData();
     LevelManager::CreateInstance()->pLevelData->SaveData();
-    GameHelper::CreateInstance()->pGameHelperData->SaveData();
+    records::HelperData()->SaveData();
     records::Ad()->SaveData();
     records::CrossPromote()->SaveData();
     HeroManager::CreateInstance()->pHeroData->SaveData();

@@ -49,7 +49,7 @@ void BM_LobbyFrameStep(benchmark::State& state) {
     d->setContentScaleFactor(2.0f);
     engine::FileUtils::instance().setSearchPaths({"hd", "data"});
     GameApp::InitMangerAll();
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     helper->pGameHelperData->INTRO_G = true;
     helper->pGameHelperData->UPGRADE_G = 2;
     helper->pGameHelperData->CHG = helper->pGameHelperData->STEvent = true;

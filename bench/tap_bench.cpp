@@ -81,7 +81,7 @@ Intro* OpenLobby(busybattle::Profile& profile, long& frame) {
     d->reset();
     d->setContentScaleFactor(2.0f);
     StageManager::CreateInstance()->pStageData->nNowB = 23;
-    GameHelper* helper = GameHelper::CreateInstance();
+    GameHelper* helper = records::Helper();
     helper->pGameHelperData->INTRO_G = true;
     helper->pGameHelperData->BATTLE_S_G = true;
     helper->pGameHelperData->bSound = false;

@@ -16,9 +16,7 @@ void PlaySound(const char* file) {
 }
 
 void PlaySoundAlways(const char* file) {
-    auto& audio = engine::AudioEngine::instance();
-    audio.setEffectsVolume(1.0f);
-    audio.playEffect(file);
+    gameshared::PlayEffectFullAlways(file);
 }
 
 }  // namespace economy

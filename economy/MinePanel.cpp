@@ -82,7 +82,7 @@ void AddFloorBlocks(MainBtnLayer* layer, PanelList& list, const MineView& v) {
     if (D + 5 <= 0) return;
     const int f = v.golden ? 2 : 1;
     const int deepestDwarves = (v.floor - 1) % 10 == 0 ? 10 : (v.floor - 1) % 10;
-    const std::string font2 = panel::Font2();
+    const std::string font2 = Commons::GetFontName(Commons::FontKey::Second);
     int c = 2;
     for (int k = D + 5; k >= 1 && c <= 19; --k, ++c) {
         int n = k % 11 == 0 ? 11 : k % 11;
@@ -357,8 +357,8 @@ void MainBtnLayer::TouchInvestBtn(engine::RefObject*) {
     const MineView v{r.stage->nNowB,          r.helper->nDayCount, r.energy->bDDworf,
                      r.energy->bChestUpgrade, r.helper->nDfG,      r.helper->nMineG,
                      r.helper->nMaxMineG,     r.money->nCoin,      r.money->nCash};
-    const std::string font = panel::Font();
-    const std::string font2 = panel::Font2();
+    const std::string font = Commons::GetFontName();
+    const std::string font2 = Commons::GetFontName(Commons::FontKey::Second);
     PanelList list(kRowX);
 
     // 8. Store row.

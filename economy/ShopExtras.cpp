@@ -125,13 +125,17 @@ void MainBtnLayer::TouchJweryBtn(engine::RefObject* sender) {
     if (!money || !energy) return;
     auto* node = dynamic_cast<engine::Node*>(sender);
     int tag = node ? node->getTag() : 0;
-    double price = tag == 2 ? 9e8 : tag == 3 ? 9e9 : tag == 4 ? 9e11 : 9e7;
-    if (!(money->nCoin > price)) {
+    PanelPurchase jewel;
+    jewel.currency = PanelPurchase::Currency::Coins;
+    jewel.price = tag == 2 ? 9e8 : tag == 3 ? 9e9 : tag == 4 ? 9e11 : 9e7;
+    jewel.postCoins = true;
+    // Here the coins must exceed the price: a balance equal to it is short.
+    jewel.gate = [this, money, price = jewel.price] {
+        if (money->nCoin > price) return true;
         SceneNotice(this, Commons::GetStringFromKey("need_coin_title", "need_coin_title"));
-        return;
-    }
-    SocialManager::CreateInstance()->RecordScore(Commons::FormatText("%.0f", money->nCoin), "G");
-    money->nCoin -= price;
+        return false;
+    };
+    if (!jewel.Charge(this)) return;
     SceneNotice(this, Commons::GetStringFromKey("set_hardcore", "set_hardcore"));
     if (tag == 4) {
         SocialManager::CreateInstance()->AchievementsClear("26");
@@ -153,5 +157,6 @@ void MainBtnLayer::TouchJweryBtn(engine::RefObject* sender) {
     money->SaveData();
     ButtonPanel::Drop(this, false);
     TouchTreasureBtn(nullptr);
-    // The rebuild ends the purchase: the layer is not left busy for good.
+    // The purchase ends here: the layer is not left busy for good.
+    bBuyBusy = false;
 }

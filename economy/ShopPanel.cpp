@@ -53,7 +53,8 @@ void GemGroup(engine::Node* button, const std::string& amount, std::uint8_t opac
     const engine::Size b = button->getContentSize();
     engine::Sprite* gem = AddSprite(button, "Diamond.png", 0, 0);
     gem->setScale(0.65f);
-    engine::LabelTTF* label = AddLabel(button, amount, panel::Font2(), 12, 0, 0);
+    engine::LabelTTF* label =
+        AddLabel(button, amount, Commons::GetFontName(Commons::FontKey::Second), 12, 0, 0);
     const float gw = gem->getContentSize().width * 0.65f;
     const float x = b.width / 2 - (gw + 3 + label->getContentSize().width) / 2;
     gem->setPosition(x, b.height / 2 - gem->getContentSize().height * 0.65f / 2 - 10);
@@ -64,14 +65,14 @@ void GemGroup(engine::Node* button, const std::string& amount, std::uint8_t opac
 
 // A label centred horizontally on a button, 10 above its middle.
 engine::LabelTTF* TopCaption(engine::Node* button, const std::string& text, float size) {
-    engine::LabelTTF* l = AddLabel(button, text, panel::Font(), size, 0, 0);
+    engine::LabelTTF* l = AddLabel(button, text, Commons::GetFontName(), size, 0, 0);
     const engine::Size b = button->getContentSize();
     l->setPosition((b.width - l->getContentSize().width) / 2, Mid(button, l) + 10);
     return l;
 }
 
 engine::LabelTTF* CentredCaption(engine::Node* button, const std::string& text, float size) {
-    engine::LabelTTF* l = AddLabel(button, text, panel::Font(), size, 0, 0);
+    engine::LabelTTF* l = AddLabel(button, text, Commons::GetFontName(), size, 0, 0);
     const engine::Size b = button->getContentSize();
     l->setPosition((b.width - l->getContentSize().width) / 2, Mid(button, l));
     return l;
@@ -114,7 +115,7 @@ void VideoRow(MainBtnLayer* layer, PanelList& list, GameHelperData* data, const 
     engine::Sprite* icon = AddSprite(row, "Store_Dia.png", 4, 0);
     icon->setPositionY(Mid(row, icon));
     if (data->nNowVRID < 1) data->nNowVRID = 1;
-    VideoRewardItem* step = panel::Helper().GetNowRewardVideoItem(data->nNowVRID);
+    VideoRewardItem* step = records::Helper()->GetNowRewardVideoItem(data->nNowVRID);
     const int gems = step ? static_cast<int>(step->nVal) : 0;
     engine::LabelTTF* desc =
         AddLabel(row, Commons::FormatText(panel::Text("iap_money"), std::to_string(gems)), font, 13,
@@ -221,7 +222,7 @@ void MainBtnLayer::TouchTreasureBtn(engine::RefObject*) {
     if (!r.ok() || !r.helper->INTRO_G) return;
     Intro* lobby = panel::Lobby(this);
     if (lobby && lobby->Is_potal_pressed()) return;
-    GameHelper& helper = panel::Helper();
+    GameHelper& helper = *records::Helper();
     if (r.helper->bIdFix)
         helper.SetUserIdForPushAnalysis();
     else
@@ -239,8 +240,8 @@ void MainBtnLayer::TouchTreasureBtn(engine::RefObject*) {
     bShopOpen = true;
     bRewardLabelOn = false;
 
-    const std::string font = panel::Font();
-    const std::string font2 = panel::Font2();
+    const std::string font = Commons::GetFontName();
+    const std::string font2 = Commons::GetFontName(Commons::FontKey::Second);
     PanelList list(kRowX);
 
     // 5, 4. The maker's other titles: title A for Korean players without it,

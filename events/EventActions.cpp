@@ -52,10 +52,6 @@ void HopTo::startWithTarget(Node* target) {
     delta_ = to_ - target->getPosition();
 }
 
-Action* FramesForever(const std::vector<std::string>& files, float delay) {
-    return RepeatForever::create(Animate::create(Animation::createWithFileNames(files, delay)));
-}
-
 FiniteTimeAction* FramesOnce(const std::vector<std::string>& files, float delay) {
     return Animate::create(Animation::createWithFileNames(files, delay));
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lobby/GameShared.h"
 #include "platform/scene/Action.h"
 #include "platform/visuals/Animation.h"
 
@@ -71,8 +72,7 @@ class HopTo : public HopBy {
     engine::Vec2 to_;
 };
 
-// An endless frame loop of the files at delay seconds a frame.
-engine::Action* FramesForever(const std::vector<std::string>& files, float delay);
+using gameshared::FramesForever;
 // The files played once at delay seconds a frame.
 engine::FiniteTimeAction* FramesOnce(const std::vector<std::string>& files, float delay);
 

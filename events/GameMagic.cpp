@@ -274,6 +274,25 @@ void CastBlackHole(Game* g, float /*wy*/) {
 
 }  // namespace
 
+std::vector<std::string> Game::MagicImages(int kind) {
+    // By kind, as the casts above show them (their sprites and frames).
+    static const std::array<std::vector<std::string>, 8> kImages = {{
+        {"FireBall1.png", "FireBall2.png"},
+        {"wind1.png", "wind2.png", "wind3.png"},
+        {"thunder1.png", "thunder2.png", "thunder3.png", "s_thunder1.png", "s_thunder2.png",
+         "s_thunder3.png"},
+        {"ice_1.png", "ice_2.png", "ice_3.png", "ice_Bright1.png", "ice_Bright2.png", "snow.png",
+         "Iceangel_blank_btn.png"},
+        {"dragon_fire1.png", "dragon_fire2.png", "dragon_01.png", "dragon_02.png", "Iceangel_blank_btn.png"},
+        {"comet1.png", "comet2.png", "comet3.png"},
+        {"Big_sword.png", "Sword1.png", "Sword2.png", "Sword3.png", "Sword4.png", "Sword5.png", "Sword6.png",
+         "Sword7.png", "Sword8.png", "Sword9.png"},
+        {"devil_star1.png", "devil_star2.png", "devil_star3.png", "blackholl1.png", "blackholl2.png"},
+    }};
+    if (kind < 1 || kind > 8) return {};
+    return kImages[static_cast<std::size_t>(kind - 1)];
+}
+
 void Game::MakeMagic() {
     for (UndeadItem* u : Enemies(this)) u->bObjectReady = true;
     WizardSparkle(this);

@@ -141,7 +141,7 @@ void TapAround(int columns, int rows, int framesBetween) {
 }
 
 void GameTearDown() {
-    GameHelper* h = GameHelper::CreateInstance();
+    GameHelper* h = records::Helper();
     h->pTopLayer = nullptr;
     h->pStoryLayer = nullptr;
     h->pMainBtnLayer = nullptr;

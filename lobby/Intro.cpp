@@ -45,23 +45,11 @@ const char* const kPreloadEffects[] = {"btn1.wav",      "btn2.mp3",     "me_down
                                        "safe_pung.mp3", "ice.wav",      "area_pass.mp3", "wind.wav",
                                        "thunder.wav",   "dragon.mp3",   "bigsword.wav",  "blackhole.wav"};
 
-std::string FontName() {
-    return Commons::GetFontName();
-}
-
 // Fade in 1 s, stay 1 s, fade out 1 s, from transparent.
 void RunLogoFade(engine::Node* node) {
     node->setOpacity(0);
     node->runAction(engine::Sequence::create(
         {engine::FadeIn::create(1), engine::DelayTime::create(1), engine::FadeOut::create(1)}));
-}
-
-engine::Action* FramesForever(const std::vector<std::string>& frames, float delay,
-                              int tag = engine::kActionTagInvalid) {
-    engine::Action* action = engine::RepeatForever::create(
-        engine::Animate::create(engine::Animation::createWithFileNames(frames, delay)));
-    action->setTag(tag);
-    return action;
 }
 
 void RemoveAllByTag(engine::Node* parent, int tag) {
@@ -216,7 +204,7 @@ void Intro::CreateBackgound() {
         if (data && data->nDayCount == 3) {
             scheduleOnce(&Intro::CreateNotice, 3.0f);
         } else {
-            engine::LabelTTF* credit = Commons::CreateTextLabel(SOUND_CREDIT, FontName(), 14);
+            engine::LabelTTF* credit = Commons::CreateTextLabel(SOUND_CREDIT, Commons::GetFontName(), 14);
             credit->setColor({0, 0, 0});
             credit->setAnchorPoint({0, 0});
             credit->setPosition((bs.width - credit->getContentSize().width) / 2, 10);
@@ -250,7 +238,8 @@ void Intro::MakeDungeonReal() {
     const int rank = Commons::StringToInt(Commons::GetMyRank("D"));
     if (rank > 0) {
         const std::string format = Commons::GetStringFromKey("my_stage_rank", "my_stage_rank");
-        pMyRankLabel = Commons::CreateTextLabel(Commons::FormatText(format, rank), FontName(), 11);
+        pMyRankLabel =
+            Commons::CreateTextLabel(Commons::FormatText(format, rank), Commons::GetFontName(), 11);
         pMyRankLabel->setAnchorPoint({0, 0});
         pMyRankLabel->setPosition(5, 630);
         pBg->addChild(pMyRankLabel, 9);
@@ -260,7 +249,7 @@ void Intro::MakeDungeonReal() {
     stars->setAnchorPoint({0, 0});
     stars->setPosition(0, 390);
     pBg->addChild(stars, 3);
-    stars->runAction(FramesForever({"BG2_Star1.png", "BG2_Star2.png"}, 0.5f));
+    stars->runAction(gameshared::FramesForever({"BG2_Star1.png", "BG2_Star2.png"}, 0.5f));
 
     engine::Sprite* tower = Commons::CreateSprite("Bg_Intro.png");
     CentreOn(tower, pBg);
@@ -274,7 +263,7 @@ void Intro::MakeDungeonReal() {
         candle->setAnchorPoint({0, 0});
         candle->setPosition(candleX[i], 358);
         tower->addChild(candle);
-        candle->runAction(FramesForever(candleFrames[i], 0.3f));
+        candle->runAction(gameshared::FramesForever(candleFrames[i], 0.3f));
     }
 
     GameHelper* helper = records::Helper();
@@ -294,8 +283,10 @@ void Intro::MakeDungeonReal() {
     engine::Sprite* glow = Commons::CreateSprite("portal0.png");
     CentreOn(glow, pPortalItem);
     pPortalItem->addChild(glow, 0);
-    glow->runAction(FramesForever({"portal0.png", "portal1.png", "portal2.png", "portal3.png"}, 0.05f,
-                                  LOBBY_PORTAL_ANI_TAG));
+    engine::Action* glowLoop =
+        gameshared::FramesForever({"portal0.png", "portal1.png", "portal2.png", "portal3.png"}, 0.05f);
+    glowLoop->setTag(LOBBY_PORTAL_ANI_TAG);
+    glow->runAction(glowLoop);
 
     GameHelperData* data = records::HelperData();
     const bool introDone = data && data->INTRO_G;

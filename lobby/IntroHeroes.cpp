@@ -30,10 +30,6 @@ engine::Action* WalkForever(engine::Animation* animation, float delay) {
     return engine::RepeatForever::create(engine::Animate::create(animation));
 }
 
-engine::Action* FramesForever(const std::vector<std::string>& frames, float delay) {
-    return WalkForever(engine::Animation::createWithFileNames(frames, delay), delay);
-}
-
 engine::Sprite* AddFigure(Intro* layer, const std::string& image, float x, float y, int tag) {
     engine::Sprite* s = Commons::CreateSprite(image);
     s->setAnchorPoint({0, 0});
@@ -48,7 +44,7 @@ engine::Sprite* AddFigure(Intro* layer, const std::string& image, float x, float
 engine::Sprite* MakeKnight(Intro* layer) {
     engine::Sprite* knight = AddFigure(layer, KnightWalkFrame(1), 194, 230, LOBBY_TAG_KNIGHT);
     knight->setFlipX(true);
-    knight->runAction(FramesForever(
+    knight->runAction(gameshared::FramesForever(
         {KnightWalkFrame(1), KnightWalkFrame(2), KnightWalkFrame(3), KnightWalkFrame(2)}, 0.2f));
     return knight;
 }
@@ -66,7 +62,7 @@ engine::Sprite* MakeWizard(Intro* layer) {
 engine::Sprite* MakePet(Intro* layer) {
     engine::Sprite* pet = AddFigure(layer, "Pet1.png", 305, 345, LOBBY_TAG_PET);
     pet->setFlipX(true);
-    pet->runAction(FramesForever({"Pet1.png", "Pet2.png"}, 0.3f));
+    pet->runAction(gameshared::FramesForever({"Pet1.png", "Pet2.png"}, 0.3f));
     pet->runAction(engine::RepeatForever::create(engine::Sequence::create(
         {engine::MoveBy::create(0.5f, {0, -7}), engine::MoveBy::create(0.5f, {0, 7})})));
     return pet;
@@ -75,6 +71,107 @@ engine::Sprite* MakePet(Intro* layer) {
 bool HasPet() {
     EnergyData* energy = records::Energy();
     return energy && energy->bHasP;
+}
+
+// The two worker dwarfs behind the wizard; the first one.
+engine::Sprite* MakeDwarfs(Intro* layer, const engine::Sprite* wizard) {
+    EnergyData* energy = records::Energy();
+    const std::string prefix = energy && energy->bDDworf ? "G_WWorker_1_" : "WWorker_1_";
+    engine::Sprite* first = nullptr;
+    float x = wizard->getContentSize().width + 204;
+    for (int i = 0; i < 2; ++i) {
+        engine::Sprite* dwarf = AddFigure(layer, prefix + "1.png", x, 230, engine::kInvalidTag);
+        x += dwarf->getContentSize().width - 10;
+        dwarf->setPositionX(x);
+        dwarf->runAction(gameshared::FramesForever(
+            {prefix + "1.png", prefix + "2.png", prefix + "3.png", prefix + "2.png"}, 0.2f));
+        if (i == 0) first = dwarf;
+    }
+    return first;
+}
+
+// Back from a battle: the heroes (and the pet) step out of the portal in a
+// flower burst to their places.
+void WalkOutOfThePortal(Intro* layer, engine::Sprite* knight, engine::Sprite* wizard, engine::Sprite* pet) {
+    const engine::Vec2 p = layer->pPortalItem->getPosition();
+    const engine::Size portal = layer->pPortalItem->getContentSize();
+    const float mid = p.x + portal.width / 2;
+    if (pet) pet->setPosition(mid - pet->getContentSize().width / 2, p.y);
+    const engine::Vec2 start(mid - knight->getContentSize().width / 2, p.y);
+    knight->setPosition(start);
+    wizard->setPosition(start);
+
+    if (engine::ParticleSystem* burst = engine::ParticleSystem::create("Flower.plist")) {
+        burst->setAnchorPoint({0, 0});
+        burst->setScale(1.5f);
+        const engine::Size bs = burst->getContentSize();
+        burst->setPosition(mid - bs.width * 1.5f / 2, p.y + portal.height / 2 - bs.height * 1.5f / 2);
+        burst->setDuration(1);
+        burst->setLife(1);
+        layer->addChild(burst, 4);
+    }
+
+    knight->setFlipX(false);
+    knight->runAction(
+        engine::Sequence::create({engine::MoveTo::create(0.5f, {194, 230}), engine::DelayTime::create(0.2f),
+                                  engine::FlipX::create(true)}));
+    wizard->setFlipX(false);
+    wizard->runAction(
+        engine::Sequence::create({engine::MoveTo::create(0.5f, {wizard->getContentSize().width + 204, 230}),
+                                  engine::FlipX::create(true)}));
+    if (pet) {
+        pet->setFlipX(false);
+        pet->runAction(
+            engine::Sequence::create({engine::MoveTo::create(0.5f, {305, 345}),
+                                      engine::DelayTime::create(0.2f), engine::FlipX::create(true)}));
+    }
+}
+
+// Once per save version: the guide to the new dungeon.
+void NewDungeonGuide(Intro* layer) {
+    EnergyData* energy = records::Energy();
+    if (!energy || energy->version == 6) return;
+    energy->version = 6;
+    layer->FieldGuide(false, Text("new_dungeon"), 4, 0);
+    records::Helper()->bNewDungeon = true;
+}
+
+// The floor stories: the floor whose story is due (the record's BF_TALK), its
+// check, and the story due after it (the ending stays due).
+struct FloorStory {
+    int floor;
+    void (Intro::*check)(float);
+    int next;
+};
+
+const FloorStory kFloorStories[] = {
+    {11, &Intro::Story11Check, 21}, {21, &Intro::Story21Check, 31},   {31, &Intro::Story31Check, 41},
+    {41, &Intro::Story41Check, 51}, {51, &Intro::Story51Check, 61},   {61, &Intro::Story61Check, 71},
+    {71, &Intro::Story71Check, 81}, {81, &Intro::Story81Check, 1001}, {1001, &Intro::EndingCheck, 1001},
+};
+
+// Starts the story due on this floor; false when none is.
+bool StartFloorStory(Intro* layer) {
+    GameHelperData* data = records::HelperData();
+    if (!data || data->BF_TALK != records::Floor()) return false;
+    for (const FloorStory& story : kFloorStories) {
+        if (story.floor != data->BF_TALK) continue;
+        layer->nStoryStep = 0;
+        layer->schedule(story.check, 0.1f);
+        data->BF_TALK = story.next;
+        return true;
+    }
+    return false;
+}
+
+// The show-off popup's floor: set to the next tenth floor when unset, and
+// moved ten floors on once shown on it.
+void ShowOffTurn(Intro* layer) {
+    GameHelperData* data = records::HelperData();
+    if (records::Helper()->bPopupOpen || !data) return;
+    const int floor = records::Floor();
+    if (data->nSF <= 0) data->nSF = floor < 10 ? 10 : engine::SaturatingToInt((floor / 10 + 1) * 10LL);
+    if (data->nSF == floor && layer->GoShowOff()) data->nSF = engine::SaturatingAdd(data->nSF, 10);
 }
 
 }  // namespace
@@ -87,115 +184,12 @@ std::string Intro::WizardWalkFrameName() {
 void Intro::SetHero() {
     engine::Sprite* knight = MakeKnight(this);
     engine::Sprite* wizard = MakeWizard(this);
-
-    EnergyData* energy = records::Energy();
-    const std::string dwarfPrefix = energy && energy->bDDworf ? "G_WWorker_1_" : "WWorker_1_";
-    float x = wizard->getContentSize().width + 204;
-    for (int i = 0; i < 2; ++i) {
-        engine::Sprite* dwarf = AddFigure(this, dwarfPrefix + "1.png", x, 230, engine::kInvalidTag);
-        x += dwarf->getContentSize().width - 10;
-        dwarf->setPositionX(x);
-        dwarf->runAction(FramesForever(
-            {dwarfPrefix + "1.png", dwarfPrefix + "2.png", dwarfPrefix + "3.png", dwarfPrefix + "2.png"},
-            0.2f));
-        if (i == 0) pDwarf = dwarf;
-    }
-
+    pDwarf = MakeDwarfs(this, wizard);
     engine::Sprite* pet = HasPet() ? MakePet(this) : nullptr;
-
-    GameHelper* helper = records::Helper();
-    if (helper->bLobbyVisited && pPortalItem) {
-        const engine::Vec2 p = pPortalItem->getPosition();
-        const engine::Size portal = pPortalItem->getContentSize();
-        const float mid = p.x + portal.width / 2;
-        if (pet) pet->setPosition(mid - pet->getContentSize().width / 2, p.y);
-        const engine::Vec2 start(mid - knight->getContentSize().width / 2, p.y);
-        knight->setPosition(start);
-        wizard->setPosition(start);
-
-        if (engine::ParticleSystem* burst = engine::ParticleSystem::create("Flower.plist")) {
-            burst->setAnchorPoint({0, 0});
-            burst->setScale(1.5f);
-            const engine::Size bs = burst->getContentSize();
-            burst->setPosition(mid - bs.width * 1.5f / 2, p.y + portal.height / 2 - bs.height * 1.5f / 2);
-            burst->setDuration(1);
-            burst->setLife(1);
-            addChild(burst, 4);
-        }
-
-        knight->setFlipX(false);
-        knight->runAction(
-            engine::Sequence::create({engine::MoveTo::create(0.5f, {194, 230}),
-                                      engine::DelayTime::create(0.2f), engine::FlipX::create(true)}));
-        wizard->setFlipX(false);
-        wizard->runAction(engine::Sequence::create(
-            {engine::MoveTo::create(0.5f, {wizard->getContentSize().width + 204, 230}),
-             engine::FlipX::create(true)}));
-        if (pet) {
-            pet->setFlipX(false);
-            pet->runAction(
-                engine::Sequence::create({engine::MoveTo::create(0.5f, {305, 345}),
-                                          engine::DelayTime::create(0.2f), engine::FlipX::create(true)}));
-        }
-    }
-
-    if (energy && energy->version != 6) {
-        energy->version = 6;
-        FieldGuide(false, Text("new_dungeon"), 4, 0);
-        helper->bNewDungeon = true;
-    }
-
-    GameHelperData* data = records::HelperData();
-    const int floor = records::Floor();
-    if (data && data->BF_TALK == floor) {
-        using Check = void (Intro::*)(float);
-        Check check = nullptr;
-        switch (data->BF_TALK) {
-            case 11:
-                check = &Intro::Story11Check;
-                break;
-            case 21:
-                check = &Intro::Story21Check;
-                break;
-            case 31:
-                check = &Intro::Story31Check;
-                break;
-            case 41:
-                check = &Intro::Story41Check;
-                break;
-            case 51:
-                check = &Intro::Story51Check;
-                break;
-            case 61:
-                check = &Intro::Story61Check;
-                break;
-            case 71:
-                check = &Intro::Story71Check;
-                break;
-            case 81:
-                check = &Intro::Story81Check;
-                break;
-            case 1001:
-                check = &Intro::EndingCheck;
-                break;
-            default:
-                break;
-        }
-        if (check) {
-            nStoryStep = 0;
-            schedule(check, 0.1f);
-            if (data->BF_TALK == 81)
-                data->BF_TALK = 1001;
-            else if (data->BF_TALK != 1001)
-                data->BF_TALK += 10;
-            return;  // the story starts the chatter when it ends
-        }
-    }
-
-    if (!helper->bPopupOpen && data) {
-        if (data->nSF <= 0) data->nSF = floor < 10 ? 10 : engine::SaturatingToInt((floor / 10 + 1) * 10LL);
-        if (data->nSF == floor && GoShowOff()) data->nSF = engine::SaturatingAdd(data->nSF, 10);
-    }
+    if (records::Helper()->bLobbyVisited && pPortalItem) WalkOutOfThePortal(this, knight, wizard, pet);
+    NewDungeonGuide(this);
+    if (StartFloorStory(this)) return;  // the story starts the chatter when it ends
+    ShowOffTurn(this);
     schedule(&Intro::Field_ments, 4.4f);
 }
 

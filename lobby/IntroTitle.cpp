@@ -28,12 +28,9 @@ using records::HelperData;
 
 using gameshared::KnightWalkFrame;
 
-Action* Loop(const std::vector<std::string>& frames, float delay) {
-    return RepeatForever::create(Animate::create(Animation::createWithFileNames(frames, delay)));
-}
-
 Action* KnightWalk() {
-    return Loop({KnightWalkFrame(1), KnightWalkFrame(2), KnightWalkFrame(3), KnightWalkFrame(2)}, kWalkFrame);
+    return gameshared::FramesForever(
+        {KnightWalkFrame(1), KnightWalkFrame(2), KnightWalkFrame(3), KnightWalkFrame(2)}, kWalkFrame);
 }
 
 Action* WizardWalk() {
@@ -44,7 +41,8 @@ Action* WizardWalk() {
 }
 
 Action* DwarfWalk(const std::string& family) {
-    return Loop({family + "1.png", family + "2.png", family + "3.png", family + "2.png"}, kWalkFrame);
+    return gameshared::FramesForever({family + "1.png", family + "2.png", family + "3.png", family + "2.png"},
+                                     kWalkFrame);
 }
 
 Sprite* Corner(const std::string& image) {
@@ -53,12 +51,8 @@ Sprite* Corner(const std::string& image) {
     return s;
 }
 
-std::string MainFont() {
-    return Commons::GetFontName();
-}
-
 LabelTTF* CornerLabel(const std::string& text, float size) {
-    LabelTTF* l = Commons::CreateTextLabel(text, MainFont(), size);
+    LabelTTF* l = Commons::CreateTextLabel(text, Commons::GetFontName(), size);
     l->setAnchorPoint(Vec2(0, 0));
     return l;
 }
@@ -87,9 +81,9 @@ void Intro::CreateNotice(float /*dt*/) {
     backdrop->addChild(caution, 0);
     backdrop->addChild(warning, 0, 10);
 
-    LabelTTF* guide =
-        Commons::CreateTextLabel(Commons::GetStringFromKey("data_guide", "data_guide"), MainFont(), 16,
-                                 Size(350, 450), TextHAlignment::CENTER, TextVAlignment::CENTER);
+    LabelTTF* guide = Commons::CreateTextLabel(Commons::GetStringFromKey("data_guide", "data_guide"),
+                                               Commons::GetFontName(), 16, Size(350, 450),
+                                               TextHAlignment::CENTER, TextVAlignment::CENTER);
     guide->setAnchorPoint(Vec2(0, 0));
     guide->setColor(Color3B(0, 0, 0));
     guide->setPosition(w / 2 - guide->getContentSize().width / 2, 180);
@@ -134,23 +128,26 @@ void Intro::CreateMain(float /*dt*/) {
     Sprite* stars = Corner("BG2_Star1.png");
     stars->setPosition(0, 390);
     bg->addChild(stars, 3);
-    stars->runAction(Loop({"BG2_Star1.png", "BG2_Star2.png"}, 0.5f));
+    stars->runAction(gameshared::FramesForever({"BG2_Star1.png", "BG2_Star2.png"}, 0.5f));
     Sprite* tower = Corner("Bg_Intro.png");
     centre(tower);
     bg->addChild(tower, 0, LOBBY_BG_TAG_TOWER);
     Sprite* left = Corner("Cadle_1.png");
     left->setPosition(22.5f, 358);
     tower->addChild(left);
-    left->runAction(Loop({"Cadle_1.png", "Cadle_2.png", "Cadle_3.png", "Cadle_2.png"}, 0.3f));
+    left->runAction(
+        gameshared::FramesForever({"Cadle_1.png", "Cadle_2.png", "Cadle_3.png", "Cadle_2.png"}, 0.3f));
     Sprite* right = Corner("Cadle_3.png");
     right->setPosition(167, 358);
     tower->addChild(right);
-    right->runAction(Loop({"Cadle_3.png", "Cadle_2.png", "Cadle_1.png", "Cadle_2.png"}, 0.3f));
+    right->runAction(
+        gameshared::FramesForever({"Cadle_3.png", "Cadle_2.png", "Cadle_1.png", "Cadle_2.png"}, 0.3f));
 
     Sprite* portal = Corner("portal0.png");
     portal->setPosition(197 - portal->getContentSize().width / 2 - 76, 249);
     addChild(portal, 4, 40);
-    portal->runAction(Loop({"portal0.png", "portal1.png", "portal2.png", "portal3.png"}, 0.05f));
+    portal->runAction(
+        gameshared::FramesForever({"portal0.png", "portal1.png", "portal2.png", "portal3.png"}, 0.05f));
     Sprite* logo = Corner("Title.png");
     logo->setPosition(0, 0);
     logo->setOpacity(0);
@@ -219,8 +216,9 @@ void Intro::MakeDungeon(RefObject* sender) {
     bg->addChild(black, 0, 60);
     black->runAction(Sequence::create({FadeIn::create(1.5f), DelayTime::create(5), FadeOut::create(4)}));
 
-    LabelTTF* crawl = Commons::CreateTextLabel(Commons::GetStringFromKey("guide1", "guide1"), MainFont(), 20,
-                                               Size(350, 400), TextHAlignment::CENTER, TextVAlignment::TOP);
+    LabelTTF* crawl =
+        Commons::CreateTextLabel(Commons::GetStringFromKey("guide1", "guide1"), Commons::GetFontName(), 20,
+                                 Size(350, 400), TextHAlignment::CENTER, TextVAlignment::TOP);
     crawl->setAnchorPoint(Vec2(0, 0));
     const Size& box = crawl->getContentSize();
     const float cx = (black->getContentSize().width - box.width) / 2;

@@ -33,12 +33,8 @@ std::string Setting(const char* key, const char* fallback) {
     return value.empty() ? fallback : value;
 }
 
-std::string FontName() {
-    return Commons::GetFontName();
-}
-
 engine::LabelTTF* BlackLabel(const std::string& text, float size) {
-    engine::LabelTTF* label = Commons::CreateTextLabel(text, FontName(), size);
+    engine::LabelTTF* label = Commons::CreateTextLabel(text, Commons::GetFontName(), size);
     label->setAnchorPoint({0, 0});
     label->setColor({0, 0, 0});
     return label;
@@ -277,9 +273,9 @@ void StoryLayer::PauseRight(engine::RefObject* sender) {
 }
 
 void StoryLayer::SoundOnOff(engine::RefObject*) {
+    // The switch's own click is heard whatever it is set to.
+    gameshared::PlayEffectFullAlways("btn1.wav");
     engine::AudioEngine& audio = engine::AudioEngine::instance();
-    audio.setEffectsVolume(1.0f);
-    audio.playEffect("btn1.wav");
     GameHelperData* data = records::HelperData();
     if (!data) return;
     if (!data->bSound) {

@@ -37,10 +37,6 @@ using records::HelperData;
 // far beyond the screen's right edge, so they are not made.
 constexpr int kMaxEnergyStars = 32;
 
-std::string CounterFont() {
-    return Commons::GetFontName(Commons::FontKey::Second);
-}
-
 // Right-aligned 6 points from the bar's right edge, centred vertically.
 void PlaceInBar(engine::Node* label, const engine::Node* bar) {
     if (!label || !bar) return;
@@ -112,7 +108,8 @@ void TopLayer::CreateCoinDeck() {
 
     MoneyData* money = Money();
     const double coins = money ? money->nCoin : 0;
-    pCoinLabel = Commons::CreateTextLabel(CoinText(coins), CounterFont(), CoinFontSize(coins));
+    pCoinLabel = Commons::CreateTextLabel(CoinText(coins), Commons::GetFontName(Commons::FontKey::Second),
+                                          CoinFontSize(coins));
     pCoinLabel->setAnchorPoint({0, 0});
     PlaceInBar(pCoinLabel, bar);
     bar->addChild(pCoinLabel, 0);
@@ -127,7 +124,8 @@ void TopLayer::CreateCashDeck() {
     addChild(bar, 0, TOP_TAG_CASH_BAR);
 
     MoneyData* money = Money();
-    pCashLabel = Commons::CreateTextLabel(CashText(money ? money->nCash : 0), CounterFont(), 15);
+    pCashLabel = Commons::CreateTextLabel(CashText(money ? money->nCash : 0),
+                                          Commons::GetFontName(Commons::FontKey::Second), 15);
     pCashLabel->setAnchorPoint({0, 0});
     PlaceInBar(pCashLabel, bar);
     bar->addChild(pCashLabel, 0);
@@ -154,7 +152,7 @@ void TopLayer::CreateEnergyDeck() {
     }
     EnergyManager* manager = EnergyManager::pEnergyManagerInstance_;
     const std::string remain = manager ? manager->GetRemainTime() : "";
-    pEnergyTimeLabel = Commons::CreateTextLabel(remain, CounterFont(), 20);
+    pEnergyTimeLabel = Commons::CreateTextLabel(remain, Commons::GetFontName(Commons::FontKey::Second), 20);
     pEnergyTimeLabel->setColor({255, 240, 230});
     pEnergyTimeLabel->setAnchorPoint({0, 0});
     pEnergyTimeLabel->setPosition({x + 3, 3});

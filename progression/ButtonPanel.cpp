@@ -17,10 +17,12 @@
 #include "platform/visuals/Sprite.h"
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelSupport.h"
+#include "services/SocialManager.h"
 #include "state/Commons.h"
 #include "state/GameHelper.h"
 #include "state/records/GameHelperData.h"
 #include "state/records/MoneyData.h"
+#include "state/rules/RecordAccess.h"
 
 using namespace MainBtnLayerTag;
 
@@ -109,7 +111,7 @@ void AlertBadge::OnRow(engine::Node* button) {
 // ---- Frame ----
 
 bool ButtonPanel::PopupUp(const MainBtnLayer* layer) {
-    if (panel::Helper().bPopupOpen) return true;
+    if (records::Helper()->bPopupOpen) return true;
     Intro* lobby = panel::InLobby() ? panel::Lobby(layer) : nullptr;
     return lobby && lobby->PopupShown();
 }
@@ -140,7 +142,7 @@ engine::Sprite* ButtonPanel::Open(MainBtnLayer* layer, const std::string& backgr
     }
     panel::PauseScene(layer);
     layer->nClickCount += 1;
-    panel::Helper().bPanelShown = true;
+    records::Helper()->bPanelShown = true;
     layer->bPanelOpen = true;
     EnableMainMenu(layer, false);
     panel::Sound("btn1.wav");
@@ -220,14 +222,14 @@ engine::Sprite* ButtonPanel::NudgeRow(MainBtnLayer* layer, float iconX) {
     const float H = block->getContentSize().height;
     engine::Sprite* icon = AddSprite(block, "Store_Dia.png", iconX, 0);
     icon->setPositionY(Centre(H, icon->getContentSize().height));
-    engine::LabelTTF* text = AddLabel(block, panel::Text("need_cash_desc"), panel::Font(), 12,
+    engine::LabelTTF* text = AddLabel(block, panel::Text("need_cash_desc"), Commons::GetFontName(), 12,
                                       iconX + icon->getContentSize().width + 3, 0);
     text->setColor({0, 0, 0});
     text->setPositionY(Centre(H, text->getContentSize().height));
     engine::MenuItemImage* btn = RowButton("block_Bt.png", "block_Bt_t.png", "block_Bt.png", layer,
                                            &MainBtnLayer::TouchNudgeStore, engine::kInvalidTag);
     const engine::Size b = btn->getContentSize();
-    engine::LabelTTF* caption = AddLabel(btn, panel::Text("shop"), panel::Font(), 14, 0, 0);
+    engine::LabelTTF* caption = AddLabel(btn, panel::Text("shop"), Commons::GetFontName(), 14, 0, 0);
     caption->setPosition(b.width / 2 - caption->getContentSize().width / 2,
                          Centre(b.height, caption->getContentSize().height));
     AttachRight(block, btn);
@@ -245,10 +247,12 @@ void ButtonPanel::PetRow(MainBtnLayer* layer, PanelList& list, int tag, bool lin
     pet->runAction(engine::RepeatForever::create(
         engine::Animate::create(engine::Animation::createWithFileNames({"Pet1.png", "Pet2.png"}, 0.3f))));
     const float petW = pet->getContentSize().width;
-    engine::LabelTTF* name = AddLabel(row, panel::Text("pet_name"), panel::Font(), 12, 4 + petW + 2, 0);
+    engine::LabelTTF* name =
+        AddLabel(row, panel::Text("pet_name"), Commons::GetFontName(), 12, 4 + petW + 2, 0);
     name->setColor({0, 0, 0});
     name->setPositionY(Centre(H, name->getContentSize().height) + 10);
-    engine::LabelTTF* func = AddLabel(row, panel::Text("pet_func"), panel::Font(), 10, 4 + petW + 5, 0);
+    engine::LabelTTF* func =
+        AddLabel(row, panel::Text("pet_func"), Commons::GetFontName(), 10, 4 + petW + 5, 0);
     func->setColor({0, 0, 0});
     const float lineH = lineByNameHeight ? name->getContentSize().height : func->getContentSize().height;
     func->setPositionY(Centre(H, lineH) - 10);
@@ -256,10 +260,10 @@ void ButtonPanel::PetRow(MainBtnLayer* layer, PanelList& list, int tag, bool lin
                                            &MainBtnLayer::BuyPet, tag);
     if (!btn) return;
     const engine::Size b = btn->getContentSize();
-    engine::LabelTTF* caption = AddLabel(btn, panel::Text("special_price"), panel::Font(), 12, 0, 0);
+    engine::LabelTTF* caption = AddLabel(btn, panel::Text("special_price"), Commons::GetFontName(), 12, 0, 0);
     caption->setPosition(b.width / 2 - caption->getContentSize().width / 2,
                          Centre(b.height, caption->getContentSize().height) + 10);
-    PriceGroup(btn, "Diamond.png", 0.65f, "1500", panel::Font2(), 12, -10);
+    PriceGroup(btn, "Diamond.png", 0.65f, "1500", Commons::GetFontName(Commons::FontKey::Second), 12, -10);
     AttachRight(row, btn);
 }
 
@@ -301,7 +305,7 @@ void PanelList::Finish(engine::Node* background, float d, engine::Vec2 viewPos, 
 
 // ---- Purchase shape ----
 
-bool PanelPurchase::Run(MainBtnLayer* layer) const {
+bool PanelPurchase::Charge(MainBtnLayer* layer) const {
     panel::Records r = panel::Records::Get();
     if (!r.ok()) return false;
     if (gate && !gate()) return false;
@@ -312,30 +316,51 @@ bool PanelPurchase::Run(MainBtnLayer* layer) const {
         engine::Log("purchase refused: price %.17g is not positive", price);
         return false;
     }
-    const bool gems = currency == Currency::Gems;
-    const double balance = gems ? static_cast<double>(r.money->nCash) : r.money->nCoin;
+    MoneyData& money = *r.money;
+    const double balance = currency == Currency::Gems   ? static_cast<double>(money.nCash)
+                           : currency == Currency::Keys ? static_cast<double>(money.nKey)
+                                                        : money.nCoin;
     if (price > balance) {
-        panel::Sound("btn1.wav");
-        if (gems)
-            panel::NeedGems(layer);
-        else
-            panel::Notice(layer, panel::Text("need_coin_title"));
+        if (whenShort) {
+            whenShort();
+        } else {
+            panel::Sound("btn1.wav");
+            if (currency == Currency::Gems)
+                panel::NeedGems(layer);
+            else
+                panel::Notice(layer,
+                              panel::Text(currency == Currency::Keys ? "need_key" : "need_coin_title"));
+        }
         return false;
     }
     if (layer->bBuyBusy) return false;
     layer->bBuyBusy = true;
-    if (gems)
-        r.money->nCash -= static_cast<int>(price);
-    else
-        r.money->nCoin -= price;
+    if (postCoins)
+        SocialManager::CreateInstance()->RecordScore(Commons::FormatText("%.0f", money.nCoin), "G");
+    switch (currency) {
+        case Currency::Gems:
+            money.nCash -= static_cast<int>(price);
+            break;
+        case Currency::Keys:
+            money.nKey -= static_cast<int>(price);
+            break;
+        case Currency::Coins:
+            money.nCoin -= price;
+            break;
+    }
+    return true;
+}
+
+bool PanelPurchase::Run(MainBtnLayer* layer) const {
+    if (!Charge(layer)) return false;
     if (apply) apply();
     if (save) save();
-    r.money->SaveData();
+    records::Money()->SaveData();
     ButtonPanel::Drop(layer, false);
     if (rebuild) (layer->*rebuild)(nullptr);
-    if (gems)
+    if (currency == Currency::Gems)
         panel::RefreshCash();
-    else
+    else if (currency == Currency::Coins)
         panel::RefreshCoin();
     panel::Sound("change_flight.wav");
     if (after) after();
@@ -357,7 +382,7 @@ void MainBtnLayer::TouchCloseBtn(engine::RefObject* sender) {
         bg->runAction(seq);
     }
     bChestOpened = false;
-    panel::Helper().bPanelShown = false;
+    records::Helper()->bPanelShown = false;
     if (!sender) return;
     if (panel::InLobby()) {
         if (Intro* lobby = panel::Lobby(this)) {
@@ -371,7 +396,7 @@ void MainBtnLayer::TouchCloseBtn(engine::RefObject* sender) {
 }
 
 void MainBtnLayer::TouchCloseBtnShop(engine::RefObject* sender) {
-    panel::Helper().bPopupOpen = false;
+    records::Helper()->bPopupOpen = false;
     const bool refused = bBuyBusy;
     TouchCloseBtn(sender);
     if (refused) return;

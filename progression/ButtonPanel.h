@@ -104,12 +104,17 @@ class AlertBadge {
 
 // One purchase of a panel row.
 struct PanelPurchase {
-    enum class Currency { Gems, Coins };
+    enum class Currency { Gems, Coins, Keys };
     Currency currency = Currency::Gems;
     double price = 0;
     // Gates tested before the price (a floor condition); false stops, the
     // gate having told the player.
     std::function<bool()> gate;
+    // What a balance short of the price does; unset: the click, then the gem
+    // offer (gems), or the notice "need_coin_title" (coins) or "need_key" (keys).
+    std::function<void()> whenShort;
+    // The coins before the payment go to leaderboard "G".
+    bool postCoins = false;
     // The bought change, in memory.
     std::function<void()> apply;
     // Saves of the bought record(s), run before MoneyData is saved.
@@ -118,7 +123,13 @@ struct PanelPurchase {
     PanelHandler rebuild = nullptr;
     // After the success sound.
     std::function<void()> after;
-    // Runs the shape; true when the purchase went through.
+    // The payment alone: the records, the gate, the price as shown (refused
+    // unless positive), the balance, the busy layer; then the layer is busy
+    // and the price taken. True when paid; the caller goes on from there.
+    bool Charge(MainBtnLayer* layer) const;
+    // The whole shape: Charge, then apply, save, MoneyData saved, the panel
+    // dropped and rebuilt, the counter refreshed, the success sound, after.
+    // True when the purchase went through.
     bool Run(MainBtnLayer* layer) const;
 };
 

@@ -214,7 +214,7 @@ engine::LabelTTF* FormShop::NameRow(engine::Sprite* row, const Form& f, float* t
     engine::Sprite* portrait = AddSprite(row, portraitPrefix + id + ".png", 4, 0);
     portrait->setPositionY(Centre(H(row), H(portrait)));
     *textX = portrait->getPositionX() + W(portrait) + 3;
-    engine::LabelTTF* name = AddLabel(row, panel::Text(nameKey + id), panel::Font(), 12, *textX, 0);
+    engine::LabelTTF* name = AddLabel(row, panel::Text(nameKey + id), Commons::GetFontName(), 12, *textX, 0);
     name->setColor({0, 0, 0});
     return name;
 }
@@ -224,17 +224,18 @@ void FormShop::LockedRow(MainBtnLayer* layer, engine::Sprite* row, const Form& f
     float tx = 0;
     engine::LabelTTF* name = NameRow(row, f, &tx);
     name->setPositionY(Centre(Hr, H(name)) + 8);
-    engine::LabelTTF* cond =
-        AddLabel(row, Commons::FormatText(panel::Text("item_condition"), f.unlock), panel::Font(), 8, tx, 0);
+    engine::LabelTTF* cond = AddLabel(row, Commons::FormatText(panel::Text("item_condition"), f.unlock),
+                                      Commons::GetFontName(), 8, tx, 0);
     cond->setColor({100, 0, 0});
     cond->setPositionY(Centre(Hr, H(cond)) - 10);
     engine::MenuItemImage* btn =
         ButtonPanel::RowButton("block_Bt.png", "block_Bt_t.png", "block_Bt.png", layer, buyNow, f.id);
     if (!btn) return;
-    engine::LabelTTF* caption = AddLabel(btn, panel::Text("get_it_now"), panel::Font(), 12, 0, 0);
+    engine::LabelTTF* caption = AddLabel(btn, panel::Text("get_it_now"), Commons::GetFontName(), 12, 0, 0);
     caption->setPosition(W(btn) / 2 - W(caption) / 2, Centre(H(btn), H(caption)) + 10);
     const int p = price(f.unlock - floor);
-    PriceGroup(btn, "Diamond.png", 0.65f, std::to_string(p), panel::Font2(), 12, -10);
+    PriceGroup(btn, "Diamond.png", 0.65f, std::to_string(p), Commons::GetFontName(Commons::FontKey::Second),
+               12, -10);
     if (p <= gems) AlertBadge::OnRow(btn);
     ButtonPanel::AttachRight(row, btn);
 }
@@ -254,7 +255,7 @@ void FormShop::OpenRow(MainBtnLayer* layer, engine::Sprite* row, const Form& f, 
     if (f.id == sel) {
         engine::Sprite* mark = AddSprite(row, "Selected_Bt.png", 0, 0);
         mark->setPosition(Wr - W(mark) - 2, Centre(Hr, H(mark)));
-        engine::LabelTTF* t = AddLabel(mark, panel::Text("selected"), panel::Font(), 14, 0, 0);
+        engine::LabelTTF* t = AddLabel(mark, panel::Text("selected"), Commons::GetFontName(), 14, 0, 0);
         t->setColor(selectedColor);
         t->setPosition(W(mark) / 2 - W(t) / 2, Centre(H(mark), H(t)));
         controlX = mark->getPositionX();
@@ -265,7 +266,7 @@ void FormShop::OpenRow(MainBtnLayer* layer, engine::Sprite* row, const Form& f, 
         engine::MenuItemImage* btn = ButtonPanel::RowButton("block_ad_Bt.png", "block_ad_Bt_t.png",
                                                             "block_ad_Bt.png", layer, select, f.id);
         if (btn) {
-            engine::LabelTTF* t = AddLabel(btn, panel::Text("select"), panel::Font(), 14, 0, 0);
+            engine::LabelTTF* t = AddLabel(btn, panel::Text("select"), Commons::GetFontName(), 14, 0, 0);
             t->setPosition(W(btn) / 2 - W(t) / 2, Centre(H(btn), H(t)));
             ButtonPanel::AttachRight(row, btn);
             controlX = btn->getPositionX();
@@ -283,12 +284,13 @@ void FormShop::OfferRow(MainBtnLayer* layer, PanelList& rows) const {
     engine::Sprite* portrait = AddSprite(row, offerPortrait, 4, 0);
     portrait->setPositionY(Centre(Hr, H(portrait)));
     const float px = portrait->getPositionX() + W(portrait);
-    engine::LabelTTF* title = AddLabel(row, panel::Text("start_event_title"), panel::Font(), 14, px + 2, 0);
+    engine::LabelTTF* title =
+        AddLabel(row, panel::Text("start_event_title"), Commons::GetFontName(), 14, px + 2, 0);
     title->setColor({0, 0, 0});
     title->setPositionY(Centre(Hr, H(title)) + 10);
     title->runAction(engine::RepeatForever::create(engine::Sequence::create(
         {engine::FadeIn::create(1.2f), engine::DelayTime::create(2), engine::FadeOut::create(1.2f)})));
-    engine::LabelTTF* line = AddLabel(row, panel::Text(offerLine), panel::Font(), 12, px + 5, 0);
+    engine::LabelTTF* line = AddLabel(row, panel::Text(offerLine), Commons::GetFontName(), 12, px + 5, 0);
     line->setColor({0, 0, 0});
     line->setPositionY(Hr / 2 - H(title) / 2 - 10);
     line->runAction(engine::RepeatForever::create(engine::Sequence::create(
@@ -296,9 +298,11 @@ void FormShop::OfferRow(MainBtnLayer* layer, PanelList& rows) const {
     engine::MenuItemImage* btn = ButtonPanel::RowButton(
         "block_ad_Bt.png", "block_ad_Bt_t.png", "block_ad_Bt.png", layer, buyAll, engine::kInvalidTag);
     if (btn) {
-        engine::LabelTTF* caption = AddLabel(btn, panel::Text("special_price"), panel::Font(), 12, 0, 0);
+        engine::LabelTTF* caption =
+            AddLabel(btn, panel::Text("special_price"), Commons::GetFontName(), 12, 0, 0);
         caption->setPosition(W(btn) / 2 - W(caption) / 2, Centre(H(btn), H(caption)) + 10);
-        PriceGroup(btn, "Diamond.png", 0.65f, "1000", panel::Font2(), 12, -10);
+        PriceGroup(btn, "Diamond.png", 0.65f, "1000", Commons::GetFontName(Commons::FontKey::Second), 12,
+                   -10);
         // The shine turns on the gem icon, in its unscaled coordinates.
         engine::Node* icon = FindIcon(btn);
         if (icon) {

@@ -68,7 +68,7 @@ engine::MenuItemImage* WeaponButton(MainBtnLayer* layer) {
     weapon->setPosition(12, H(weapon) + 113);
     engine::Sprite* s = AddSprite(weapon, "BoyGirl_Front.png", 4, 0);
     s->setPositionY(H(weapon) / 2 - H(s) / 2 + 1);
-    engine::LabelTTF* l = AddLabel(weapon, panel::Text("weapon"), panel::Font(), 15, 0, 0);
+    engine::LabelTTF* l = AddLabel(weapon, panel::Text("weapon"), Commons::GetFontName(), 15, 0, 0);
     l->setPosition(s->getPositionX() + W(s) + 64 - W(l) / 2, H(weapon) / 2 - H(l) / 2);
     return weapon;
 }
@@ -77,7 +77,7 @@ engine::MenuItemImage* WeaponButton(MainBtnLayer* layer) {
 engine::MenuItemImage* SkillButton(MainBtnLayer* layer, const engine::Node* weapon) {
     auto* skill = Button("Main_Btn_magic.png", "Main_Btn_t_magic.png", layer, &MainBtnLayer::TouchSkillBtn);
     skill->setPosition(weapon->getPositionX() + W(weapon) + 5.5f, 62);
-    engine::LabelTTF* l = AddLabel(skill, panel::Text("skill"), panel::Font(), 11, 0, 10);
+    engine::LabelTTF* l = AddLabel(skill, panel::Text("skill"), Commons::GetFontName(), 11, 0, 10);
     l->setPositionX(W(skill) / 2 - W(l) / 2);
     return skill;
 }
@@ -89,7 +89,7 @@ engine::MenuItemImage* MineButton(MainBtnLayer* layer, const engine::Node* weapo
     mine->setPosition(weapon->getPositionX() + W(weapon) + 19, 110);
     engine::Sprite* s = AddSprite(mine, "Dworf_Front.png", 4, 0);
     s->setPositionY(H(mine) / 2 + 25 - H(s) / 2);
-    engine::LabelTTF* l = AddLabel(mine, panel::Text("investment"), panel::Font(), 15, 0, 0);
+    engine::LabelTTF* l = AddLabel(mine, panel::Text("investment"), Commons::GetFontName(), 15, 0, 0);
     l->setPosition(s->getPositionX() + W(s) + 48 - W(l) / 2, H(mine) / 2 + 22 - H(l) / 2);
     engine::Sprite* gold = Commons::CreateSprite("Gold.png");
     gold->setAnchorPoint({0.5f, 0.5f});
@@ -99,7 +99,8 @@ engine::MenuItemImage* MineButton(MainBtnLayer* layer, const engine::Node* weapo
         {engine::ScaleTo::create(0.5f, 1.1f), engine::ScaleTo::create(0.5f, 0.9f)})));
     const double mineGold = helper ? helper->nMineG : 0;
     engine::LabelTTF* g =
-        AddLabel(mine, panel::Commas(mineGold), panel::Font2(), GoldLabelSize(mineGold), 0, 20);
+        AddLabel(mine, panel::Commas(mineGold), Commons::GetFontName(Commons::FontKey::Second),
+                 GoldLabelSize(mineGold), 0, 20);
     g->setPositionX(110.5f - W(g) / 2);
     layer->pDeckGoldLabel = g;
     return mine;
@@ -113,7 +114,7 @@ engine::MenuItemImage* HeroButton(MainBtnLayer* layer, PanelHandler touch, float
     engine::Sprite* s = AddSprite(button, portrait, 4, 0);
     s->setScale(0.7f);
     s->setPositionY(H(button) / 2 - 0.7f * H(s) / 2 + 1);
-    engine::LabelTTF* l = AddLabel(button, panel::Text(captionKey), panel::Font(), 13, 0, 0);
+    engine::LabelTTF* l = AddLabel(button, panel::Text(captionKey), Commons::GetFontName(), 13, 0, 0);
     l->setPosition(0.7f * W(s) + 7, H(button) / 2 - H(l) / 2);
     return button;
 }
@@ -141,7 +142,8 @@ TopButtons MakeTopButtons(MainBtnLayer* layer, bool lobby) {
         auto* quest = Button("Quest.png", "Quest_t.png", layer, &MainBtnLayer::TouchQuestBtn);
         quest->setScale(0.7f);
         quest->setPosition(2, services->getPositionY() - 0.7f * H(quest) + 50);
-        engine::LabelTTF* l = AddLabel(quest, "QUEST", panel::Font2(), 11, 0, 0);
+        engine::LabelTTF* l =
+            AddLabel(quest, "QUEST", Commons::GetFontName(Commons::FontKey::Second), 11, 0, 0);
         l->setPosition(W(quest) / 2 - W(l) / 2, -H(l));
         auto* gems = Button("Free_Dia.png", "Free_Dia_t.png", layer, &MainBtnLayer::ShowOfferWall);
         const std::string lang = Commons::GetLanguage();
@@ -380,7 +382,7 @@ void MainBtnLayer::TouchRankBtn(engine::RefObject*) {
 
 void MainBtnLayer::TouchCloudBtn(engine::RefObject*) {
     panel::Sound("btn1.wav");
-    if (panel::Helper().bPopupOpen) return;
+    if (records::Helper()->bPopupOpen) return;
     nClickCount += 1;
     if (!panel::InLobby()) return;
     Intro* lobby = panel::Lobby(this);
@@ -393,18 +395,18 @@ void MainBtnLayer::TouchCloudBtn(engine::RefObject*) {
 
 void MainBtnLayer::TouchQuestBtn(engine::RefObject*) {
     panel::Sound("btn1.wav");
-    panel::Helper().bServicesOpen = true;
+    records::Helper()->bServicesOpen = true;
     SocialManager::CreateInstance()->showQuests();
 }
 
 void MainBtnLayer::ShowOfferWall(engine::RefObject*) {
-    if (bBuyBusy || panel::Helper().bPopupOpen) return;
+    if (bBuyBusy || records::Helper()->bPopupOpen) return;
     panel::Sound("btn1.wav");
     AdManager::CreateInstance();
 }
 
 void MainBtnLayer::RewardList(engine::RefObject*) {
-    if (bBuyBusy || panel::Helper().bPopupOpen) return;
+    if (bBuyBusy || records::Helper()->bPopupOpen) return;
     panel::Sound("btn1.wav");
     if (panel::InLobby()) {
         if (Intro* lobby = panel::Lobby(this)) lobby->ShowRewardPopup();

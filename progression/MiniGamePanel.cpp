@@ -29,10 +29,10 @@ void ComingSoonRow(PanelList& list) {
     engine::Sprite* row = list.AddRow("block_mini.png");
     engine::Sprite* icon = AddSprite(row, "mini_coming_icon.png", 5, 0);
     icon->setPositionY(H(row) - H(icon) - 5);
-    engine::LabelTTF* title = AddLabel(row, "New Game", panel::Font(), 19, 112, 0);
+    engine::LabelTTF* title = AddLabel(row, "New Game", Commons::GetFontName(), 19, 112, 0);
     title->setColor({0, 20, 0});
     title->setPositionY(H(row) - H(title) - 13);
-    AddLabel(row, "Coming Soon!!", panel::Font(), 16, 112, 10)->setColor({20, 0, 0});
+    AddLabel(row, "Coming Soon!!", Commons::GetFontName(), 16, 112, 10)->setColor({20, 0, 0});
 }
 
 void GameRow(MainBtnLayer* layer, PanelList& list, const char* icon, PanelHandler start, const char* nameKey,
@@ -44,23 +44,25 @@ void GameRow(MainBtnLayer* layer, PanelList& list, const char* icon, PanelHandle
         ButtonPanel::RowButton("block_HalfGreen_Bt.png", "block_HalfGreen_Bt_t.png", "block_HalfGreen_Bt.png",
                                layer, start, engine::kInvalidTag);
     if (btn) {
-        engine::LabelTTF* caption = AddLabel(btn, panel::Text("more_game"), panel::Font(), 11, 0, 0);
+        engine::LabelTTF* caption = AddLabel(btn, panel::Text("more_game"), Commons::GetFontName(), 11, 0, 0);
         caption->setPosition(W(btn) / 2 - W(caption) / 2, Centre(H(btn), H(caption)) + 11);
         engine::Sprite* key = AddSprite(btn, "Key_Bubble.png", 0, 6);
         key->setScale(0.6f);
-        engine::LabelTTF* price = AddLabel(btn, panel::Commas(1), panel::Font2(), 10, 0, 7.5f);
+        engine::LabelTTF* price =
+            AddLabel(btn, panel::Commas(1), Commons::GetFontName(Commons::FontKey::Second), 10, 0, 7.5f);
         const float x2 = W(btn) / 2 - (0.6f * W(key) + 3 + W(price)) / 2;
         key->setPositionX(x2);
         price->setPositionX(x2 + 0.6f * W(key) + 3);
         ButtonPanel::AttachRight(row, btn);
     }
     engine::LabelTTF* name =
-        AddLabel(row, Commons::GetStringFromKey(nameKey, nameDefault), panel::Font(), 19, 112, 0);
+        AddLabel(row, Commons::GetStringFromKey(nameKey, nameDefault), Commons::GetFontName(), 19, 112, 0);
     name->setColor({0, 20, 0});
     name->setPositionY(H(row) - H(name) - 13);
     // A negative best is reset; one above the range is only shown clamped.
     if (best < 0) best = 0;
-    AddLabel(row, "BEST : " + std::to_string(MiniGamePanel::ShownBest(best)), panel::Font(), 16, 112, 10)
+    AddLabel(row, "BEST : " + std::to_string(MiniGamePanel::ShownBest(best)), Commons::GetFontName(), 16, 112,
+             10)
         ->setColor({20, 0, 0});
 }
 
@@ -68,20 +70,20 @@ void StartGame(MainBtnLayer* layer, bool kick) {
     panel::Records r = panel::Records::Get();
     if (!r.ok()) return;
     Intro* lobby = panel::Lobby(layer);
-    if (r.money->nKey < 1) {
+    PanelPurchase key;
+    key.currency = PanelPurchase::Currency::Keys;
+    key.price = 1;
+    key.whenShort = [lobby] {
         panel::Sound("btn1.wav");
         if (lobby) lobby->NeedKey();
-        return;
-    }
-    if (layer->bBuyBusy) return;
-    layer->bBuyBusy = true;
-    r.money->nKey -= 1;
+    };
+    if (!key.Charge(layer)) return;
     r.helper->SaveData();
     r.money->SaveData();
     if (kick)
-        panel::Helper().bMiniMan = true;
+        records::Helper()->bMiniMan = true;
     else
-        panel::Helper().bMiniWoMan = true;
+        records::Helper()->bMiniWoMan = true;
     if (lobby) lobby->GoGameSceneReal(nullptr);
     panel::Sound("change_flight.wav");
 }
@@ -112,7 +114,8 @@ void MainBtnLayer::TouchMiniBtn(engine::RefObject*) {
     Game::PreloadBattle(r.stage->nNowB);
 
     engine::Sprite* key = AddSprite(bg, "Key_Bubble.png", 0, 0);
-    engine::LabelTTF* keys = AddLabel(bg, std::to_string(r.money->nKey), panel::Font2(), 20, 0, 0);
+    engine::LabelTTF* keys =
+        AddLabel(bg, std::to_string(r.money->nKey), Commons::GetFontName(Commons::FontKey::Second), 20, 0, 0);
     const int x0 = static_cast<int>(W(bg) / 2 - (W(key) + 3 + W(keys)) / 2);
     key->setPosition(x0 + 65, H(bg) - H(key) - 116);
     keys->setPosition(x0 + W(key) + 3 + 65, H(bg) - H(keys) / 2 - 135);

@@ -39,23 +39,12 @@ Records Records::Get() {
     return r;
 }
 
-GameHelper& Helper() {
-    return *records::Helper();
-}
-
 bool InLobby() {
-    return Helper().nSceneId == SCENE_LOBBY;
+    return records::Helper()->nSceneId == SCENE_LOBBY;
 }
 
 void SoundAlways(const char* file) {
     engine::AudioEngine::instance().playEffect(file);
-}
-
-std::string Font() {
-    return Commons::GetFontName();
-}
-std::string Font2() {
-    return Commons::GetFontName(Commons::FontKey::Second);
 }
 
 std::string Commas(double value) {
@@ -104,11 +93,11 @@ void NeedGems(const MainBtnLayer* layer) {
 }
 
 void RefreshCash() {
-    if (TopLayer* top = Helper().pTopLayer) top->UpdateCash();
+    if (TopLayer* top = records::Helper()->pTopLayer) top->UpdateCash();
 }
 
 void RefreshCoin() {
-    if (TopLayer* top = Helper().pTopLayer) top->UpdateCoin();
+    if (TopLayer* top = records::Helper()->pTopLayer) top->UpdateCoin();
 }
 
 }  // namespace panel

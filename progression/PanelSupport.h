@@ -39,7 +39,6 @@ struct Records {
     static Records Get();
 };
 
-GameHelper& Helper();
 bool InLobby();
 
 using gameshared::SoundOn;
@@ -51,8 +50,6 @@ inline void Sound(const char* file) {
 void SoundAlways(const char* file);
 
 using gameshared::Text;
-std::string Font();   // "font_name"
-std::string Font2();  // "font_name2"
 
 // "%.0lf" with a comma before every group of three digits.
 std::string Commas(double value);

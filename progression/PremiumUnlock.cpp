@@ -102,7 +102,7 @@ void MainBtnLayer::UpgradeFireLoadBtn(engine::RefObject* sender) {
 }
 
 void MainBtnLayer::BuyPet(engine::RefObject* sender) {
-    if (panel::Helper().bPopupOpen) return;
+    if (records::Helper()->bPopupOpen) return;
     engine::RefPtr<engine::RefObject> keep(sender);
     auto* node = dynamic_cast<engine::Node*>(sender);
     const int tag = node ? node->getTag() : 1;

@@ -161,7 +161,7 @@ void MainBtnLayer::TouchCloseBtn2(engine::RefObject* sender) {
     bMinePanelOpen = false;
     if (engine::Node* panelNode = getChildByTag(kPanel)) ObjctMoveFinished2(panelNode);
     bChestOpened = false;
-    panel::Helper().bPanelShown = false;
+    records::Helper()->bPanelShown = false;
     if (!sender) return;
     if (panel::InLobby()) {
         if (Intro* lobby = panel::Lobby(this)) {

@@ -17,7 +17,6 @@
 #include "progression/MainBtnLayer.h"
 #include "progression/PanelBattle.h"
 #include "progression/PanelSupport.h"
-#include "services/SocialManager.h"
 #include "state/Commons.h"
 #include "state/GameHelper.h"
 #include "state/records/EnergyData.h"
@@ -60,8 +59,8 @@ void SkillRow(MainBtnLayer* layer, PanelList& list, HeroSkillManager& skills, co
     const float h = H(row);
     engine::Sprite* book = AddSprite(row, HeroSkillManager::GetHeroSkillBookImg(item.id), 5, 0);
     book->setPositionY(Centre(h, H(book)));
-    engine::LabelTTF* name =
-        AddLabel(row, HeroSkillManager::GetHeroSkillName(item.id), panel::Font(), 14, 5 + W(book) + 10, 0);
+    engine::LabelTTF* name = AddLabel(row, HeroSkillManager::GetHeroSkillName(item.id),
+                                      Commons::GetFontName(), 14, 5 + W(book) + 10, 0);
     name->setColor({0, 0, 0});
     name->setPositionY(Centre(h, H(name)));
     const int status = skills.GetSkillStatus(item.id);
@@ -88,7 +87,7 @@ void SkillRow(MainBtnLayer* layer, PanelList& list, HeroSkillManager& skills, co
             ButtonPanel::RowButton("buy_btn.png", "buy_btn_t.png", "buy_btn.png", layer,
                                    &MainBtnLayer::BuySkill, static_cast<int>(p));
         if (btn) {
-            engine::LabelTTF* t = AddLabel(btn, panel::Commas(p) + "G", panel::Font(), 14, 40, 0);
+            engine::LabelTTF* t = AddLabel(btn, panel::Commas(p) + "G", Commons::GetFontName(), 14, 40, 0);
             t->setColor({0, 0, 0});
             t->setPositionY(Centre(H(btn), H(t)));
             ButtonPanel::AttachRowButton(row, btn, afterName + 10, Centre(h, H(btn)));
@@ -104,7 +103,7 @@ void DelayRow(MainBtnLayer* layer, PanelList& list, int n) {
     const float h = H(row);
     std::string line;
     if (EnergyManager* e = EnergyManager::pEnergyManagerInstance_) line = e->GetNowNextSkillTime();
-    engine::LabelTTF* t = AddLabel(row, line, panel::Font(), 12, 8, 0);
+    engine::LabelTTF* t = AddLabel(row, line, Commons::GetFontName(), 12, 8, 0);
     t->setColor({0, 0, 0});
     t->setPositionY(Centre(h, H(t)));
     const int price = SkillShop::DelayPrice(n);
@@ -114,7 +113,7 @@ void DelayRow(MainBtnLayer* layer, PanelList& list, int n) {
     engine::Sprite* key = AddSprite(btn, "Key.png", 20, 0);
     key->setScale(0.7f);
     key->setPositionY(H(btn) / 2 - 0.7f * H(key) / 2);
-    engine::LabelTTF* p = AddLabel(btn, std::to_string(price), panel::Font(), 13, 37, 0);
+    engine::LabelTTF* p = AddLabel(btn, std::to_string(price), Commons::GetFontName(), 13, 37, 0);
     p->setColor({0, 0, 0});
     p->setPositionY(Centre(H(btn), H(p)));
     ButtonPanel::AttachRowButton(row, btn, W(row) - W(btn) - 6, Centre(h, H(btn)));
@@ -123,7 +122,7 @@ void DelayRow(MainBtnLayer* layer, PanelList& list, int n) {
 // The story page: on the lobby's overlay, or the battle's (its counters first).
 void OpenStory(MainBtnLayer* layer, const char* type, int page, bool hpmp) {
     if (panel::InLobby()) {
-        if (StoryLayer* story = panel::Helper().pStoryLayer) story->CreateStory(type, page);
+        if (StoryLayer* story = records::Helper()->pStoryLayer) story->CreateStory(type, page);
         return;
     }
     panel::battle::UpdateCounter(layer);
@@ -136,8 +135,16 @@ int Tag(engine::RefObject* sender) {
     return node ? node->getTag() : 0;
 }
 
-void PostCoins(double coins) {
-    SocialManager::CreateInstance()->RecordScore(Commons::FormatText("%.0f", coins), "G");
+// A payment of the shop's rows: the click has played at the press, so a
+// balance short of the price only tells.
+PanelPurchase RowPayment(MainBtnLayer* layer, PanelPurchase::Currency currency, int price,
+                         const char* shortText) {
+    PanelPurchase p;
+    p.currency = currency;
+    p.price = price;
+    p.postCoins = currency == PanelPurchase::Currency::Coins;
+    p.whenShort = [layer, shortText] { panel::Notice(layer, panel::Text(shortText)); };
+    return p;
 }
 
 }  // namespace
@@ -165,7 +172,7 @@ void MainBtnLayer::TouchSkillBtn(engine::RefObject* sender) {
     panel::Records r = panel::Records::Get();
     if (!r.ok() || !r.skills) return;
     panel::PauseScene(this);
-    panel::Helper().bPanelShown = true;
+    records::Helper()->bPanelShown = true;
     bPanelOpen = true;
     ButtonPanel::EnableMainMenu(this, false);
     panel::Sound("btn1.wav");
@@ -174,9 +181,9 @@ void MainBtnLayer::TouchSkillBtn(engine::RefObject* sender) {
     const float Wb = W(bg), Hb = H(bg);
     bg->setPosition(0, sender ? -Hb : 0);
     addChild(bg, 0, MainBtnLayerTag::kPanel);
-    engine::LabelTTF* title = AddLabel(bg, panel::Text("skill"), panel::Font(), 25, 0, 0);
+    engine::LabelTTF* title = AddLabel(bg, panel::Text("skill"), Commons::GetFontName(), 25, 0, 0);
     title->setPosition(Wb / 2 - W(title) / 2, Hb - H(title) - 5);
-    engine::LabelTTF* guide = AddLabel(bg, panel::Text("skill_guide"), panel::Font(), 16, 0, 0);
+    engine::LabelTTF* guide = AddLabel(bg, panel::Text("skill_guide"), Commons::GetFontName(), 16, 0, 0);
     guide->setPosition(Wb / 2 - W(guide) / 2, Hb - H(guide) - 40);
     engine::MenuItemImage* close =
         Commons::CreateImageMenuItem("Close_btn.png", "Close_btn_t.png", this, &MainBtnLayer::TouchCloseBtn);
@@ -206,13 +213,8 @@ void MainBtnLayer::BuySkill(engine::RefObject* sender) {
     panel::Sound("btn1.wav");
     panel::Records r = panel::Records::Get();
     if (!r.ok() || !r.skills) return;
-    const double p = Tag(sender);
-    if (!SkillShop::CanPay(r.money->nCoin, p)) {
-        panel::Notice(this, panel::Text("need_coin_title"));
+    if (!RowPayment(this, PanelPurchase::Currency::Coins, Tag(sender), "need_coin_title").Charge(this))
         return;
-    }
-    PostCoins(r.money->nCoin);
-    r.money->nCoin -= p;
     HeroSkillData* data = r.skills->pHeroSkillData;
     data->nNowSkill = engine::SaturatingAdd(data->nNowSkill, 1);
     data->SaveData();
@@ -231,12 +233,7 @@ void MainBtnLayer::BuySkillTime(engine::RefObject* sender) {
     panel::Sound("btn1.wav");
     panel::Records r = panel::Records::Get();
     if (!r.ok()) return;
-    const int p = Tag(sender);
-    if (r.money->nKey < p) {
-        panel::Notice(this, panel::Text("need_key"));
-        return;
-    }
-    r.money->nKey -= p;
+    if (!RowPayment(this, PanelPurchase::Currency::Keys, Tag(sender), "need_key").Charge(this)) return;
     const int n = r.energy->nMinusDelaySkill;
     r.energy->nMinusDelaySkill = n < 0 ? 4 : engine::SaturatingAdd(n, 4);
     r.energy->SaveData();
@@ -245,6 +242,8 @@ void MainBtnLayer::BuySkillTime(engine::RefObject* sender) {
     panel::Notice(this, panel::Text("coin_sucess"));
     ButtonPanel::Drop(this, false);
     TouchSkillBtn(nullptr);
+    // Nothing stays open on a key purchase: the layer is free again.
+    bBuyBusy = false;
 }
 
 void MainBtnLayer::BuyInvest(engine::RefObject* sender) {
@@ -253,13 +252,8 @@ void MainBtnLayer::BuyInvest(engine::RefObject* sender) {
     panel::Sound("btn1.wav");
     panel::Records r = panel::Records::Get();
     if (!r.ok() || !r.invest) return;
-    const double p = Tag(sender);
-    if (!SkillShop::CanPay(r.money->nCoin, p)) {
-        panel::Notice(this, panel::Text("need_coin_title"));
+    if (!RowPayment(this, PanelPurchase::Currency::Coins, Tag(sender), "need_coin_title").Charge(this))
         return;
-    }
-    PostCoins(r.money->nCoin);
-    r.money->nCoin -= p;
     r.invest->nNowInvest = engine::SaturatingAdd(r.invest->nNowInvest, 1);
     if (r.invest->nNowInvest > 3) bPromptInvest = true;
     r.invest->SaveData();

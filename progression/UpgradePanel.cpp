@@ -39,7 +39,7 @@ void OwnedMarker(engine::Node* row) {
     engine::Sprite* mark = AddSprite(row, "Selected_Bt.png", 0, 0);
     mark->setPosition(W(row) - W(mark) - 2, Centre(H(row), H(mark)));
     engine::LabelTTF* t =
-        Colored(AddLabel(mark, panel::Text("get_done"), panel::Font(), 14, 0, 0), {90, 10, 10});
+        Colored(AddLabel(mark, panel::Text("get_done"), Commons::GetFontName(), 14, 0, 0), {90, 10, 10});
     t->setPosition(W(mark) / 2 - W(t) / 2, Centre(H(mark), H(t)));
 }
 
@@ -68,12 +68,12 @@ void BuildUnlockRow(MainBtnLayer* layer, PanelList& list, const UnlockRow& u, in
     icon->setPositionY(Centre(H(row), H(icon)));
     const float tx = icon->getPositionX() + W(icon) + 3;
     engine::LabelTTF* title =
-        Colored(AddLabel(row, panel::Text(u.title), panel::Font(), 12, tx, 0), {0, 0, 0});
+        Colored(AddLabel(row, panel::Text(u.title), Commons::GetFontName(), 12, tx, 0), {0, 0, 0});
     title->setPositionY(Centre(H(row), H(title)) + 8);
     // The notice names the floor where the row opens, the first above its gate.
     const std::string desc =
         floor > gate ? panel::Text(u.desc) : Commons::FormatText(panel::Text("condition_bf"), gate);
-    engine::LabelTTF* d = Colored(AddLabel(row, desc, panel::Font(), 9, tx, 0), {100, 0, 0});
+    engine::LabelTTF* d = Colored(AddLabel(row, desc, Commons::GetFontName(), 9, tx, 0), {100, 0, 0});
     d->setPositionY(Centre(H(row), H(d)) - 10);
     if (u.owned) {
         OwnedMarker(row);
@@ -82,7 +82,8 @@ void BuildUnlockRow(MainBtnLayer* layer, PanelList& list, const UnlockRow& u, in
     engine::MenuItemImage* btn = ButtonPanel::RowButton(
         "block_ad_Bt.png", "block_ad_Bt_t.png", "block_ad_Bt.png", layer, u.handler, engine::kInvalidTag);
     if (!btn) return;
-    PriceGroup(btn, "Diamond.png", 1, std::to_string(price), panel::Font2(), 14, 0);
+    PriceGroup(btn, "Diamond.png", 1, std::to_string(price), Commons::GetFontName(Commons::FontKey::Second),
+               14, 0);
     if (floor <= gate)
         Lock(btn);
     else if (gems > price - 1)
@@ -99,16 +100,16 @@ void BuildPromotionRow(MainBtnLayer* layer, PanelList& list) {
     ad->setPositionX(W(icon) - ScaledW(ad));
     const float tx = icon->getPositionX() + W(icon) + 3;
     engine::LabelTTF* title =
-        Colored(AddLabel(row, panel::Text("bramblot"), panel::Font(), 14, tx, 0), {0, 0, 0});
+        Colored(AddLabel(row, panel::Text("bramblot"), Commons::GetFontName(), 14, tx, 0), {0, 0, 0});
     title->setPositionY(Centre(H(row), H(title)) + 8);
     engine::LabelTTF* d =
-        Colored(AddLabel(row, panel::Text("bramblot_desc"), panel::Font(), 8, tx, 0), {100, 0, 0});
+        Colored(AddLabel(row, panel::Text("bramblot_desc"), Commons::GetFontName(), 8, tx, 0), {100, 0, 0});
     d->setPositionY(Centre(H(row), H(d)) - 12);
     engine::MenuItemImage* btn =
         ButtonPanel::RowButton("block_Bt.png", "block_Bt_t.png", "block_Bt.png", layer,
                                &MainBtnLayer::GoBramblot, engine::kInvalidTag);
     if (!btn) return;
-    engine::LabelTTF* t = AddLabel(btn, panel::Text("more_game"), panel::Font(), 14, 0, 0);
+    engine::LabelTTF* t = AddLabel(btn, panel::Text("more_game"), Commons::GetFontName(), 14, 0, 0);
     t->setPosition(W(btn) / 2 - W(t) / 2, Centre(H(btn), H(t)));
     ButtonPanel::AttachRight(row, btn);
 }
@@ -123,16 +124,17 @@ void BuildBuffRow(MainBtnLayer* layer, PanelList& list, const panel::Records& r)
     icon->setPositionY(Centre(H(row), H(icon)));
     const float tx = icon->getPositionX() + W(icon) + 3;
     engine::LabelTTF* title =
-        Colored(AddLabel(row, panel::Text("buff_status"), panel::Font(), 12, tx, 0), {0, 0, 0});
+        Colored(AddLabel(row, panel::Text("buff_status"), Commons::GetFontName(), 12, tx, 0), {0, 0, 0});
     title->setPositionY(Centre(H(row), H(title)) + 8);
     const bool active = r.stage->bBuffB;
     const int n = active ? r.stage->nBuffB : r.stage->nNowB;
-    engine::LabelTTF* range = Colored(AddLabel(row, BuffRange(n), panel::Font(), 12, tx, 0), {200, 0, 0});
+    engine::LabelTTF* range =
+        Colored(AddLabel(row, BuffRange(n), Commons::GetFontName(), 12, tx, 0), {200, 0, 0});
     range->setPositionY(Centre(H(row), H(range)) - 10);
     if (active) {
         const int left = r.stage->nBuffB - r.stage->nNowB + 10;
-        engine::LabelTTF* count =
-            Colored(AddLabel(row, std::to_string(left) + "/10", panel::Font(), 18, 0, 0), {50, 0, 0});
+        engine::LabelTTF* count = Colored(
+            AddLabel(row, std::to_string(left) + "/10", Commons::GetFontName(), 18, 0, 0), {50, 0, 0});
         count->setPosition(W(row) - W(count) - 45, Centre(H(row), H(count)));
         return;
     }
@@ -140,7 +142,7 @@ void BuildBuffRow(MainBtnLayer* layer, PanelList& list, const panel::Records& r)
         ButtonPanel::RowButton("block_ad_Bt.png", "block_ad_Bt_t.png", "block_ad_Bt.png", layer,
                                &MainBtnLayer::UpgradeBuffBtn, engine::kInvalidTag);
     if (!btn) return;
-    PriceGroup(btn, "Diamond.png", 1, "150", panel::Font2(), 14, 0);
+    PriceGroup(btn, "Diamond.png", 1, "150", Commons::GetFontName(Commons::FontKey::Second), 14, 0);
     if (r.money->nCash > 99) AlertBadge::OnRow(btn);
     ButtonPanel::AttachRight(row, btn);
 }
@@ -154,9 +156,9 @@ void BuildStatRow(MainBtnLayer* layer, PanelList& list, const panel::Records& r,
     engine::Sprite* icon = AddSprite(row, portrait, 2, 0);
     icon->setPositionY(Centre(H(row), H(icon)));
     if (mana) {
-        engine::LabelTTF* t =
-            Commons::CreateTextLabel(panel::Text("mp_done"), panel::Font(), 11, engine::Size(230, 60),
-                                     engine::TextHAlignment::CENTER, engine::TextVAlignment::CENTER);
+        engine::LabelTTF* t = Commons::CreateTextLabel(panel::Text("mp_done"), Commons::GetFontName(), 11,
+                                                       engine::Size(230, 60), engine::TextHAlignment::CENTER,
+                                                       engine::TextVAlignment::CENTER);
         t->setAnchorPoint({0, 0});
         t->setColor({0, 0, 60});
         t->setPosition(50, Centre(H(row), H(t)));
@@ -164,7 +166,7 @@ void BuildStatRow(MainBtnLayer* layer, PanelList& list, const panel::Records& r,
         return;
     }
     engine::LabelTTF* title =
-        Colored(AddLabel(row, panel::Text(item.name), panel::Font(), 13, 50, 0), {0, 0, 0});
+        Colored(AddLabel(row, panel::Text(item.name), Commons::GetFontName(), 13, 50, 0), {0, 0, 0});
     title->setPositionY(Centre(H(row), H(title)) + 13);
 
     const int L = item.Level;
@@ -180,18 +182,21 @@ void BuildStatRow(MainBtnLayer* layer, PanelList& list, const panel::Records& r,
         block->setPositionY(Centre(H(row), H(block)) - 12);
         x += W(block) + 4;
     }
-    engine::LabelTTF* lv =
-        Colored(AddLabel(row, "Lv." + std::to_string(L), panel::Font2(), 10, 140, 0), {50, 0, 0});
+    engine::LabelTTF* lv = Colored(
+        AddLabel(row, "Lv." + std::to_string(L), Commons::GetFontName(Commons::FontKey::Second), 10, 140, 0),
+        {50, 0, 0});
     lv->setPositionY(Centre(H(row), H(lv)) - 7);
-    engine::LabelTTF* value =
-        Colored(AddLabel(row, Commons::IntToString(item.Data), panel::Font2(), 8, 140, 5), {0, 50, 0});
+    engine::LabelTTF* value = Colored(AddLabel(row, Commons::IntToString(item.Data),
+                                               Commons::GetFontName(Commons::FontKey::Second), 8, 140, 5),
+                                      {0, 50, 0});
     if (r.stage->bBuffB) {
         int b = static_cast<int>(static_cast<float>(item.Data) * 0.3f);
         if (b <= 0)
             b = 1;
         else if (b <= 10)
             b += 1;
-        Colored(AddLabel(row, "+" + std::to_string(b), panel::Font2(), 8, 140 + W(value) + 1, 5),
+        Colored(AddLabel(row, "+" + std::to_string(b), Commons::GetFontName(Commons::FontKey::Second), 8,
+                         140 + W(value) + 1, 5),
                 {150, 0, 0});
     }
 
@@ -202,7 +207,8 @@ void BuildStatRow(MainBtnLayer* layer, PanelList& list, const panel::Records& r,
                                                         layer, &MainBtnLayer::UpgradeHero, item.id);
     if (!btn) return;
     const float size = price >= 1e13 ? 7 : price >= 1e9 ? 9 : 14;
-    PriceGroup(btn, jewel ? "Diamond.png" : "Gold.png", 1, panel::Commas(price), panel::Font2(), size, 0);
+    PriceGroup(btn, jewel ? "Diamond.png" : "Gold.png", 1, panel::Commas(price),
+               Commons::GetFontName(Commons::FontKey::Second), size, 0);
     const double balance = jewel ? static_cast<double>(r.money->nCash) : r.money->nCoin;
     if (balance >= price) AlertBadge::OnRow(btn);
     ButtonPanel::AttachRight(row, btn);

@@ -85,11 +85,9 @@ bool GameApp::OnLaunch() {
     // The engine draws into its own window; there is no view to hand over.
     engine::Log("scale %f", static_cast<double>(director->getContentScaleFactor()));
     director->setContentScaleFactor(788.0f / kDesignWidth);
-    engine::FileUtils::instance().setSearchPaths({"hd", "data"});
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ExactFit);
     // The lobby's images are decoded on loader threads while the records load.
-    engine::TextureCache::instance().preloadList("preload-lobby.txt");
-    engine::TextureCache::instance().preloadList("preload-panels.txt");
+    PreloadLaunchImages();
     {
         // The records a fresh profile starts with are stored in one commit.
         engine::SettingsStore::Batch batch;
@@ -101,6 +99,12 @@ bool GameApp::OnLaunch() {
     director->setAnimationInterval(1.0 / 60);
     director->runWithScene(NewLobbyScene());
     return true;
+}
+
+void GameApp::PreloadLaunchImages() {
+    engine::FileUtils::instance().setSearchPaths({"hd", "data"});
+    engine::TextureCache::instance().preloadList("preload-lobby.txt");
+    engine::TextureCache::instance().preloadList("preload-panels.txt");
 }
 
 void GameApp::InitMangerAll() {

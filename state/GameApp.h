@@ -30,6 +30,10 @@ class GameApp {
     // Social, Level, GameHelper, Ad, CrossPromote, Hero, HeroSkill, Invest,
     // Stage, Wizard, Knight, with the steps around each load. Also run by the
     // cloud restore.
+    // Starts decoding the lobby's images on the loader threads, the first
+    // screen's first (also done by OnLaunch; the names already queued are
+    // skipped).
+    static void PreloadLaunchImages();
     static void InitMangerAll();
     // SaveData of the thirteen records in the same order, in one transaction
     // of the settings store.

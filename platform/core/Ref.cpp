@@ -2,8 +2,8 @@
 
 namespace engine {
 
-void RefObject::release() {
-    if (--refCount_ <= 0) delete this;
+void RefObject::destroy() {
+    delete this;
 }
 
 RefObject* RefObject::autorelease() {

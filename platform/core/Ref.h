@@ -20,12 +20,15 @@ class RefObject {
 
     void retain() { ++refCount_; }
     // Drops one reference; deletes the object when none is left.
-    void release();
+    void release() {
+        if (--refCount_ <= 0) destroy();
+    }
     // Hands one reference to the current autorelease pool; returns this.
     RefObject* autorelease();
     int getReferenceCount() const { return refCount_; }
 
   private:
+    void destroy();
     int refCount_ = 1;
 };
 

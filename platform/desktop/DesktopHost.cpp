@@ -121,7 +121,8 @@ DesktopHost::DesktopHost(DesktopHostOptions options)
         } else {
             googleId_ = makeId();
         }
-        save();
+        // On the writer thread: the launch does not wait for the disk.
+        writeLater();
     }
 }
 
@@ -362,6 +363,18 @@ bool DesktopHost::save() {
     return ok;
 }
 
+void DesktopHost::writeLater() {
+    dirty_ = false;
+    sinceWrite_ = 0;
+    std::string text = stateText();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pendingText_.emplace(++version_, std::move(text));
+        if (!writer_.joinable()) writer_ = std::thread([this] { writerLoop(); });
+    }
+    wake_.notify_one();
+}
+
 void DesktopHost::waitForWrites() {
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait(lock, [this] { return !pendingText_ && !writerBusy_; });
@@ -403,17 +416,7 @@ void DesktopHost::update(double dt) {
     // written on the writer thread: the frame never waits for the disk.
     constexpr double kStateWriteSeconds = 5;
     sinceWrite_ += dt;
-    if (dirty_ && sinceWrite_ >= kStateWriteSeconds) {
-        dirty_ = false;
-        sinceWrite_ = 0;
-        std::string text = stateText();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            pendingText_.emplace(++version_, std::move(text));
-            if (!writer_.joinable()) writer_ = std::thread([this] { writerLoop(); });
-        }
-        wake_.notify_one();
-    }
+    if (dirty_ && sinceWrite_ >= kStateWriteSeconds) writeLater();
     if (signInLeft_ >= 0) {
         signInLeft_ -= dt;
         if (signInLeft_ <= 1e-9) {

@@ -155,6 +155,8 @@ class DesktopHost : public RegistryHost {
     // Writes text as host.json unless a newer version is already written.
     bool writeState(const std::string& text, std::uint64_t version);
     void writerLoop();
+    // Hands the state to the writer thread now.
+    void writeLater();
     void appendAnalytics(const std::string& name, const std::string& value) const;
     std::string makeId() const;
 

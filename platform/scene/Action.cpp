@@ -58,10 +58,30 @@ struct ActionManager::Impl {
         Action* action;
         std::uint64_t addedIn;  // update serial it was added in (0: outside)
     };
+    // A target's actions in order of start; emptied slots stay (null) until
+    // collect(). The first lies in the entry itself: most targets run one.
     struct Entry {
         Node* target;
-        std::vector<Slot> actions;
         bool paused;
+        std::size_t count = 0;
+        Slot first{nullptr, 0};
+        std::vector<Slot> more;
+        Slot& at(std::size_t i) { return i == 0 ? first : more[i - 1]; }
+        const Slot& at(std::size_t i) const { return i == 0 ? first : more[i - 1]; }
+        void push(Slot s) {
+            if (count++ == 0)
+                first = s;
+            else
+                more.push_back(s);
+        }
+        // Drops the emptied slots, keeping the order of the others.
+        void compact() {
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < count; ++i)
+                if (at(i).action) at(kept++) = at(i);
+            count = kept;
+            more.resize(kept > 0 ? kept - 1 : 0);
+        }
     };
     // Entries side by side in order of first action; each target holds the
     // number of its own, so that a node without actions costs no lookup.
@@ -84,9 +104,9 @@ struct ActionManager::Impl {
     }
 
     void removeSlot(std::size_t k, std::size_t i) {
-        Action* a = entries[k].actions[i].action;
+        Action* a = entries[k].at(i).action;
         if (!a) return;
-        entries[k].actions[i].action = nullptr;
+        entries[k].at(i).action = nullptr;
         emptied = true;
         a->stop();
         a->release();
@@ -101,10 +121,8 @@ struct ActionManager::Impl {
         const std::size_t firstReleased = released.size();
         for (std::size_t k = 0; k < entries.size(); ++k) {
             Entry& e = entries[k];
-            auto& v = e.actions;
-            v.erase(std::remove_if(v.begin(), v.end(), [](const Slot& s) { return s.action == nullptr; }),
-                    v.end());
-            if (v.empty()) {
+            e.compact();
+            if (e.count == 0) {
                 e.target->actionEntry_ = kNone;
                 released.push_back(e.target);
                 continue;
@@ -137,16 +155,19 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (k == m.entries.size()) {
         target->retain();
         target->actionEntry_ = static_cast<std::uint32_t>(k);
-        m.entries.push_back(Impl::Entry{target, {}, paused});
+        m.entries.emplace_back();
+        m.entries.back().target = target;
+        m.entries.back().paused = paused;
     }
-    for (const auto& s : m.entries[k].actions) {
-        if (s.action == action) {
+    Impl::Entry& e = m.entries[k];
+    for (std::size_t i = 0; i < e.count; ++i) {
+        if (e.at(i).action == action) {
             Log("runAction: the action is already running on this node");
             return;
         }
     }
     action->retain();
-    m.entries[k].actions.push_back({action, m.updating ? m.serial : 0});
+    e.push({action, m.updating ? m.serial : 0});
     action->startWithTarget(target);
 }
 
@@ -154,8 +175,8 @@ void ActionManager::removeAction(Action* action) {
     if (!action) return;
     Impl& m = *impl_;
     auto removeFrom = [&](std::size_t k) {
-        for (std::size_t i = 0; i < m.entries[k].actions.size(); ++i) {
-            if (m.entries[k].actions[i].action == action) {
+        for (std::size_t i = 0; i < m.entries[k].count; ++i) {
+            if (m.entries[k].at(i).action == action) {
                 m.removeSlot(k, i);
                 return true;
             }
@@ -174,8 +195,8 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     Impl& m = *impl_;
     std::size_t k = m.find(target);
     if (k == m.entries.size()) return;
-    for (std::size_t i = 0; i < m.entries[k].actions.size(); ++i) {
-        Action* a = m.entries[k].actions[i].action;
+    for (std::size_t i = 0; i < m.entries[k].count; ++i) {
+        Action* a = m.entries[k].at(i).action;
         if (a && a->getTag() == tag) {
             m.removeSlot(k, i);
             return;
@@ -187,29 +208,31 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     Impl& m = *impl_;
     std::size_t k = m.find(target);
     if (k == m.entries.size()) return;
-    for (std::size_t i = 0; i < m.entries[k].actions.size(); ++i) m.removeSlot(k, i);
+    for (std::size_t i = 0; i < m.entries[k].count; ++i) m.removeSlot(k, i);
 }
 
 void ActionManager::removeAllActions() {
     Impl& m = *impl_;
     for (std::size_t k = 0; k < m.entries.size(); ++k)
-        for (std::size_t i = 0; i < m.entries[k].actions.size(); ++i) m.removeSlot(k, i);
+        for (std::size_t i = 0; i < m.entries[k].count; ++i) m.removeSlot(k, i);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    Impl::Entry* e = impl_->entryOf(target);
+    const Impl::Entry* e = impl_->entryOf(target);
     if (!e) return nullptr;
-    for (const auto& s : e->actions)
-        if (s.action && s.action->getTag() == tag) return s.action;
+    for (std::size_t i = 0; i < e->count; ++i) {
+        Action* a = e->at(i).action;
+        if (a && a->getTag() == tag) return a;
+    }
     return nullptr;
 }
 
 unsigned ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
-    Impl::Entry* e = impl_->entryOf(target);
+    const Impl::Entry* e = impl_->entryOf(target);
     if (!e) return 0;
     unsigned n = 0;
-    for (const auto& s : e->actions)
-        if (s.action) ++n;
+    for (std::size_t i = 0; i < e->count; ++i)
+        if (e->at(i).action) ++n;
     return n;
 }
 
@@ -227,6 +250,7 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 }
 
 void ActionManager::update(float dt) {
+    constexpr std::size_t kAhead = 4;
     Impl& m = *impl_;
     if (m.updating) return;
     m.updating = true;
@@ -235,16 +259,19 @@ void ActionManager::update(float dt) {
     // Entries may be added (and the list moved) by any step: each is found
     // again by its number after a step.
     for (std::size_t k = 0; k < count; ++k) {
+        // The action a few entries on, asked for early: the actions lie all
+        // over the heap.
+        if (k + kAhead < count) __builtin_prefetch(m.entries[k + kAhead].first.action);
         // The entry's own reference keeps the target: entries only go in
         // collect(), after the update.
         if (m.entries[k].paused) continue;
-        for (std::size_t i = 0; i < m.entries[k].actions.size() && !m.entries[k].paused; ++i) {
-            Impl::Slot slot = m.entries[k].actions[i];
+        for (std::size_t i = 0; i < m.entries[k].count && !m.entries[k].paused; ++i) {
+            Impl::Slot slot = m.entries[k].at(i);
             Action* a = slot.action;
             if (!a || slot.addedIn == serial) continue;
             RefPtr<Action> keep(a);
             a->step(dt);
-            if (m.entries[k].actions[i].action == a && a->isDone()) m.removeSlot(k, i);
+            if (m.entries[k].at(i).action == a && a->isDone()) m.removeSlot(k, i);
         }
     }
     m.updating = false;

@@ -104,22 +104,28 @@ class ActionInterval : public FiniteTimeAction {
 };
 
 // --- composition ---
-class Sequence : public ActionInterval {
+class Sequence final : public ActionInterval {
   public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     ~Sequence() override;
     void startWithTarget(Node* target) override;
     void stop() override;
+    void step(float dt) override;
     void update(float t) override;
-    bool hasPartsLeft() const override { return next_ < actions_.size(); }
+    bool hasPartsLeft() const override { return next_ < parts_.size(); }
 
   private:
     explicit Sequence(const std::vector<FiniteTimeAction*>& actions);
-    std::vector<FiniteTimeAction*> actions_;
-    std::vector<double> starts_, ends_;
+    // Starts, finishes and moves on to parts as time t reaches them.
+    void advance(float t);
+    struct Part {
+        FiniteTimeAction* action;
+        double start, end;  // in the sequence's time
+    };
+    std::vector<Part> parts_;
     std::size_t next_ = 0;      // first part not finished
-    bool nextStarted_ = false;  // actions_[next_] has been started
+    bool nextStarted_ = false;  // parts_[next_] has been started
 };
 
 class Spawn : public ActionInterval {

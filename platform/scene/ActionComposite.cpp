@@ -13,19 +13,20 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     return autoreleased(new Sequence(actions));
 }
 
-Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
-    : ActionInterval(0), actions_(RetainAll(actions)) {
+Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions) : ActionInterval(0) {
     double t = 0;
-    for (FiniteTimeAction* a : actions_) {
-        starts_.push_back(t);
+    parts_.reserve(actions.size());
+    for (FiniteTimeAction* a : actions) {
+        if (!a) continue;
+        const double start = t;
         t += a->getDuration();
-        ends_.push_back(t);
+        parts_.push_back({Retained(a), start, t});
     }
     duration_ = static_cast<float>(t);
 }
 
 Sequence::~Sequence() {
-    for (FiniteTimeAction* a : actions_) a->release();
+    for (const Part& p : parts_) p.action->release();
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -35,24 +36,46 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::stop() {
-    if (nextStarted_ && next_ < actions_.size()) actions_[next_]->stop();
+    if (nextStarted_ && next_ < parts_.size()) parts_[next_].action->stop();
     nextStarted_ = false;
     ActionInterval::stop();
 }
 
+// As ActionInterval::step, with the update called directly.
+void Sequence::step(float dt) {
+    if (!target_) return;
+    elapsed_ += std::max(0.0f, dt);
+    const bool timeUp = elapsed_ >= duration_ - Slack(duration_);
+    Sequence::update(timeUp ? 1.0f : static_cast<float>(elapsed_ / duration_));
+}
+
 void Sequence::update(float t) {
+    // Most steps fall inside the part that runs: its own time, and done.
+    if (t < 1 && nextStarted_ && target_ && next_ < parts_.size()) {
+        const Part& part = parts_[next_];
+        const double time = static_cast<double>(t) * duration_;
+        if (time >= part.start && time < part.end - Slack(duration_)) {
+            part.action->update(static_cast<float>((time - part.start) / (part.end - part.start)));
+            return;
+        }
+    }
+    advance(t);
+}
+
+void Sequence::advance(float t) {
     const bool complete = t >= 1;
     const double time = static_cast<double>(t) * duration_;
     const double slack = Slack(duration_);
-    while (target_ && next_ < actions_.size()) {
-        FiniteTimeAction* a = actions_[next_];
-        if (!complete && time < starts_[next_]) break;
+    while (target_ && next_ < parts_.size()) {
+        const Part& part = parts_[next_];
+        FiniteTimeAction* a = part.action;
+        if (!complete && time < part.start) break;
         if (!nextStarted_) {
             nextStarted_ = true;
             a->startWithTarget(target_);
         }
-        double length = ends_[next_] - starts_[next_];
-        if (complete || time >= ends_[next_] - slack) {
+        double length = part.end - part.start;
+        if (complete || time >= part.end - slack) {
             a->update(1);
             if (!target_) return;           // stopped from inside the part
             if (a->hasPartsLeft()) return;  // held inside the part
@@ -62,7 +85,7 @@ void Sequence::update(float t) {
             if (Held(target_)) return;
             continue;
         }
-        a->update(length > 0 ? static_cast<float>((time - starts_[next_]) / length) : 1.0f);
+        a->update(length > 0 ? static_cast<float>((time - part.start) / length) : 1.0f);
         break;
     }
 }

@@ -16,7 +16,13 @@ inline double Slack(double duration) {
     return 1e-6 * std::max(1.0, duration);
 }
 
+// v rounded half away from zero, clamped to 0..255.
 inline std::uint8_t ToByte(double v) {
+    if (v >= 0 && v < 256) {
+        // The fraction of a value this small is exact.
+        const long whole = static_cast<long>(v);
+        return static_cast<std::uint8_t>(std::min(255L, whole + (v - static_cast<double>(whole) >= 0.5)));
+    }
     return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
 

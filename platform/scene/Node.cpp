@@ -14,12 +14,16 @@ namespace {
 
 std::uint64_t g_arrival = 0;
 
+// The director's, made once and never replaced.
 Scheduler& Sched() {
-    return *Director::getInstance()->getScheduler();
+    static Scheduler* const scheduler = Director::getInstance()->getScheduler();
+    return *scheduler;
 }
 ActionManager& Actions() {
-    return *Director::getInstance()->getActionManager();
+    static ActionManager* const actions = Director::getInstance()->getActionManager();
+    return *actions;
 }
+constexpr std::uint32_t kNoActions = 0xffffffffu;
 
 bool ChildBefore(const Node* a, const Node* b, std::uint64_t arrivalA, std::uint64_t arrivalB) {
     return a->getZOrder() != b->getZOrder() ? a->getZOrder() < b->getZOrder() : arrivalA < arrivalB;
@@ -61,7 +65,13 @@ class Node::ChildWalk {
     explicit ChildWalk(const Node* n) : begin_(WalkStack().size()) {
         n->sortChildrenIfNeeded();
         std::vector<Node*>& stack = WalkStack();
-        for (Node* c : n->children_) {
+        const std::vector<Node*>& kids = n->children_;
+        stack.reserve(stack.size() + kids.size());
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            // Children are visited in turn: the ones ahead are asked for
+            // early, so that a large tree walks at memory speed.
+            if (i + kAhead < kids.size()) __builtin_prefetch(kids[i + kAhead]);
+            Node* c = kids[i];
             if (!c) continue;
             c->retain();
             stack.push_back(c);
@@ -71,15 +81,22 @@ class Node::ChildWalk {
     ~ChildWalk() {
         // A release may delete a node whose destructor walks in turn; it
         // pushes above end_ and takes its own entries off again.
-        for (std::size_t i = begin_; i < end_; ++i) WalkStack()[i]->release();
+        for (std::size_t i = begin_; i < end_; ++i) {
+            if (i + kAhead < end_) __builtin_prefetch(WalkStack()[i + kAhead]);
+            WalkStack()[i]->release();
+        }
         WalkStack().resize(begin_);
     }
     ChildWalk(const ChildWalk&) = delete;
     ChildWalk& operator=(const ChildWalk&) = delete;
     std::size_t size() const { return end_ - begin_; }
-    Node* operator[](std::size_t i) const { return WalkStack()[begin_ + i]; }
+    Node* operator[](std::size_t i) const {
+        if (begin_ + i + kAhead < end_) __builtin_prefetch(WalkStack()[begin_ + i + kAhead]);
+        return WalkStack()[begin_ + i];
+    }
 
   private:
+    static constexpr std::size_t kAhead = 8;
     std::size_t begin_, end_;
 };
 
@@ -97,8 +114,7 @@ Node::~Node() {
         c->release();
     }
     children_.clear();
-    Director* d = Director::getInstance();
-    d->getScheduler()->unscheduleAllForTarget(this);
+    if (mayHaveTimers()) Sched().unscheduleAllForTarget(this);
 }
 
 // --- tree ---
@@ -366,8 +382,8 @@ bool Node::isVisibleInTree() const {
 void Node::onEnter() {
     running_ = true;
     if (!paused_) {
-        Sched().resumeTarget(this);
-        Actions().resumeTarget(this);
+        if (mayHaveTimers()) Sched().resumeTarget(this);
+        if (actionEntry_ != kNoActions) Actions().resumeTarget(this);
     }
     if (children_.empty()) return;
     ChildWalk kids(this);
@@ -386,15 +402,17 @@ void Node::onExit() {
             if (c->parent_ == this && c->running_) c->onExit();
         }
     }
-    Sched().pauseTarget(this);
-    Actions().pauseTarget(this);
+    if (mayHaveTimers()) Sched().pauseTarget(this);
+    if (actionEntry_ != kNoActions) Actions().pauseTarget(this);
     running_ = false;
 }
 
 void Node::cleanup() {
     RefPtr<Node> keepSelf(this);
-    stopAllActions();
-    unscheduleAllSelectors();
+    Scheduler::Bulk bulk(Sched());
+    if (actionEntry_ != kNoActions) stopAllActions();
+    if (mayHaveTimers()) Sched().unscheduleAllForTarget(this);
+    updateScheduled_ = false;
     if (children_.empty()) return;
     ChildWalk kids(this);
     for (std::size_t i = 0; i < kids.size(); ++i) {

@@ -235,6 +235,13 @@ class Node : public RefObject, public SchedulerTarget {
     void indexTag(Node* child) const;
     void unindexTag(Node* child) const;
 
+    // What actions read and write each frame first, near the start of the
+    // object.
+    Vec2 position_;
+    std::uint8_t opacity_ = 255;
+    bool running_ = false;
+    bool paused_ = false;
+    mutable std::uint32_t actionEntry_ = 0xffffffffu;  // the action manager's entry
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
     mutable std::size_t misplaced_ = 0;  // children not in their sorted place yet
@@ -243,12 +250,10 @@ class Node : public RefObject, public SchedulerTarget {
     mutable bool outOfPlace_ = false;  // as a child: waits for the parent's next sort
     std::size_t index_ = 0;            // slot in the parent's children_
     std::uint64_t arrival_ = 0;
-    Vec2 position_;
     Vec2 anchor_;
     Size contentSize_;
     bool ignoreAnchor_ = false;
     bool visible_ = true;
-    std::uint8_t opacity_ = 255;
     Color3B color_;
     bool flipX_ = false, flipY_ = false;
     float scaleX_ = 1, scaleY_ = 1;
@@ -256,10 +261,7 @@ class Node : public RefObject, public SchedulerTarget {
     int z_ = 0;
     int tag_ = kInvalidTag;
     void* userData_ = nullptr;
-    bool running_ = false;
-    bool paused_ = false;
     bool updateScheduled_ = false;
-    mutable std::uint32_t actionEntry_ = 0xffffffffu;  // the action manager's entry
 };
 
 }  // namespace engine

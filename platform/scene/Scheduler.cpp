@@ -374,6 +374,15 @@ bool Scheduler::isTargetPaused(const SchedulerTarget* target) const {
     return impl_->isPaused(target);
 }
 
+Scheduler::Bulk::Bulk(Scheduler& s) : s_(s) {
+    ++s_.impl_->bulk;
+}
+
+Scheduler::Bulk::~Bulk() {
+    --s_.impl_->bulk;
+    s_.impl_->compactIfSparse();
+}
+
 std::size_t Scheduler::timerCount() const {
     return impl_->timers.size() - impl_->deadTimers;
 }

@@ -36,6 +36,9 @@ class SchedulerTarget {
     SchedulerTarget() = default;
     ~SchedulerTarget() = default;
 
+    // False: the target has no timer and no update (true may be either).
+    bool mayHaveTimers() const { return schedulerEntry_ != 0xffffffffu; }
+
   private:
     friend class Scheduler;
     mutable std::uint32_t schedulerEntry_ = 0xffffffffu;
@@ -78,6 +81,19 @@ class Scheduler {
     float getTimeScale() const { return timeScale_; }
 
     void update(float dt);
+
+    // While one lives, the slots of dead timers are not taken back: a tree's
+    // cleanup takes them back once, when it ends.
+    class Bulk {
+      public:
+        explicit Bulk(Scheduler& s);
+        ~Bulk();
+        Bulk(const Bulk&) = delete;
+        Bulk& operator=(const Bulk&) = delete;
+
+      private:
+        Scheduler& s_;
+    };
 
     // Live timers (all targets).
     std::size_t timerCount() const;

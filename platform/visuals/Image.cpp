@@ -1,9 +1,11 @@
 #include "platform/visuals/Image.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -233,10 +235,168 @@ Fast DecodePngBundled(const std::string& bytes, Image& out, std::string* error) 
     return Fast::Done;
 }
 
+std::uint32_t Be32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+std::uint8_t Paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// One row of 4-byte pixels unfiltered from SRC into DST; PREV is the row
+// above (already unfiltered; all zero for the first). DST may lie before SRC
+// in the same buffer: each byte is read before anything at or after it is
+// written.
+bool Unfilter(int filter, const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* prev,
+              std::size_t n) {
+    switch (filter) {
+        case 0:
+            std::memmove(dst, src, n);
+            return true;
+        case 1:
+            for (std::size_t i = 0; i < n; ++i)
+                dst[i] = static_cast<std::uint8_t>(src[i] + (i >= 4 ? dst[i - 4] : 0));
+            return true;
+        case 2:
+            for (std::size_t i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>(src[i] + prev[i]);
+            return true;
+        case 3:
+            for (std::size_t i = 0; i < n; ++i)
+                dst[i] = static_cast<std::uint8_t>(src[i] + (((i >= 4 ? dst[i - 4] : 0) + prev[i]) >> 1));
+            return true;
+        case 4:
+            for (std::size_t i = 0; i < n; ++i)
+                dst[i] = i >= 4 ? static_cast<std::uint8_t>(src[i] + Paeth(dst[i - 4], prev[i], prev[i - 4]))
+                                : static_cast<std::uint8_t>(src[i] + prev[i]);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The common kind of the game's own art (IHDR, an optional sRGB, the image
+// data, IEND; 8-bit RGBA, not interlaced; every chunk whole): the pixel data
+// inflated in one go straight into the image, then unfiltered in place, so
+// the pixels are written once and moved once. Anything else, or anything
+// amiss, is left to libpng (NotThisKind), which gives its own verdict.
+Fast DecodePngDirect(const std::string& bytes, Image& out) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return Fast::NotThisKind;
+    auto is = [](const unsigned char* type, const char* name) { return std::memcmp(type, name, 4) == 0; };
+    std::uint32_t w = 0, h = 0;
+    const unsigned char* idat = nullptr;  // the one chunk of pixel data,
+    std::size_t idatSize = 0;
+    std::vector<unsigned char> joined;  // or several joined
+    int idats = 0;
+    bool srgb = false, idatsOver = false;
+    for (std::size_t pos = 8;;) {
+        if (size - pos < 12) return Fast::NotThisKind;
+        const std::uint32_t len = Be32(data + pos);
+        const unsigned char* type = data + pos + 4;
+        const unsigned char* body = data + pos + 8;
+        if (len > 0x7fffffffu || size - pos - 12 < len) return Fast::NotThisKind;
+        if ((pos == 8) != is(type, "IHDR")) return Fast::NotThisKind;
+        pos += 12 + static_cast<std::size_t>(len);
+        if (idats > 0 && !is(type, "IDAT")) idatsOver = true;
+        if (is(type, "IHDR")) {
+            // 8-bit RGBA, compression 0, filter 0, not interlaced.
+            if (len != 13 || body[8] != 8 || body[9] != PNG_COLOR_TYPE_RGB_ALPHA || body[10] || body[11] ||
+                body[12])
+                return Fast::NotThisKind;
+            w = Be32(body);
+            h = Be32(body + 4);
+            if (!SizeAllowed(w, h)) return Fast::NotThisKind;
+        } else if (is(type, "IDAT")) {
+            if (idatsOver) return Fast::NotThisKind;
+            if (++idats == 1) {
+                idat = body;
+                idatSize = len;
+                continue;
+            }
+            if (idats == 2) joined.assign(idat, idat + idatSize);
+            joined.insert(joined.end(), body, body + len);
+        } else if (is(type, "sRGB")) {
+            if (srgb || idats > 0 || len != 1 || body[0] > 3) return Fast::NotThisKind;
+            srgb = true;
+        } else if (is(type, "IEND")) {
+            if (len != 0 || idats == 0) return Fast::NotThisKind;
+            break;
+        } else {
+            return Fast::NotThisKind;
+        }
+    }
+    if (idats > 1) {
+        idat = joined.data();
+        idatSize = joined.size();
+    }
+    // A 32 KB window (what encoders write) reads alike a row at a time or in
+    // one go; any other is left to libpng.
+    if (idatSize < 2 || idat[0] != 0x78 || idatSize > 0xffffffffu) return Fast::NotThisKind;
+
+    // The filtered rows are h * (stride + 1) bytes: all but the last h land
+    // in the image, those in `tail`.
+    const std::size_t stride = static_cast<std::size_t>(w) * 4;
+    Image result(static_cast<int>(w), static_cast<int>(h));
+    std::uint8_t* base = result.rgba.data();
+    const std::size_t inImage = result.rgba.size();
+    std::vector<std::uint8_t> tail(h);
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (inflateInit(&z) != Z_OK) return Fast::NotThisKind;
+#if ZLIB_VERNUM >= 0x1290
+    inflateValidate(&z, 0);  // Adler-32 not checked
+#endif
+    z.next_in = const_cast<Bytef*>(idat);
+    z.avail_in = static_cast<uInt>(idatSize);
+    z.next_out = base;
+    z.avail_out = static_cast<uInt>(inImage);
+    int rc = inflate(&z, Z_FINISH);
+    if (rc == Z_BUF_ERROR && z.avail_out == 0) {
+        z.next_out = tail.data();
+        z.avail_out = static_cast<uInt>(tail.size());
+        rc = inflate(&z, Z_FINISH);
+    }
+    const bool whole = rc == Z_STREAM_END && z.avail_in == 0 && z.total_out == inImage + h;
+    inflateEnd(&z);
+    if (!whole) return Fast::NotThisKind;
+
+    // Row y's filter byte sits at y * (stride + 1), its pixels right after:
+    // past the row's own place in the image, so the rows are unfiltered in
+    // place from the top down. A row that reaches into the tail is put
+    // together in `row` first.
+    std::vector<std::uint8_t> row, zeros;
+    for (std::size_t y = 0; y < h; ++y) {
+        const std::size_t at = y * (stride + 1);
+        const int filter = at < inImage ? base[at] : tail[at - inImage];
+        const std::uint8_t* src = base + at + 1;
+        if (at + 1 + stride > inImage) {
+            row.resize(stride);
+            for (std::size_t i = 0, p = at + 1; i < stride; ++i, ++p)
+                row[i] = p < inImage ? base[p] : tail[p - inImage];
+            src = row.data();
+        }
+        const std::uint8_t* prev = nullptr;
+        if (y > 0) {
+            prev = base + (y - 1) * stride;
+        } else {
+            zeros.assign(stride, 0);
+            prev = zeros.data();
+        }
+        if (!Unfilter(filter, src, base + y * stride, prev, stride)) return Fast::NotThisKind;
+    }
+    out = std::move(result);
+    return Fast::Done;
+}
+
 }  // namespace
 
 bool DecodePng(const std::string& bytes, Image& out, std::string* error, ImageOrigin origin) {
     if (origin == ImageOrigin::Bundled) {
+        if (DecodePngDirect(bytes, out) == Fast::Done) return true;
         Fast fast = DecodePngBundled(bytes, out, error);
         if (fast != Fast::NotThisKind) return fast == Fast::Done;
     }

@@ -17,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Director.h"
 #include "platform/visuals/Image.h"
+#include "platform/visuals/PixelRelease.h"
 
 namespace engine {
 
@@ -50,12 +51,20 @@ Texture2D* Texture2D::create(int width, int height, std::vector<std::uint8_t> rg
     return autoreleased(t);
 }
 
-const AlphaRuns* Texture2D::alphaRuns() const {
+Texture2D::~Texture2D() {
+    ReleasePixels(rgba_);
+}
+
+bool Texture2D::HasAlphaRuns(int width, int height, bool opaque) {
     // Small images cost little to sample whole.
     constexpr long kFrom = 256L * 256;
+    return !opaque && static_cast<long>(width) * height >= kFrom;
+}
+
+const AlphaRuns* Texture2D::alphaRuns() const {
     if (!runsLooked_) {
         runsLooked_ = true;
-        if (!opaque_ && static_cast<long>(width_) * height_ >= kFrom)
+        if (HasAlphaRuns(width_, height_, opaque_))
             alphaRuns_ = std::make_unique<AlphaRuns>(FindAlphaRuns(rgba_.data(), width_, height_));
     }
     return alphaRuns_ && !alphaRuns_->rowStart.empty() ? alphaRuns_.get() : nullptr;
@@ -78,6 +87,8 @@ struct TextureCache::Loader {
     struct Result {
         bool found = false, decoded = false, opaque = false;
         Image image;
+        // Found with the decode, so the first draw need not look for them.
+        std::unique_ptr<AlphaRuns> runs;
         std::string error;
         unsigned long asked = 0;
     };
@@ -135,6 +146,9 @@ struct TextureCache::Loader {
                 ReadImageFile(path, r.image, &r.error,
                               IsBundledImageName(job.file) ? ImageOrigin::Bundled : ImageOrigin::Outside);
             r.opaque = r.decoded && Texture2D::IsOpaque(r.image.rgba);
+            if (r.decoded && Texture2D::HasAlphaRuns(r.image.width, r.image.height, r.opaque))
+                r.runs = std::make_unique<AlphaRuns>(
+                    FindAlphaRuns(r.image.rgba.data(), r.image.width, r.image.height));
         }
         return r;
     }
@@ -142,10 +156,7 @@ struct TextureCache::Loader {
     // With the mutex held.
     void land(const std::string& file, Result r) {
         auto it = ready.find(file);
-        if (it != ready.end()) {
-            readyBytes -= it->second.image.rgba.size();
-            ready.erase(it);
-        }
+        if (it != ready.end()) drop(it);
         readyBytes += r.image.rgba.size();
         ready.emplace(file, std::move(r));
         // Over the budget: the longest waiting of the preloaded images go
@@ -160,6 +171,7 @@ struct TextureCache::Loader {
     }
     void drop(std::map<std::string, Result>::iterator it) {
         readyBytes -= it->second.image.rgba.size();
+        ReleasePixels(it->second.image.rgba);
         ready.erase(it);
     }
 
@@ -336,6 +348,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     Image img;
     std::string error;
     int opaque = -1;  // not known yet
+    std::unique_ptr<AlphaRuns> runs;
     Loader::Result pre;
     bool here = false;
     if (loader_ && loader_->take(file, &pre, &here)) {
@@ -353,6 +366,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         }
         img = std::move(pre.image);
         opaque = pre.opaque;
+        runs = std::move(pre.runs);
     } else {
         std::string path = FileUtils::instance().fullPathForFilename(file);
         if (path.empty()) {
@@ -371,6 +385,10 @@ Texture2D* TextureCache::addImage(const std::string& file) {
                        ? Texture2D::create(img.width, img.height, std::move(img.rgba), file)
                        : Texture2D::create(img.width, img.height, std::move(img.rgba), file, opaque == 1);
     if (!t) return nullptr;
+    if (runs) {
+        t->alphaRuns_ = std::move(runs);
+        t->runsLooked_ = true;
+    }
     t->retain();
     textures_[file] = Held{t, ++tick_};
     textureBytes_ += t->rgba_.size();
@@ -431,6 +449,8 @@ void TextureCache::removeUnusedTextures() {
             r.image.width = t->width_;
             r.image.height = t->height_;
             r.image.rgba = std::move(t->rgba_);
+            if (t->runsLooked_ && Texture2D::HasAlphaRuns(t->width_, t->height_, t->opaque_))
+                r.runs = std::move(t->alphaRuns_);
             r.asked = it->second.used;
             std::lock_guard<std::mutex> lock(loader_->mutex);
             loader_->land(it->first, std::move(r));
@@ -475,8 +495,7 @@ void TextureCache::removeAllTextures(bool keepAsked) {
         }
         waitForPreloads();
         std::lock_guard<std::mutex> lock(loader_->mutex);
-        loader_->ready.clear();
-        loader_->readyBytes = 0;
+        while (!loader_->ready.empty()) loader_->drop(loader_->ready.begin());
     }
     asked_.clear();
     auto all = std::move(textures_);

@@ -44,8 +44,16 @@ class Texture2D : public RefObject {
     // drawing leaves the margins around it alone.
     const AlphaBox& alphaBox() const { return alphaBox_; }
     // For a large image that is not opaque, its rows' runs of visible pixels
-    // (found on the first call); nullptr for the others.
+    // (found by the loader thread for a preloaded image, else on the first
+    // call); nullptr for the others.
     const AlphaRuns* alphaRuns() const;
+    // The runs are known: alphaRuns() finds nothing more.
+    bool alphaRunsKnown() const { return runsLooked_; }
+    // Whether an image of this size and opacity gets runs.
+    static bool HasAlphaRuns(int width, int height, bool opaque);
+
+    // The pixels are freed off this thread when they are large (ReleasePixels).
+    ~Texture2D() override;
 
   private:
     friend class TextureCache;  // takes the pixels back when it drops one still wanted

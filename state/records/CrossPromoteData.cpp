@@ -1,17 +1,23 @@
 #include "state/records/CrossPromoteData.h"
 
 namespace {
-const std::vector<RecordField<CrossPromoteItem>>& TitleFields() {
+FieldTable<CrossPromoteItem> TitleFields() {
     using C = CrossPromoteItem;
-    static const std::vector<RecordField<C>> fields = {
-        {"cross_id", &C::cross_id},       {"url", &C::url},
-        {"enable", &C::enable},           {"show_count", &C::show_count},
-        {"click_count", &C::click_count},
+    static constexpr RecordField<C> fields[] = {
+        {"cross_id", &C::cross_id},
+        {"url", &C::url},
+        {"enable", &C::enable},
+        {"show_count", &C::show_count, 0, Within(0)},
+        {"click_count", &C::click_count, 0, Within(0)},
     };
+    static_assert(SoundFields(fields));
     return fields;
 }
 void PrintTitles(engine::ObjectArray* items, engine::Json::Writer& w) {
     PrintItems<CrossPromoteItem>(items, TitleFields(), w);
+}
+RangeRules TitleRules() {
+    return RulesOf(TitleFields());
 }
 }  // namespace
 
@@ -23,11 +29,12 @@ engine::ObjectArray* CrossPromoteData::ArrayToDicForCrossPromoteItem(engine::Obj
     return ItemsToDicts<CrossPromoteItem>(items, TitleFields());
 }
 
-const std::vector<RecordField<CrossPromoteData>>& CrossPromoteData::Fields() {
+FieldTable<CrossPromoteData> CrossPromoteData::Fields() {
     using C = CrossPromoteData;
-    static const std::vector<RecordField<C>> fields = {
+    static constexpr RecordField<C> fields[] = {
         {"arCrossList", &C::arCrossList, &C::DicToArrayForCrossPromoteItem, &C::ArrayToDicForCrossPromoteItem,
-         &PrintTitles},
+         &PrintTitles, &TitleRules},
     };
+    static_assert(SoundFields(fields));
     return fields;
 }

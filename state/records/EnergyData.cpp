@@ -4,13 +4,13 @@
 
 #include "platform/core/Clock.h"
 
-const std::vector<RecordField<EnergyData>>& EnergyData::Fields() {
+FieldTable<EnergyData> EnergyData::Fields() {
     using E = EnergyData;
-    static const std::vector<RecordField<E>> fields = {
-        {"nEnergyMAX", &E::nEnergyMAX, 1},
-        {"nNowEnergy", &E::nNowEnergy, 0},
-        {"nDelayTime", &E::nDelayTime, 10800},
-        {"nNowTimeSec", &E::nNowTimeSec, 0},
+    static constexpr RecordField<E> fields[] = {
+        {"nEnergyMAX", &E::nEnergyMAX, 1, Within(1)},
+        {"nNowEnergy", &E::nNowEnergy, 0, Within(0)},
+        {"nDelayTime", &E::nDelayTime, 10800, Within(0)},
+        {"nNowTimeSec", &E::nNowTimeSec, 0, Within(0)},
         {"nLastPrevTime", &E::nLastPrevTime, 0.0},  // the clock at creation, below
         {"nLastPrevTimeSec", &E::nLastPrevTimeSec, 0},
         {"bIapDouble", &E::bIapDouble, true},
@@ -18,7 +18,7 @@ const std::vector<RecordField<EnergyData>>& EnergyData::Fields() {
         {"bRich2", &E::bRich2, false},
         {"bRich3", &E::bRich3, false},
         {"bHealTimeOne", &E::bHealTimeOne, false},
-        {"nMinusDelaySkill", &E::nMinusDelaySkill, 0},
+        {"nMinusDelaySkill", &E::nMinusDelaySkill, 0, Within(0)},
         {"bDDworf", &E::bDDworf, false},
         {"version", &E::version, 6},
         {"bFS", &E::bFS, false},
@@ -31,6 +31,7 @@ const std::vector<RecordField<EnergyData>>& EnergyData::Fields() {
         {"bChestUpgrade", &E::bChestUpgrade, false},
         {"bHasP", &E::bHasP, false},
     };
+    static_assert(SoundFields(fields));
     return fields;
 }
 

@@ -2,12 +2,13 @@
 
 namespace {
 
-const std::vector<RecordField<HeroItem>>& StatFields() {
-    static const std::vector<RecordField<HeroItem>> fields = {
-        {"hero_data_id", &HeroItem::id},
-        {"Level", &HeroItem::Level},
+FieldTable<HeroItem> StatFields() {
+    static constexpr RecordField<HeroItem> fields[] = {
+        {"hero_data_id", &HeroItem::id, 0, IdWithin(HERO_DATA_MP, HERO_DATA_W_HEAL)},
+        {"Level", &HeroItem::Level, 0, Within(0)},
         {"Data", &HeroItem::Data},
     };
+    static_assert(SoundFields(fields));
     return fields;
 }
 
@@ -19,6 +20,9 @@ engine::ObjectArray* StatsToDicts(engine::ObjectArray* items) {
 }
 void PrintStats(engine::ObjectArray* items, engine::Json::Writer& w) {
     PrintItems<HeroItem>(items, StatFields(), w);
+}
+RangeRules StatRules() {
+    return RulesOf(StatFields());
 }
 
 struct StatRow {
@@ -56,11 +60,12 @@ engine::ObjectArray* HeroData::HeroTable() {
     return table;
 }
 
-const std::vector<RecordField<HeroData>>& HeroData::Fields() {
-    static const std::vector<RecordField<HeroData>> fields = {
-        {"arHeroList", &HeroData::arHeroList, &StatsFromDicts, &StatsToDicts, &PrintStats},
+FieldTable<HeroData> HeroData::Fields() {
+    static constexpr RecordField<HeroData> fields[] = {
+        {"arHeroList", &HeroData::arHeroList, &StatsFromDicts, &StatsToDicts, &PrintStats, &StatRules},
         {"nSelectedHero", &HeroData::nSelectedHero, 1},
     };
+    static_assert(SoundFields(fields));
     return fields;
 }
 

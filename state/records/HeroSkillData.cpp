@@ -30,14 +30,15 @@ engine::ObjectArray* HeroSkillData::LoadDataFromXML(const std::string& /*name*/)
     return table;
 }
 
-const std::vector<RecordField<HeroSkillData>>& HeroSkillData::Fields() {
+FieldTable<HeroSkillData> HeroSkillData::Fields() {
     using H = HeroSkillData;
-    static const std::vector<RecordField<H>> fields = {
-        {"nNowSkill", &H::nNowSkill, 0},
-        {"nSkill1", &H::nSkill1, -1},
-        {"nSkill2", &H::nSkill2, -1},
-        {"nSkill3", &H::nSkill3, -1},
+    static constexpr RecordField<H> fields[] = {
+        {"nNowSkill", &H::nNowSkill, 0, Within(0, 10)},
+        {"nSkill1", &H::nSkill1, -1, Within(-1, 10)},
+        {"nSkill2", &H::nSkill2, -1, Within(-1, 10)},
+        {"nSkill3", &H::nSkill3, -1, Within(-1, 10)},
     };
+    static_assert(SoundFields(fields));
     return fields;
 }
 

@@ -29,10 +29,11 @@ engine::ObjectArray* InvestData::InvestTable() {
     return table;
 }
 
-const std::vector<RecordField<InvestData>>& InvestData::Fields() {
-    static const std::vector<RecordField<InvestData>> fields = {
-        {"nNowInvest", &InvestData::nNowInvest, 1},
+FieldTable<InvestData> InvestData::Fields() {
+    static constexpr RecordField<InvestData> fields[] = {
+        {"nNowInvest", &InvestData::nNowInvest, 1, Within(1, 7)},
     };
+    static_assert(SoundFields(fields));
     return fields;
 }
 

@@ -18,15 +18,18 @@ class InvestData final : public SavedRecord<InvestData> {
   public:
     explicit InvestData(const std::string& key = DATA_KEY_INVEST) : SavedRecord(key) {}
 
+    // The saved members: key, default and valid range of each.
+    static FieldTable<InvestData> Fields();
+
     // The seven weapon rows, new items in id order.
     static engine::ObjectArray* InvestTable();
 
     ItemList arInvestList;  // of InvestItem; not saved
-    // Saved member; key and default are in the table of the .cpp.
-    int nNowInvest{};  // id of the highest weapon row owned
+    // Saved member (under its own name); default and range are in Fields()
+    // of the .cpp.
+    int nNowInvest{};  // id of the highest weapon row owned, 1..7; raised by the skill shop's weapon row
 
   private:
     friend class SavedRecord<InvestData>;
-    static const std::vector<RecordField<InvestData>>& Fields();
     void AfterLoad();
 };

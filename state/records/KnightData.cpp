@@ -2,11 +2,12 @@
 
 namespace {
 
-const std::vector<RecordField<KnightItem>>& FormFields() {
-    static const std::vector<RecordField<KnightItem>> fields = {
-        {"knight_data_id", &KnightItem::id},
+FieldTable<KnightItem> FormFields() {
+    static constexpr RecordField<KnightItem> fields[] = {
+        {"knight_data_id", &KnightItem::id, 0, IdWithin(1, 8)},
         {"is_open", &KnightItem::is_open},
     };
+    static_assert(SoundFields(fields));
     return fields;
 }
 
@@ -18,6 +19,9 @@ engine::ObjectArray* FormsToDicts(engine::ObjectArray* i) {
 }
 void PrintForms(engine::ObjectArray* i, engine::Json::Writer& w) {
     PrintItems<KnightItem>(i, FormFields(), w);
+}
+RangeRules FormRules() {
+    return RulesOf(FormFields());
 }
 
 struct FormRow {
@@ -55,11 +59,12 @@ engine::ObjectArray* KnightData::LoadDataFromXML(const std::string& /*name*/) {
     return table;
 }
 
-const std::vector<RecordField<KnightData>>& KnightData::Fields() {
-    static const std::vector<RecordField<KnightData>> fields = {
-        {"arKnightList", &KnightData::arKnightList, &FormsFromDicts, &FormsToDicts, &PrintForms},
-        {"nSelectKnight", &KnightData::nSelectKnight, 1},
+FieldTable<KnightData> KnightData::Fields() {
+    static constexpr RecordField<KnightData> fields[] = {
+        {"arKnightList", &KnightData::arKnightList, &FormsFromDicts, &FormsToDicts, &PrintForms, &FormRules},
+        {"nSelectKnight", &KnightData::nSelectKnight, 1, Within(1, 8)},
     };
+    static_assert(SoundFields(fields));
     return fields;
 }
 

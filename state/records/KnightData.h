@@ -12,27 +12,30 @@ class KnightItem : public engine::RefObject {
     static KnightItem* create(int id, const std::string& name, const std::string& effect, int unlockFloor,
                               bool open);
 
-    int id = 0;
-    std::string name;
-    std::string effect;
+    int id = 0;            // saved as "knight_data_id": the form, 1..8 (others: another version's)
+    std::string name;      // the form's short name
+    std::string effect;    // the form's effect name; not read by the game
     int unlock_floor = 0;  // granted once the current floor is above it
-    bool is_open = false;
+    bool is_open = false;  // saved: owned and selectable; set by the shop or the lobby's grant, never cleared
 };
 
 class KnightData final : public SavedRecord<KnightData> {
   public:
     explicit KnightData(const std::string& key = DATA_KEY_KNIGHT) : SavedRecord(key) {}
 
+    // The saved members: key, default and valid range of each.
+    static FieldTable<KnightData> Fields();
+
     // The eight knights of the table, new items in id order. The name is not
     // used: the table is built in code.
     static engine::ObjectArray* LoadDataFromXML(const std::string& name);
 
-    // Saved members; keys and defaults are in the table of the .cpp.
-    ItemList arKnightList;  // of KnightItem
-    int nSelectKnight{};    // 1..8
+    // Saved members (each under its own name); defaults and ranges are in
+    // Fields() of the .cpp.
+    ItemList arKnightList;  // of KnightItem: the eight forms, merged with the table at load
+    int nSelectKnight{};    // the chosen form, 1..8: the knight's costume and his attacks
 
   private:
     friend class SavedRecord<KnightData>;
-    static const std::vector<RecordField<KnightData>>& Fields();
     void AfterLoad();
 };

@@ -34,10 +34,11 @@ engine::ObjectArray* LevelData::LoadDataFromXML(const std::string& name) {
     return list;
 }
 
-const std::vector<RecordField<LevelData>>& LevelData::Fields() {
-    static const std::vector<RecordField<LevelData>> fields = {
-        {"nNowLevel", &LevelData::nNowLevel, 1},
+FieldTable<LevelData> LevelData::Fields() {
+    static constexpr RecordField<LevelData> fields[] = {
+        {"nNowLevel", &LevelData::nNowLevel, 1, Within(1)},
     };
+    static_assert(SoundFields(fields));
     return fields;
 }
 

@@ -17,6 +17,9 @@ class LevelData final : public SavedRecord<LevelData> {
   public:
     explicit LevelData(const std::string& key = DATA_KEY_LEVEL) : SavedRecord(key) {}
 
+    // The saved members: key, default and valid range of each.
+    static FieldTable<LevelData> Fields();
+
     // Items of "data/" + name + ".xml" (root "greywhisk", its first "items",
     // the "item" children in order), read through the resource search paths.
     // A file that is missing or not well-formed XML logs the parser's error
@@ -25,11 +28,11 @@ class LevelData final : public SavedRecord<LevelData> {
     static engine::ObjectArray* LoadDataFromXML(const std::string& name);
 
     ItemList arLevelList;  // of LevelItem; not saved
-    // Saved member; key and default are in the table of the .cpp.
-    int nNowLevel{};
+    // Saved member (under its own name); default and range are in Fields()
+    // of the .cpp.
+    int nNowLevel{};  // the hero level, from 1; carried by the cloud save, never raised
 
   private:
     friend class SavedRecord<LevelData>;
-    static const std::vector<RecordField<LevelData>>& Fields();
     void AfterLoad();
 };

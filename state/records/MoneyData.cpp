@@ -1,12 +1,13 @@
 #include "state/records/MoneyData.h"
 
-const std::vector<RecordField<MoneyData>>& MoneyData::Fields() {
+FieldTable<MoneyData> MoneyData::Fields() {
     using M = MoneyData;
-    static const std::vector<RecordField<M>> fields = {
-        {"nCoin", &M::nCoin, 0.0},
-        {"nCash", &M::nCash, 0},
-        {"nKey", &M::nKey, 3},
+    static constexpr RecordField<M> fields[] = {
+        {"nCoin", &M::nCoin, 0.0, Within(0, engine::kMaxWholeDouble)},
+        {"nCash", &M::nCash, 0, Within(0)},
+        {"nKey", &M::nKey, 3, Within(0)},
     };
+    static_assert(SoundFields(fields));
     return fields;
 }
 

@@ -8,12 +8,16 @@ class MoneyData final : public SavedRecord<MoneyData> {
   public:
     explicit MoneyData(const std::string& key = DATA_KEY_MONEY) : SavedRecord(key) {}
 
-    double nCoin{};  // coins, shown without decimals
-    int nCash{};     // gems
-    int nKey{};      // keys; never below 0 after a read
+    // The saved members: key, default and valid range of each.
+    static FieldTable<MoneyData> Fields();
+
+    // Saved members (each under its own name); defaults and ranges are in
+    // Fields() of the .cpp.
+    double nCoin{};  // coins, shown without decimals; posted to the leaderboard "G"
+    int nCash{};     // gems; posted to the leaderboard "C"
+    int nKey{};      // keys: spent on mini-games and skill-gauge steps, dropped by bosses; never < 0
 
   private:
     friend class SavedRecord<MoneyData>;
-    static const std::vector<RecordField<MoneyData>>& Fields();
     void AfterDicToData();
 };

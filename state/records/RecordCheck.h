@@ -1,7 +1,8 @@
 #pragma once
-// The valid ranges of the saved records' members, applied to a record as
-// stored (its dictionary) by every local load and every adopted record (the
-// cloud restore's included).
+// The valid ranges of the saved records' members, given in each record's
+// field table (Fields(), with the member), applied to a record as stored (its
+// dictionary) by every local load and every adopted record (the cloud
+// restore's included).
 //
 // A number outside its range (or absent where the read would give a value
 // outside it) is brought to the nearest valid value. A saved list's item

@@ -2,15 +2,22 @@
 // The shared machinery of the saved records.
 //
 // A record lists its saved members once, as a table of RecordField entries
-// (key, field, default); SavedRecord<R> runs the seven operations of
-// DataInterface over that table. The same descriptors describe the members of
-// item records inside saved lists (their defaults unused).
+// (key, field, default, valid range); SavedRecord<R> runs the seven
+// operations of DataInterface over that table, and RecordCheck applies its
+// ranges to the record as stored. The same descriptors describe the members
+// of item records inside saved lists (their defaults unused).
 //
 //   class MoneyData final : public SavedRecord<MoneyData> {
+//     public:
+//       static FieldTable<MoneyData> Fields();  // {"nKey", &MoneyData::nKey, 3, Within(0)}, ...
+//     private:
 //       friend class SavedRecord<MoneyData>;
-//       static const std::vector<RecordField<MoneyData>>& Fields();  // {"nKey", &MoneyData::nKey, 3}, ...
-//       void AfterDicToData();                                       // optional hooks, see below
+//       void AfterDicToData();                  // optional hooks, see below
 //   };
+//
+// A table is a static constexpr array checked at compile time
+// (static_assert(SoundFields(fields))): keys and members are distinct, a
+// range is on a number, and a bound named by UpTo is a member of the table.
 //
 // Hooks a record may declare (they hide the empty ones here):
 //   PutDefaultExtras(dict)  after the table's defaults of a new record
@@ -28,13 +35,16 @@
 // dictionary lacks a table field, or whose list is null, saves through
 // DataToDic as before.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/JsonWriter.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Saturate.h"
 #include "platform/core/Values.h"
 #include "state/Commons.h"
 #include "state/records/DataInterface.h"
@@ -42,6 +52,49 @@
 
 // A saved list field: the items are kept in a retained array.
 using ItemList = engine::RefPtr<engine::ObjectArray>;
+
+constexpr double kIntTop = 2147483647.0;  // INT_MAX
+
+// The valid values of a saved number, applied to a record as stored
+// (RecordCheck). A value outside becomes the nearest bound, or `reset` when
+// that is given. An item's id range tells this game's items from others
+// (another version's): an item whose id is missing or outside is left as it
+// is and kept out of the record's list.
+struct NumberRange {
+    enum class Outside { Nearest, Reset, Foreign };
+    bool set = false;
+    double lo = 0;
+    double hi = 0;
+    Outside outside = Outside::Nearest;
+    double reset = 0;
+};
+
+// From lo to hi.
+constexpr NumberRange Within(double lo, double hi = kIntTop) {
+    return {true, lo, hi, NumberRange::Outside::Nearest, 0};
+}
+// From lo to hi; a value outside becomes reset.
+constexpr NumberRange WithinOrReset(double lo, double hi, double reset) {
+    return {true, lo, hi, NumberRange::Outside::Reset, reset};
+}
+// An item's id, from lo to hi (whole numbers).
+constexpr NumberRange IdWithin(double lo, double hi) {
+    return {true, lo, hi, NumberRange::Outside::Foreign, 0};
+}
+
+// From lo up to the value of another member of the same table (repaired
+// before it); at most the type's top (kIntTop, or the largest whole double).
+template <class R, class T>
+struct BoundRange {
+    double lo;
+    T R::*bound;
+};
+template <class R, class T>
+constexpr BoundRange<R, T> UpTo(double lo, T R::*bound) {
+    return {lo, bound};
+}
+
+struct RangeRules;
 
 template <class R>
 struct RecordField {
@@ -54,20 +107,39 @@ struct RecordField {
     // is made by ListOut and written from it.
     using ListPrint = void (*)(engine::ObjectArray* items, engine::Json::Writer& w);
 
-    RecordField(const char* k, int R::*m, int def = 0)
-        : key(k), kind(Kind::Int), intMember(m), intDefault(def) {}
-    RecordField(const char* k, double R::*m, double def = 0)
-        : key(k), kind(Kind::Double), doubleMember(m), doubleDefault(def) {}
-    RecordField(const char* k, bool R::*m, bool def = false)
+    // The ranges of a list's items (RulesOf over the item table).
+    using ListRules = RangeRules (*)();
+
+    constexpr RecordField(const char* k, int R::*m, int def = 0, NumberRange r = {})
+        : key(k), kind(Kind::Int), intMember(m), intDefault(def), range(r) {}
+    constexpr RecordField(const char* k, int R::*m, int def, BoundRange<R, int> r)
+        : key(k), kind(Kind::Int), intMember(m), intDefault(def), range(Within(r.lo)), intBound(r.bound) {}
+    constexpr RecordField(const char* k, double R::*m, double def = 0, NumberRange r = {})
+        : key(k), kind(Kind::Double), doubleMember(m), doubleDefault(def), range(r) {}
+    constexpr RecordField(const char* k, double R::*m, double def, BoundRange<R, double> r)
+        : key(k),
+          kind(Kind::Double),
+          doubleMember(m),
+          doubleDefault(def),
+          range(Within(r.lo, engine::kMaxWholeDouble)),
+          doubleBound(r.bound) {}
+    constexpr RecordField(const char* k, bool R::*m, bool def = false)
         : key(k), kind(Kind::Bool), boolMember(m), boolDefault(def) {}
-    RecordField(const char* k, std::string R::*m, const char* def = "")
+    constexpr RecordField(const char* k, std::string R::*m, const char* def = "")
         : key(k), kind(Kind::Text), textMember(m), textDefault(def) {}
     // Default: an empty array.
-    RecordField(const char* k, ItemList R::*m, ListIn in, ListOut out, ListPrint print = nullptr)
-        : key(k), kind(Kind::List), listMember(m), listIn(in), listOut(out), listPrint(print) {}
+    constexpr RecordField(const char* k, ItemList R::*m, ListIn in, ListOut out, ListPrint print = nullptr,
+                          ListRules items = nullptr)
+        : key(k),
+          kind(Kind::List),
+          listMember(m),
+          listIn(in),
+          listOut(out),
+          listPrint(print),
+          itemRules(items) {}
     // A double member that is read as an int (its fraction dropped) and
     // written as a double.
-    static RecordField IntAsDouble(const char* k, double R::*m, double def = 0) {
+    static constexpr RecordField IntAsDouble(const char* k, double R::*m, double def = 0) {
         RecordField f(k, m, def);
         f.kind = Kind::IntAsDouble;
         return f;
@@ -181,13 +253,146 @@ struct RecordField {
     ListIn listIn = nullptr;
     ListOut listOut = nullptr;
     ListPrint listPrint = nullptr;
+    ListRules itemRules = nullptr;
+    NumberRange range;                 // of an Int or Double member
+    int R::*intBound = nullptr;        // UpTo: the member bounding an Int
+    double R::*doubleBound = nullptr;  // UpTo: the member bounding a Double
 };
+
+// A record's or an item's table: a view of its static array.
+template <class R>
+class FieldTable {
+  public:
+    template <std::size_t N>
+    constexpr FieldTable(const RecordField<R> (&fields)[N]) : fields_(fields), size_(N) {}
+    constexpr const RecordField<R>* begin() const { return fields_; }
+    constexpr const RecordField<R>* end() const { return fields_ + size_; }
+    constexpr std::size_t size() const { return size_; }
+    constexpr const RecordField<R>& operator[](std::size_t i) const { return fields_[i]; }
+
+  private:
+    const RecordField<R>* fields_;
+    std::size_t size_;
+};
+
+namespace fieldcheck {
+constexpr bool SameText(const char* a, const char* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+template <class R>
+constexpr bool SameMember(const RecordField<R>& a, const RecordField<R>& b) {
+    return (a.intMember && a.intMember == b.intMember) ||
+           (a.doubleMember && a.doubleMember == b.doubleMember) ||
+           (a.boolMember && a.boolMember == b.boolMember) || (a.textMember && a.textMember == b.textMember) ||
+           (a.listMember && a.listMember == b.listMember);
+}
+template <class R>
+constexpr bool IsNumber(const RecordField<R>& f) {
+    using K = typename RecordField<R>::Kind;
+    return f.kind == K::Int || f.kind == K::Double;
+}
+template <class R>
+constexpr bool HasBound(const RecordField<R>& f) {
+    return f.intBound || f.doubleBound;
+}
+template <class R>
+constexpr bool IsBoundOf(const RecordField<R>& bound, const RecordField<R>& f) {
+    return (f.intBound && bound.intMember == f.intBound) ||
+           (f.doubleBound && bound.doubleMember == f.doubleBound);
+}
+}  // namespace fieldcheck
+
+// True for a sound table; otherwise the throw stops the compile at the fault
+// (used in static_assert). A range names its own member by its place in the
+// table and an UpTo bound by a pointer to a member of R, so a misspelt
+// member does not compile; the bound must also be a field of this table.
+template <class R, std::size_t N>
+constexpr bool SoundFields(const RecordField<R> (&fields)[N]) {
+    using namespace fieldcheck;
+    int ids = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        const RecordField<R>& f = fields[i];
+        for (std::size_t j = 0; j < i; ++j) {
+            if (SameText(f.key, fields[j].key)) throw "two fields with one key";
+            if (SameMember(f, fields[j])) throw "two fields of one member";
+        }
+        if (f.range.set) {
+            if (!IsNumber(f)) throw "a range on a field that is not an Int or Double";
+            if (f.range.lo > f.range.hi) throw "a range whose low end is above its high end";
+            if (f.range.outside == NumberRange::Outside::Reset &&
+                (f.range.reset < f.range.lo || f.range.reset > f.range.hi))
+                throw "a reset value outside its range";
+            if (f.range.outside == NumberRange::Outside::Foreign) {
+                if (std::is_base_of<DataInterface, R>::value)
+                    throw "an item id range in a record's own table";
+                if (f.kind != RecordField<R>::Kind::Int) throw "an item id that is not an Int";
+                if (++ids > 1) throw "two item id ranges in one table";
+            }
+        }
+        if (HasBound(f)) {
+            bool found = false;
+            for (std::size_t j = 0; j < N; ++j) {
+                if (!IsBoundOf(fields[j], f)) continue;
+                if (HasBound(fields[j])) throw "an UpTo bound that has a bound of its own";
+                if (fields[j].range.outside == NumberRange::Outside::Foreign)
+                    throw "an UpTo bound that is an item id";
+                found = true;
+            }
+            if (!found) throw "an UpTo bound that is not a field of the table";
+        }
+    }
+    return true;
+}
+
+// The ranges of a table as RecordCheck applies them to a stored dictionary.
+struct StoredRange {
+    const char* key;
+    bool isInt;
+    NumberRange range;
+    const char* boundKey;  // upper bound: this member's value (nullptr: range.hi)
+};
+struct ListRange;
+struct RangeRules {
+    std::vector<StoredRange> numbers;  // those without a bound first, then in table order
+    const char* idKey = nullptr;       // of an item table: its id member
+    NumberRange id;
+    std::vector<ListRange> lists;
+};
+struct ListRange {
+    const char* key;
+    RangeRules items;
+};
+
+template <class R>
+RangeRules RulesOf(FieldTable<R> fields) {
+    RangeRules rules;
+    std::vector<StoredRange> bounded;
+    for (const RecordField<R>& f : fields) {
+        if (f.kind == RecordField<R>::Kind::List) {
+            rules.lists.push_back({f.key, f.itemRules ? f.itemRules() : RangeRules{}});
+            continue;
+        }
+        if (!f.range.set) continue;
+        if (f.range.outside == NumberRange::Outside::Foreign) {
+            rules.idKey = f.key;
+            rules.id = f.range;
+            continue;
+        }
+        const char* boundKey = nullptr;
+        for (const RecordField<R>& b : fields)
+            if (fieldcheck::IsBoundOf(b, f)) boundKey = b.key;
+        StoredRange r{f.key, f.kind == RecordField<R>::Kind::Int, f.range, boundKey};
+        (boundKey ? bounded : rules.numbers).push_back(r);
+    }
+    rules.numbers.insert(rules.numbers.end(), bounded.begin(), bounded.end());
+    return rules;
+}
 
 // Items from a saved array of dictionaries, in order; entries that are not
 // dictionaries are skipped. Item must have a static create() (autoreleased).
 template <class Item>
-engine::ObjectArray* ItemsFromDicts(engine::ObjectArray* dicts,
-                                    const std::vector<RecordField<Item>>& fields) {
+engine::ObjectArray* ItemsFromDicts(engine::ObjectArray* dicts, FieldTable<Item> fields) {
     if (!dicts) return nullptr;
     engine::ObjectArray* list = engine::ObjectArray::create();
     for (engine::RefObject* obj : dicts->items()) {
@@ -202,7 +407,7 @@ engine::ObjectArray* ItemsFromDicts(engine::ObjectArray* dicts,
 
 // A new array with one new dictionary per item, in order.
 template <class Item>
-engine::ObjectArray* ItemsToDicts(engine::ObjectArray* items, const std::vector<RecordField<Item>>& fields) {
+engine::ObjectArray* ItemsToDicts(engine::ObjectArray* items, FieldTable<Item> fields) {
     if (!items) return nullptr;
     engine::ObjectArray* dicts = engine::ObjectArray::create();
     for (engine::RefObject* obj : items->items()) {
@@ -219,8 +424,7 @@ engine::ObjectArray* ItemsToDicts(engine::ObjectArray* items, const std::vector<
 // array of one object per item (entries that are not Items skipped), its
 // members the item fields in table order.
 template <class Item>
-void PrintItems(engine::ObjectArray* items, const std::vector<RecordField<Item>>& fields,
-                engine::Json::Writer& w) {
+void PrintItems(engine::ObjectArray* items, FieldTable<Item> fields, engine::Json::Writer& w) {
     w.BeginArray();
     for (engine::RefObject* obj : items->items()) {
         auto* item = dynamic_cast<Item*>(obj);

@@ -1,12 +1,13 @@
 #include "state/records/StageData.h"
 
-const std::vector<RecordField<StageData>>& StageData::Fields() {
+FieldTable<StageData> StageData::Fields() {
     using S = StageData;
-    static const std::vector<RecordField<S>> fields = {
-        {"nNowB", &S::nNowB, 1},
+    static constexpr RecordField<S> fields[] = {
+        {"nNowB", &S::nNowB, 1, Within(1)},
         {"nB1Story_Num", &S::nB1Story_Num, 1},
-        {"nBuffB", &S::nBuffB, 0},
+        {"nBuffB", &S::nBuffB, 0, UpTo(0, &S::nNowB)},
         {"bBuffB", &S::bBuffB, false},
     };
+    static_assert(SoundFields(fields));
     return fields;
 }

@@ -2,11 +2,12 @@
 
 namespace {
 
-const std::vector<RecordField<WizardItem>>& MagicFields() {
-    static const std::vector<RecordField<WizardItem>> fields = {
-        {"wizard_data_id", &WizardItem::id},
+FieldTable<WizardItem> MagicFields() {
+    static constexpr RecordField<WizardItem> fields[] = {
+        {"wizard_data_id", &WizardItem::id, 0, IdWithin(1, 8)},
         {"is_open", &WizardItem::is_open},
     };
+    static_assert(SoundFields(fields));
     return fields;
 }
 
@@ -18,6 +19,9 @@ engine::ObjectArray* MagicsToDicts(engine::ObjectArray* i) {
 }
 void PrintMagics(engine::ObjectArray* i, engine::Json::Writer& w) {
     PrintItems<WizardItem>(i, MagicFields(), w);
+}
+RangeRules MagicRules() {
+    return RulesOf(MagicFields());
 }
 
 struct MagicRow {
@@ -50,11 +54,13 @@ engine::ObjectArray* WizardData::LoadDataFromXML(const std::string& /*name*/) {
     return table;
 }
 
-const std::vector<RecordField<WizardData>>& WizardData::Fields() {
-    static const std::vector<RecordField<WizardData>> fields = {
-        {"arMagicList", &WizardData::arMagicList, &MagicsFromDicts, &MagicsToDicts, &PrintMagics},
-        {"nSelectMagic", &WizardData::nSelectMagic, 1},
+FieldTable<WizardData> WizardData::Fields() {
+    static constexpr RecordField<WizardData> fields[] = {
+        {"arMagicList", &WizardData::arMagicList, &MagicsFromDicts, &MagicsToDicts, &PrintMagics,
+         &MagicRules},
+        {"nSelectMagic", &WizardData::nSelectMagic, 1, Within(1, 8)},
     };
+    static_assert(SoundFields(fields));
     return fields;
 }
 

@@ -8,12 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "app/Runner.h"
 #include "platform/core/Clock.h"
@@ -336,6 +340,57 @@ TEST_F(RunnerCommands, RestartLaunchesAgainWithoutABackgroundSave) {
     EXPECT_EQ(engine::WallClock::now(), now + 1);
 }
 
+// Headless, the loaders get the gap between two frames to finish what is
+// queued, but the first frame after a launch follows it at once (as in a
+// window): it never waits for the launch's preload.
+TEST_F(RunnerCommands, OnlyTheFramesAfterTheFirstWaitForThePreload) {
+    engine::TextureCache& cache = engine::TextureCache::instance();
+    engine::Image pixels(8, 8);
+    const std::string png = profile_ + "/queued.png";
+    ASSERT_TRUE(engine::WriteImageFile(png, pixels, engine::ImageFormat::PNG));
+    // Guards against a frame that waits for the held loaders: they are let go
+    // after a while, and the frame is marked as one that waited.
+    std::mutex m;
+    std::condition_variable cv;
+    bool frameDone = false, rescued = false;
+    auto guardedFrame = [&] {
+        frameDone = false;
+        std::thread guard([&] {
+            std::unique_lock<std::mutex> lock(m);
+            if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return frameDone; })) {
+                rescued = true;
+                cache.holdPreloads(false);
+            }
+        });
+        runner_->stepFrame();
+        {
+            std::lock_guard<std::mutex> lock(m);
+            frameDone = true;
+        }
+        cv.notify_all();
+        guard.join();
+    };
+    for (const char* launch : {"start", "restart"}) {
+        SCOPED_TRACE(launch);
+        if (std::string(launch) == "restart") {
+            ASSERT_TRUE(run("restart"));
+        }
+        cache.removeAllTextures();
+        const std::size_t held = cache.bytesHeld();
+        cache.holdPreloads(true);
+        cache.preload({png});
+        guardedFrame();
+        EXPECT_FALSE(rescued) << "the first frame after the launch waited for the loaders";
+        EXPECT_EQ(cache.bytesHeld(), held) << "still queued";
+        cache.holdPreloads(false);
+        guardedFrame();
+        EXPECT_EQ(cache.bytesHeld(), held + pixels.rgba.size()) << "the second frame waited for the decode";
+        rescued = false;
+    }
+    cache.holdPreloads(false);
+    cache.removeAllTextures();
+}
+
 TEST_F(RunnerCommands, TimeClockHostLifecycleAndFiles) {
     unsigned long frames = Director::getInstance()->frameCount();
     ASSERT_TRUE(run("wait 2"));
@@ -469,6 +524,33 @@ TEST(RunnerProgram, HeadlessRunsEndToEnd) {
     r = RunProgram("--headless --frames lots");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.output.find("usage: emberfall"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+// Two headless runs of a script on fresh profiles, with the same seed and
+// time, print and draw the same: the loaders' timing changes nothing, from
+// the first frame (which does not wait for them) on.
+TEST(RunnerProgram, HeadlessRunsRepeat) {
+    std::string dir = TempDir("repeat");
+    const std::string script = dir + "/s.script";
+    std::ofstream(script) << "wait 0.0167\ndump tree\nshot first.png\nwait 1\ndump tree\ndump records\n"
+                             "shot later.png\n";
+    std::string outputs[2], shots[2][2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string run = dir + "/" + std::to_string(i);
+        fs::create_directories(run);
+        ProgramRun r = RunProgram("--headless --quiet --time 1734805800 --seed 3 --profile " + run +
+                                  "/profile --shots " + run + " --script " + script);
+        ASSERT_EQ(r.status, 0) << r.output;
+        outputs[i] = r.output;
+        shots[i][0] = ReadAll(run + "/first.png");
+        shots[i][1] = ReadAll(run + "/later.png");
+    }
+    EXPECT_NE(outputs[0].find("1 Intro "), std::string::npos) << outputs[0];
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_FALSE(shots[0][0].empty());
+    EXPECT_TRUE(shots[0][0] == shots[1][0]) << "the first frames differ";
+    EXPECT_TRUE(shots[0][1] == shots[1][1]) << "the later frames differ";
     fs::remove_all(dir);
 }
 

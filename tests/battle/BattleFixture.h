@@ -45,7 +45,7 @@ class BattleFixture : public testsupport::GameFixture {
         GameFixture::SetUp();
         engine::Random::seed(12345);
         GameApp::InitMangerAll();
-        GameHelper* helper = GameHelper::CreateInstance();
+        GameHelper* helper = records::Helper();
         helper->bMiniMan = helper->bMiniWoMan = false;
         helper->pTopLayer = nullptr;
         helper->pStoryLayer = nullptr;
@@ -59,8 +59,8 @@ class BattleFixture : public testsupport::GameFixture {
 
     static StageData* Stage() { return StageManager::CreateInstance()->pStageData; }
     static EnergyData* Energy() { return EnergyManager::CreateInstance()->pEnergyData; }
-    static GameHelper* Helper() { return GameHelper::CreateInstance(); }
-    static GameHelperData* HelperData() { return GameHelper::CreateInstance()->pGameHelperData; }
+    static GameHelper* Helper() { return records::Helper(); }
+    static GameHelperData* HelperData() { return records::HelperData(); }
     static GameLogicManager* Logic() { return GameLogicManager::CreateInstance(); }
 
     // Runs a new battle scene on the floor; the game layer, or nullptr when

@@ -56,9 +56,9 @@ class FightFixture : public testsupport::GameFixture {
         Stat(HERO_DATA_W_HEAL, 9);
         Energy()->bIapDouble = false;
         Stage()->bBuffB = false;
-        GameHelper::CreateInstance()->bVideoBoost = false;
+        records::Helper()->bVideoBoost = false;
         Helper()->BATTLE_S_G = true;
-        GameHelper::CreateInstance()->bMiniMan = GameHelper::CreateInstance()->bMiniWoMan = false;
+        records::Helper()->bMiniMan = records::Helper()->bMiniWoMan = false;
         Helper()->bSound = true;
         Stage()->nNowB = 12;
         Knight()->nSelectKnight = 1;
@@ -73,7 +73,7 @@ class FightFixture : public testsupport::GameFixture {
     }
 
     static void Stat(HERO_DATA_TYPE t, int v) { HeroManager::CreateInstance()->GetHeroDataItem(t)->Data = v; }
-    static GameHelperData* Helper() { return GameHelper::CreateInstance()->pGameHelperData; }
+    static GameHelperData* Helper() { return records::HelperData(); }
     static EnergyData* Energy() { return EnergyManager::CreateInstance()->pEnergyData; }
     static StageData* Stage() { return StageManager::CreateInstance()->pStageData; }
     static KnightData* Knight() { return KnightManager::CreateInstance()->pKnightData; }

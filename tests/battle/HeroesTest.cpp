@@ -30,7 +30,7 @@ TEST_F(HeroesTest, SetUpTable) {
         Energy()->bHasP = c.pet;
         Knight()->nSelectKnight = c.knightForm;
         Wizard()->nSelectMagic = c.wizardForm;
-        GameHelper::CreateInstance()->bNewDungeon = true;
+        records::Helper()->bNewDungeon = true;
         StartBattle(false);
         // Only the entrance: no enemies walk in.
         game->unschedule(&Game::MakeUndead);
@@ -42,7 +42,7 @@ TEST_F(HeroesTest, SetUpTable) {
         EXPECT_EQ(game->pPet != nullptr, c.pet);
         EXPECT_EQ(game->bPause, c.first);
         EXPECT_EQ(game->getChildByTag(kTagIntroBoss) != nullptr, c.first);
-        EXPECT_FALSE(GameHelper::CreateInstance()->bNewDungeon);
+        EXPECT_FALSE(records::Helper()->bNewDungeon);
         for (engine::MenuItem* b : Buttons()) {
             EXPECT_FALSE(b->isEnabled());
             EXPECT_EQ(CountImage(b, "CooTime_Cover.png"), c.first ? 0 : 1);
@@ -99,7 +99,7 @@ TEST_F(HeroesTest, WalkFramesQuickenAtDoubleSpeedButTheHealPoseDoesNot) {
 TEST_F(HeroesTest, PoseFramesOfTheGameHelper) {
     auto frames = [](void (GameHelper::*fn)(engine::Animation*)) {
         engine::Animation* a = engine::Animation::create();
-        (GameHelper::CreateInstance()->*fn)(a);
+        (records::Helper()->*fn)(a);
         std::vector<std::string> out;
         for (std::size_t i = 0; i < a->frameCount(); ++i) out.push_back(a->frameNameAt(i));
         return out;

@@ -393,7 +393,7 @@ TEST_F(UpdateTest, OneReturnFromTheLeftEdgeAtATime) {
 }
 
 TEST_F(UpdateTest, JumpGameScoresTheEvenFireballOfEachPair) {
-    GameHelper::CreateInstance()->bMiniWoMan = true;
+    records::Helper()->bMiniWoMan = true;
     StartBattle();
     game->pScoreLabel = Commons::CreateTextLabel("0", "Thonburi", 12);
     game->addChild(game->pScoreLabel);
@@ -409,11 +409,11 @@ TEST_F(UpdateTest, JumpGameScoresTheEvenFireballOfEachPair) {
     EXPECT_EQ(game->pScoreLabel->getString(), "10");
     EXPECT_EQ(Money().nCash, cash + 1);
     EXPECT_FALSE(game->bBattleOver);
-    GameHelper::CreateInstance()->bMiniWoMan = false;
+    records::Helper()->bMiniWoMan = false;
 }
 
 TEST_F(UpdateTest, KickGameEndsOnceWhateverElseIsOnTheField) {
-    GameHelper::CreateInstance()->bMiniMan = true;
+    records::Helper()->bMiniMan = true;
     StartBattle();
     game->pKnight->setPosition(197 - game->pKnight->getContentSize().width / 2, 328);
     AddEnemy(UNDEAD_SMALL1, 1, 0, 150);
@@ -427,11 +427,11 @@ TEST_F(UpdateTest, KickGameEndsOnceWhateverElseIsOnTheField) {
         booms += call == "playEffect safe_pung.mp3";
     EXPECT_EQ(booms, 1);
     EXPECT_TRUE(game->isScheduled(&Game::GameOver_Delay_For_Screen));
-    GameHelper::CreateInstance()->bMiniMan = false;
+    records::Helper()->bMiniMan = false;
 }
 
 TEST_F(UpdateTest, KickHitsOnlyOnTheKickingSide) {
-    GameHelper::CreateInstance()->bMiniMan = true;
+    records::Helper()->bMiniMan = true;
     StartBattle();
     const float kx = 197 - game->pKnight->getContentSize().width / 2;
     game->pKnight->setPosition(kx, 328);
@@ -444,7 +444,7 @@ TEST_F(UpdateTest, KickHitsOnlyOnTheKickingSide) {
     EXPECT_TRUE(Logic()->bRightHit);
     EXPECT_FALSE(Logic()->bLeftHit);
     EXPECT_EQ(Logic()->nMiniScore, 1);
-    GameHelper::CreateInstance()->bMiniMan = false;
+    records::Helper()->bMiniMan = false;
 }
 
 }  // namespace

@@ -521,6 +521,7 @@ TEST_F(DesktopHostTest, AccountIdComesBackFromTheSavedGame) {
         o.storedAccountId = [id] { return id; };
         host_ = std::make_unique<DesktopHost>(o);
         HostBridge::setBackend(host_.get());
+        host_->waitForWrites();  // a new id's state goes out on the writer thread
     };
     withStoredId("saved-0123");
     EXPECT_EQ(host_->googleId(), first) << "host.json's own id comes first";

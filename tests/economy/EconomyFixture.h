@@ -34,7 +34,7 @@ class EconomyFixture : public GameStateFixture {
                               "OpenURL", "ShareSNS", "goKakao"})
             host().setAnswer(m, std::nullopt);
         GameApp::InitMangerAll();
-        GameHelper* h = GameHelper::CreateInstance();
+        GameHelper* h = records::Helper();
         h->nSceneId = SCENE_LOBBY;
         h->pTopLayer = nullptr;
         h->pStoryLayer = nullptr;
@@ -48,13 +48,13 @@ class EconomyFixture : public GameStateFixture {
         StepFrames(1);
     }
     void TearDown() override {
-        GameHelper* h = GameHelper::CreateInstance();
+        GameHelper* h = records::Helper();
         h->pMainBtnLayer = nullptr;
         h->pTopLayer = nullptr;
         GameStateFixture::TearDown();
     }
 
-    GameHelperData& Helper() { return *GameHelper::CreateInstance()->pGameHelperData; }
+    GameHelperData& Helper() { return *records::HelperData(); }
     EnergyData& Energy() { return *EnergyManager::CreateInstance()->pEnergyData; }
     StageData& Stage() { return *StageManager::CreateInstance()->pStageData; }
 

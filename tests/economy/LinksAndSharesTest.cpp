@@ -35,7 +35,7 @@ TEST_F(LinksAndSharesTest, LinkTableOpensItsSettingOrDefault) {
 }
 
 TEST_F(LinksAndSharesTest, PopupRuleAndSound) {
-    GameHelper::CreateInstance()->bPopupOpen = true;
+    records::Helper()->bPopupOpen = true;
     engine::AudioEngine::instance().clearCalls();
     layer_->GoQix(nullptr);  // skips while a popup is open: no sound, no link
     EXPECT_TRUE(Urls().empty());
@@ -43,7 +43,7 @@ TEST_F(LinksAndSharesTest, PopupRuleAndSound) {
     layer_->GoMordwell(nullptr);  // does not skip
     EXPECT_EQ(Urls().size(), 1u);
     EXPECT_EQ(Effects(), std::vector<std::string>{"btn1.wav"});
-    GameHelper::CreateInstance()->bPopupOpen = false;
+    records::Helper()->bPopupOpen = false;
 
     Helper().bSound = false;
     engine::AudioEngine::instance().clearCalls();

@@ -103,7 +103,7 @@ TEST_F(MinePanelTest, GatesKeepThePanelShut) {
     Open(2);
     EXPECT_NE(Panel(), nullptr);
     EXPECT_TRUE(layer_->bMinePanelOpen);
-    EXPECT_TRUE(GameHelper::CreateInstance()->bPanelShown);
+    EXPECT_TRUE(records::Helper()->bPanelShown);
     EXPECT_NE(layer_->pMineGoldLabel, nullptr);
     EXPECT_NE(layer_->pRefillLabel, nullptr);
 }

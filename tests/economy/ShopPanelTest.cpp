@@ -12,7 +12,7 @@ class ShopPanelTest : public EconomyFixture {
   protected:
     void SetUp() override {
         EconomyFixture::SetUp();
-        GameHelper::CreateInstance()->pMainBtnLayer = layer_;
+        records::Helper()->pMainBtnLayer = layer_;
         host().setAnswer("GetPreferredLanguage", "en");
         host().setAnswer("isPackageExisted", "0");
     }
@@ -28,7 +28,7 @@ class ShopPanelTest : public EconomyFixture {
         host().setAnswer("FinishRewardVideo", finished);
         AdManager::CreateInstance()->CheckVideoReward();
     }
-    VideoRewardItem* StepOf(int id) { return GameHelper::CreateInstance()->GetNowRewardVideoItem(id); }
+    VideoRewardItem* StepOf(int id) { return records::Helper()->GetNowRewardVideoItem(id); }
 };
 
 TEST_F(ShopPanelTest, RowsShowByTheirFlagsAndHostAnswers) {
@@ -81,7 +81,7 @@ TEST_F(ShopPanelTest, SevenDayCountdownThenTheGift) {
     layer_->bBuyBusy = true;
     layer_->GetEventDay7(nullptr);
     layer_->bBuyBusy = false;
-    GameHelper::CreateInstance()->bPopupOpen = true;
+    records::Helper()->bPopupOpen = true;
     layer_->GetEventDay7(nullptr);
     EXPECT_EQ(Money().nCash, 305);
 }
@@ -145,7 +145,7 @@ TEST_F(ShopPanelTest, VideoClosedEarlyKeepsTheStepAndTheShop) {
     EXPECT_EQ(Helper().nNowVRID, 1);
     EXPECT_FALSE(layer_->bBuyBusy);
     EXPECT_TRUE(layer_->bPanelOpen);  // the shop is still open: no second panel over it
-    EXPECT_FALSE(GameHelper::CreateInstance()->bPopupOpen);
+    EXPECT_FALSE(records::Helper()->bPopupOpen);
     layer_->TouchInvestBtn(nullptr);
     EXPECT_FALSE(layer_->bMinePanelOpen);
 }
@@ -192,9 +192,9 @@ TEST_F(ShopPanelTest, LastStepWrapsToTheFirst) {
 
 TEST_F(ShopPanelTest, BoostVideoGrantsNoLadderGems) {
     host().setAnswer("ShowVideoReward", std::nullopt);
-    GameHelper::CreateInstance()->bVideoBoost = true;
+    records::Helper()->bVideoBoost = true;
     AdManager::CreateInstance()->ShowVideoReward();
     Poll("1", "1");
     EXPECT_EQ(Helper().nNowVRID, 1);
-    GameHelper::CreateInstance()->bVideoBoost = false;
+    records::Helper()->bVideoBoost = false;
 }

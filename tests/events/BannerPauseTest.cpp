@@ -89,7 +89,7 @@ TEST_F(BannerPauseTest, ThePausePanelOverABannerKeepsTheBattleHeld) {
     game->MSpear();
     ASSERT_TRUE(game->bPause);
     game->OpenPause();
-    ASSERT_TRUE(GameHelper::CreateInstance()->bPausePanelOpen);
+    ASSERT_TRUE(records::Helper()->bPausePanelOpen);
     StepSeconds(2.5f);
     EXPECT_TRUE(game->bPause) << "the pause panel still holds the battle";
     auto* spear = dynamic_cast<engine::Node*>(game->arAttack->objectAtIndex(0));

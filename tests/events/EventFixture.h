@@ -42,7 +42,7 @@ class EventFixture : public GameStateFixture {
         StepSeconds(0);
     }
 
-    static GameHelperData* helper() { return GameHelper::CreateInstance()->pGameHelperData; }
+    static GameHelperData* helper() { return records::HelperData(); }
     static EnergyData* energy() { return EnergyManager::CreateInstance()->pEnergyData; }
     static WizardData* wizard() { return WizardManager::CreateInstance()->pWizardData; }
 

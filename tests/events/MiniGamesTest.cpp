@@ -16,12 +16,12 @@ class MiniGamesTest : public FightFixture {
         l->nTick = 0;
     }
     void TearDown() override {
-        GameHelper::CreateInstance()->bMiniMan = GameHelper::CreateInstance()->bMiniWoMan = false;
+        records::Helper()->bMiniMan = records::Helper()->bMiniWoMan = false;
         FightFixture::TearDown();
     }
     void StartKick() {
         StartBattle();
-        GameHelper::CreateInstance()->bMiniMan = true;
+        records::Helper()->bMiniMan = true;
         game->MakeMiniManHero();
         game->resumeSchedulerAndActions();
         game->pKnight->stopAllActions();
@@ -32,7 +32,7 @@ class MiniGamesTest : public FightFixture {
     }
     void StartJump() {
         StartBattle();
-        GameHelper::CreateInstance()->bMiniWoMan = true;
+        records::Helper()->bMiniWoMan = true;
         game->resumeSchedulerAndActions();
         game->pWizard->setPosition(50, 328);
         game->CreateMiniWoManBattleBtn();
@@ -57,7 +57,7 @@ class MiniGamesTest : public FightFixture {
 
 TEST_F(MiniGamesTest, KickButtonsWaitForTheStartAndRefuseWhileKickingOrStunned) {
     StartBattle();
-    GameHelper::CreateInstance()->bMiniMan = true;
+    records::Helper()->bMiniMan = true;
     game->CreateMiniManBattleBtn();
     game->CreateSucessCounter();
     ASSERT_NE(game->pLeftKickBtn, nullptr);

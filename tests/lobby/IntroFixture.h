@@ -52,14 +52,14 @@ class IntroTest : public testsupport::GameFixture {
     void TearDown() override {
         engine::Director::getInstance()->reset();
         engine::HttpClient::destroyInstance();
-        GameHelper* h = GameHelper::CreateInstance();
+        GameHelper* h = records::Helper();
         h->pTopLayer = nullptr;
         h->pStoryLayer = nullptr;
         h->pMainBtnLayer = nullptr;
         GameFixture::TearDown();
     }
 
-    static GameHelper* Helper() { return GameHelper::CreateInstance(); }
+    static GameHelper* Helper() { return records::Helper(); }
     static GameHelperData& Data() { return *records::HelperData(); }
     static engine::Director* D() { return engine::Director::getInstance(); }
 

@@ -40,7 +40,7 @@ class LobbyFixture : public testsupport::GameFixture {
             host().setAnswer(m, "");
     }
     void TearDown() override {
-        GameHelper* h = GameHelper::CreateInstance();
+        GameHelper* h = records::Helper();
         h->pTopLayer = nullptr;
         h->pStoryLayer = nullptr;
         h->pMainBtnLayer = nullptr;
@@ -72,7 +72,7 @@ class LobbyFixture : public testsupport::GameFixture {
 
     static engine::Scene* RunningScene() { return engine::Director::getInstance()->getRunningScene(); }
 
-    static GameHelper* Helper() { return GameHelper::CreateInstance(); }
+    static GameHelper* Helper() { return records::Helper(); }
     static GameHelperData& HelperData() { return *Helper()->pGameHelperData; }
     static StageData& Stage() { return *StageManager::pStageManagerInstance_->pStageData; }
     static EnergyData& Energy() { return *EnergyManager::pEnergyManagerInstance_->pEnergyData; }

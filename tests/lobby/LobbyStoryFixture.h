@@ -70,7 +70,7 @@ class LobbyStoryTest : public testsupport::GameFixture {
     }
 
     static void ResetMarks() {
-        GameHelper* h = GameHelper::CreateInstance();
+        GameHelper* h = records::Helper();
         h->bPopupOpen = h->bLobbyVisited = h->bInBattle = false;
         h->bPanelShown = h->bPausePanelOpen = h->bSignInCover = h->bServicesOpen = false;
         h->bNewDungeon = h->bVideoBoost = h->bMiniMan = h->bMiniWoMan = false;
@@ -86,7 +86,7 @@ class LobbyStoryTest : public testsupport::GameFixture {
     void KeysAsTexts(const std::vector<std::string>& keys) {
         for (const auto& k : keys) desktop_->setText(k, k);
     }
-    static GameHelper* Helper() { return GameHelper::CreateInstance(); }
+    static GameHelper* Helper() { return records::Helper(); }
     static GameHelperData* HelperData() { return Helper()->pGameHelperData; }
     static StageData* Stage() { return StageManager::CreateInstance()->pStageData; }
     static EnergyData* Energy() { return EnergyManager::CreateInstance()->pEnergyData; }

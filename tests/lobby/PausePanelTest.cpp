@@ -12,7 +12,7 @@
 namespace {
 
 engine::Node* Panel() {
-    StoryLayer* story = GameHelper::CreateInstance()->pStoryLayer;
+    StoryLayer* story = records::Helper()->pStoryLayer;
     return story ? story->getChildByTag(STORY_TAG_PAUSE_PANEL) : nullptr;
 }
 

@@ -162,6 +162,39 @@ TEST_F(PreloadTest, ThePausePanelTheBackdropAndTheWavesAreDecodedBeforeTheyShow)
     }
 }
 
+TEST_F(PreloadTest, EachOfTheWizardsMagicsIsDecodedBeforeItsFirstCast) {
+    // The magic chosen in the lobby is cast by the first tap on the wizard's
+    // button: its pictures must not be decoded then.
+    Data().BATTLE_S_G = Data().CLEAR_G = Data().DIE_G = Data().bLDF = true;  // no guides
+    for (int magic = 1; magic <= 8; ++magic) {
+        SCOPED_TRACE(magic);
+        Cache().removeAllTextures();
+        engine::SpriteFrameCache::instance().purge();
+        records::Wizard()->nSelectMagic = magic;
+        Intro* intro = Return(23);
+        ASSERT_NE(intro, nullptr);
+        StepSeconds(1.0f);
+        intro->GoRealGameStart();
+        StepSeconds(1.0f);
+        Cache().waitForPreloads();  // the walk
+        StepSeconds(1.6f);          // the switch
+        Game* game = nullptr;
+        for (engine::Node* c : D()->getRunningScene()->getChildren())
+            if (auto* g = dynamic_cast<Game*>(c)) game = g;
+        ASSERT_NE(game, nullptr);
+        Cache().waitForPreloads();  // what the set-up asked for
+        StepSeconds(2.0f);          // enemies to cast at
+        const std::size_t decoded = Cache().decodedInline() + Cache().decodedOnTake();
+        const std::vector<std::string> before = Cache().names();
+        game->MakeMagic();
+        StepSeconds(1.5f);
+        EXPECT_EQ(Cache().decodedInline() + Cache().decodedOnTake(), decoded)
+            << "decoded on the frame thread:\n"
+            << NewNames(before);
+        D()->reset();
+    }
+}
+
 TEST_F(PreloadTest, TheImagesHeldStayWithinTheBudgetOverLobbyAndBattleTrips) {
     Data().BATTLE_S_G = Data().CLEAR_G = Data().DIE_G = Data().bLDF = true;
     const std::size_t budget = Cache().byteBudget();

@@ -99,7 +99,7 @@ class PanelFixture : public testsupport::GameFixture {
     }
 
     static engine::Director* Director() { return engine::Director::getInstance(); }
-    static GameHelper& Helper() { return *GameHelper::CreateInstance(); }
+    static GameHelper& Helper() { return *records::Helper(); }
     static GameHelperData& HelperData() { return *Helper().pGameHelperData; }
     static StageData& Stage() { return *StageManager::CreateInstance()->pStageData; }
     static EnergyData& Energy() { return *EnergyManager::CreateInstance()->pEnergyData; }

@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "SceneFixture.h"
+#include "platform/scene/ActionSupport.h"
 
 namespace enginetest {
 namespace {
@@ -487,4 +490,38 @@ TEST_F(ActionTest, TagsStopAndCount) {
 }
 
 }  // namespace
+// Fades and tints round to a byte half away from zero, clamped, at every
+// value: halves, the doubles just below them, the ends and past them.
+TEST(ActionByteRounding, MatchesRoundingHalfAwayFromZeroEverywhere) {
+    const double below = std::nextafter(0.5, 0.0);
+    const double values[] = {0,
+                             below,
+                             0.5,
+                             1.5,
+                             2.5,
+                             127.5,
+                             std::nextafter(254.5, 0.0),
+                             254.5,
+                             255,
+                             255.49,
+                             255.5,
+                             255.99,
+                             256,
+                             1e300,
+                             -0.4,
+                             -0.5,
+                             -1,
+                             -1e300,
+                             std::numeric_limits<double>::infinity(),
+                             std::nextafter(256.0, 0.0)};
+    for (double v : values) {
+        const long expected = std::clamp(std::lround(v), 0L, 255L);
+        EXPECT_EQ(engine::action_detail::ToByte(v), expected) << v;
+    }
+    for (int i = 0; i <= 256 * 64; ++i) {
+        const double v = i / 64.0;
+        ASSERT_EQ(engine::action_detail::ToByte(v), std::clamp(std::lround(v), 0L, 255L)) << v;
+    }
+}
+
 }  // namespace enginetest

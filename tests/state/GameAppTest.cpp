@@ -37,20 +37,20 @@ class GameAppTest : public GameStateFixture {
         host().setAnswer("getDayMMdd", "1225");
         for (const char* m : {"LogEvent", "localpush", "RecordScore", "getStringFromKey"})
             host().setAnswer(m, std::nullopt);
-        GameHelper* h = GameHelper::CreateInstance();
+        GameHelper* h = records::Helper();
         h->pStoryLayer = nullptr;
         h->pTopLayer = nullptr;
         h->nSceneId = SCENE_LOBBY;
     }
     void TearDown() override {
-        GameHelper* h = GameHelper::CreateInstance();
+        GameHelper* h = records::Helper();
         h->pStoryLayer = nullptr;
         h->pTopLayer = nullptr;
         story_.reset();
         GameStateFixture::TearDown();
     }
 
-    GameHelper* Helper() { return GameHelper::CreateInstance(); }
+    GameHelper* Helper() { return records::Helper(); }
     GameHelperData& HelperData() { return *Helper()->pGameHelperData; }
 
     // A battle with its overlay.

@@ -18,10 +18,10 @@ class HeroRulesTest : public GameStateFixture {
         StageManager::CreateInstance()->BindData(new StageData());
         HeroManager::CreateInstance()->BindData(new HeroData());
         HeroSkillManager::CreateInstance()->BindData(new HeroSkillData());
-        GameHelper::CreateInstance()->bVideoBoost = false;
+        records::Helper()->bVideoBoost = false;
     }
     void TearDown() override {
-        GameHelper::CreateInstance()->bVideoBoost = false;
+        records::Helper()->bVideoBoost = false;
         GameStateFixture::TearDown();
     }
     HeroManager* Hero() { return HeroManager::CreateInstance(); }
@@ -55,7 +55,7 @@ TEST_F(HeroRulesTest, ValueInBattleWithItsBonuses) {
         Item(c.type)->Data = c.data;
         EnergyManager::CreateInstance()->pEnergyData->bIapDouble = c.iap;
         StageManager::CreateInstance()->pStageData->bBuffB = c.buff;
-        GameHelper::CreateInstance()->bVideoBoost = c.boost;
+        records::Helper()->bVideoBoost = c.boost;
         EXPECT_EQ(Hero()->GetHeroData(c.type), c.value);
         EXPECT_EQ(Hero()->GetHeroDataForAdjust(c.type), c.forAdjust);
     }

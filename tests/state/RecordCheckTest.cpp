@@ -98,6 +98,51 @@ TEST_F(RecordCheckTest, RepairsEachRangeToTheNearestValidValue) {
     EXPECT_EQ(RecordCheck::Repair("Money", nullptr), 0);
 }
 
+// The ranges of the other records, each from its field table: every ranged
+// member of Energy and Social, a knight form, a promoted title's counts (a
+// count stored as -1 is the item's own).
+TEST_F(RecordCheckTest, RepairsTheRangesOfEnergySocialKnightAndPromotions) {
+    struct Case {
+        const char* key;
+        const char* stored;
+        const char* repaired;
+        int repairs;
+    };
+    const Case cases[] = {
+        {"Energy",
+         R"({"nEnergyMAX":0,"nNowEnergy":-1,"nDelayTime":-5,"nNowTimeSec":-2,)"
+         R"("nMinusDelaySkill":-4,"version":-9})",
+         R"({"nEnergyMAX":1,"nNowEnergy":0,"nDelayTime":0,"nNowTimeSec":0,)"
+         R"("nMinusDelaySkill":0,"version":-9})",
+         5},
+        {"Social",
+         R"({"nTwitterInvite":-1,"nTwitterPost":-2,"nEmailInvite":-3,"nEmailPost":-4,"nFacebookInvite":-5,)"
+         R"("nFacebookPost":-6,"nKaKaoInvite":-7,"nKaKaoPost":-8,"nNowDateMMdd":-1})",
+         R"({"nTwitterInvite":0,"nTwitterPost":0,"nEmailInvite":0,"nEmailPost":0,"nFacebookInvite":0,)"
+         R"("nFacebookPost":0,"nKaKaoInvite":0,"nKaKaoPost":0,"nNowDateMMdd":-1})",
+         8},
+        {"Knight", R"({"arKnightList":[{"knight_data_id":9},{"knight_data_id":2}],"nSelectKnight":0})",
+         R"({"arKnightList":[{"knight_data_id":9},{"knight_data_id":2}],"nSelectKnight":1})", 1},
+        {"CrossPromote", R"({"arCrossList":[{"cross_id":"a","show_count":-2,"click_count":-1},7]})",
+         R"({"arCrossList":[{"cross_id":"a","show_count":0,"click_count":-1},7]})", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.stored);
+        engine::ObjectDict* dict = engine::Json::ParseDict(c.stored);
+        engine::LogCapture::instance().clear();
+        EXPECT_EQ(RecordCheck::Repair(c.key, dict), c.repairs);
+        EXPECT_EQ(Compact(dict), Compact(engine::Json::ParseDict(c.repaired)));
+        EXPECT_EQ(static_cast<int>(LogLines().size()), c.repairs);
+    }
+    auto* forms = engine::Json::ParseDict(R"({"l":[{"knight_data_id":9},{"knight_data_id":2},{}]})")
+                      ->get<engine::ObjectArray>("l");
+    EXPECT_TRUE(RecordCheck::IsForeignItem("Knight", "arKnightList", forms->items()[0]));
+    EXPECT_FALSE(RecordCheck::IsForeignItem("Knight", "arKnightList", forms->items()[1]));
+    EXPECT_TRUE(RecordCheck::IsForeignItem("Knight", "arKnightList", forms->items()[2]));
+    // A title has no id: any dictionary is this game's.
+    EXPECT_FALSE(RecordCheck::IsForeignItem("CrossPromote", "arCrossList", forms->items()[2]));
+}
+
 // The rewarded-video step: any stored step outside the ladder's 1..8 starts
 // the ladder again at step 1; a step inside is kept.
 TEST_F(RecordCheckTest, VideoStepOutsideTheLadderStartsAgainAtOne) {

@@ -46,7 +46,7 @@ class SavedExtremesTest : public GameStateFixture {
         ASSERT_TRUE(app.OnLaunch());
         http_->script("GetServerTime.php",
                       {200, "{\"currentTime\":" + std::to_string(kNow - 30) + ",\"gift\":\"NO\"}", ""});
-        GameHelper::CreateInstance()->GetCurrentServerTime();
+        records::Helper()->GetCurrentServerTime();
         while (engine::HttpClient::getInstance()->pump()) {
         }
         app.OnEnterBackground();
@@ -122,7 +122,7 @@ TEST_F(SavedExtremesTest, ExtremeStoredValuesTable) {
         {"floor at the int maximum", "Stage", "{\"nNowB\":" + imax + "}",
          [&] { EXPECT_EQ(StageManager::CreateInstance()->ClearConditionTime(), INT_MAX / 20 + 7 + 40); }},
         {"server gap of 1e300", "GameHelper", "{\"nGap\":1e300,\"nGapFirst\":true}",
-         [&] { EXPECT_EQ(GameHelper::CreateInstance()->pGameHelperData->nGap, 30.0); }},
+         [&] { EXPECT_EQ(records::HelperData()->nGap, 30.0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

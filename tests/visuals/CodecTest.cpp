@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -322,4 +324,184 @@ TEST(ImageCodec, OnlyNamesThatStayUnderTheResourceRootsAreBundled) {
         {"hd/..", false},      {"..", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsBundledImageName(c.first), c.second) << c.first;
+}
+
+namespace {
+
+// A PNG put together by hand: 8-bit RGBA rows, each with the filter its row
+// number picks from FILTERS, the pixel data in IDAT chunks of at most
+// CHUNK bytes, EXTRA chunks before the pixel data; every check right.
+struct HandMadePng {
+    int w = 1, h = 1;
+    std::vector<int> filters = {0};
+    int level = 6, strategy = Z_DEFAULT_STRATEGY;
+    std::size_t chunk = 1 << 20;
+    bool srgb = true;
+    std::vector<std::pair<std::string, std::string>> extra;  // type, data
+    std::string afterStream;                                 // bytes after the zlib stream
+    int dropRows = 0;                                        // rows left out of the stream
+};
+
+std::uint8_t PaethOf(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+std::string Chunk(const std::string& type, const std::string& data) {
+    std::string out(4, '\0');
+    Put32(out, 0, static_cast<std::uint32_t>(data.size()));
+    out += type + data;
+    std::string crc(4, '\0');
+    Put32(crc, 0, Crc(type + data));
+    return out + crc;
+}
+
+std::string Make(const HandMadePng& p) {
+    // Flat runs and noise, so the stream has both matches and literals.
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(p.w) * p.h * 4);
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < px.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        px[i] = (i / 4 / 7) % 3 == 0 ? static_cast<std::uint8_t>(seed >> 24)
+                                     : static_cast<std::uint8_t>(i / 4 % 97);
+    }
+    const std::size_t stride = static_cast<std::size_t>(p.w) * 4;
+    std::string raw;
+    for (int y = 0; y < p.h - p.dropRows; ++y) {
+        const int f = p.filters[static_cast<std::size_t>(y) % p.filters.size()];
+        raw += static_cast<char>(f);
+        const std::uint8_t* row = px.data() + y * stride;
+        for (std::size_t i = 0; i < stride; ++i) {
+            const int a = i >= 4 ? row[i - 4] : 0, b = y > 0 ? row[i - stride] : 0,
+                      c = i >= 4 && y > 0 ? row[i - 4 - stride] : 0;
+            const int pred = f == 1 ? a : f == 2 ? b : f == 3 ? (a + b) / 2 : f == 4 ? PaethOf(a, b, c) : 0;
+            raw += static_cast<char>(static_cast<std::uint8_t>(row[i] - pred));
+        }
+    }
+    z_stream z{};
+    deflateInit2(&z, p.level, Z_DEFLATED, 15, 8, p.strategy);
+    std::string packed(deflateBound(&z, raw.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(raw.data());
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = static_cast<uInt>(packed.size());
+    deflate(&z, Z_FINISH);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    packed += p.afterStream;
+
+    std::string png("\x89PNG\r\n\x1a\n", 8), ihdr(13, '\0');
+    Put32(ihdr, 0, static_cast<std::uint32_t>(p.w));
+    Put32(ihdr, 4, static_cast<std::uint32_t>(p.h));
+    ihdr[8] = 8;
+    ihdr[9] = 6;
+    png += Chunk("IHDR", ihdr);
+    if (p.srgb) png += Chunk("sRGB", std::string(1, '\0'));
+    for (const auto& e : p.extra) png += Chunk(e.first, e.second);
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min(p.chunk, packed.size() - at);
+        png += Chunk("IDAT", packed.substr(at, n));
+        at += n;
+    } while (at < packed.size());
+    return png + Chunk("IEND", "");
+}
+
+void ExpectBothPathsAgree(const std::string& png) {
+    Image checked, bundled;
+    std::string checkedError, bundledError;
+    const bool ok = DecodePng(png, checked, &checkedError);
+    ASSERT_EQ(DecodePng(png, bundled, &bundledError, ImageOrigin::Bundled), ok)
+        << checkedError << bundledError;
+    EXPECT_EQ(bundled.width, checked.width);
+    EXPECT_EQ(bundled.height, checked.height);
+    EXPECT_TRUE(bundled.rgba == checked.rgba);
+    EXPECT_EQ(bundledError.empty(), checkedError.empty());
+}
+
+}  // namespace
+
+// Every image the game ships decodes on the bundled path to exactly the
+// checked decoder's pixels.
+TEST(ImageCodec, EveryShippedImageDecodesAsTheCheckedDecoderDoes) {
+    int count = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::string(EF_BINARY_DIR) + "/resources")) {
+        if (entry.path().extension() != ".png") continue;
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        Image checked, bundled;
+        ASSERT_TRUE(DecodePng(ss.str(), checked));
+        ASSERT_TRUE(DecodePng(ss.str(), bundled, nullptr, ImageOrigin::Bundled));
+        ASSERT_EQ(bundled.width, checked.width);
+        ASSERT_EQ(bundled.height, checked.height);
+        ASSERT_TRUE(bundled.rgba == checked.rgba);
+        ++count;
+    }
+    EXPECT_GT(count, 100);
+}
+
+// Streams of every filter, split and shape, and the damaged or unusual ones,
+// come out of the bundled path as out of the checked one: the same pixels,
+// or a failure.
+TEST(ImageCodec, HandMadeStreamsDecodeAlikeOnBothPaths) {
+    struct Case {
+        const char* what;
+        HandMadePng png;
+    };
+    auto with = [](auto change) {
+        HandMadePng p;
+        p.w = 13;
+        p.h = 9;
+        p.filters = {0, 1, 2, 3, 4};
+        change(p);
+        return p;
+    };
+    const Case cases[] = {
+        {"every filter, row after row", with([](HandMadePng&) {})},
+        {"every filter, first row too", with([](HandMadePng& p) {
+             p.filters = {4, 3, 2, 1, 0};
+         })},
+        {"paeth only", with([](HandMadePng& p) { p.filters = {4}; })},
+        {"average only", with([](HandMadePng& p) { p.filters = {3}; })},
+        {"one pixel wide, rows reach past the image", with([](HandMadePng& p) { p.w = 1, p.h = 40; })},
+        {"two pixels wide", with([](HandMadePng& p) { p.w = 2, p.h = 17; })},
+        {"one row", with([](HandMadePng& p) { p.w = 50, p.h = 1; })},
+        {"one pixel", with([](HandMadePng& p) { p.w = 1, p.h = 1; })},
+        {"wide", with([](HandMadePng& p) { p.w = 700, p.h = 3; })},
+        {"stored blocks", with([](HandMadePng& p) { p.level = 0; })},
+        {"fixed codes", with([](HandMadePng& p) { p.strategy = Z_FIXED; })},
+        {"runs only", with([](HandMadePng& p) { p.strategy = Z_RLE; })},
+        {"codes only", with([](HandMadePng& p) { p.strategy = Z_HUFFMAN_ONLY; })},
+        {"fastest", with([](HandMadePng& p) { p.level = 1; })},
+        {"pixel data in 7-byte chunks", with([](HandMadePng& p) { p.chunk = 7; })},
+        {"no sRGB", with([](HandMadePng& p) { p.srgb = false; })},
+        {"a text chunk", with([](HandMadePng& p) {
+             p.extra = {{"tEXt", std::string("Title\0x", 7)}};
+         })},
+        {"a gamma chunk", with([](HandMadePng& p) {
+             p.srgb = false;
+             p.extra = {{"gAMA", std::string("\0\0\xaf\xc8", 4)}};
+         })},
+        {"bytes after the stream", with([](HandMadePng& p) { p.afterStream = "junk"; })},
+        {"a row short", with([](HandMadePng& p) { p.dropRows = 1; })},
+        {"no rows", with([](HandMadePng& p) { p.dropRows = p.h; })},
+        {"a filter that does not exist", with([](HandMadePng& p) {
+             p.filters = {0, 5};
+         })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectBothPathsAgree(Make(c.png));
+    }
+    // Data cut off at every point of a small file before its end chunk (the
+    // checked decoder takes a file whose end chunk is cut off, the bundled
+    // path does not).
+    const std::string whole = Make(with([](HandMadePng& p) { p.w = 5, p.h = 4; }));
+    for (std::size_t n = 8; n + 12 < whole.size(); ++n) {
+        SCOPED_TRACE("cut to " + std::to_string(n) + " bytes");
+        ExpectBothPathsAgree(whole.substr(0, n));
+    }
 }

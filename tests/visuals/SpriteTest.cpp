@@ -7,6 +7,7 @@
 
 #include "VisualsFixture.h"
 #include "platform/visuals/Menu.h"
+#include "platform/visuals/PixelRelease.h"
 #include "platform/visuals/Resources.h"
 
 namespace visualstest {
@@ -220,6 +221,72 @@ TEST_F(SpriteTest, TheImagesHeldStayWithinTheByteBudget) {
     EXPECT_EQ(cache.textureForKey("b.png"), nullptr);
     EXPECT_NE(cache.textureForKey("c.png"), nullptr);
     cache.setByteBudget(budget);
+}
+
+}  // namespace visualstest
+
+namespace visualstest {
+
+TEST_F(SpriteTest, DroppedLargeImagesAreFreedOffTheCallersThread) {
+    // 256 x 200 pixels: 204,800 bytes, in pages of their own; 16 x 16 is small.
+    TextureCache& cache = TextureCache::instance();
+    for (const char* n : {"big1.png", "big2.png", "big3.png"}) writeImage(n, 256, 200);
+    writeImage("small.png", 16, 16);
+    cache.preload({"big1.png", "big2.png", "small.png"});
+    cache.waitForPreloads();
+    ASSERT_NE(cache.addImage("big3.png"), nullptr);
+    AutoreleasePool::instance().drain();
+    WaitForReleasedPixels();
+    const ReleasedPixels before = ReleasedOffThread();
+    // Two scenes later nothing asks for them: the preloaded images and the
+    // texture only the cache holds go.
+    cache.beginScene();
+    cache.beginScene();
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.count(), 0u);
+    EXPECT_EQ(cache.bytesHeld(), 0u);
+    WaitForReleasedPixels();
+    const ReleasedPixels after = ReleasedOffThread();
+    EXPECT_EQ(after.buffers - before.buffers, 3u) << "the small image is freed at once";
+    EXPECT_GE(after.bytes - before.bytes, 3u * 204800);
+}
+
+TEST_F(SpriteTest, APreloadedLargeTranslucentImageComesWithItsAlphaRuns) {
+    // 300 x 300 with a clear band: large enough for runs. The loader finds
+    // them with the decode; an image decoded on the spot finds them when
+    // first drawn. Runs kept with the pixels come back with them.
+    TextureCache& cache = TextureCache::instance();
+    for (const char* n : {"pre.png", "spot.png"}) {
+        Image img(300, 300);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 100; x < 300; ++x) img.pixel(x, y)[3] = 128;
+        ASSERT_TRUE(WriteImageFile(root + "/hd/" + n, img, ImageFormat::PNG));
+    }
+    cache.preload({"pre.png"});
+    cache.waitForPreloads();
+    Texture2D* pre = cache.addImage("pre.png");
+    Texture2D* spot = cache.addImage("spot.png");
+    ASSERT_NE(pre, nullptr);
+    ASSERT_NE(spot, nullptr);
+    EXPECT_TRUE(pre->alphaRunsKnown());
+    EXPECT_FALSE(spot->alphaRunsKnown());
+    const AlphaRuns* runs = pre->alphaRuns();
+    ASSERT_NE(runs, nullptr);
+    const AlphaRuns expected = FindAlphaRuns(pre->pixels().data(), 300, 300);
+    EXPECT_EQ(runs->rowStart, expected.rowStart);
+    EXPECT_EQ(runs->runs, expected.runs);
+    ASSERT_NE(spot->alphaRuns(), nullptr);
+    EXPECT_EQ(spot->alphaRuns()->runs, expected.runs);
+    // Asked for again, dropped by the purge: kept decoded with its runs.
+    cache.preload({"spot.png"});
+    AutoreleasePool::instance().drain();
+    cache.removeUnusedTextures();
+    EXPECT_EQ(cache.count(), 0u);
+    Texture2D* again = cache.addImage("spot.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->alphaRunsKnown());
+    ASSERT_NE(again->alphaRuns(), nullptr);
+    EXPECT_EQ(again->alphaRuns()->runs, expected.runs);
 }
 
 }  // namespace visualstest
