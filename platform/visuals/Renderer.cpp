@@ -1,6 +1,7 @@
 #include "platform/visuals/Renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -129,45 +130,52 @@ class BandPool {
     void run(int bands, int threads, const std::function<void(int)>& job) {
         std::unique_lock<std::mutex> lock(mutex_);
         while (static_cast<int>(threads_.size()) < threads - 1) threads_.emplace_back([this] { work(); });
-        job_ = &job;
-        count_ = bands;
-        next_ = 0;
-        left_ = bands;
-        const std::uint64_t generation = ++generation_;
+        const Run run{&job, bands, ++generation_};
+        run_ = run;
+        left_.store(bands, std::memory_order_relaxed);
+        next_.store(run.generation << 32, std::memory_order_release);
         lock.unlock();
         wake_.notify_all();
-        drain(job, generation);
+        drain(run);
         lock.lock();
-        done_.wait(lock, [this] { return left_ == 0; });
-        job_ = nullptr;
+        done_.wait(lock, [this] { return left_.load(std::memory_order_acquire) == 0; });
+        run_.job = nullptr;
     }
 
   private:
-    // Takes bands of that run until none is left; a worker that comes late
-    // never takes a band of the next run for this run's job.
-    void drain(const std::function<void(int)>& job, std::uint64_t generation) {
+    struct Run {
+        const std::function<void(int)>* job = nullptr;
+        int count = 0;
+        std::uint64_t generation = 0;
+    };
+    // Takes bands of that run until none is left: the run's generation and
+    // the next band in one word, so a worker that comes late never takes a
+    // band of the next run.
+    void drain(const Run& run) {
         for (;;) {
+            std::uint64_t at = next_.load(std::memory_order_acquire);
             int band;
-            {
+            do {
+                band = static_cast<int>(at & 0xffffffffu);
+                if ((at >> 32) != (run.generation & 0xffffffffu) || band >= run.count) return;
+            } while (!next_.compare_exchange_weak(at, at + 1, std::memory_order_acq_rel));
+            (*run.job)(band);
+            if (left_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
                 std::lock_guard<std::mutex> lock(mutex_);
-                if (generation_ != generation || next_ >= count_) return;
-                band = next_++;
+                done_.notify_all();
             }
-            job(band);
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (--left_ == 0) done_.notify_all();
         }
     }
     void work() {
         std::uint64_t seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return stop_ || (generation_ != seen && job_ && next_ < count_); });
+            wake_.wait(lock, [&] { return stop_ || (generation_ != seen && run_.job); });
             if (stop_) return;
             seen = generation_;
-            const std::function<void(int)>* job = job_;
+            const Run run = run_;
             lock.unlock();
-            drain(*job, seen);
+            drain(run);
             lock.lock();
         }
     }
@@ -175,8 +183,9 @@ class BandPool {
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::vector<std::thread> threads_;
-    const std::function<void(int)>* job_ = nullptr;
-    int count_ = 0, next_ = 0, left_ = 0;
+    Run run_;
+    std::atomic<std::uint64_t> next_{0};
+    std::atomic<int> left_{0};
     std::uint64_t generation_ = 0;
     bool stop_ = false;
 };
@@ -597,12 +606,22 @@ void SoftwareRenderer::visit(Node* node, const AffineTransform& parentToWorld) {
     auto* clipper = dynamic_cast<ChildClipper*>(node);
     bool clipped = clipper && clipper->clipsChildren();
     if (clipped) pushClip(m, clipper->clipRect());
-    // A copy: drawing must not be disturbed by the tree changing under it.
-    std::vector<Node*> children = node->getChildren();
-    std::size_t i = 0;
-    for (; i < children.size() && children[i]->getZOrder() < 0; ++i) visit(children[i], m);
+    // A copy (on a stack kept for the renderer): drawing must not be
+    // disturbed by the tree changing under it. The visits of the children
+    // push and pop above it.
+    const std::vector<Node*>& kids = node->getChildren();
+    const std::size_t base = children_.size();
+    children_.insert(children_.end(), kids.begin(), kids.end());
+    struct Pop {
+        std::vector<Node*>& stack;
+        std::size_t base;
+        ~Pop() { stack.resize(base); }
+    } pop{children_, base};
+    const std::size_t end = children_.size();
+    std::size_t i = base;
+    for (; i < end && children_[i]->getZOrder() < 0; ++i) visit(children_[i], m);
     node->draw(*this, m);
-    for (; i < children.size(); ++i) visit(children[i], m);
+    for (; i < end; ++i) visit(children_[i], m);
     if (clipped) popClip();
 }
 

@@ -173,9 +173,10 @@ class SoftwareRenderer : public VisualContext {
     Color4B clearColor_;
     float scale_;
     std::vector<ClipBox> clips_;
-    std::vector<Op> ops_;        // the visit's calls
-    std::vector<Op> run_;        // the calls being run
-    std::vector<Cover> covers_;  // theirs
+    std::vector<Node*> children_;  // the visit's copies of the children
+    std::vector<Op> ops_;          // the visit's calls
+    std::vector<Op> run_;          // the calls being run
+    std::vector<Cover> covers_;    // theirs
     // Per band, where its calls start in callsByBand_ (one more at the end).
     std::vector<std::uint32_t> bandCalls_, callsByBand_, bandFill_;
     int depth_ = 0;
