@@ -930,6 +930,111 @@ struct TintTexels {
     }
 };
 
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define EF_RENDER_SSE2 1
+// x / 255 rounded in each 16-bit lane, as Div255 (x <= 65025).
+inline __m128i Div255x8(__m128i x) {
+    const __m128i p = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), 8);
+}
+// Four pixels whose alpha is 255.
+inline bool AllOpaque(__m128i d) {
+    const __m128i a = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, a), a)) == 0xffff;
+}
+#endif
+
+// Source-over of RGBA texels at the opacity ta: over opaque pixels four at a
+// time, with BlendTexel's weights.
+struct BlendTexels {
+    int ta;
+    void operator()(std::uint8_t* p, const std::uint8_t* s) const {
+        const int a = ta == 255 ? s[3] : Div255(s[3] * ta);
+        if (a == 255)
+            std::memcpy(p, s, 4);
+        else if (a)
+            BlendTexel(p, s, a);
+    }
+    void forward(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        int i = 0;
+#if defined(EF_RENDER_SSE2)
+        const __m128i zero = _mm_setzero_si128(), t = _mm_set1_epi16(static_cast<short>(ta));
+        const __m128i k256 = _mm_set1_epi16(256);
+        auto half = [&](__m128i sx, __m128i dx) {
+            // Each pixel's alpha in its four lanes, at the opacity.
+            __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sx, _MM_SHUFFLE(3, 3, 3, 3)),
+                                            _MM_SHUFFLE(3, 3, 3, 3));
+            if (ta != 255) a = Div255x8(_mm_mullo_epi16(a, t));
+            const __m128i ua = _mm_add_epi16(a, _mm_srli_epi16(a, 7)), ia = _mm_sub_epi16(k256, ua);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sx, ua), _mm_mullo_epi16(dx, ia)), 8);
+        };
+        for (; i + 4 <= n; i += 4, d += 16, s += 16) {
+            const __m128i sx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i dx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+            if (!AllOpaque(dx)) {
+                for (int k = 0; k < 4; ++k) (*this)(d + 4 * k, s + 4 * k);
+                continue;
+            }
+            __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(sx, zero), _mm_unpacklo_epi8(dx, zero)),
+                                           half(_mm_unpackhi_epi8(sx, zero), _mm_unpackhi_epi8(dx, zero)));
+            out = _mm_or_si128(out, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+        }
+#endif
+        for (; i < n; ++i, d += 4, s += 4) (*this)(d, s);
+    }
+    void backward(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        for (int i = 0; i < n; ++i, d += 4, s -= 4) (*this)(d, s);
+    }
+};
+
+// A coverage mask (one byte a texel) in one colour: over opaque pixels four
+// at a time, with BlendOver's arithmetic.
+struct MaskTexels {
+    int r, g, b, ca;
+    void operator()(std::uint8_t* p, const std::uint8_t* s) const {
+        if (*s) BlendOver(p, r, g, b, ca == 255 ? *s : Div255(*s * ca));
+    }
+    void forward(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        int i = 0;
+#if defined(EF_RENDER_SSE2)
+        const __m128i zero = _mm_setzero_si128(), t = _mm_set1_epi16(static_cast<short>(ca));
+        const __m128i k255 = _mm_set1_epi16(255);
+        // The colour, and alpha 255 (what an opaque pixel keeps).
+        const __m128i c =
+            _mm_set_epi16(255, static_cast<short>(b), static_cast<short>(g), static_cast<short>(r), 255,
+                          static_cast<short>(b), static_cast<short>(g), static_cast<short>(r));
+        auto half = [&](__m128i a, __m128i dx) {
+            if (ca != 255) a = Div255x8(_mm_mullo_epi16(a, t));
+            return Div255x8(
+                _mm_add_epi16(_mm_mullo_epi16(c, a), _mm_mullo_epi16(dx, _mm_sub_epi16(k255, a))));
+        };
+        for (; i + 4 <= n; i += 4, d += 16, s += 4) {
+            std::uint32_t m;
+            std::memcpy(&m, s, 4);
+            if (m == 0) continue;
+            const __m128i dx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+            if (!AllOpaque(dx)) {
+                for (int k = 0; k < 4; ++k) (*this)(d + 4 * k, s + k);
+                continue;
+            }
+            // Each texel's coverage in its pixel's four lanes.
+            __m128i a = _mm_cvtsi32_si128(static_cast<int>(m));
+            a = _mm_unpacklo_epi8(a, a);
+            a = _mm_unpacklo_epi16(a, a);
+            const __m128i out =
+                _mm_packus_epi16(half(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(dx, zero)),
+                                 half(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(dx, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+        }
+#endif
+        for (; i < n; ++i, d += 4, ++s) (*this)(d, s);
+    }
+    void backward(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        for (int i = 0; i < n; ++i, d += 4, --s) (*this)(d, s);
+    }
+};
+
 }  // namespace
 
 void SoftwareRenderer::fillRect(const AffineTransform& nodeToWorld, const Rect& rect, const Color4B& c) {
@@ -1094,18 +1199,8 @@ void SoftwareRenderer::execImage(const Op& op, const ClipBox& clip, const Window
         else
             paint(TintTexels{tr, tg, tb});
     } else if (tr == 255 && tg == 255 && tb == 255) {
-        // Opacity only.
-        if (src.opaque) {
-            paint([=](std::uint8_t* p, const std::uint8_t* s) { BlendTexel(p, s, ta); });
-        } else {
-            paint([=](std::uint8_t* p, const std::uint8_t* s) {
-                int a = ta == 255 ? s[3] : Div255(s[3] * ta);
-                if (a == 255)
-                    std::memcpy(p, s, 4);
-                else if (a)
-                    BlendTexel(p, s, a);
-            });
-        }
+        // Opacity only (an opaque texel's alpha at the opacity is the opacity).
+        paint(BlendTexels{ta});
     } else {
         paint([=](std::uint8_t* p, const std::uint8_t* s) {
             if (s[3])
@@ -1128,9 +1223,7 @@ void SoftwareRenderer::execMask(const Op& op, const ClipBox& clip, const Window*
     const int r = op.color.r, g = op.color.g, b = op.color.b, ca = op.color.a;
     raster(op, clip, win, windows,
            [&](std::uint8_t* d, int n, float u, float v, float du, float dv, int lo, int hi) {
-               smp.walk(d, n, u, v, du, dv, lo, hi, [=](std::uint8_t* p, const std::uint8_t* s) {
-                   if (*s) BlendOver(p, r, g, b, ca == 255 ? *s : Div255(*s * ca));
-               });
+               smp.walk(d, n, u, v, du, dv, lo, hi, MaskTexels{r, g, b, ca});
            });
 }
 

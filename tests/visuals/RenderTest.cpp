@@ -380,6 +380,65 @@ TEST_F(RenderTest, OpaqueImagesPaintWhatTheTexelWalkPaints) {
     }
 }
 
+// Runs of texels side by side are blended four pixels at a time over opaque
+// pixels. A hair more than one texel a pixel, with the pixels' centres well
+// inside their texels, samples the same texels one by one: both paint the
+// same pixels, over opaque pixels and over translucent ones.
+TEST_F(RenderTest, RunsBlendedFourAtATimePaintWhatOneByOnePaints) {
+    const int w = 37, h = 9;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4),
+        mask(static_cast<std::size_t>(w) * h);
+    for (int i = 0; i < w * h; ++i) {
+        std::uint8_t* p = &rgba[static_cast<std::size_t>(i) * 4];
+        p[0] = static_cast<std::uint8_t>(i * 7), p[1] = static_cast<std::uint8_t>(i * 13 + 5);
+        p[2] = static_cast<std::uint8_t>(i * 3 + 100);
+        // Every alpha, 0 and 255 among them.
+        p[3] = static_cast<std::uint8_t>(i % 5 == 0 ? 0 : i % 7 == 0 ? 255 : i * 29);
+        mask[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % 6 == 0   ? 0
+                                                                      : i % 4 == 0 ? 255
+                                                                                   : i * 41);
+    }
+    const PixelView image{rgba.data(), w, h, false}, coverage{mask.data(), w, h, false};
+    struct Case {
+        bool mask, flipX;
+        Color4B tint;
+    };
+    const Case cases[] = {
+        {false, false, Color4B(255, 255, 255, 255)}, {false, true, Color4B(255, 255, 255, 255)},
+        {false, false, Color4B(255, 255, 255, 150)}, {false, true, Color4B(255, 255, 255, 77)},
+        {true, false, Color4B(250, 200, 20, 255)},   {true, false, Color4B(30, 90, 250, 180)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.mask ? "mask" : "image") << " flip " << c.flipX << " tint "
+                                        << int(c.tint.r) << " " << int(c.tint.a));
+        SoftwareRenderer fast(60, 30, 1), slow(60, 30, 1);
+        // Beneath: translucent pixels on the left, opaque ones on the right.
+        for (SoftwareRenderer* r : {&fast, &slow}) {
+            Image& fb = r->image();
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 60; ++x) {
+                    std::uint8_t* p = fb.pixel(x, y);
+                    p[0] = static_cast<std::uint8_t>(x * 4), p[1] = static_cast<std::uint8_t>(y * 8),
+                    p[2] = 60;
+                    p[3] = x < 17 ? static_cast<std::uint8_t>(x * 15) : 255;
+                }
+        }
+        for (SoftwareRenderer* r : {&fast, &slow}) {
+            AffineTransform m = AffineTransform::Identity();
+            // Pixel centres at nine tenths of their texels (one tenth when
+            // flipped); one texel a pixel, or a hair more.
+            m.tx = 10.6f, m.ty = 10.6f;
+            if (r == &slow) m.a = 65536.0f / 65535;
+            const Rect dst(0, 0, w, h);
+            if (c.mask)
+                r->drawAlphaMask(m, dst, coverage, c.tint);
+            else
+                r->drawImage(m, dst, image, Rect(0, 0, w, h), c.tint, c.flipX, false, BlendMode::Normal);
+        }
+        EXPECT_TRUE(fast.image().rgba == slow.image().rgba);
+    }
+}
+
 // A clear made outside a visit waits: the next visit leaves it out where it
 // paints opaque, a draw outside a visit or a look at the image applies it
 // first. Each picture is the one of a clear made at once.
