@@ -15,8 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +59,8 @@ namespace {
 
 struct Figures {
     double launchMs[2] = {-1, -1};
+    double launchMedianMs[2] = {-1, -1}, launchMinMs[2] = {-1, -1};
+    double launchLoad[2] = {0, 0};  // the machine's load average over the last minute, at the end
     double launchSyncs[2] = {0, 0};
     double saveMs = -1, saveCpuMs = -1, saveSyncs = 0;
     double saveEachMs = -1, saveEachSyncs = 0;
@@ -67,8 +71,10 @@ struct Figures {
         for (int i = 0; i < 2; ++i)
             if (launchMs[i] >= 0)
                 std::printf(
-                    "launch, %s, exec to the end of the first frame: %.3f ms, %.0f syncs (target <= %s)\n",
-                    kind[i], launchMs[i], launchSyncs[i], target[i]);
+                    "launch, %s, exec to the end of the first frame: %.3f ms (median %.3f, fastest %.3f; "
+                    "load %.1f), %.0f syncs (target <= %s)\n",
+                    kind[i], launchMs[i], launchMedianMs[i], launchMinMs[i], launchLoad[i], launchSyncs[i],
+                    target[i]);
         if (saveEachMs >= 0)
             std::printf("save of all thirteen records, one commit each: %.3f ms, %.1f syncs\n", saveEachMs,
                         saveEachSyncs);
@@ -230,6 +236,7 @@ void BM_LaunchProcess(benchmark::State& state) {
         return;
     }
     double ms = 0, syncSum = 0;
+    std::vector<double> each;
     for (auto _ : state) {
         state.PauseTiming();
         if (fresh) std::filesystem::remove_all(profile);
@@ -240,10 +247,16 @@ void BM_LaunchProcess(benchmark::State& state) {
             return;
         }
         ms += one;
+        each.push_back(one);
         syncSum += static_cast<double>(syncs);
     }
     const double n = static_cast<double>(state.iterations());
     if (n > 0) {
+        std::sort(each.begin(), each.end());
+        g_figures.launchMedianMs[fresh] = each[each.size() / 2];
+        g_figures.launchMinMs[fresh] = each.front();
+        double load[1] = {0};
+        if (::getloadavg(load, 1) == 1) g_figures.launchLoad[fresh] = load[0];
         g_figures.launchMs[fresh] = ms / n;
         g_figures.launchSyncs[fresh] = syncSum / n;
         state.counters["launch_ms"] = ms / n;
