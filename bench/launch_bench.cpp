@@ -228,7 +228,9 @@ void BM_LaunchProcess(benchmark::State& state) {
     TempDir dir("ef_launch_process_");
     const std::string profile = dir.path + "/profile", counter = dir.path + "/syncs";
     const std::string first = dir.path + "/first.script", setup = dir.path + "/setup.script";
-    std::ofstream(first) << "wait 0.0167\ndump host\n";
+    // The frames after the output keep the process away from its exit's saves
+    // while the syncs made by the output are read.
+    std::ofstream(first) << "wait 0.0167\ndump host\nwait 0.5\n";
     std::ofstream(setup) << "wait 5\ndump host\n";
     std::uint64_t syncs = 0;
     if (!fresh && RunEmberfall(profile, setup, counter, &syncs) < 0) {
