@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Audio.h"
+#include "platform/scene/Director.h"
 #include "platform/scene/Node.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Particles.h"
@@ -78,10 +79,21 @@ void CentreOn(engine::Node* node, const engine::Vec2& p, float scale) {
 }
 
 namespace {
+// The look a pooled label was made with.
+struct LabelStyle {
+    std::string font;
+    float size = 0;
+    engine::Color3B stroke;
+    float width = 0;
+    bool operator==(const LabelStyle& o) const {
+        return size == o.size && width == o.width && stroke.r == o.stroke.r && stroke.g == o.stroke.g &&
+               stroke.b == o.stroke.b && font == o.font;
+    }
+};
 // A label and its style; a free label is handed back only while it still
 // shows the text asked for (a bar's label changes its text after it is made).
 struct PooledLabel {
-    std::string style;
+    LabelStyle style;
     engine::RefPtr<engine::LabelTTF> label;
 };
 constexpr std::size_t kLabelPoolSize = 128;
@@ -92,15 +104,36 @@ std::vector<PooledLabel>& LabelPool() {
 }
 }  // namespace
 
+namespace {
+// Commons::LabelFontSize asks the host for the font's adjustment: asked once
+// a frame for each font and size (a hit on the whole field makes a label for
+// every enemy in one frame).
+float FontSizeThisFrame(const std::string& font, float size) {
+    struct Asked {
+        std::string font;
+        float size, adjusted;
+    };
+    static std::vector<Asked> asked;
+    static unsigned long frame = 0;
+    const unsigned long now = engine::Director::getInstance()->frameCount();
+    if (now != frame) {
+        asked.clear();
+        frame = now;
+    }
+    for (const Asked& a : asked)
+        if (a.size == size && a.font == font) return a.adjusted;
+    asked.push_back({font, size, Commons::LabelFontSize(font, size)});
+    return asked.back().adjusted;
+}
+}  // namespace
+
 engine::LabelTTF* StrokedLabel(const std::string& text, const std::string& font, float size,
                                const engine::Color3B& stroke, float width) {
-    const std::string style = font + '\n' + std::to_string(size) + '\n' + std::to_string(stroke.r) + ',' +
-                              std::to_string(stroke.g) + ',' + std::to_string(stroke.b) + ',' +
-                              std::to_string(width);
+    const LabelStyle style{font, size, stroke, width};
     std::vector<PooledLabel>& pool = LabelPool();
     for (PooledLabel& p : pool) {
         engine::LabelTTF* l = p.label.get();
-        if (l->getParent() || l->getReferenceCount() > 1 || p.style != style || l->getString() != text)
+        if (l->getParent() || l->getReferenceCount() > 1 || l->getString() != text || !(p.style == style))
             continue;
         l->setVisible(true);
         l->setOpacity(255);
@@ -110,7 +143,7 @@ engine::LabelTTF* StrokedLabel(const std::string& text, const std::string& font,
         l->setTag(engine::kInvalidTag);
         return l;
     }
-    engine::LabelTTF* label = Commons::CreateTextLabel("", font, size);
+    engine::LabelTTF* label = engine::LabelTTF::create("", font, FontSizeThisFrame(font, size));
     label->enableStroke(stroke, width);
     label->setString(text);
     if (pool.size() < kLabelPoolSize) {

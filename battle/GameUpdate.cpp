@@ -13,6 +13,7 @@
 #include "platform/core/Saturate.h"
 #include "platform/core/Values.h"
 #include "platform/scene/Action.h"
+#include "platform/scene/Director.h"
 #include "platform/visuals/Animation.h"
 #include "platform/visuals/Label.h"
 #include "platform/visuals/Menu.h"
@@ -157,12 +158,26 @@ Walk ResumeWalk(Game* g, const UndeadItem* e) {
 
 enum class NumberStyle { Knight, Melee, ObjectHit };
 
+// The numbers' font, asked of the host once a frame: a magic that hits the
+// whole field makes a number for every enemy in one frame.
+const std::string& NumberFontThisFrame() {
+    static std::string font;
+    static unsigned long frame = 0;
+    static bool asked = false;
+    const unsigned long now = engine::Director::getInstance()->frameCount();
+    if (!asked || now != frame) {
+        font = Commons::GetFontName(Commons::FontKey::Second);
+        frame = now;
+        asked = true;
+    }
+    return font;
+}
+
 void DamageNumber(Game* g, engine::Node* target, int value, NumberStyle style, float hold = 0) {
     if (!target) return;
     const float size = value <= 1000 ? 12.0f : value <= 100000 ? 10.0f : 8.0f;
-    engine::LabelTTF* label =
-        fight::StrokedLabel(Commons::IntToString(value), Commons::GetFontName(Commons::FontKey::Second), size,
-                            engine::Color3B(250, 0, 0), 0.5f);
+    engine::LabelTTF* label = fight::StrokedLabel(Commons::IntToString(value), NumberFontThisFrame(), size,
+                                                  engine::Color3B(250, 0, 0), 0.5f);
     label->setAnchorPoint(Vec2(0, 0));
     const engine::Size& t = target->getContentSize();
     const engine::Size& l = label->getContentSize();
@@ -531,13 +546,43 @@ int ObjectDamage(const UndeadItem* e, const Marks& mk) {
 // The enemy against the attack objects, in list order. Marks gathered for
 // one object stay for the later ones; once the enemy dies no further object
 // tests it.
-void HitByObjects(Game* g, UndeadItem* e, engine::Sprite* s, Hit& hit) {
+// The attack objects as the pass finds them before each enemy, and their
+// boxes: taken anew only when the list changed (nothing moves during the
+// pass: actions step before it).
+class AttackObjects {
+  public:
+    void take(engine::ObjectArray* list) {
+        bool same = list->count() == listed_.size();
+        for (std::size_t i = 0; same && i < listed_.size(); ++i)
+            same = list->objectAtIndex(i) == listed_[i].get();
+        if (same) return;
+        listed_.clear();
+        objects_.clear();
+        boxes_.clear();
+        for (std::size_t i = 0; i < list->count(); ++i) {
+            listed_.emplace_back(list->objectAtIndex(i));
+            if (auto* n = list->at<engine::Node>(i)) {
+                objects_.emplace_back(n);
+                boxes_.push_back(n->boundingBox());
+            }
+        }
+    }
+    std::size_t size() const { return objects_.size(); }
+    engine::Node* at(std::size_t i) const { return objects_[i].get(); }
+    const engine::Rect& box(std::size_t i) const { return boxes_[i]; }
+
+  private:
+    std::vector<engine::RefPtr<engine::RefObject>> listed_;  // held: no address comes back as another
+    std::vector<engine::RefPtr<engine::Node>> objects_;
+    std::vector<engine::Rect> boxes_;
+};
+
+void HitByObjects(Game* g, UndeadItem* e, engine::Sprite* s, Hit& hit, AttackObjects& objects) {
     Marks mk;
-    std::vector<engine::RefPtr<engine::Node>> objects;
-    for (std::size_t i = 0; i < g->arAttack->count(); ++i)
-        if (auto* n = g->arAttack->at<engine::Node>(i)) objects.emplace_back(n);
-    for (auto& ref : objects) {
-        engine::Node* obj = ref.get();
+    objects.take(g->arAttack);
+    const engine::Rect box = s->boundingBox();
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        engine::Node* obj = objects.at(i);
         switch (obj->getTag()) {
             case kAttackBlackHole:
                 if (IsSmall(e->nType)) mk.blackHole = true;
@@ -557,7 +602,7 @@ void HitByObjects(Game* g, UndeadItem* e, engine::Sprite* s, Hit& hit) {
             default:
                 break;
         }
-        if (!obj->boundingBox().intersectsRect(s->boundingBox())) continue;
+        if (!objects.box(i).intersectsRect(box)) continue;
 
         s->stopAllActions();
         e->bObjectReady = false;
@@ -819,12 +864,27 @@ bool PayKill(Game* g, engine::RefPtr<UndeadItem> keep, engine::Sprite* s, const 
     return true;
 }
 
+// Whether e is still in the list; the search starts at *from, where the
+// enemy after the last one found usually stands (the pass walks the list in
+// its order), and moves *from past it.
+bool StillListed(engine::ObjectArray* list, UndeadItem* e, std::size_t* from) {
+    for (std::size_t i = *from; i < list->count(); ++i) {
+        if (list->objectAtIndex(i) == e) {
+            *from = i + 1;
+            return true;
+        }
+    }
+    return list->containsObject(e);
+}
+
 void BattlePass(Game* g) {
     GameLogicManager* logic = Logic(g);
+    std::size_t from = 0;
+    AttackObjects objects;
     for (auto& ref : Snapshot(g)) {
         if (g->bBattleOver || g->bRetreat) break;
         UndeadItem* e = ref.get();
-        if (!g->arUndead->containsObject(e)) continue;
+        if (!StillListed(g->arUndead, e, &from)) continue;
         engine::Sprite* s = SpriteOf(g, e);
         if (!s) continue;
 
@@ -850,7 +910,7 @@ void BattlePass(Game* g) {
                 g->pKnight->boundingBox().intersectsRect(s->boundingBox()))
                 Melee(g, e, s, hit);
             if (!hit.dead && e->bObjectReady && e->bActive && g->arAttack && g->arAttack->count() > 0)
-                HitByObjects(g, e, s, hit);
+                HitByObjects(g, e, s, hit, objects);
         }
         if (hit.dead && engine::SaturatingToInt(logic->fHP) > 0) {
             e->bMeleeReady = false;

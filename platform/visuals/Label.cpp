@@ -1,7 +1,9 @@
 #include "platform/visuals/Label.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -22,14 +24,23 @@ class BitmapCache {
         static BitmapCache cache;
         return cache;
     }
+    // The sizes go in as their bits: no number formatting (a label is laid
+    // out several times as it is made).
     static std::string Key(const std::string& path, float px, const std::string& text, const TextLayout& p,
                            float stroke) {
-        char nums[96];
-        std::snprintf(nums, sizeof nums, "|%.4f|%d|%d|%d|%d|%d|%.4f|", static_cast<double>(px), p.wrapWidth,
-                      p.boxWidth, p.boxHeight, p.hAlign, p.vAlign, static_cast<double>(stroke));
         std::string key;
         key.reserve(path.size() + text.size() + 64);
-        key.append(path).append(nums).append(text);
+        key.append(path);
+        for (float f : {px, stroke}) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &f, sizeof bits);
+            key += '|';
+            for (int shift = 28; shift >= 0; shift -= 4) key += "0123456789abcdef"[(bits >> shift) & 15];
+        }
+        for (int n : {p.wrapWidth, p.boxWidth, p.boxHeight, p.hAlign, p.vAlign})
+            key.append("|").append(std::to_string(n));
+        key += '|';
+        key.append(text);
         return key;
     }
     const TextBitmap* find(const std::string& key) const {
