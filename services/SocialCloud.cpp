@@ -81,6 +81,9 @@ void SocialManager::LoadDataSuccess() {
     }
 
     const std::vector<std::string>& keys = CloudSaveBlob::Keys();
+    // What was saved before is in the file first: a kill during the restore
+    // leaves that state, not an older one.
+    engine::SettingsStore::instance().settle();
     {
         // One commit for all thirteen: a kill leaves them all as before or all as after.
         engine::SettingsStore::Batch batch;

@@ -169,7 +169,8 @@ void GameApp::DailySocialReset() {
 }
 
 void GameApp::SaveDataAll() {
-    // One commit for all thirteen: a kill leaves them all as before or all as after.
+    // One commit for all thirteen (made by the store's thread): a kill leaves
+    // them all as before or all as after.
     engine::SettingsStore::Batch batch;
     if (auto* m = EnergyManager::pEnergyManagerInstance_) Save(m->pEnergyData);
     if (auto* m = MoneyManager::pMoneyManagerInstance_) Save(m->pMoneyData);
@@ -257,6 +258,9 @@ void GameApp::OnEnterBackground() {
     director->pause();
     engine::AudioEngine::instance().pauseAllEffects();
     engine::AudioEngine::instance().pauseBackgroundMusic();
+    // In the background the process may be killed at any moment: every save
+    // handed to the store is in the file before this returns.
+    engine::SettingsStore::instance().settle();
 }
 
 void GameApp::OnEnterForeground() {

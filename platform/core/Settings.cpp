@@ -40,32 +40,32 @@ SettingsStore::~SettingsStore() {
     close();
 }
 
-void SettingsStore::stopRetry() {
+void SettingsStore::stopWriter() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        stopRetry_ = true;
+        stopWriter_ = true;
     }
     wake_.notify_all();
-    if (retry_.joinable()) retry_.join();
-    stopRetry_ = false;
+    if (writer_.joinable()) writer_.join();
+    stopWriter_ = false;
 }
 
 void SettingsStore::close() {
-    // Pending writes are dropped, as a killed process would leave them.
-    stopRetry();
+    // What was handed is tried first; what failed is dropped, as a killed
+    // process would leave it.
+    settle();
+    stopWriter();
     for (sqlite3_stmt*& st : statements_) {
         sqlite3_finalize(st);
         st = nullptr;
     }
-    // An open Batch ends here uncommitted.
+    // An open Batch ends here unwritten.
     if (db_) sqlite3_close(db_);
-    inTransaction_ = false;
-    batchFailed_ = false;
-    batchDeferred_ = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_.clear();
-        ++pendingVersion_;
+        inflight_.clear();
+        tried_ = handed_;
         retryNow_ = false;
     }
     idle_.notify_all();
@@ -243,19 +243,37 @@ struct Reset {
 }  // namespace
 
 const SettingsStore::Write* SettingsStore::unwritten(const std::string& key) const {
-    auto b = batch_.find(key);
-    if (b != batch_.end() && (batchFailed_ || batchDeferred_)) return &b->second;
+    if (batchDepth_ > 0) {
+        auto b = batch_.find(key);
+        if (b != batch_.end()) return &b->second;
+    }
     auto p = pending_.find(key);
-    return p != pending_.end() ? &p->second : nullptr;
+    if (p != pending_.end()) return &p->second;
+    auto f = inflight_.find(key);
+    return f != inflight_.end() ? &f->second : nullptr;
+}
+
+void SettingsStore::settle() const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::uint64_t want = handed_;
+    if (tried_ >= want) return;
+    retryNow_ = true;
+    wake_.notify_one();
+    idle_.wait(lock, [&] { return tried_ >= want; });
 }
 
 std::size_t SettingsStore::pendingCount() const {
+    settle();
     std::lock_guard<std::mutex> lock(mutex_);
-    return pending_.size();
+    std::size_t n = pending_.size();
+    for (const auto& entry : inflight_) n += pending_.count(entry.first) ? 0 : 1;
+    return n;
 }
 
 std::string SettingsStore::getStringForKey(const std::string& key, const std::string& defaultValue) const {
     {
+        // A write not in the file yet answers; one that left these maps is
+        // in the file already (it is committed before it leaves).
         std::lock_guard<std::mutex> lock(mutex_);
         if (const Write* w = unwritten(key)) return *w ? **w : defaultValue;
     }
@@ -278,9 +296,9 @@ bool SettingsStore::apply(const std::string& key, const Write& value) {
     return sqlite3_step(st) == SQLITE_DONE;
 }
 
-void SettingsStore::noteFailure(const char* what, const char* error) {
+void SettingsStore::noteFailure(const char* what, const char* error, std::size_t pending) {
     ++failures_;
-    Log("settings store: %s failed (%s); %zu writes kept pending", what, error, pendingCount());
+    Log("settings store: %s failed (%s); %zu writes kept pending", what, error, pending);
 }
 
 void SettingsStore::tellIfFailing() {
@@ -290,137 +308,181 @@ void SettingsStore::tellIfFailing() {
     }
 }
 
-void SettingsStore::wakeRetry() {
-    ++pendingVersion_;
-    if (!retry_.joinable()) retry_ = std::thread([this] { retryLoop(); });
+void SettingsStore::hand(Writes&& writes) {
+    if (writes.empty()) return;
+    if (!filed()) {
+        // In memory: made at once, a Batch's writes in one transaction.
+        const bool several = writes.size() > 1;
+        bool ok = !several || Exec(db_, "BEGIN;");
+        for (auto it = writes.begin(); ok && it != writes.end(); ++it) ok = apply(it->first, it->second);
+        ok = ok && (!several || Exec(db_, "COMMIT;"));
+        if (!ok) {
+            const std::string error = sqlite3_errmsg(db_);
+            if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK;");
+            noteFailure("write in memory", error.c_str(), 0);
+        }
+        writes.clear();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (pending_.empty()) {
+            pending_.swap(writes);
+        } else {
+            // Later values replace earlier ones; all of them go in one transaction.
+            for (auto& [key, value] : writes) pending_[key] = std::move(value);
+        }
+        ++handed_;
+        if (!writer_.joinable()) writer_ = std::thread([this] { writeLoop(); });
+    }
     wake_.notify_one();
+    writes.clear();
 }
 
-void SettingsStore::retryLoop() {
-    // A connection of this thread's own; SQLite keeps each to one thread here.
+namespace {
+
+// The store thread's connection and its two statements.
+struct WriterDb {
+    std::string path;
     sqlite3* db = nullptr;
+    sqlite3_stmt* set = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    std::string error;
+
+    ~WriterDb() { close(); }
+    void close() {
+        sqlite3_finalize(set);
+        sqlite3_finalize(remove);
+        if (db) sqlite3_close(db);
+        db = nullptr;
+        set = remove = nullptr;
+    }
+    bool open() {
+        if (db) return true;
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, SettingsStore::kRetryWaitMs);
+            rc = Exec(db, "PRAGMA synchronous=FULL;") ? SQLITE_OK : SQLITE_ERROR;
+        }
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v3(db,
+                                    "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO "
+                                    "UPDATE SET value=excluded.value;",
+                                    -1, SQLITE_PREPARE_PERSISTENT, &set, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v3(db, "DELETE FROM settings WHERE key=?1;", -1, SQLITE_PREPARE_PERSISTENT,
+                                    &remove, nullptr);
+        if (rc == SQLITE_OK) return true;
+        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        close();
+        return false;
+    }
+    bool step(sqlite3_stmt* st) {
+        const bool done = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        return done;
+    }
+    // Every write in one transaction; false (nothing made) when it failed.
+    bool make(const std::map<std::string, std::optional<std::string>>& writes) {
+        if (!open()) return false;
+        if (!Exec(db, "BEGIN IMMEDIATE;")) {
+            error = sqlite3_errmsg(db);
+            return false;
+        }
+        bool ok = true;
+        for (const auto& [key, value] : writes) {
+            sqlite3_stmt* st = value ? set : remove;
+            sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            if (value)
+                sqlite3_bind_text(st, 2, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
+            if (!step(st)) {
+                ok = false;
+                break;
+            }
+        }
+        ok = ok && Exec(db, "COMMIT;");
+        if (!ok) {
+            error = sqlite3_errmsg(db);
+            if (!sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK;");
+        }
+        return ok;
+    }
+};
+
+}  // namespace
+
+void SettingsStore::writeLoop() {
+    // A connection of this thread's own; SQLite keeps each to one thread here.
+    WriterDb writer;
     int pauseMs = 0;
     std::unique_lock<std::mutex> lock(mutex_);
-    const std::string path = path_;
+    writer.path = path_;
     for (;;) {
-        auto ready = [&] { return stopRetry_ || (!pending_.empty() && (pauseMs == 0 || retryNow_)); };
+        auto ready = [&] { return stopWriter_ || (!pending_.empty() && (pauseMs == 0 || retryNow_)); };
         if (pauseMs > 0)
             wake_.wait_for(lock, std::chrono::milliseconds(pauseMs), ready);
         else
             wake_.wait(lock, ready);
-        if (stopRetry_) break;
+        if (stopWriter_) break;
         if (pending_.empty()) continue;
         retryNow_ = false;
-        const std::map<std::string, Write> writes = pending_;
-        const std::uint64_t version = pendingVersion_;
+        inflight_.swap(pending_);
+        const std::uint64_t covered = handed_;
         lock.unlock();
 
-        std::string error;
-        bool ok = false;
-        if (!db) {
-            int rc =
-                sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
-            if (rc == SQLITE_OK) {
-                sqlite3_busy_timeout(db, kRetryWaitMs);
-                Exec(db, "PRAGMA synchronous=FULL;");
-            } else {
-                error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-                sqlite3_close(db);
-                db = nullptr;
-            }
-        }
-        if (db && Exec(db, "BEGIN IMMEDIATE;")) {
-            ok = true;
-            for (const auto& [key, value] : writes) {
-                Stmt st(db, value ? "INSERT INTO settings(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO "
-                                    "UPDATE SET value=excluded.value;"
-                                  : "DELETE FROM settings WHERE key=?1;");
-                if (!st.s) {
-                    ok = false;
-                    break;
-                }
-                sqlite3_bind_text(st.s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-                if (value)
-                    sqlite3_bind_text(st.s, 2, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
-                if (sqlite3_step(st.s) != SQLITE_DONE) {
-                    ok = false;
-                    break;
-                }
-            }
-            ok = ok && Exec(db, "COMMIT;");
-            if (!ok) error = sqlite3_errmsg(db);
-            if (!ok && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK;");
-        } else if (db) {
-            error = sqlite3_errmsg(db);
-        }
+        writer.error.clear();
+        const bool ok = writer.make(inflight_);
+        Writes done;
 
         lock.lock();
         if (ok) {
             pauseMs = 0;
             failures_ = 0;
-            if (pendingVersion_ == version) {
-                pending_.clear();
-            } else {
-                // Changed meanwhile: what was written goes, newer values stay.
-                for (const auto& [key, value] : writes) {
-                    auto it = pending_.find(key);
-                    if (it != pending_.end() && it->second == value) pending_.erase(it);
-                }
-            }
-            if (pending_.empty()) idle_.notify_all();
+            done.swap(inflight_);
         } else {
+            // Nothing of it is in the file: it waits with what was handed
+            // meanwhile (newer values kept), to go in one transaction.
+            pending_.merge(inflight_);
+            done.swap(inflight_);
             pauseMs = pauseMs == 0 ? kRetryPauseMs : std::min(pauseMs * 2, kRetryPauseMaxMs);
-            lock.unlock();
-            noteFailure("write of pending entries", error.c_str());
-            lock.lock();
         }
+        tried_ = covered;
+        const std::size_t left = pending_.size();
+        lock.unlock();
+        idle_.notify_all();
+        done.clear();  // freed off the lock
+        if (!ok) noteFailure("write of pending entries", writer.error.c_str(), left);
+        lock.lock();
     }
-    lock.unlock();
-    if (db) sqlite3_close(db);
 }
 
 bool SettingsStore::waitForWrites(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (pending_.empty()) return true;
+    auto none = [this] { return pending_.empty() && inflight_.empty(); };
+    if (none()) return true;
     retryNow_ = true;
     wake_.notify_one();
-    return idle_.wait_for(lock, timeout, [this] { return pending_.empty(); });
+    return idle_.wait_for(lock, timeout, none);
 }
 
-void SettingsStore::put(const std::string& key, const Write& value) {
-    if (inTransaction_ || batchDepth_ > 0) {
-        batch_[key] = value;
-        if (inTransaction_ && !batchFailed_ && !apply(key, value)) batchFailed_ = true;
+void SettingsStore::put(const std::string& key, Write&& value) {
+    if (batchDepth_ > 0) {
+        batch_[key] = std::move(value);
         return;
     }
-    bool queued = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!pending_.empty()) {
-            // The retry thread owns the file until the pending writes are made.
-            pending_[key] = value;
-            wakeRetry();
-            queued = true;
-        }
-    }
-    if (!queued) {
-        if (apply(key, value)) {
-            failures_ = 0;
-            return;
-        }
-        const std::string error = sqlite3_errmsg(db_);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            pending_[key] = value;
-            wakeRetry();
-        }
-        noteFailure(("write of " + key).c_str(), error.c_str());
-    }
+    Writes one;
+    one.emplace(key, std::move(value));
+    hand(std::move(one));
     tellIfFailing();
 }
 
 void SettingsStore::setStringForKey(const std::string& key, const std::string& value) {
-    if (db_) put(key, value);
+    if (db_) put(key, Write(value));
+}
+
+void SettingsStore::setStringForKey(const std::string& key, std::string&& value) {
+    if (db_) put(key, Write(std::move(value)));
 }
 
 bool SettingsStore::hasKey(const std::string& key) const {
@@ -442,18 +504,23 @@ void SettingsStore::removeKey(const std::string& key) {
 std::vector<std::string> SettingsStore::allKeys() const {
     std::vector<std::string> keys;
     if (!db_) return keys;
-    Stmt st(db_, "SELECT key FROM settings ORDER BY key;");
-    while (st.s && sqlite3_step(st.s) == SQLITE_ROW)
-        if (const unsigned char* k = sqlite3_column_text(st.s, 0))
-            keys.emplace_back(reinterpret_cast<const char*>(k));
+    // The file is read under the lock, so no write leaves the maps between
+    // the read and the merge below.
     std::lock_guard<std::mutex> lock(mutex_);
-    const bool batchUnwritten = batchFailed_ || batchDeferred_;
-    if (pending_.empty() && !batchUnwritten) return keys;
-    // With the writes the file does not hold yet.
+    {
+        Stmt st(db_, "SELECT key FROM settings ORDER BY key;");
+        while (st.s && sqlite3_step(st.s) == SQLITE_ROW)
+            if (const unsigned char* k = sqlite3_column_text(st.s, 0))
+                keys.emplace_back(reinterpret_cast<const char*>(k));
+    }
+    const bool inBatch = batchDepth_ > 0 && !batch_.empty();
+    if (pending_.empty() && inflight_.empty() && !inBatch) return keys;
+    // With the writes the file does not hold yet, oldest first.
     std::map<std::string, bool> present;
     for (const std::string& k : keys) present[k] = true;
+    for (const auto& [k, v] : inflight_) present[k] = v.has_value();
     for (const auto& [k, v] : pending_) present[k] = v.has_value();
-    if (batchUnwritten)
+    if (inBatch)
         for (const auto& [k, v] : batch_) present[k] = v.has_value();
     keys.clear();
     for (const auto& [k, here] : present)
@@ -462,14 +529,7 @@ std::vector<std::string> SettingsStore::allKeys() const {
 }
 
 void SettingsStore::flush() {
-    // Every commit is already on disk (synchronous=FULL): a checkpoint here
-    // would cost two more syncs a save and one more for the log's restart.
-    // What flush still does is hand the writes kept pending to the retry
-    // thread, at once.
-    if (inTransaction_ || batchDepth_ > 0) {
-        flushPending_ = true;  // after the commit
-        return;
-    }
+    if (batchDepth_ > 0) return;  // the scope's end hands its writes
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!pending_.empty()) {
@@ -481,49 +541,14 @@ void SettingsStore::flush() {
 }
 
 void SettingsStore::beginBatch() {
-    if (batchDepth_++ > 0 || !db_) return;
+    if (batchDepth_++ > 0) return;
     batch_.clear();
-    // While writes are pending the scope's writes join them (one transaction
-    // on the retry thread), so nothing overtakes them.
-    batchDeferred_ = pendingCount() > 0;
-    if (batchDeferred_) {
-        inTransaction_ = false;
-        batchFailed_ = false;
-        return;
-    }
-    inTransaction_ = Exec(db_, "BEGIN IMMEDIATE;");
-    batchFailed_ = !inTransaction_;
-    // Without the transaction the scope's writes stay pending until it ends.
-    if (!inTransaction_) Log("settings store: batch not started (%s)", sqlite3_errmsg(db_));
 }
 
 void SettingsStore::endBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
-    if (!db_) {
-        inTransaction_ = false;
-        return;
-    }
-    const bool began = inTransaction_;
-    inTransaction_ = false;
-    bool committed = began && !batchFailed_ && Exec(db_, "COMMIT;");
-    if (committed) {
-        failures_ = 0;
-    } else {
-        std::string error = sqlite3_errmsg(db_);
-        if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK;");
-        // Nothing of the scope is in the file: all of it waits, together with
-        // what was pending before, and is retried in one transaction.
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (auto& [key, value] : batch_) pending_[key] = value;
-            if (!pending_.empty()) wakeRetry();
-        }
-        if (!batchDeferred_) noteFailure("batch commit", error.c_str());
-    }
+    if (db_) hand(std::move(batch_));
     batch_.clear();
-    batchFailed_ = false;
-    batchDeferred_ = false;
-    flushPending_ = false;
     tellIfFailing();
 }
 

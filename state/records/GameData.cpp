@@ -1,5 +1,7 @@
 #include "state/records/GameData.h"
 
+#include <utility>
+
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
@@ -19,13 +21,13 @@ bool GameData::IsInitData(const std::string& key) {
     return Commons::Decode_data(store.getStringForKey(key)) != NO_DATA_MARK;
 }
 
-void GameData::Store(const std::string& key, const std::string& plain, const std::string& encoded) {
+void GameData::Store(const std::string& key, const std::string& plain, std::string&& encoded) {
     if (encoded.empty() && !plain.empty()) {
         engine::Log("SaveData %s: the encoding came back empty; the stored entry is kept", key.c_str());
         return;
     }
     engine::SettingsStore& store = engine::SettingsStore::instance();
-    store.setStringForKey(key, encoded);
+    store.setStringForKey(key, std::move(encoded));
     store.flush();
 }
 
@@ -37,7 +39,7 @@ void GameData::SaveText(const std::string& key, const std::string& json) {
     std::string encoded = Commons::Encode_data(json);
     // Key and sizes only: the text can be large and holds the account ids.
     engine::Log("SaveData %s: %zu bytes, %zu encoded", key.c_str(), json.size(), encoded.size());
-    Store(key, json, encoded);
+    Store(key, json, std::move(encoded));
 }
 
 std::string GameData::GetDataStr(const std::string& key) {

@@ -47,5 +47,5 @@ class GameData {
     GameData() = default;
     std::vector<std::pair<std::string, std::string>> keptAside_;  // key, copy's key
     // Writes encoded text unless the encoding failed.
-    void Store(const std::string& key, const std::string& plain, const std::string& encoded);
+    void Store(const std::string& key, const std::string& plain, std::string&& encoded);
 };

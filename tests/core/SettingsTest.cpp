@@ -7,17 +7,21 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "support/FileHook.h"
 
 namespace {
 
@@ -86,9 +90,12 @@ std::string Value(int gen, int key) {
     return head + std::string(6000 + 331 * key, static_cast<char>('a' + gen % 26));
 }
 
+// Writes are made by the store's thread, key by key as handed; the child
+// settles after each generation and then acknowledges its writes, so a kill
+// comes at any point of the commits in between.
 TEST_F(SettingsTest, ProcessKilledDuringSavesLeavesEveryEntryBeforeOrAfter) {
     constexpr int kKeys = 6;
-    // Writes the child is known to have finished before it is killed.
+    // Writes the child is known to have settled before it is killed.
     for (int acked : {1, 4, 29, 90}) {
         SCOPED_TRACE(acked);
         const std::string path = file("kill-" + std::to_string(acked) + ".db");
@@ -101,11 +108,9 @@ TEST_F(SettingsTest, ProcessKilledDuringSavesLeavesEveryEntryBeforeOrAfter) {
             SettingsStore s;
             if (!s.open(path)) _exit(3);
             for (int gen = 1;; ++gen) {
-                for (int k = 0; k < kKeys; ++k) {
-                    s.setStringForKey("key" + std::to_string(k), Value(gen, k));
-                    if (k == kKeys - 1) s.flush();
-                    if (write(fds[1], "x", 1) != 1) _exit(4);
-                }
+                for (int k = 0; k < kKeys; ++k) s.setStringForKey("key" + std::to_string(k), Value(gen, k));
+                s.settle();
+                if (write(fds[1], "xxxxxx", kKeys) != kKeys) _exit(4);
             }
         }
         close(fds[1]);
@@ -119,8 +124,9 @@ TEST_F(SettingsTest, ProcessKilledDuringSavesLeavesEveryEntryBeforeOrAfter) {
 
         SettingsStore s;
         ASSERT_TRUE(s.open(path));
-        // Key k holds its gen-th write, complete; writes go key by key, so
-        // generations never rise along the keys and differ by at most one.
+        // Key k holds its gen-th write, complete; writes are made in the
+        // order handed, so generations never rise along the keys and differ
+        // by at most one.
         int total = 0, prev = 1 << 30, first = -1;
         for (int k = 0; k < kKeys; ++k) {
             std::string v = s.getStringForKey("key" + std::to_string(k), "");
@@ -309,6 +315,86 @@ bool Eventually(F done) {
         std::this_thread::yield();
     }
     return true;
+}
+
+// While the store's thread is inside a commit (held at its sync, so the
+// file still shows the state before it), reads answer every write handed,
+// later writes and removals of the same keys win over the one in flight, and
+// the file ends as the last writes left it.
+TEST_F(SettingsTest, ReadsSeeWritesInFlightAndTheLatestWriteWins) {
+    const std::string path = file("inflight.db");
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex m;
+    std::condition_variable cv;
+    bool hold = false, held = false;
+    testsupport::FileHook hook([&](testsupport::FileHook::Op op) {
+        if (op != testsupport::FileHook::Op::Sync || std::this_thread::get_id() == caller) return;
+        std::unique_lock<std::mutex> lock(m);
+        if (!hold) return;
+        held = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return !hold; });
+        held = false;
+    });
+    SettingsStore s;
+    ASSERT_TRUE(s.open(path));
+    s.setStringForKey("a", "1");
+    s.setStringForKey("c", "x");
+    s.settle();
+
+    {
+        std::lock_guard<std::mutex> lock(m);
+        hold = true;
+    }
+    {
+        SettingsStore::Batch all(s);
+        s.setStringForKey("a", "2");
+        s.setStringForKey("b", "1");
+        s.removeKey("c");
+    }
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return held; }));
+    }
+    // The file holds none of the scope yet.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::vector<std::string> inFile;
+    sqlite3_exec(
+        other, "SELECT key || '=' || value FROM settings ORDER BY key;",
+        [](void* out, int, char** v, char**) {
+            static_cast<std::vector<std::string>*>(out)->push_back(v[0]);
+            return 0;
+        },
+        &inFile, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(inFile, (std::vector<std::string>{"a=1", "c=x"}));
+
+    EXPECT_EQ(s.getStringForKey("a"), "2");
+    EXPECT_EQ(s.getStringForKey("b"), "1");
+    EXPECT_FALSE(s.hasKey("c"));
+    EXPECT_EQ(s.allKeys(), (std::vector<std::string>{"a", "b"}));
+    // Handed while the commit is held: they win once both are made.
+    s.setStringForKey("a", "3");
+    s.removeKey("b");
+    s.setStringForKey("c", "again");
+    EXPECT_EQ(s.getStringForKey("a"), "3");
+    EXPECT_FALSE(s.hasKey("b"));
+    EXPECT_EQ(s.getStringForKey("c"), "again");
+    EXPECT_EQ(s.allKeys(), (std::vector<std::string>{"a", "c"}));
+    {
+        std::lock_guard<std::mutex> lock(m);
+        hold = false;
+    }
+    cv.notify_all();
+    s.settle();
+    EXPECT_EQ(s.pendingCount(), 0u);
+    s.close();
+    SettingsStore again;
+    ASSERT_TRUE(again.open(path));
+    EXPECT_EQ(again.getStringForKey("a"), "3");
+    EXPECT_FALSE(again.hasKey("b"));
+    EXPECT_EQ(again.getStringForKey("c"), "again");
 }
 
 // Counts the sleeps SQLite makes on one thread (its busy wait sleeps through
