@@ -69,9 +69,10 @@ constexpr std::size_t kRecent = 25;
     }();
     return limit;
 }
-constexpr double kLaunchSeconds = 4;  // after a launch, not held to it
-constexpr double kSlowInput = 0.004;  // a tap over this is counted
-constexpr double kSlowFrame = 0.008;  // the summary names the steps over this
+constexpr double kLaunchSeconds = 4;                         // after a launch, not held to it
+constexpr char kCloudRestored[] = "CLOUD_SAVE load sucess";  // the log line of an applied cloud restore
+constexpr double kSlowInput = 0.004;                         // a tap over this is counted
+constexpr double kSlowFrame = 0.008;                         // the summary names the steps over this
 // How much the resident size and the images' bytes may grow after the first
 // battle: the mean of the last quarter of the samples against the first's.
 [[maybe_unused]] constexpr std::size_t kResidentGrowthLimit = 24u << 20;
@@ -220,13 +221,22 @@ bool Monkey::exec(const std::string& line) {
     // launch does: its first seconds are not held to the frame limit either.
     if (line.find("Android_cloud_down_btn.png") != std::string::npos) launchedAt_ = gameSeconds_;
     const bool foreground = !runner_.inBackground();
+    engine::TextureCache& cache = engine::TextureCache::instance();
+    const std::size_t decodedBefore = cache.decodedInline() + cache.decodedOnTake();
+    const engine::Scene* sceneBefore = engine::Director::getInstance()->getRunningScene();
     if (!runner_.execute(*c)) return fail("the step \"" + line + "\" failed");
-    // The slowest frame of the step, and the lines that led to it (a tap's
-    // cost shows in the frame after it).
+    // The slowest frame of the step, the lines that led to it (a tap's cost
+    // shows in the frame after it) and what the line's frames did besides.
     const double frameCpu = runner_.takeWorstFrameCpu();
     if (frameCpu > stepFrameCpu_) {
         stepFrameCpu_ = frameCpu;
         stepSlowLines_ = lastLine_ + " / " + line;
+        std::string did;
+        const std::size_t decoded = cache.decodedInline() + cache.decodedOnTake() - decodedBefore;
+        if (decoded > 0) did = std::to_string(decoded) + " image" + (decoded > 1 ? "s" : "") + " decoded";
+        if (engine::Director::getInstance()->getRunningScene() != sceneBefore)
+            did += std::string(did.empty() ? "" : ", ") + "a scene switch";
+        if (!did.empty()) stepSlowLines_ += " (" + did + ")";
     }
     lastLine_ = line;
     if (c->cmd == Cmd::Wait && foreground) gameSeconds_ += c->number;
@@ -405,6 +415,9 @@ bool Monkey::check() {
         if ((l.rfind("settings store", 0) == 0 && l.find("fail") != std::string::npos) ||
             l.find("could not be written") != std::string::npos)
             return fail("a write failed: " + l);
+        // A cloud restore is applied some frames after its tap, when the
+        // download is in: from then on it loads as a launch does.
+        if (l.rfind(kCloudRestored, 0) == 0) launchedAt_ = gameSeconds_;
     }
     // The first seconds after a launch load what the lobby shows first: not counted.
     const bool loading = gameSeconds_ - launchedAt_ < kLaunchSeconds;

@@ -19,7 +19,11 @@ AutoreleasePool& AutoreleasePool::instance() {
 void AutoreleasePool::drain() {
     std::vector<RefObject*> batch;
     batch.swap(objects_);
-    for (RefObject* obj : batch) obj->release();
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        // Objects are released in turn, the ones ahead asked for early.
+        if (i + 32 < batch.size()) __builtin_prefetch(batch[i + 32]);
+        batch[i]->release();
+    }
 }
 
 }  // namespace engine

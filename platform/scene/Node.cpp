@@ -95,8 +95,10 @@ class Node::ChildWalk {
         return WalkStack()[begin_ + i];
     }
 
+    // How far ahead nodes are asked for.
+    static constexpr std::size_t kAhead = 32;
+
   private:
-    static constexpr std::size_t kAhead = 8;
     std::size_t begin_, end_;
 };
 
@@ -107,7 +109,9 @@ Node* Node::create() {
 Node::Node() = default;
 
 Node::~Node() {
-    for (Node* c : children_) {
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        if (i + ChildWalk::kAhead < children_.size()) __builtin_prefetch(children_[i + ChildWalk::kAhead]);
+        Node* c = children_[i];
         if (!c) continue;
         c->parent_ = nullptr;
         c->outOfPlace_ = false;

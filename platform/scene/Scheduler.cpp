@@ -227,7 +227,10 @@ struct Scheduler::Impl {
         // once the lists are whole again (a callback's captures may reach
         // back into the scheduler).
         std::size_t kept = 0;
-        for (Timer* t : timers) {
+        for (std::size_t i = 0; i < timers.size(); ++i) {
+            // Timers are read in turn, the ones ahead asked for early.
+            if (i + 32 < timers.size()) __builtin_prefetch(timers[i + 32]);
+            Timer* t = timers[i];
             if (!t->dead) {
                 timers[kept++] = t;
                 continue;

@@ -1,7 +1,6 @@
 #include "platform/visuals/Image.h"
 
 #include <png.h>
-#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -14,6 +13,7 @@
 
 #include "platform/core/FileUtils.h"
 #include "platform/core/Settings.h"
+#include "platform/visuals/Inflate.h"
 
 namespace engine {
 
@@ -245,31 +245,27 @@ std::uint8_t Paeth(int a, int b, int c) {
     return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-// One row of 4-byte pixels unfiltered from SRC into DST; PREV is the row
-// above (already unfiltered; all zero for the first). DST may lie before SRC
-// in the same buffer: each byte is read before anything at or after it is
-// written.
-bool Unfilter(int filter, const std::uint8_t* src, std::uint8_t* dst, const std::uint8_t* prev,
-              std::size_t n) {
+// One row of 4-byte pixels unfiltered in place; PREV is the row above
+// (already unfiltered; all zero for the first). False for a filter that does
+// not exist.
+bool Unfilter(int filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
     switch (filter) {
         case 0:
-            std::memmove(dst, src, n);
             return true;
         case 1:
-            for (std::size_t i = 0; i < n; ++i)
-                dst[i] = static_cast<std::uint8_t>(src[i] + (i >= 4 ? dst[i - 4] : 0));
+            for (std::size_t i = 4; i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - 4]);
             return true;
         case 2:
-            for (std::size_t i = 0; i < n; ++i) dst[i] = static_cast<std::uint8_t>(src[i] + prev[i]);
+            for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] + prev[i]);
             return true;
         case 3:
             for (std::size_t i = 0; i < n; ++i)
-                dst[i] = static_cast<std::uint8_t>(src[i] + (((i >= 4 ? dst[i - 4] : 0) + prev[i]) >> 1));
+                row[i] = static_cast<std::uint8_t>(row[i] + (((i >= 4 ? row[i - 4] : 0) + prev[i]) >> 1));
             return true;
         case 4:
             for (std::size_t i = 0; i < n; ++i)
-                dst[i] = i >= 4 ? static_cast<std::uint8_t>(src[i] + Paeth(dst[i - 4], prev[i], prev[i - 4]))
-                                : static_cast<std::uint8_t>(src[i] + prev[i]);
+                row[i] = i >= 4 ? static_cast<std::uint8_t>(row[i] + Paeth(row[i - 4], prev[i], prev[i - 4]))
+                                : static_cast<std::uint8_t>(row[i] + prev[i]);
             return true;
         default:
             return false;
@@ -278,9 +274,9 @@ bool Unfilter(int filter, const std::uint8_t* src, std::uint8_t* dst, const std:
 
 // The common kind of the game's own art (IHDR, an optional sRGB, the image
 // data, IEND; 8-bit RGBA, not interlaced; every chunk whole): the pixel data
-// inflated in one go straight into the image, then unfiltered in place, so
-// the pixels are written once and moved once. Anything else, or anything
-// amiss, is left to libpng (NotThisKind), which gives its own verdict.
+// inflated straight into the image, each byte written once, the rows with a
+// filter gone over again in place. Anything else, or anything amiss, is left
+// to libpng (NotThisKind), which gives its own verdict.
 Fast DecodePngDirect(const std::string& bytes, Image& out) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -335,58 +331,33 @@ Fast DecodePngDirect(const std::string& bytes, Image& out) {
     }
     // A 32 KB window (what encoders write) reads alike a row at a time or in
     // one go; any other is left to libpng.
-    if (idatSize < 2 || idat[0] != 0x78 || idatSize > 0xffffffffu) return Fast::NotThisKind;
+    if (idatSize < 2 || idat[0] != 0x78) return Fast::NotThisKind;
 
-    // The filtered rows are h * (stride + 1) bytes: all but the last h land
-    // in the image, those in `tail`.
+    // Rows inflated straight into the image, their filter bytes aside; only
+    // rows with a filter are gone over again, in place.
     const std::size_t stride = static_cast<std::size_t>(w) * 4;
-    Image result(static_cast<int>(w), static_cast<int>(h));
+    Image result;
+    result.width = static_cast<int>(w);
+    result.height = static_cast<int>(h);
+    const std::size_t pixelBytes = stride * h;
+    result.rgba.resize(pixelBytes + 16);  // the inflater's copies may run 16 bytes over
+    std::vector<std::uint8_t> filters(h);
+    if (!InflatePngRows(idat, idatSize, stride, h, result.rgba.data(), filters.data()))
+        return Fast::NotThisKind;
+    result.rgba.resize(pixelBytes);
     std::uint8_t* base = result.rgba.data();
-    const std::size_t inImage = result.rgba.size();
-    std::vector<std::uint8_t> tail(h);
-    z_stream z;
-    std::memset(&z, 0, sizeof z);
-    if (inflateInit(&z) != Z_OK) return Fast::NotThisKind;
-#if ZLIB_VERNUM >= 0x1290
-    inflateValidate(&z, 0);  // Adler-32 not checked
-#endif
-    z.next_in = const_cast<Bytef*>(idat);
-    z.avail_in = static_cast<uInt>(idatSize);
-    z.next_out = base;
-    z.avail_out = static_cast<uInt>(inImage);
-    int rc = inflate(&z, Z_FINISH);
-    if (rc == Z_BUF_ERROR && z.avail_out == 0) {
-        z.next_out = tail.data();
-        z.avail_out = static_cast<uInt>(tail.size());
-        rc = inflate(&z, Z_FINISH);
-    }
-    const bool whole = rc == Z_STREAM_END && z.avail_in == 0 && z.total_out == inImage + h;
-    inflateEnd(&z);
-    if (!whole) return Fast::NotThisKind;
-
-    // Row y's filter byte sits at y * (stride + 1), its pixels right after:
-    // past the row's own place in the image, so the rows are unfiltered in
-    // place from the top down. A row that reaches into the tail is put
-    // together in `row` first.
-    std::vector<std::uint8_t> row, zeros;
+    std::vector<std::uint8_t> zeros;
     for (std::size_t y = 0; y < h; ++y) {
-        const std::size_t at = y * (stride + 1);
-        const int filter = at < inImage ? base[at] : tail[at - inImage];
-        const std::uint8_t* src = base + at + 1;
-        if (at + 1 + stride > inImage) {
-            row.resize(stride);
-            for (std::size_t i = 0, p = at + 1; i < stride; ++i, ++p)
-                row[i] = p < inImage ? base[p] : tail[p - inImage];
-            src = row.data();
-        }
+        if (filters[y] == 0) continue;
+        std::uint8_t* row = base + y * stride;
         const std::uint8_t* prev = nullptr;
         if (y > 0) {
-            prev = base + (y - 1) * stride;
+            prev = row - stride;
         } else {
             zeros.assign(stride, 0);
             prev = zeros.data();
         }
-        if (!Unfilter(filter, src, base + y * stride, prev, stride)) return Fast::NotThisKind;
+        if (!Unfilter(filters[y], row, prev, stride)) return Fast::NotThisKind;
     }
     out = std::move(result);
     return Fast::Done;

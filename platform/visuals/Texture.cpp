@@ -460,15 +460,19 @@ void TextureCache::removeUnusedTextures() {
     }
     if (loader_) {
         // The preloaded images a scene before the last one asked for and nobody took.
+        // Both maps are in name order: one walk looks each name up.
         std::lock_guard<std::mutex> lock(loader_->mutex);
+        auto ask = asked_.begin();
         for (auto it = loader_->ready.begin(); it != loader_->ready.end();) {
             auto next = std::next(it);
-            if (!keptByAsk(it->first)) loader_->drop(it);
+            while (ask != asked_.end() && ask->first < it->first) ++ask;
+            const bool kept = ask != asked_.end() && ask->first == it->first && ask->second + 1 >= scene_;
+            if (!kept) loader_->drop(it);
             it = next;
         }
     }
     for (auto it = asked_.begin(); it != asked_.end();)
-        it = keptByAsk(it->first) ? std::next(it) : asked_.erase(it);
+        it = it->second + 1 >= scene_ ? std::next(it) : asked_.erase(it);
 }
 
 void TextureCache::removeAllTextures(bool keepAsked) {

@@ -16,6 +16,7 @@
 
 #include "platform/core/Settings.h"
 #include "platform/visuals/Image.h"
+#include "platform/visuals/Inflate.h"
 
 using namespace engine;
 
@@ -504,4 +505,86 @@ TEST(ImageCodec, HandMadeStreamsDecodeAlikeOnBothPaths) {
         SCOPED_TRACE("cut to " + std::to_string(n) + " bytes");
         ExpectBothPathsAgree(whole.substr(0, n));
     }
+}
+
+namespace {
+
+// zlib's reading of IN as ROWS rows of STRIDE bytes (filter byte first): the
+// stream whole, of exactly that length, nothing after it.
+bool ZlibRows(const std::string& in, std::size_t stride, std::size_t rows, std::string& out) {
+    out.assign(rows * (stride + 1), '\0');
+    z_stream z{};
+    inflateInit(&z);
+    inflateValidate(&z, 0);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = inflate(&z, Z_FINISH);
+    const bool ok = rc == Z_STREAM_END && z.avail_in == 0 && z.total_out == out.size();
+    inflateEnd(&z);
+    return ok;
+}
+
+}  // namespace
+
+// The direct path's inflater reads every stream zlib reads, to the same
+// bytes, and refuses every damaged one zlib refuses: streams of every
+// strategy and level, then each with a bit flipped, cut short, a byte added
+// or the rows one wider.
+TEST(ImageCodec, RowInflaterAgreesWithZlibOnWholeAndDamagedStreams) {
+    std::uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    int read = 0;
+    for (int k = 0; k < 60; ++k) {
+        const std::size_t stride = 1 + k % 7 + (k % 3) * 40, rows = 1 + next() % 60;
+        std::string raw(rows * (stride + 1), '\0');
+        for (std::size_t i = 0; i < raw.size(); ++i)
+            raw[i] = static_cast<char>(k % 4 == 0   ? next()
+                                       : k % 4 == 1 ? i / 7 % 3
+                                       : k % 4 == 2
+                                           ? (i >= 4 && next() % 8 ? raw[i - 4] : static_cast<char>(next()))
+                                           : (i > stride && next() % 5 ? raw[i - stride - 1] : 'a'));
+        z_stream z{};
+        deflateInit2(&z, k % 10, Z_DEFLATED, 15, 8, k % 5);
+        std::string packed(deflateBound(&z, raw.size()), '\0');
+        z.next_in = reinterpret_cast<Bytef*>(raw.data());
+        z.avail_in = static_cast<uInt>(raw.size());
+        z.next_out = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_out = static_cast<uInt>(packed.size());
+        deflate(&z, Z_FINISH);
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+        for (int m = 0; m < 40; ++m) {
+            std::string in = packed;
+            std::size_t width = stride;
+            const int change = m == 0 ? 0 : m % 4;
+            if (change == 1) in[next() % in.size()] ^= static_cast<char>(1 << next() % 8);
+            if (change == 2) in.resize(next() % in.size());
+            if (change == 3 && m % 8 == 3) in += static_cast<char>(next());
+            if (change == 3 && m % 8 == 7) ++width;
+            SCOPED_TRACE("stream " + std::to_string(k) + ", change " + std::to_string(m));
+            std::string expected;
+            const bool zlibOk = ZlibRows(in, width, rows, expected);
+            std::vector<std::uint8_t> pixels(rows * width + 16), filters(rows);
+            const bool ok = InflatePngRows(reinterpret_cast<const std::uint8_t*>(in.data()), in.size(), width,
+                                           rows, pixels.data(), filters.data());
+            ASSERT_EQ(ok, zlibOk);
+            if (m == 0) {
+                ASSERT_TRUE(ok);
+            }
+            if (!ok) continue;
+            ++read;
+            for (std::size_t r = 0; r < rows; ++r) {
+                ASSERT_EQ(filters[r], static_cast<std::uint8_t>(expected[r * (width + 1)])) << r;
+                ASSERT_EQ(
+                    std::memcmp(pixels.data() + r * width, expected.data() + r * (width + 1) + 1, width), 0)
+                    << r;
+            }
+        }
+    }
+    EXPECT_GT(read, 100);
 }
