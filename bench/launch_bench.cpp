@@ -16,8 +16,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -58,8 +60,10 @@ namespace {
 
 struct Figures {
     double launchMs[2] = {-1, -1};
+    double launchMedianMs[2] = {-1, -1}, launchMinMs[2] = {-1, -1};
+    double launchLoad[2] = {0, 0};  // the machine's load average over the last minute, at the end
     double launchSyncs[2] = {0, 0};
-    double saveMs = -1, saveCpuMs = -1, saveSyncs = 0, saveCommitCpuMs = -1;
+    double saveMs = -1, saveCpuMs = -1, saveSyncs = 0, saveCommitCpuMs = -1, saveCallerMs = -1;
     double saveEachMs = -1, saveEachSyncs = 0;
     double memoryCpuMs = -1;
     ~Figures() {
@@ -68,17 +72,19 @@ struct Figures {
         for (int i = 0; i < 2; ++i)
             if (launchMs[i] >= 0)
                 std::printf(
-                    "launch, %s, exec to the end of the first frame: %.3f ms, %.0f syncs (target <= %s)\n",
-                    kind[i], launchMs[i], launchSyncs[i], target[i]);
+                    "launch, %s, exec to the end of the first frame: %.3f ms (median %.3f, fastest %.3f; "
+                    "load %.1f), %.0f syncs (target <= %s)\n",
+                    kind[i], launchMs[i], launchMedianMs[i], launchMinMs[i], launchLoad[i], launchSyncs[i],
+                    target[i]);
         if (saveEachMs >= 0)
             std::printf("thirteen single-record saves, until committed: %.3f ms, %.1f syncs\n", saveEachMs,
                         saveEachSyncs);
         if (saveMs >= 0)
             std::printf(
                 "SaveDataAll, every record full: %.3f ms CPU on the caller's thread, %.1f syncs (target 1 "
-                "sync, "
-                "<= 0.1 ms CPU); committed after %.3f ms, %.3f ms CPU on the store's thread\n",
-                saveCpuMs, saveSyncs, saveMs, saveCommitCpuMs);
+                "sync, <= 0.1 ms CPU); returns after %.3f ms, committed after %.3f ms, %.3f ms CPU on the "
+                "store's thread\n",
+                saveCpuMs, saveSyncs, saveCallerMs, saveMs, saveCommitCpuMs);
         if (memoryCpuMs >= 0)
             std::printf("SaveDataAll on an in-memory store (no file, no sync): %.3f ms CPU\n", memoryCpuMs);
     }
@@ -224,7 +230,9 @@ void BM_LaunchProcess(benchmark::State& state) {
     TempDir dir("ef_launch_process_");
     const std::string profile = dir.path + "/profile", counter = dir.path + "/syncs";
     const std::string first = dir.path + "/first.script", setup = dir.path + "/setup.script";
-    std::ofstream(first) << "wait 0.0167\ndump host\n";
+    // The frames after the output keep the process away from its exit's saves
+    // while the syncs made by the output are read.
+    std::ofstream(first) << "wait 0.0167\ndump host\nwait 0.5\n";
     std::ofstream(setup) << "wait 5\ndump host\n";
     std::uint64_t syncs = 0;
     if (!fresh && RunEmberfall(profile, setup, counter, &syncs) < 0) {
@@ -232,6 +240,7 @@ void BM_LaunchProcess(benchmark::State& state) {
         return;
     }
     double ms = 0, syncSum = 0;
+    std::vector<double> each;
     for (auto _ : state) {
         state.PauseTiming();
         if (fresh) std::filesystem::remove_all(profile);
@@ -242,10 +251,16 @@ void BM_LaunchProcess(benchmark::State& state) {
             return;
         }
         ms += one;
+        each.push_back(one);
         syncSum += static_cast<double>(syncs);
     }
     const double n = static_cast<double>(state.iterations());
     if (n > 0) {
+        std::sort(each.begin(), each.end());
+        g_figures.launchMedianMs[fresh] = each[each.size() / 2];
+        g_figures.launchMinMs[fresh] = each.front();
+        double load[1] = {0};
+        if (::getloadavg(load, 1) == 1) g_figures.launchLoad[fresh] = load[0];
         g_figures.launchMs[fresh] = ms / n;
         g_figures.launchSyncs[fresh] = syncSum / n;
         state.counters["launch_ms"] = ms / n;
@@ -286,13 +301,14 @@ double ProcessCpuMs() {
 
 // Times save() on the shared profile, each one settled (committed) before the
 // next; *ms (until committed), *cpuMs (the caller's thread), *commitCpuMs
-// (the other threads: the store's) and *syncs get the means.
+// (the other threads: the store's), *callerMs (until save() returns) and
+// *syncs get the means.
 void TimeSaves(benchmark::State& state, void (*save)(), double* ms, double* cpuMs, double* syncCount,
-               double* commitCpuMs = nullptr) {
+               double* commitCpuMs = nullptr, double* callerMs = nullptr) {
     SharedProfile();
     GameApp::InitMangerAll();
     engine::SettingsStore::instance().settle();
-    double seconds = 0, cpu = 0, others = 0;
+    double seconds = 0, cpu = 0, others = 0, callerSeconds = 0;
     std::uint64_t synced = 0;
     for (auto _ : state) {
         const std::uint64_t s0 = syncs::Total();
@@ -301,6 +317,7 @@ void TimeSaves(benchmark::State& state, void (*save)(), double* ms, double* cpuM
         auto t0 = std::chrono::steady_clock::now();
         save();
         const double mine = ThreadCpuMs() - c0;
+        callerSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         engine::SettingsStore::instance().settle();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpu += mine;
@@ -318,6 +335,7 @@ void TimeSaves(benchmark::State& state, void (*save)(), double* ms, double* cpuM
         *ms = seconds * 1000 / n;
         if (cpuMs) *cpuMs = cpu / n;
         if (commitCpuMs) *commitCpuMs = others / n;
+        if (callerMs) *callerMs = callerSeconds * 1000 / n;
         *syncCount = static_cast<double>(synced) / n;
     }
     state.counters["save_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
@@ -333,7 +351,7 @@ BENCHMARK(BM_SaveEachRecordCommitted)->Unit(benchmark::kMillisecond);
 
 void BM_SaveDataAll(benchmark::State& state) {
     TimeSaves(state, GameApp::SaveDataAll, &g_figures.saveMs, &g_figures.saveCpuMs, &g_figures.saveSyncs,
-              &g_figures.saveCommitCpuMs);
+              &g_figures.saveCommitCpuMs, &g_figures.saveCallerMs);
 }
 BENCHMARK(BM_SaveDataAll)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 #include "IntroFixture.h"
 #include "battle/Game.h"
 #include "battle/GameLogicManager.h"
+#include "state/rules/HeroManager.h"
 
 namespace {
 
@@ -193,6 +194,23 @@ TEST_F(PreloadTest, EachOfTheWizardsMagicsIsDecodedBeforeItsFirstCast) {
             << NewNames(before);
         D()->reset();
     }
+}
+
+TEST_F(PreloadTest, EveryLevelBlockTheUpgradePanelShowsIsInTheLobbysList) {
+    // The panel's level blocks change colour every six levels, in five
+    // colours: each of them (and the empty one behind the first) is listed.
+    std::set<std::string> listed;
+    {
+        std::istringstream in(engine::FileUtils::instance().readFile("preload-lobby.txt").value_or(""));
+        for (std::string line; std::getline(in, line);) listed.insert(line);
+    }
+    ASSERT_FALSE(listed.empty());
+    std::set<std::string> missing;
+    for (int level = 0; level <= 6 * 10; ++level)
+        for (const std::string& image :
+             {HeroManager::GetLevelBlock(level), HeroManager::GetLevelBackBlock(level)})
+            if (!listed.count(image)) missing.insert(image);
+    EXPECT_TRUE(missing.empty()) << "not in preload-lobby.txt: " << *missing.begin();
 }
 
 TEST_F(PreloadTest, TheImagesHeldStayWithinTheBudgetOverLobbyAndBattleTrips) {
