@@ -65,7 +65,8 @@ void SmallBlocks::give(void* p, std::size_t size) {
         return;
     }
 #endif
-    ::operator delete(p, size);
+    static_cast<void>(size);
+    ::operator delete(p);
 }
 
 }  // namespace engine
