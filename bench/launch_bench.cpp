@@ -63,7 +63,7 @@ struct Figures {
     double launchMedianMs[2] = {-1, -1}, launchMinMs[2] = {-1, -1};
     double launchLoad[2] = {0, 0};  // the machine's load average over the last minute, at the end
     double launchSyncs[2] = {0, 0};
-    double saveMs = -1, saveCpuMs = -1, saveSyncs = 0, saveCommitCpuMs = -1;
+    double saveMs = -1, saveCpuMs = -1, saveSyncs = 0, saveCommitCpuMs = -1, saveCallerMs = -1;
     double saveEachMs = -1, saveEachSyncs = 0;
     double memoryCpuMs = -1;
     ~Figures() {
@@ -82,9 +82,9 @@ struct Figures {
         if (saveMs >= 0)
             std::printf(
                 "SaveDataAll, every record full: %.3f ms CPU on the caller's thread, %.1f syncs (target 1 "
-                "sync, "
-                "<= 0.1 ms CPU); committed after %.3f ms, %.3f ms CPU on the store's thread\n",
-                saveCpuMs, saveSyncs, saveMs, saveCommitCpuMs);
+                "sync, <= 0.1 ms CPU); returns after %.3f ms, committed after %.3f ms, %.3f ms CPU on the "
+                "store's thread\n",
+                saveCpuMs, saveSyncs, saveCallerMs, saveMs, saveCommitCpuMs);
         if (memoryCpuMs >= 0)
             std::printf("SaveDataAll on an in-memory store (no file, no sync): %.3f ms CPU\n", memoryCpuMs);
     }
@@ -301,13 +301,14 @@ double ProcessCpuMs() {
 
 // Times save() on the shared profile, each one settled (committed) before the
 // next; *ms (until committed), *cpuMs (the caller's thread), *commitCpuMs
-// (the other threads: the store's) and *syncs get the means.
+// (the other threads: the store's), *callerMs (until save() returns) and
+// *syncs get the means.
 void TimeSaves(benchmark::State& state, void (*save)(), double* ms, double* cpuMs, double* syncCount,
-               double* commitCpuMs = nullptr) {
+               double* commitCpuMs = nullptr, double* callerMs = nullptr) {
     SharedProfile();
     GameApp::InitMangerAll();
     engine::SettingsStore::instance().settle();
-    double seconds = 0, cpu = 0, others = 0;
+    double seconds = 0, cpu = 0, others = 0, callerSeconds = 0;
     std::uint64_t synced = 0;
     for (auto _ : state) {
         const std::uint64_t s0 = syncs::Total();
@@ -316,6 +317,7 @@ void TimeSaves(benchmark::State& state, void (*save)(), double* ms, double* cpuM
         auto t0 = std::chrono::steady_clock::now();
         save();
         const double mine = ThreadCpuMs() - c0;
+        callerSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         engine::SettingsStore::instance().settle();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpu += mine;
@@ -333,6 +335,7 @@ void TimeSaves(benchmark::State& state, void (*save)(), double* ms, double* cpuM
         *ms = seconds * 1000 / n;
         if (cpuMs) *cpuMs = cpu / n;
         if (commitCpuMs) *commitCpuMs = others / n;
+        if (callerMs) *callerMs = callerSeconds * 1000 / n;
         *syncCount = static_cast<double>(synced) / n;
     }
     state.counters["save_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
@@ -348,7 +351,7 @@ BENCHMARK(BM_SaveEachRecordCommitted)->Unit(benchmark::kMillisecond);
 
 void BM_SaveDataAll(benchmark::State& state) {
     TimeSaves(state, GameApp::SaveDataAll, &g_figures.saveMs, &g_figures.saveCpuMs, &g_figures.saveSyncs,
-              &g_figures.saveCommitCpuMs);
+              &g_figures.saveCommitCpuMs, &g_figures.saveCallerMs);
 }
 BENCHMARK(BM_SaveDataAll)->Unit(benchmark::kMillisecond);
 

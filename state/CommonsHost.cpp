@@ -13,13 +13,13 @@ using namespace engine::HostSig;
 // activity counts as a failure: nothing is invoked on it).
 bool Resolve(const std::string& name, const std::string& signature, engine::HostHandle& activity,
              engine::HostMethodInfo& method) {
+    static const std::string kClassPath = HOST_CLASS_PATH, kGetter = HOST_GETTER_NAME,
+                             kGetterSignature = HOST_GETTER_SIGNATURE;
     engine::HostMethodInfo getter;
-    if (!engine::HostBridge::getStaticMethodInfo(getter, HOST_CLASS_PATH, HOST_GETTER_NAME,
-                                                 HOST_GETTER_SIGNATURE))
-        return false;
+    if (!engine::HostBridge::getStaticMethodInfo(getter, kClassPath, kGetter, kGetterSignature)) return false;
     activity = engine::HostBridge::callStaticObjectMethod(getter);
     if (activity == 0) return false;
-    return engine::HostBridge::getMethodInfo(method, HOST_CLASS_PATH, name, signature);
+    return engine::HostBridge::getMethodInfo(method, kClassPath, name, signature);
 }
 
 // nullopt when the method could not be reached; "" for a null answer.
@@ -38,9 +38,10 @@ int CallInt(const std::string& name, const std::string& signature, const std::ve
 // A method of one text argument, the text handed on by reference (the
 // saved records are large); the default when it cannot be reached.
 std::string CallHostText1(const std::string& name, const std::string& text, const std::string& defaultText) {
+    static const std::string kSignature = kSigText1;
     engine::HostHandle activity = 0;
     engine::HostMethodInfo method;
-    if (!Resolve(name, kSigText1, activity, method)) return defaultText;
+    if (!Resolve(name, kSignature, activity, method)) return defaultText;
     return engine::HostBridge::callStringMethodWithText(activity, method, text).value_or("");
 }
 

@@ -5,11 +5,34 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/core/Json.h"
 
 namespace engine {
 namespace Json {
+
+namespace {
+// Bytes a quoted text cannot hold as they are: control characters, the
+// quote, the backslash, and 0xF4 (the lead of the NUL stand-in, looked at).
+struct Special {
+    bool at[256] = {};
+    Special() {
+        for (int c = 0; c < 0x20; ++c) at[c] = true;
+        at[static_cast<unsigned char>('"')] = at[static_cast<unsigned char>('\\')] = at[0xF4] = true;
+    }
+};
+const Special kSpecial;
+
+constexpr std::size_t kMaxTabs = 16, kMaxPlainKey = 96;
+
+// No byte of s needs an escape.
+bool Plain(std::string_view s) {
+    for (char c : s)
+        if (kSpecial.at[static_cast<unsigned char>(c)]) return false;
+    return true;
+}
+}  // namespace
 
 void AppendNumber(std::string& out, double d) {
     if (std::isnan(d)) d = 0;
@@ -35,12 +58,28 @@ void Writer::BeginObject() {
 }
 
 void Writer::Key(std::string_view key) {
-    if (!empty_.back()) out_ += ",\n";
+    const bool first = empty_.back();
     empty_.back() = false;
-    Tabs(empty_.size());
+    afterKey_ = true;
+    const std::size_t depth = empty_.size();
+    char buf[2 + kMaxTabs + 1 + kMaxPlainKey + 3];
+    if (depth <= kMaxTabs && key.size() <= kMaxPlainKey && Plain(key)) {
+        // The usual key, in one append.
+        char* p = buf;
+        if (!first) *p++ = ',', *p++ = '\n';
+        std::memset(p, '\t', depth);
+        p += depth;
+        *p++ = '"';
+        std::memcpy(p, key.data(), key.size());
+        p += key.size();
+        *p++ = '"', *p++ = ':', *p++ = '\t';
+        out_.append(buf, static_cast<std::size_t>(p - buf));
+        return;
+    }
+    if (!first) out_ += ",\n";
+    Tabs(depth);
     Quoted(key);
     out_ += ":\t";
-    afterKey_ = true;
 }
 
 void Writer::EndObject() {
@@ -97,19 +136,6 @@ void Writer::String(std::string_view s) {
     BeforeValue();
     Quoted(s);
 }
-
-namespace {
-// Bytes a quoted text cannot hold as they are: control characters, the
-// quote, the backslash, and 0xF4 (the lead of the NUL stand-in, looked at).
-struct Special {
-    bool at[256] = {};
-    Special() {
-        for (int c = 0; c < 0x20; ++c) at[c] = true;
-        at[static_cast<unsigned char>('"')] = at[static_cast<unsigned char>('\\')] = at[0xF4] = true;
-    }
-};
-const Special kSpecial;
-}  // namespace
 
 void Writer::Quoted(std::string_view s) {
     out_ += '"';

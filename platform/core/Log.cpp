@@ -83,7 +83,9 @@ void LogCapture::add(const std::string& text) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     bytes_ += line.size();
-    lines_.push_back(line);
+    lines_.push_back(std::move(line));
+    if (echo_) std::fprintf(stderr, "%s\n", lines_.back().c_str());
+    if (file_) writeFile(lines_.back());
     if (bytes_ > kMaxBytes) {
         // Drop the older lines until half the cap is left.
         std::size_t drop = 0, dropped = 0;
@@ -91,8 +93,6 @@ void LogCapture::add(const std::string& text) {
         lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(drop));
         bytes_ -= dropped;
     }
-    if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
-    if (file_) writeFile(line);
 }
 
 bool LogCapture::setFile(const std::string& path, std::size_t rotateBytes) {

@@ -65,6 +65,7 @@ void SettingsStore::close() {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_.clear();
         inflight_.clear();
+        spent_.clear();
         tried_ = handed_;
         retryNow_ = false;
     }
@@ -324,8 +325,10 @@ void SettingsStore::hand(Writes&& writes) {
         writes.clear();
         return;
     }
+    Writes spent;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        spent.swap(spent_);
         if (pending_.empty()) {
             pending_.swap(writes);
         } else {
@@ -439,7 +442,10 @@ void SettingsStore::writeLoop() {
         if (ok) {
             pauseMs = 0;
             failures_ = 0;
-            done.swap(inflight_);
+            if (spent_.empty())
+                spent_.swap(inflight_);
+            else
+                done.swap(inflight_);
         } else {
             // Nothing of it is in the file: it waits with what was handed
             // meanwhile (newer values kept), to go in one transaction.

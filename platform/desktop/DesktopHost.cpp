@@ -517,7 +517,10 @@ std::optional<std::string> DesktopHost::callMethodWithText(HostHandle self, cons
                                                            const std::string& text) {
     if (self != kActivity || m.classPath != classPath() || missing_.count(m.name)) return std::nullopt;
     if (!isRegistered(m.name, m.signature)) return std::nullopt;
-    return answerAndLog(m, [&] { return RegistryHost::callMethodWithText(self, m, text); }, {Logged(text)});
+    std::vector<std::string> logged;
+    logged.push_back(Logged(text));  // one copy (a braced list would copy it again)
+    return answerAndLog(
+        m, [&] { return RegistryHost::callMethodWithText(self, m, text); }, std::move(logged));
 }
 
 template <class Call>

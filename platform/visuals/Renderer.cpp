@@ -1,12 +1,18 @@
 #include "platform/visuals/Renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/scene/Director.h"
 #include "platform/scene/Node.h"
@@ -124,45 +130,52 @@ class BandPool {
     void run(int bands, int threads, const std::function<void(int)>& job) {
         std::unique_lock<std::mutex> lock(mutex_);
         while (static_cast<int>(threads_.size()) < threads - 1) threads_.emplace_back([this] { work(); });
-        job_ = &job;
-        count_ = bands;
-        next_ = 0;
-        left_ = bands;
-        const std::uint64_t generation = ++generation_;
+        const Run run{&job, bands, ++generation_};
+        run_ = run;
+        left_.store(bands, std::memory_order_relaxed);
+        next_.store(run.generation << 32, std::memory_order_release);
         lock.unlock();
         wake_.notify_all();
-        drain(job, generation);
+        drain(run);
         lock.lock();
-        done_.wait(lock, [this] { return left_ == 0; });
-        job_ = nullptr;
+        done_.wait(lock, [this] { return left_.load(std::memory_order_acquire) == 0; });
+        run_.job = nullptr;
     }
 
   private:
-    // Takes bands of that run until none is left; a worker that comes late
-    // never takes a band of the next run for this run's job.
-    void drain(const std::function<void(int)>& job, std::uint64_t generation) {
+    struct Run {
+        const std::function<void(int)>* job = nullptr;
+        int count = 0;
+        std::uint64_t generation = 0;
+    };
+    // Takes bands of that run until none is left: the run's generation and
+    // the next band in one word, so a worker that comes late never takes a
+    // band of the next run.
+    void drain(const Run& run) {
         for (;;) {
+            std::uint64_t at = next_.load(std::memory_order_acquire);
             int band;
-            {
+            do {
+                band = static_cast<int>(at & 0xffffffffu);
+                if ((at >> 32) != (run.generation & 0xffffffffu) || band >= run.count) return;
+            } while (!next_.compare_exchange_weak(at, at + 1, std::memory_order_acq_rel));
+            (*run.job)(band);
+            if (left_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
                 std::lock_guard<std::mutex> lock(mutex_);
-                if (generation_ != generation || next_ >= count_) return;
-                band = next_++;
+                done_.notify_all();
             }
-            job(band);
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (--left_ == 0) done_.notify_all();
         }
     }
     void work() {
         std::uint64_t seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return stop_ || (generation_ != seen && job_ && next_ < count_); });
+            wake_.wait(lock, [&] { return stop_ || (generation_ != seen && run_.job); });
             if (stop_) return;
             seen = generation_;
-            const std::function<void(int)>* job = job_;
+            const Run run = run_;
             lock.unlock();
-            drain(*job, seen);
+            drain(run);
             lock.lock();
         }
     }
@@ -170,8 +183,9 @@ class BandPool {
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::vector<std::thread> threads_;
-    const std::function<void(int)>* job_ = nullptr;
-    int count_ = 0, next_ = 0, left_ = 0;
+    Run run_;
+    std::atomic<std::uint64_t> next_{0};
+    std::atomic<int> left_{0};
     std::uint64_t generation_ = 0;
     bool stop_ = false;
 };
@@ -189,13 +203,51 @@ SoftwareRenderer SoftwareRenderer::ForDirector() {
                             static_cast<int>(std::lround(design.height * s)), s);
 }
 
+namespace {
+
+// The pixel c as it lies in memory.
+inline std::uint32_t PixelWord(const Color4B& c) {
+    const std::uint8_t px[4] = {c.r, c.g, c.b, c.a};
+    std::uint32_t w;
+    std::memcpy(&w, px, 4);
+    return w;
+}
+
+inline void FillWords(std::uint8_t* d, int n, std::uint32_t w) {
+    for (int i = 0; i < n; ++i, d += 4) std::memcpy(d, &w, 4);
+}
+
+}  // namespace
+
 void SoftwareRenderer::clear(const Color4B& c) {
+    if (depth_ > 0) {
+        // Within a visit: in the drawing order, over every pixel.
+        Op op{Op::Kind::Clear,
+              AffineTransform::Identity(),
+              Rect(),
+              PixelView{},
+              Rect(),
+              c,
+              false,
+              false,
+              BlendMode::Normal,
+              ClipBox{0, 0, fb_.width, fb_.height}};
+        op.cover = op.clip;
+        ops_.push_back(op);
+        return;
+    }
+    clearWaits_ = true;
+    clearColor_ = c;
+}
+
+void SoftwareRenderer::settle() const {
+    if (!clearWaits_) return;
+    clearWaits_ = false;
     // One row pixel by pixel, then copied row after row.
     std::uint8_t* p = fb_.rgba.data();
     const std::size_t row = static_cast<std::size_t>(fb_.width) * 4;
     if (fb_.rgba.size() < row || row == 0) return;
-    const std::uint8_t px[4] = {c.r, c.g, c.b, c.a};
-    for (std::size_t i = 0; i < row; i += 4) std::memcpy(p + i, px, 4);
+    FillWords(p, fb_.width, PixelWord(clearColor_));
     for (std::size_t at = row; at + row <= fb_.rgba.size(); at += row) std::memcpy(p + at, p, row);
 }
 
@@ -218,33 +270,38 @@ SoftwareRenderer::ClipBox SoftwareRenderer::currentClip() const {
     return clips_.empty() ? ClipBox{0, 0, fb_.width, fb_.height} : clips_.back();
 }
 
-void SoftwareRenderer::submit(const Op& op) {
-    if (depth_ == 0) {
-        execute(op, ClipBox{0, 0, fb_.width, fb_.height});
-        return;
-    }
-    ops_.push_back(op);
+void SoftwareRenderer::submit(const Op& call) {
+    ops_.push_back(call);
     Op& o = ops_.back();
     // The clip narrowed to the rows and columns the call can touch (the box
-    // its raster walks, worked out as the raster does), so a band passes over
-    // the calls that miss it.
-    AffineTransform m;
-    float u0, v0, u1, v1;
-    SourceBox(o, &m, &u0, &v0, &u1, &v1);
-    RasterBox box = BoxOf(m, u0, v0, u1, v1, o.clip);
-    if (!box.valid) {
-        o.clip = ClipBox{0, 0, 0, 0};
+    // its raster walks), so a band passes over the calls that miss it.
+    AffineTransform& m = o.pix;
+    SourceBox(o, &m, &o.u0, &o.v0, &o.u1, &o.v1);
+    RasterBox box = BoxOf(m, o.u0, o.v0, o.u1, o.v1, o.clip);
+    o.clip = box.valid ? ClipBox{box.x0, box.y0, box.x1, box.y1} : ClipBox{0, 0, 0, 0};
+    if (box.valid) o.inv = m.inverse();
+    if (depth_ == 0) {
+        // Outside a visit: at once.
+        const Op op = o;
+        ops_.pop_back();
+        if (!box.valid) return;
+        settle();
+        const Window all{op.clip.x0, op.clip.x1};
+        execute(op, op.clip, &all, 1);
         return;
     }
-    o.clip = ClipBox{box.x0, box.y0, box.x1, box.y1};
-    // An opaque, untinted, unturned image within its source paints every
-    // pixel wholly inside its box (and its clip).
-    const bool opaque = o.kind == Op::Kind::Image && o.blend == BlendMode::Normal && o.view.opaque &&
-                        o.color.r == 255 && o.color.g == 255 && o.color.b == 255 && o.color.a == 255 &&
-                        m.b == 0 && m.c == 0 && o.src.getMinX() >= 0 && o.src.getMinY() >= 0 &&
-                        o.src.getMaxX() <= static_cast<float>(o.view.width) &&
-                        o.src.getMaxY() <= static_cast<float>(o.view.height);
-    if (opaque) {
+    if (!box.valid) return;
+    // An unturned fill or image at full opacity that paints over what lies
+    // beneath: an opaque image within its source (whatever its tint), a
+    // fill of an opaque colour. It paints every pixel wholly inside its box
+    // (and its clip) opaque.
+    const bool unturned = m.b == 0 && m.c == 0;
+    const bool opaqueImage = o.kind == Op::Kind::Image && o.blend == BlendMode::Normal && o.view.opaque &&
+                             o.color.a == 255 && o.src.getMinX() >= 0 && o.src.getMinY() >= 0 &&
+                             o.src.getMaxX() <= static_cast<float>(o.view.width) &&
+                             o.src.getMaxY() <= static_cast<float>(o.view.height);
+    const bool opaqueFill = o.kind == Op::Kind::Fill && o.color.a == 255;
+    if (unturned && (opaqueImage || opaqueFill)) {
         // The raster paints the pixels whose centres fall in the box; a
         // centre within a hundredth of a pixel of its edge is left out.
         constexpr float kEdge = 0.01f;
@@ -260,6 +317,7 @@ void SoftwareRenderer::SourceBox(const Op& op, AffineTransform* m, float* u0, fl
                                  float* v1) const {
     switch (op.kind) {
         case Op::Kind::Fill:
+        case Op::Kind::Clear:
             *m = worldToPixel().concat(op.m);
             *u0 = op.dst.getMinX(), *v0 = op.dst.getMinY(), *u1 = op.dst.getMaxX(), *v1 = op.dst.getMaxY();
             return;
@@ -279,41 +337,74 @@ void SoftwareRenderer::SourceBox(const Op& op, AffineTransform* m, float* u0, fl
     }
 }
 
-void SoftwareRenderer::execute(const Op& op, const ClipBox& band) {
+void SoftwareRenderer::execute(const Op& op, const ClipBox& band, const Window* win, int windows) {
     ClipBox c{std::max(op.clip.x0, band.x0), std::max(op.clip.y0, band.y0), std::min(op.clip.x1, band.x1),
               std::min(op.clip.y1, band.y1)};
     if (c.x1 <= c.x0 || c.y1 <= c.y0) return;
     switch (op.kind) {
         case Op::Kind::Fill:
-            execFill(op, c);
+            execFill(op, c, win, windows);
             break;
         case Op::Kind::Image:
-            execImage(op, c);
+            execImage(op, c, win, windows);
             break;
         case Op::Kind::Mask:
-            execMask(op, c);
+            execMask(op, c, win, windows);
+            break;
+        case Op::Kind::Clear:
+            execClear(op, c, win, windows);
             break;
     }
 }
 
 void SoftwareRenderer::flush() {
-    std::vector<Op> ops;
-    ops.swap(ops_);
-    if (ops.empty()) return;
-    std::vector<Cover> covers;
-    hideCovered(ops, covers);
+    // The lists are kept from frame to frame (no allocation once grown).
+    run_.swap(ops_);
+    ops_.clear();
+    struct Done {
+        std::vector<Op>& ops;
+        ~Done() { ops.clear(); }
+    } done{run_};
+    if (run_.empty()) return;
+    const std::vector<Op>& ops = run_;
+    hideCovered(run_, covers_);
     int n = threads_;
     if (n == 0) n = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
     // Small jobs are not worth the threads.
     if (static_cast<long>(fb_.width) * fb_.height < 256L * 256 || ops.size() < 8) n = 1;
     n = std::min(n, fb_.height);
     // Bands of some 30 rows, also on one thread: within a band more of a call
-    // lies under a later opaque one and is skipped. More bands than threads,
+    // lies under a later opaque one and is skipped, and the band's pixels
+    // stay in the cache from one call to the next. More bands than threads,
     // handed out one at a time: the work spreads even where the busy rows
     // are few.
     const int bands = std::max(1, std::min(fb_.height, std::max(n * 6, fb_.height / 32)));
+    const int h = fb_.height;
+    // Each band's calls, in drawing order.
+    auto bandOf = [&](int y) {
+        int b = static_cast<int>(static_cast<long>(y) * bands / h);
+        while (b + 1 < bands && static_cast<long>(h) * (b + 1) / bands <= y) ++b;
+        return b;
+    };
+    bandCalls_.assign(static_cast<std::size_t>(bands) + 1, 0);
+    for (const Op& op : ops)
+        if (!op.hidden)
+            for (int b = bandOf(op.clip.y0), e = bandOf(op.clip.y1 - 1); b <= e; ++b)
+                ++bandCalls_[static_cast<std::size_t>(b) + 1];
+    for (int b = 0; b < bands; ++b) bandCalls_[static_cast<std::size_t>(b) + 1] += bandCalls_[b];
+    callsByBand_.resize(bandCalls_.back());
+    {
+        std::vector<std::uint32_t>& at = bandFill_;
+        at.assign(bandCalls_.begin(), bandCalls_.end() - 1);
+        for (std::size_t i = 0; i < ops.size(); ++i)
+            if (!ops[i].hidden)
+                for (int b = bandOf(ops[i].clip.y0), e = bandOf(ops[i].clip.y1 - 1); b <= e; ++b)
+                    callsByBand_[at[static_cast<std::size_t>(b)]++] = static_cast<std::uint32_t>(i);
+    }
     auto band = [&](int b) {
-        execute(ops, covers, ClipBox{0, fb_.height * b / bands, fb_.width, fb_.height * (b + 1) / bands});
+        const std::uint32_t from = bandCalls_[static_cast<std::size_t>(b)];
+        execute(ops, callsByBand_.data() + from, bandCalls_[static_cast<std::size_t>(b) + 1] - from,
+                ClipBox{0, h * b / bands, fb_.width, h * (b + 1) / bands});
     };
     if (n <= 1) {
         for (int b = 0; b < bands; ++b) band(b);
@@ -323,56 +414,161 @@ void SoftwareRenderer::flush() {
     BandPool::instance().run(bands, n, job);
 }
 
-void SoftwareRenderer::execute(const std::vector<Op>& ops, const std::vector<Cover>& covers,
+namespace {
+
+// The columns that opaque calls paint in a band, in stripes of rows that
+// share them: up to kSpans sorted, apart spans a stripe (one that does not
+// fit is left out: less is skipped, never more).
+class BandCover {
+  public:
+    static constexpr int kSpans = 8;
+    struct Span {
+        int x0, x1;
+    };
+    struct Stripe {
+        int y0, y1, n;
+        Span s[kSpans];
+    };
+    void reset(int y0, int y1) {
+        stripes_.clear();
+        stripes_.push_back(Stripe{y0, y1, 0, {}});
+    }
+    const std::vector<Stripe>& stripes() const { return stripes_; }
+    // The stripe that holds row y (or the count past the last row).
+    std::size_t at(int y) const {
+        std::size_t lo = 0, hi = stripes_.size();
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (stripes_[mid].y1 <= y)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+    // Adds columns [x0, x1) to rows [y0, y1) of the band.
+    void add(int y0, int y1, int x0, int x1) {
+        split(y0);
+        split(y1);
+        for (std::size_t i = at(y0); i < stripes_.size() && stripes_[i].y0 < y1; ++i)
+            join(stripes_[i], x0, x1);
+    }
+
+  private:
+    // A stripe starts at row y.
+    void split(int y) {
+        const std::size_t i = at(y);
+        if (i == stripes_.size() || stripes_[i].y0 == y) return;
+        Stripe upper = stripes_[i];
+        upper.y1 = y;
+        stripes_[i].y0 = y;
+        stripes_.insert(stripes_.begin() + static_cast<std::ptrdiff_t>(i), upper);
+    }
+    static void join(Stripe& st, int x0, int x1) {
+        Span* s = st.s;
+        int& n = st.n;
+        // The spans it touches, [a, b), merge with it.
+        int a = 0;
+        while (a < n && s[a].x1 < x0) ++a;
+        int b = a;
+        while (b < n && s[b].x0 <= x1) ++b;
+        if (a < b) {
+            x0 = std::min(x0, s[a].x0);
+            x1 = std::max(x1, s[b - 1].x1);
+        } else if (n == kSpans) {
+            return;
+        }
+        const int removed = b - a;  // replaced by one
+        if (removed != 1) std::memmove(s + a + 1, s + b, static_cast<std::size_t>(n - b) * sizeof *s);
+        s[a] = Span{x0, x1};
+        n += 1 - removed;
+    }
+
+    std::vector<Stripe> stripes_;
+};
+
+// A call's rows [y0, y1) drawn in windows [w0, w0 + windows) of a list.
+struct Piece {
+    int y0, y1;
+    std::uint32_t w0, windows;
+};
+
+}  // namespace
+
+void SoftwareRenderer::execute(const std::vector<Op>& ops, const std::uint32_t* list, std::size_t count,
                                const ClipBox& band) {
-    // The covers that reach into the band.
-    Cover here[kMaxCovers];
-    std::size_t count = 0;
-    for (const Cover& k : covers)
-        if (k.box.y1 > band.y0 && k.box.y0 < band.y1) here[count++] = k;
-    for (std::size_t i = 0; i < ops.size(); ++i) {
+    // From the last call back: what each call leaves showing (its box less
+    // what the opaque calls after it paint, row by row) is noted, then its
+    // own opaque part joins the rows' cover. Rows with the same columns
+    // showing, one after the other, make one piece. Every row is drawn on
+    // its own and every pixel of it as in the whole row, so what is drawn
+    // does not depend on what is left out.
+    thread_local BandCover cover;
+    thread_local std::vector<Piece> pieces;
+    thread_local std::vector<Window> windows;
+    thread_local std::vector<std::pair<std::size_t, std::uint32_t>> calls;  // call, its first piece
+    if (band.y1 <= band.y0) return;
+    cover.reset(band.y0, band.y1);
+    pieces.clear();
+    windows.clear();
+    calls.clear();
+    Window row[BandCover::kSpans + 1];
+    for (std::size_t at = count; at-- > 0;) {
+        const std::size_t i = list[at];
         const Op& op = ops[i];
-        if (op.hidden || op.clip.y1 <= band.y0 || op.clip.y0 >= band.y1) continue;
-        // The rows of the call in the band, less those an opaque call drawn
-        // after it paints over across all its columns (cut from the top or
-        // the bottom). Rows are drawn each on its own, so a row drawn is the
-        // same whatever rows are left out.
-        int y0 = std::max(op.clip.y0, band.y0), y1 = std::min(op.clip.y1, band.y1);
-        for (bool cut = true; cut && y1 > y0;) {
-            cut = false;
-            for (std::size_t j = count; j-- > 0 && here[j].op > i;) {
-                const ClipBox& k = here[j].box;
-                if (k.x0 > op.clip.x0 || k.x1 < op.clip.x1) continue;
-                if (k.y0 <= y0 && k.y1 > y0) y0 = k.y1, cut = true;
-                if (k.y1 >= y1 && k.y0 < y1) y1 = k.y0, cut = true;
-                if (y1 <= y0) break;
+        if (op.clip.y1 <= band.y0 || op.clip.y0 >= band.y1) continue;
+        const int x0 = op.clip.x0, x1 = op.clip.x1;
+        const int y0 = std::max(op.clip.y0, band.y0), y1 = std::min(op.clip.y1, band.y1);
+        calls.emplace_back(i, static_cast<std::uint32_t>(pieces.size()));
+        int held = -1;  // windows of the piece being grown
+        const std::vector<BandCover::Stripe>& stripes = cover.stripes();
+        for (std::size_t t = cover.at(y0); t < stripes.size() && stripes[t].y0 < y1; ++t) {
+            const BandCover::Stripe& st = stripes[t];
+            const int ya = std::max(y0, st.y0), yb = std::min(y1, st.y1);
+            int n = 0, reach = x0;
+            for (int j = 0; j < st.n && st.s[j].x0 < x1; ++j) {
+                if (st.s[j].x1 <= reach) continue;
+                if (st.s[j].x0 > reach) row[n++] = Window{reach, st.s[j].x0};
+                reach = st.s[j].x1;
             }
+            if (reach < x1) row[n++] = Window{reach, x1};
+            if (held == n && n > 0) {
+                const Window* w = &windows[pieces.back().w0];
+                bool same = true;
+                for (int j = 0; same && j < n; ++j) same = w[j].x0 == row[j].x0 && w[j].x1 == row[j].x1;
+                if (same) {
+                    pieces.back().y1 = yb;
+                    continue;
+                }
+            }
+            held = n;
+            if (n == 0) continue;
+            pieces.push_back(
+                Piece{ya, yb, static_cast<std::uint32_t>(windows.size()), static_cast<std::uint32_t>(n)});
+            windows.insert(windows.end(), row, row + n);
         }
-        if (y1 <= y0) continue;
-        // Opaque calls side by side (a backdrop in parts) over all the rows
-        // left and, together, all the columns.
-        std::pair<int, int> spans[kMaxCovers];
-        std::size_t n = 0;
-        for (std::size_t j = count; j-- > 0 && here[j].op > i;) {
-            const ClipBox& k = here[j].box;
-            if (k.y0 <= y0 && k.y1 >= y1 && k.x1 > op.clip.x0 && k.x0 < op.clip.x1) spans[n++] = {k.x0, k.x1};
+        const ClipBox& k = op.cover;
+        if (k.x1 > k.x0 && k.y1 > band.y0 && k.y0 < band.y1)
+            cover.add(std::max(k.y0, band.y0), std::min(k.y1, band.y1), k.x0, k.x1);
+    }
+    // In drawing order.
+    for (std::size_t c = calls.size(); c-- > 0;) {
+        const Op& op = ops[calls[c].first];
+        const std::uint32_t end =
+            c + 1 < calls.size() ? calls[c + 1].second : static_cast<std::uint32_t>(pieces.size());
+        for (std::uint32_t p = calls[c].second; p < end; ++p) {
+            const Piece& piece = pieces[p];
+            execute(op, ClipBox{op.clip.x0, piece.y0, op.clip.x1, piece.y1}, &windows[piece.w0],
+                    static_cast<int>(piece.windows));
         }
-        if (n > 1) {
-            std::sort(spans, spans + n);
-            int reach = op.clip.x0;
-            for (std::size_t j = 0; j < n && spans[j].first <= reach; ++j)
-                reach = std::max(reach, spans[j].second);
-            if (reach >= op.clip.x1) continue;
-        }
-        execute(op, ClipBox{band.x0, y0, band.x1, y1});
     }
 }
 
 void SoftwareRenderer::hideCovered(std::vector<Op>& ops, std::vector<Cover>& covers) const {
-    // The large opaque images (backdrops) from the last one back: a call
-    // wholly under one drawn after it is painted over; the covers are kept
-    // (in drawing order) for the bands to cut the calls partly under them.
-    const long large = static_cast<long>(fb_.width) * fb_.height / 64;
+    // The large opaque calls from the last one back: a call wholly under one
+    // drawn after it is painted over; the covers are kept (in drawing order)
+    // for the bands to cut the calls partly under them.
+    const long large = static_cast<long>(fb_.width) * fb_.height / kLargeCover;
     covers.clear();
     for (std::size_t i = ops.size(); i-- > 0;) {
         Op& op = ops[i];
@@ -388,14 +584,17 @@ void SoftwareRenderer::hideCovered(std::vector<Op>& ops, std::vector<Cover>& cov
             }
         if (op.hidden) continue;
         const ClipBox& k = op.cover;
-        if (covers.size() < kMaxCovers && static_cast<long>(k.x1 - k.x0) * (k.y1 - k.y0) >= large)
-            covers.push_back(Cover{i, k});
+        if (static_cast<long>(k.x1 - k.x0) * (k.y1 - k.y0) >= large) covers.push_back(Cover{i, k});
     }
     std::reverse(covers.begin(), covers.end());
 }
 
 void SoftwareRenderer::visit(Node* node, const AffineTransform& parentToWorld) {
-    ++depth_;
+    if (++depth_ == 1 && clearWaits_) {
+        // The clear that waits opens the visit's calls.
+        clearWaits_ = false;
+        clear(clearColor_);
+    }
     struct Done {
         SoftwareRenderer* r;
         ~Done() {
@@ -407,12 +606,22 @@ void SoftwareRenderer::visit(Node* node, const AffineTransform& parentToWorld) {
     auto* clipper = dynamic_cast<ChildClipper*>(node);
     bool clipped = clipper && clipper->clipsChildren();
     if (clipped) pushClip(m, clipper->clipRect());
-    // A copy: drawing must not be disturbed by the tree changing under it.
-    std::vector<Node*> children = node->getChildren();
-    std::size_t i = 0;
-    for (; i < children.size() && children[i]->getZOrder() < 0; ++i) visit(children[i], m);
+    // A copy (on a stack kept for the renderer): drawing must not be
+    // disturbed by the tree changing under it. The visits of the children
+    // push and pop above it.
+    const std::vector<Node*>& kids = node->getChildren();
+    const std::size_t base = children_.size();
+    children_.insert(children_.end(), kids.begin(), kids.end());
+    struct Pop {
+        std::vector<Node*>& stack;
+        std::size_t base;
+        ~Pop() { stack.resize(base); }
+    } pop{children_, base};
+    const std::size_t end = children_.size();
+    std::size_t i = base;
+    for (; i < end && children_[i]->getZOrder() < 0; ++i) visit(children_[i], m);
     node->draw(*this, m);
-    for (; i < children.size(); ++i) visit(children[i], m);
+    for (; i < end; ++i) visit(children_[i], m);
     if (clipped) popClip();
 }
 
@@ -459,40 +668,54 @@ SoftwareRenderer::RasterBox SoftwareRenderer::BoxOf(const AffineTransform& m, fl
     return r;
 }
 
-// Calls span(pixel, count, u, v, du, dv) for every run of framebuffer pixels
-// whose centres map (through the inverse of srcToPixel) into [u0, u1) x
-// [v0, v1); (u, v) is the source point of the first pixel's centre and
-// (du, dv) the step from one pixel to the next.
+// Calls span(run, count, u, v, du, dv, lo, hi) for every run of framebuffer
+// pixels whose centres map (through the inverse of srcToPixel) into
+// [u0, u1) x [v0, v1), once for each window it meets: pixels lo..hi-1 of the
+// run are the ones to draw. (u, v) is the source point of the run's first
+// pixel's centre and (du, dv) the step from one pixel to the next; both
+// depend only on the row and the call, never on the windows.
 template <class Span>
-void SoftwareRenderer::raster(const AffineTransform& m, float u0, float v0, float u1, float v1,
-                              const ClipBox& c, Span&& span) {
-    const RasterBox box = BoxOf(m, u0, v0, u1, v1, c);
-    if (!box.valid) return;
-    const int x0 = box.x0, x1 = box.x1, y0 = box.y0, y1 = box.y1;
-    AffineTransform inv = m.inverse();
+void SoftwareRenderer::raster(const Op& op, const ClipBox& c, const Window* win, int windows, Span&& span) {
+    // c lies within the call's box.
+    if (c.x1 <= c.x0 || c.y1 <= c.y0) return;
+    const float u0 = op.u0, v0 = op.v0, u1 = op.u1, v1 = op.v1;
+    const int x0 = c.x0, x1 = c.x1, y0 = c.y0, y1 = c.y1;
+    const AffineTransform& inv = op.inv;
     const float du = inv.a, dv = inv.b;
     const int n = x1 - x0;
+    auto limit = [](float s0, float d, float lo, float hi, float& kmin, float& kmax) {
+        if (std::fabs(d) < 1e-9f) return s0 >= lo && s0 < hi;
+        float ka = (lo - s0) / d, kb = (hi - s0) / d;
+        if (ka > kb) std::swap(ka, kb);
+        kmin = std::max(kmin, ka);
+        kmax = std::min(kmax, kb);
+        return true;
+    };
+    const float px = static_cast<float>(x0) + 0.5f;
+    // Unturned: u along a row is the same on every row, and so are its
+    // limits (worked out once, the same way).
+    const bool unturned = inv.c == 0;
+    float ukmin = 0, ukmax = static_cast<float>(n);
+    if (unturned && !limit(inv.a * px + inv.c * 0.5f + inv.tx, du, u0, u1, ukmin, ukmax)) return;
     for (int y = y0; y < y1; ++y) {
         float py = static_cast<float>(y) + 0.5f;
-        float px = static_cast<float>(x0) + 0.5f;
         float us = inv.a * px + inv.c * py + inv.tx;
         float vs = inv.b * px + inv.d * py + inv.ty;
-        float kmin = 0, kmax = static_cast<float>(n);
-        auto limit = [&](float s0, float d, float lo, float hi) {
-            if (std::fabs(d) < 1e-9f) return s0 >= lo && s0 < hi;
-            float ka = (lo - s0) / d, kb = (hi - s0) / d;
-            if (ka > kb) std::swap(ka, kb);
-            kmin = std::max(kmin, ka);
-            kmax = std::min(kmax, kb);
-            return true;
-        };
-        if (!limit(us, du, u0, u1) || !limit(vs, dv, v0, v1)) continue;
+        float kmin = ukmin, kmax = ukmax;
+        if (!unturned && !limit(us, du, u0, u1, kmin, kmax)) continue;
+        if (!limit(vs, dv, v0, v1, kmin, kmax)) continue;
         const float fn = static_cast<float>(n);
         int ks = static_cast<int>(std::ceil(std::clamp(kmin, 0.0f, fn)));
         int ke = static_cast<int>(std::ceil(std::clamp(kmax, 0.0f, fn)));
         if (ke <= ks) continue;
         float fk = static_cast<float>(ks);
-        span(fb_.pixel(x0 + ks, y), ke - ks, us + du * fk, vs + dv * fk, du, dv);
+        const int xs = x0 + ks, xe = x0 + ke;
+        std::uint8_t* d = fb_.pixel(xs, y);
+        const float u = us + du * fk, v = vs + dv * fk;
+        for (int w = 0; w < windows && win[w].x0 < xe; ++w) {
+            const int a = std::max(xs, win[w].x0), b = std::min(xe, win[w].x1);
+            if (a < b) span(d, ke - ks, u, v, du, dv, a - xs, b - xs);
+        }
     }
 }
 
@@ -520,6 +743,13 @@ inline int Texel(std::int32_t f, int lo, int hi) {
 inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
+
+// A writer that takes runs of texels side by side (see CopyTexels).
+template <class P, class = void>
+struct HasRuns : std::false_type {};
+template <class P>
+struct HasRuns<P, std::void_t<decltype(std::declval<const P&>().forward(nullptr, nullptr, 0))>>
+    : std::true_type {};
 
 struct Sampler {
     const std::uint8_t* pix;
@@ -560,20 +790,23 @@ struct Sampler {
         n = static_cast<int>(last - first + 1);
         return true;
     }
-
-    // The run in 32-bit steps when every position along it fits (the usual
-    // case), else in 64-bit ones.
+    // The run's pixels lo..hi-1 in 32-bit steps when every position along
+    // the whole run fits (the usual case), else in 64-bit ones: a pixel
+    // samples the same texel whatever part of its run is drawn.
     template <class Pixel>
-    void walk(std::uint8_t* d, int n, float u, float v, float du, float dv, Pixel&& pixel) const {
+    void walk(std::uint8_t* d, int n, float u, float v, float du, float dv, int lo, int hi,
+              Pixel&& pixel) const {
         const std::int64_t fu = Fixed16(u), fv = Fixed16(v), fdu = Fixed16(du), fdv = Fixed16(dv);
         constexpr std::int64_t kFits = std::int64_t{1} << 30;
         auto fits = [&](std::int64_t a) { return a > -kFits && a < kFits; };
         const std::int64_t span = n > 0 ? n - 1 : 0;
+        const std::int64_t su = fu + fdu * lo, sv = fv + fdv * lo;
+        d += 4 * static_cast<std::ptrdiff_t>(lo);
         if (fits(fu) && fits(fv) && fits(fdu) && fits(fdv) && fits(fu + fdu * span) && fits(fv + fdv * span))
-            walkIn<std::int32_t>(d, n, static_cast<std::int32_t>(fu), static_cast<std::int32_t>(fv),
+            walkIn<std::int32_t>(d, hi - lo, static_cast<std::int32_t>(su), static_cast<std::int32_t>(sv),
                                  static_cast<std::int32_t>(fdu), static_cast<std::int32_t>(fdv), pixel);
         else
-            walkIn<std::int64_t>(d, n, fu, fv, fdu, fdv, pixel);
+            walkIn<std::int64_t>(d, hi - lo, su, sv, fdu, fdv, pixel);
     }
 
     template <class I, class Pixel>
@@ -608,34 +841,197 @@ struct Sampler {
         const std::uint8_t* row = pix + static_cast<std::size_t>(iv) * stride * bpp;
         I first = fu >> 16, last = (fu + fdu * (n - 1)) >> 16;
         if (first >= ix0 && first <= ix1 && last >= ix0 && last <= ix1) {
-            // The whole run stays inside: no clamping needed.
+            // The whole run stays inside: no clamping needed. One texel a
+            // pixel, forwards or backwards: the texels lie side by side.
+            if constexpr (HasRuns<Pixel>::value) {
+                if (fdu == 65536) {
+                    pixel.forward(d, row + first * bpp, n);
+                    return;
+                }
+                if (fdu == -65536) {
+                    pixel.backward(d, row + first * bpp, n);
+                    return;
+                }
+            }
             for (int i = 0; i < n; ++i, d += 4, fu += fdu) pixel(d, row + (fu >> 16) * bpp);
         } else {
             for (int i = 0; i < n; ++i, d += 4, fu += fdu) pixel(d, row + Texel(fu, ix0, ix1) * bpp);
         }
     }
+};
 
-    // Opaque RGBA copied as it is (no blending needed).
-    void copy(std::uint8_t* d, int n, float u, float v, float du, float dv) const {
-        std::int64_t fu = Fixed16(u);
-        std::int64_t fv = Fixed16(v);
-        const std::int64_t fdu = Fixed16(du);
-        const std::int64_t fdv = Fixed16(dv);
-        if (fdv == 0 && (fdu == 65536 || fdu == -65536)) {
-            int iv = Texel(fv, iy0, iy1);
-            const std::uint8_t* row = pix + static_cast<std::size_t>(iv) * stride * 4;
-            std::int64_t first = fu >> 16, last = (fu + fdu * (n - 1)) >> 16;
-            if (first >= ix0 && first <= ix1 && last >= ix0 && last <= ix1) {
-                if (fdu > 0) {
-                    std::memcpy(d, row + first * 4, static_cast<std::size_t>(n) * 4);
-                } else {
-                    const std::uint8_t* sp = row + first * 4;
-                    for (int i = 0; i < n; ++i, d += 4, sp -= 4) std::memcpy(d, sp, 4);
-                }
-                return;
-            }
+// Texel by texel writers that also take runs of texels side by side
+// (forward(d, s, n): s, s + 1, ...; backward: s, s - 1, ...).
+
+// Opaque RGBA copied as it is (no blending needed).
+struct CopyTexels {
+    void operator()(std::uint8_t* d, const std::uint8_t* s) const { std::memcpy(d, s, 4); }
+    void forward(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        std::memcpy(d, s, static_cast<std::size_t>(n) * 4);
+    }
+    void backward(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= n; i += 4, d += 16, s -= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s - 12));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi32(x, _MM_SHUFFLE(0, 1, 2, 3)));
         }
-        walk(d, n, u, v, du, dv, [](std::uint8_t* p, const std::uint8_t* sp) { std::memcpy(p, sp, 4); });
+#endif
+        for (; i < n; ++i, d += 4, s -= 4) std::memcpy(d, s, 4);
+    }
+};
+
+// An opaque texel tinted at full opacity: what source-over of it leaves,
+// whatever lay beneath.
+struct TintTexels {
+    int r, g, b;
+    void operator()(std::uint8_t* d, const std::uint8_t* s) const {
+        d[0] = static_cast<std::uint8_t>(Div255(s[0] * r));
+        d[1] = static_cast<std::uint8_t>(Div255(s[1] * g));
+        d[2] = static_cast<std::uint8_t>(Div255(s[2] * b));
+        d[3] = 255;
+    }
+#if defined(__SSE2__)
+    // Four texels: each channel times its tint, divided by 255 rounded as
+    // Div255 does (every step fits 16 bits); alpha stays 255.
+    __m128i four(__m128i x) const {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i t =
+            _mm_set_epi16(255, static_cast<short>(b), static_cast<short>(g), static_cast<short>(r), 255,
+                          static_cast<short>(b), static_cast<short>(g), static_cast<short>(r));
+        const __m128i k128 = _mm_set1_epi16(128);
+        auto half = [&](__m128i h) {
+            __m128i p = _mm_add_epi16(_mm_mullo_epi16(h, t), k128);
+            return _mm_srli_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), 8);
+        };
+        __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(x, zero)), half(_mm_unpackhi_epi8(x, zero)));
+        return _mm_or_si128(out, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+    }
+#endif
+    void forward(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        int i = 0;
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        for (; i + 4 <= n; i += 4, d += 16, s += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                             four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))));
+#endif
+        for (; i < n; ++i, d += 4, s += 4) (*this)(d, s);
+    }
+    void backward(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        int i = 0;
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        for (; i + 4 <= n; i += 4, d += 16, s -= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s - 12));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                             four(_mm_shuffle_epi32(x, _MM_SHUFFLE(0, 1, 2, 3))));
+        }
+#endif
+        for (; i < n; ++i, d += 4, s -= 4) (*this)(d, s);
+    }
+};
+
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define EF_RENDER_SSE2 1
+// x / 255 rounded in each 16-bit lane, as Div255 (x <= 65025).
+inline __m128i Div255x8(__m128i x) {
+    const __m128i p = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), 8);
+}
+// Four pixels whose alpha is 255.
+inline bool AllOpaque(__m128i d) {
+    const __m128i a = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, a), a)) == 0xffff;
+}
+#endif
+
+// Source-over of RGBA texels at the opacity ta: over opaque pixels four at a
+// time, with BlendTexel's weights.
+struct BlendTexels {
+    int ta;
+    void operator()(std::uint8_t* p, const std::uint8_t* s) const {
+        const int a = ta == 255 ? s[3] : Div255(s[3] * ta);
+        if (a == 255)
+            std::memcpy(p, s, 4);
+        else if (a)
+            BlendTexel(p, s, a);
+    }
+    void forward(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        int i = 0;
+#if defined(EF_RENDER_SSE2)
+        const __m128i zero = _mm_setzero_si128(), t = _mm_set1_epi16(static_cast<short>(ta));
+        const __m128i k256 = _mm_set1_epi16(256);
+        auto half = [&](__m128i sx, __m128i dx) {
+            // Each pixel's alpha in its four lanes, at the opacity.
+            __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sx, _MM_SHUFFLE(3, 3, 3, 3)),
+                                            _MM_SHUFFLE(3, 3, 3, 3));
+            if (ta != 255) a = Div255x8(_mm_mullo_epi16(a, t));
+            const __m128i ua = _mm_add_epi16(a, _mm_srli_epi16(a, 7)), ia = _mm_sub_epi16(k256, ua);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(sx, ua), _mm_mullo_epi16(dx, ia)), 8);
+        };
+        for (; i + 4 <= n; i += 4, d += 16, s += 16) {
+            const __m128i sx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i dx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+            if (!AllOpaque(dx)) {
+                for (int k = 0; k < 4; ++k) (*this)(d + 4 * k, s + 4 * k);
+                continue;
+            }
+            __m128i out = _mm_packus_epi16(half(_mm_unpacklo_epi8(sx, zero), _mm_unpacklo_epi8(dx, zero)),
+                                           half(_mm_unpackhi_epi8(sx, zero), _mm_unpackhi_epi8(dx, zero)));
+            out = _mm_or_si128(out, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+        }
+#endif
+        for (; i < n; ++i, d += 4, s += 4) (*this)(d, s);
+    }
+    void backward(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        for (int i = 0; i < n; ++i, d += 4, s -= 4) (*this)(d, s);
+    }
+};
+
+// A coverage mask (one byte a texel) in one colour: over opaque pixels four
+// at a time, with BlendOver's arithmetic.
+struct MaskTexels {
+    int r, g, b, ca;
+    void operator()(std::uint8_t* p, const std::uint8_t* s) const {
+        if (*s) BlendOver(p, r, g, b, ca == 255 ? *s : Div255(*s * ca));
+    }
+    void forward(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        int i = 0;
+#if defined(EF_RENDER_SSE2)
+        const __m128i zero = _mm_setzero_si128(), t = _mm_set1_epi16(static_cast<short>(ca));
+        const __m128i k255 = _mm_set1_epi16(255);
+        // The colour, and alpha 255 (what an opaque pixel keeps).
+        const __m128i c =
+            _mm_set_epi16(255, static_cast<short>(b), static_cast<short>(g), static_cast<short>(r), 255,
+                          static_cast<short>(b), static_cast<short>(g), static_cast<short>(r));
+        auto half = [&](__m128i a, __m128i dx) {
+            if (ca != 255) a = Div255x8(_mm_mullo_epi16(a, t));
+            return Div255x8(
+                _mm_add_epi16(_mm_mullo_epi16(c, a), _mm_mullo_epi16(dx, _mm_sub_epi16(k255, a))));
+        };
+        for (; i + 4 <= n; i += 4, d += 16, s += 4) {
+            std::uint32_t m;
+            std::memcpy(&m, s, 4);
+            if (m == 0) continue;
+            const __m128i dx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+            if (!AllOpaque(dx)) {
+                for (int k = 0; k < 4; ++k) (*this)(d + 4 * k, s + k);
+                continue;
+            }
+            // Each texel's coverage in its pixel's four lanes.
+            __m128i a = _mm_cvtsi32_si128(static_cast<int>(m));
+            a = _mm_unpacklo_epi8(a, a);
+            a = _mm_unpacklo_epi16(a, a);
+            const __m128i out =
+                _mm_packus_epi16(half(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(dx, zero)),
+                                 half(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(dx, zero)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+        }
+#endif
+        for (; i < n; ++i, d += 4, ++s) (*this)(d, s);
+    }
+    void backward(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        for (int i = 0; i < n; ++i, d += 4, --s) (*this)(d, s);
     }
 };
 
@@ -647,14 +1043,27 @@ void SoftwareRenderer::fillRect(const AffineTransform& nodeToWorld, const Rect& 
               currentClip()});
 }
 
-void SoftwareRenderer::execFill(const Op& op, const ClipBox& clip) {
-    const Rect& rect = op.dst;
-    AffineTransform m = worldToPixel().concat(op.m);
+void SoftwareRenderer::execFill(const Op& op, const ClipBox& clip, const Window* win, int windows) {
     int r = op.color.r, g = op.color.g, b = op.color.b, a = op.color.a;
-    raster(m, rect.getMinX(), rect.getMinY(), rect.getMaxX(), rect.getMaxY(), clip,
-           [=](std::uint8_t* d, int n, float, float, float, float) {
-               for (int i = 0; i < n; ++i, d += 4) BlendOver(d, r, g, b, a);
-           });
+    if (a == 255) {
+        const std::uint32_t w = PixelWord(op.color);
+        raster(op, clip, win, windows, [=](std::uint8_t* d, int, float, float, float, float, int lo, int hi) {
+            FillWords(d + 4 * lo, hi - lo, w);
+        });
+        return;
+    }
+    raster(op, clip, win, windows, [=](std::uint8_t* d, int, float, float, float, float, int lo, int hi) {
+        for (int i = lo; i < hi; ++i) BlendOver(d + 4 * i, r, g, b, a);
+    });
+}
+
+void SoftwareRenderer::execClear(const Op& op, const ClipBox& clip, const Window* win, int windows) {
+    const std::uint32_t w = PixelWord(op.color);
+    for (int y = clip.y0; y < clip.y1; ++y)
+        for (int k = 0; k < windows; ++k) {
+            const int a = std::max(clip.x0, win[k].x0), b = std::min(clip.x1, win[k].x1);
+            if (a < b) FillWords(fb_.pixel(a, y), b - a, w);
+        }
 }
 
 void SoftwareRenderer::drawImage(const AffineTransform& nodeToWorld, const Rect& dst, const PixelView& src,
@@ -671,14 +1080,13 @@ void SoftwareRenderer::drawImage(const AffineTransform& nodeToWorld, const Rect&
     submit(Op{Op::Kind::Image, nodeToWorld, dst, src, srcPx, tint, flipX, flipY, blend, currentClip()});
 }
 
-void SoftwareRenderer::execImage(const Op& op, const ClipBox& clip) {
+void SoftwareRenderer::execImage(const Op& op, const ClipBox& clip, const Window* win, int windows) {
     const PixelView& src = op.view;
     const Rect& srcPx = op.src;
     const Color4B& tint = op.color;
     float sx0 = std::max(0.0f, srcPx.getMinX()), sy0 = std::max(0.0f, srcPx.getMinY());
     float sx1 = std::min(static_cast<float>(src.width), srcPx.getMaxX());
     float sy1 = std::min(static_cast<float>(src.height), srcPx.getMaxY());
-    AffineTransform m = worldToPixel().concat(op.m).concat(SourceToNode(op.dst, srcPx, op.flipX, op.flipY));
     Sampler smp{src.data,
                 src.width,
                 4,
@@ -692,47 +1100,112 @@ void SoftwareRenderer::execImage(const Op& op, const ClipBox& clip) {
     smp.by1 = src.boxY1;
     smp.runs = src.runs;
     const int tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
-    if (op.blend == BlendMode::Additive) {
-        raster(
-            m, sx0, sy0, sx1, sy1, clip, [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-                smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
-                    BlendAdd(p, Div255(s[0] * tr), Div255(s[1] * tg), Div255(s[2] * tb), Div255(s[3] * ta));
-                });
-            });
-    } else if (tr == 255 && tg == 255 && tb == 255) {
-        // Opacity only.
-        if (src.opaque && ta == 255) {
-            raster(m, sx0, sy0, sx1, sy1, clip,
-                   [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-                       smp.copy(d, n, u, v, du, dv);
-                   });
-        } else if (src.opaque) {
-            raster(m, sx0, sy0, sx1, sy1, clip,
-                   [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-                       smp.walk(d, n, u, v, du, dv,
-                                [=](std::uint8_t* p, const std::uint8_t* s) { BlendTexel(p, s, ta); });
-                   });
-        } else {
-            raster(m, sx0, sy0, sx1, sy1, clip,
-                   [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-                       smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
-                           int a = ta == 255 ? s[3] : Div255(s[3] * ta);
-                           if (a == 255)
-                               std::memcpy(p, s, 4);
-                           else if (a)
-                               BlendTexel(p, s, a);
-                       });
-                   });
+    // An unturned image at one texel a pixel (forwards or backwards) whose
+    // runs stay inside the source: the rows of texels side by side, with what
+    // is the same on every row (the columns, the first texel) worked out once.
+    // The pixels and texels are the ones the raster and the walk give.
+    auto blit = [&](auto& pixel) {
+        const ClipBox& c = clip;
+        const AffineTransform& inv = op.inv;
+        if (inv.b != 0 || inv.c != 0 || smp.runs) return false;
+        const float du = inv.a;
+        const std::int64_t fdu = Fixed16(du);
+        if (fdu != 65536 && fdu != -65536) return false;
+        if (c.x1 <= c.x0 || c.y1 <= c.y0) return true;
+        const int x0 = c.x0, n = c.x1 - c.x0;
+        const float px = static_cast<float>(x0) + 0.5f;
+        // As the raster has it.
+        float kmin = 0, kmax = static_cast<float>(n);
+        const float us = inv.a * px + inv.c * 0.5f + inv.tx;
+        if (!(std::fabs(du) < 1e-9f)) {
+            float ka = (op.u0 - us) / du, kb = (op.u1 - us) / du;
+            if (ka > kb) std::swap(ka, kb);
+            kmin = std::max(kmin, ka);
+            kmax = std::min(kmax, kb);
         }
-    } else {
-        raster(m, sx0, sy0, sx1, sy1, clip,
-               [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-                   smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
-                       if (s[3])
-                           BlendOver(p, Div255(s[0] * tr), Div255(s[1] * tg), Div255(s[2] * tb),
-                                     Div255(s[3] * ta));
-                   });
+        const float fn = static_cast<float>(n);
+        const int ks = static_cast<int>(std::ceil(std::clamp(kmin, 0.0f, fn)));
+        const int ke = static_cast<int>(std::ceil(std::clamp(kmax, 0.0f, fn)));
+        if (ke <= ks) return true;
+        const float u = us + du * static_cast<float>(ks);
+        // As the walk has it: every texel of the run inside the source and the
+        // box, so none is clamped or left out.
+        const std::int64_t fu = Fixed16(u), first = fu >> 16, last = (fu + fdu * (ke - ks - 1)) >> 16;
+        const std::int64_t lo = std::max(smp.ix0, smp.bx0), hi = std::min(smp.ix1, smp.bx1 - 1);
+        if (first < lo || first > hi || last < lo || last > hi) return false;
+        const int xs = x0 + ks, xe = x0 + ke;
+        const std::size_t rowBytes = static_cast<std::size_t>(smp.stride) * 4;
+        // The texel row of pixel row y (-1: none).
+        auto texelRow = [&](int y) {
+            const float py = static_cast<float>(y) + 0.5f;
+            const float vs = inv.b * px + inv.d * py + inv.ty;
+            if (!(vs >= op.v0 && vs < op.v1)) return -1;
+            const float v = vs + inv.b * static_cast<float>(ks);
+            const int iv = Texel(Fixed16(v), smp.iy0, smp.iy1);
+            return iv < smp.by0 || iv >= smp.by1 ? -1 : iv;
+        };
+        int next = texelRow(c.y0);
+        for (int y = c.y0; y < c.y1; ++y) {
+            const int iv = next;
+            next = y + 1 < c.y1 ? texelRow(y + 1) : -1;
+#if defined(__SSE2__)
+            // The next row's texels and pixels on their way while this one
+            // is drawn: the rows are short and each starts cold.
+            if (next >= 0) {
+                const std::uint8_t* sn = smp.pix + static_cast<std::size_t>(next) * rowBytes;
+                const std::uint8_t* dn = fb_.pixel(xs, y + 1);
+                for (int w = 0; w < windows && win[w].x0 < xe; ++w) {
+                    const int a = std::max(xs, win[w].x0) - xs, b = std::min(xe, win[w].x1) - xs;
+                    if (a >= b) continue;
+                    const std::uint8_t* sa = sn + (fdu > 0 ? first + a : first - (b - 1)) * 4;
+                    for (int k = 0; k < (b - a) * 4; k += 64) {
+                        _mm_prefetch(reinterpret_cast<const char*>(sa + k), _MM_HINT_T0);
+                        _mm_prefetch(reinterpret_cast<const char*>(dn + 4 * a + k), _MM_HINT_T0);
+                    }
+                }
+            }
+#endif
+            if (iv < 0) continue;
+            const std::uint8_t* row = smp.pix + static_cast<std::size_t>(iv) * rowBytes;
+            std::uint8_t* d = fb_.pixel(xs, y);
+            for (int w = 0; w < windows && win[w].x0 < xe; ++w) {
+                const int a = std::max(xs, win[w].x0) - xs, b = std::min(xe, win[w].x1) - xs;
+                if (a >= b) continue;
+                if (fdu > 0)
+                    pixel.forward(d + 4 * a, row + (first + a) * 4, b - a);
+                else
+                    pixel.backward(d + 4 * a, row + (first - a) * 4, b - a);
+            }
+        }
+        return true;
+    };
+    // Each way of painting walks the texels of its runs with one writer.
+    auto paint = [&](auto&& pixel) {
+        if constexpr (HasRuns<std::decay_t<decltype(pixel)>>::value)
+            if (blit(pixel)) return;
+        raster(op, clip, win, windows,
+               [&](std::uint8_t* d, int n, float u, float v, float du, float dv, int lo, int hi) {
+                   smp.walk(d, n, u, v, du, dv, lo, hi, pixel);
                });
+    };
+    if (op.blend == BlendMode::Additive) {
+        paint([=](std::uint8_t* p, const std::uint8_t* s) {
+            BlendAdd(p, Div255(s[0] * tr), Div255(s[1] * tg), Div255(s[2] * tb), Div255(s[3] * ta));
+        });
+    } else if (src.opaque && ta == 255) {
+        // Paints over what lies beneath.
+        if (tr == 255 && tg == 255 && tb == 255)
+            paint(CopyTexels{});
+        else
+            paint(TintTexels{tr, tg, tb});
+    } else if (tr == 255 && tg == 255 && tb == 255) {
+        // Opacity only (an opaque texel's alpha at the opacity is the opacity).
+        paint(BlendTexels{ta});
+    } else {
+        paint([=](std::uint8_t* p, const std::uint8_t* s) {
+            if (s[3])
+                BlendOver(p, Div255(s[0] * tr), Div255(s[1] * tg), Div255(s[2] * tb), Div255(s[3] * ta));
+        });
     }
 }
 
@@ -744,17 +1217,13 @@ void SoftwareRenderer::drawAlphaMask(const AffineTransform& nodeToWorld, const R
               currentClip()});
 }
 
-void SoftwareRenderer::execMask(const Op& op, const ClipBox& clip) {
+void SoftwareRenderer::execMask(const Op& op, const ClipBox& clip, const Window* win, int windows) {
     const PixelView& mask = op.view;
-    Rect srcPx(0, 0, static_cast<float>(mask.width), static_cast<float>(mask.height));
-    AffineTransform m = worldToPixel().concat(op.m).concat(SourceToNode(op.dst, srcPx, false, false));
     Sampler smp{mask.data, mask.width, 1, 0, 0, mask.width - 1, mask.height - 1};
     const int r = op.color.r, g = op.color.g, b = op.color.b, ca = op.color.a;
-    raster(m, 0, 0, static_cast<float>(mask.width), static_cast<float>(mask.height), clip,
-           [&](std::uint8_t* d, int n, float u, float v, float du, float dv) {
-               smp.walk(d, n, u, v, du, dv, [=](std::uint8_t* p, const std::uint8_t* s) {
-                   if (*s) BlendOver(p, r, g, b, ca == 255 ? *s : Div255(*s * ca));
-               });
+    raster(op, clip, win, windows,
+           [&](std::uint8_t* d, int n, float u, float v, float du, float dv, int lo, int hi) {
+               smp.walk(d, n, u, v, du, dv, lo, hi, MaskTexels{r, g, b, ca});
            });
 }
 

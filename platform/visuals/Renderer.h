@@ -16,8 +16,10 @@
 // A visit records the draw calls first and then runs them over horizontal
 // bands of the framebuffer on a pool of threads kept for the process; every
 // pixel is written by one band in drawing order, so the picture does not
-// depend on the number of threads. Draw calls made outside a visit run at
-// once.
+// depend on the number of threads. Within a band, the parts of a call that
+// later opaque calls paint over are left out. Draw calls made outside a visit
+// run at once. A clear outside a visit waits for the next visit (and is left
+// out where that visit paints opaque) or for the next look at the image.
 
 #include <cstdint>
 #include <vector>
@@ -76,8 +78,14 @@ class SoftwareRenderer : public VisualContext {
     int width() const { return fb_.width; }
     int height() const { return fb_.height; }
     float scale() const { return scale_; }
-    const Image& image() const { return fb_; }
-    Image& image() { return fb_; }
+    const Image& image() const {
+        settle();
+        return fb_;
+    }
+    Image& image() {
+        settle();
+        return fb_;
+    }
 
     void clear(const Color4B& c);
     // Draws root and its subtree; root's own transform applies (a scene's is
@@ -102,8 +110,12 @@ class SoftwareRenderer : public VisualContext {
     struct ClipBox {
         int x0, y0, x1, y1;
     };
+    // Columns [x0, x1) of a row.
+    struct Window {
+        int x0, x1;
+    };
     struct Op {
-        enum class Kind : std::uint8_t { Fill, Image, Mask } kind;
+        enum class Kind : std::uint8_t { Fill, Image, Mask, Clear } kind;
         AffineTransform m;  // node to world
         Rect dst;
         PixelView view;
@@ -111,16 +123,21 @@ class SoftwareRenderer : public VisualContext {
         Color4B color;
         bool flipX, flipY;
         BlendMode blend;
-        ClipBox clip;               // within a visit: only the pixels it can touch
+        ClipBox clip;               // once submitted: only the pixels it can touch
         ClipBox cover{0, 0, 0, 0};  // pixels it paints opaque for sure (may be empty)
         bool hidden = false;        // painted over by a later call
+        // Once submitted: the source rectangle [u0, u1) x [v0, v1) and its
+        // mapping onto the framebuffer, both ways.
+        AffineTransform pix = AffineTransform::Identity(), inv = AffineTransform::Identity();
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     };
     // A large opaque call's box, by its place in the drawing order.
     struct Cover {
         std::size_t op;
         ClipBox box;
     };
-    static constexpr std::size_t kMaxCovers = 32;
+    // A cover is a call's box of at least this part of the frame.
+    static constexpr long kLargeCover = 256;
     // The pixels a raster walks: its box rounded out, within a clip.
     struct RasterBox {
         bool valid = false;
@@ -135,20 +152,33 @@ class SoftwareRenderer : public VisualContext {
     ClipBox currentClip() const;
     void submit(const Op& op);
     void flush();
-    void execute(const Op& op, const ClipBox& band);
-    void execute(const std::vector<Op>& ops, const std::vector<Cover>& covers, const ClipBox& band);
+    // Runs op over the rows of band, only in the columns of the windows
+    // (ascending, apart, within the op's box).
+    void execute(const Op& op, const ClipBox& band, const Window* win, int windows);
+    // Runs the calls of a band (their places in ops, in drawing order).
+    void execute(const std::vector<Op>& ops, const std::uint32_t* calls, std::size_t count,
+                 const ClipBox& band);
     void hideCovered(std::vector<Op>& ops, std::vector<Cover>& covers) const;
-    void execFill(const Op& op, const ClipBox& clip);
-    void execImage(const Op& op, const ClipBox& clip);
-    void execMask(const Op& op, const ClipBox& clip);
+    void execFill(const Op& op, const ClipBox& clip, const Window* win, int windows);
+    void execImage(const Op& op, const ClipBox& clip, const Window* win, int windows);
+    void execMask(const Op& op, const ClipBox& clip, const Window* win, int windows);
+    void execClear(const Op& op, const ClipBox& clip, const Window* win, int windows);
     template <class Span>
-    void raster(const AffineTransform& srcToPixel, float u0, float v0, float u1, float v1,
-                const ClipBox& clip, Span&& span);
+    void raster(const Op& op, const ClipBox& clip, const Window* win, int windows, Span&& span);
+    // Applies a clear that waits.
+    void settle() const;
 
-    Image fb_;
+    mutable Image fb_;
+    mutable bool clearWaits_ = false;
+    Color4B clearColor_;
     float scale_;
     std::vector<ClipBox> clips_;
-    std::vector<Op> ops_;
+    std::vector<Node*> children_;  // the visit's copies of the children
+    std::vector<Op> ops_;          // the visit's calls
+    std::vector<Op> run_;          // the calls being run
+    std::vector<Cover> covers_;    // theirs
+    // Per band, where its calls start in callsByBand_ (one more at the end).
+    std::vector<std::uint32_t> bandCalls_, callsByBand_, bandFill_;
     int depth_ = 0;
     int threads_ = 0;
 };

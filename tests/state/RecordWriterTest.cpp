@@ -186,6 +186,7 @@ TEST(JsonWriter, PrintsAsPrintDict) {
     }
     AddUnknown(d, 3);
     d->setObject(WithEdges(d, &n), "copy");
+    d->setObject(engine::BoolObject::create(false), std::string(300, 'k'));  // a long key
     // Nested past the depth limit: the deepest print as null.
     engine::ObjectDict* deep = d;
     for (int i = 0; i < engine::Json::kMaxDepth + 2; ++i) {

@@ -217,6 +217,28 @@ TEST_F(RenderTest, CallsPartlyUnderOpaqueBackdropsAreCutWithoutChangingThePictur
     middle->setPosition(Vec2(60.2f, 30.7f));
     middle->setScale(1.7f);
     scene->addChild(middle, 0);
+    // Opaque sprites at one texel a pixel, flipped or not, tinted or not,
+    // under later ones side by side, a tinted opaque one and an opaque fill:
+    // the rows left showing start and end inside them.
+    std::vector<std::uint8_t> ramp(24 * 20 * 4, 255);
+    for (std::size_t i = 0; i < ramp.size(); i += 4)
+        ramp[i] = static_cast<std::uint8_t>(i / 4 % 24 * 10),
+        ramp[i + 1] = static_cast<std::uint8_t>(i / 96 * 12);
+    Texture2D* rampTex = Texture2D::create(24, 20, std::move(ramp), "ramp");
+    ASSERT_TRUE(rampTex->isOpaque());
+    for (int i = 0; i < 8; ++i) {
+        Sprite* s = Sprite::createWithTexture(rampTex);  // 12 x 10 points
+        s->setPosition(Vec2(52.3f + 3.7f * static_cast<float>(i), 12.6f + 2.1f * static_cast<float>(i)));
+        s->setFlipX(i % 2 == 1);
+        s->setFlipY(i % 4 == 3);
+        if (i % 3 == 0) s->setColor(Color3B(200, 150, 90));
+        scene->addChild(s, 3);
+    }
+    for (float x : {58.2f, 62.0f}) {  // inside the fourth and the fifth, before the next
+        LayerColor* fill = LayerColor::create(Color4B(12, 200, 100, 255), 2, 9);
+        fill->setPosition(Vec2(x, 14.2f));
+        scene->addChild(fill, 3);
+    }
     std::vector<std::uint8_t> first;
     for (int threads : {1, 4}) {
         SoftwareRenderer visit(200, 160, 2), each(200, 160, 2);
@@ -298,6 +320,188 @@ TEST_F(RenderTest, TransparentMarginsAreSkippedWithoutChangingThePicture) {
     // An image with nothing visible: an empty box, nothing drawn.
     std::vector<std::uint8_t> clear(8 * 8 * 4, 0);
     EXPECT_TRUE(Texture2D::create(8, 8, std::move(clear), "clear")->alphaBox().empty());
+}
+
+// Opaque images at one texel a pixel are copied (or tinted) row by row and
+// four pixels at a time; the same texels marked as not opaque go through the
+// texel-by-texel walk. Both paint the same pixels.
+TEST_F(RenderTest, OpaqueImagesPaintWhatTheTexelWalkPaints) {
+    // 37 x 23 texels (rows not a multiple of four), every one different.
+    const int w = 37, h = 23;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &px[static_cast<std::size_t>(y * w + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x * 7 + y), p[1] = static_cast<std::uint8_t>(y * 11 + 3);
+            p[2] = static_cast<std::uint8_t>(x * y + 90), p[3] = 255;
+        }
+    const PixelView opaque{px.data(), w, h, true};
+    const PixelView walked{px.data(), w, h, false};
+    struct Case {
+        float scale, ppp, x, y;
+        bool flipX, flipY;
+        Color4B tint;
+        Rect src;
+    };
+    const Color4B white(255, 255, 255, 255), tinted(218, 85, 130, 255);
+    const Rect whole(0, 0, w, h);
+    const Case cases[] = {
+        {1, 1, 13, 9, false, false, white, whole},
+        {1, 1, 13.3f, 9.7f, true, false, white, whole},
+        {1, 1, 13.5f, 9.5f, false, true, white, whole},
+        {1, 1, 13.3f, 9.7f, true, true, tinted, whole},
+        {1, 1, 14.6f, 8.2f, false, false, tinted, whole},
+        {0.5f, 2, 20.25f, 11.1f, true, false, tinted, whole},  // one texel a pixel at two pixels a point
+        {1, 1, -10.2f, 70.4f, true, false, white, whole},      // cut by the frame's edges
+        {1, 1, 102.7f, -5.3f, false, false, tinted, whole},
+        {1, 1, 13.3f, 9.7f, false, false, white, Rect(2.5f, 1, 30, 20)},  // a frame inside
+        {1, 1, 13.3f, 9.7f, true, false, tinted, Rect(5, 3.25f, 29, 18)},
+        {0.997f, 1, 13.3f, 9.7f, true, false, tinted, whole},  // not quite one texel a pixel
+        {2, 1, 13.3f, 9.7f, true, false, white, whole},
+        {1, 1, 13.3f, 9.7f, true, false, Color4B(255, 255, 255, 150), whole},  // translucent
+        {1, 1, 13.3f, 9.7f, false, false, Color4B(200, 120, 255, 180), whole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scale << " at " << c.x << "," << c.y << " flips " << c.flipX
+                                        << c.flipY << " tint " << int(c.tint.r) << " " << int(c.tint.a));
+        SoftwareRenderer a(120, 90, c.ppp), b(120, 90, c.ppp);
+        for (SoftwareRenderer* r : {&a, &b}) {
+            r->clear(Color4B(20, 30, 40, 255));
+            // Something beneath for the translucent cases to blend with.
+            r->fillRect(AffineTransform::Identity(), Rect(0, 0, 30, 90), Color4B(200, 10, 60, 255));
+        }
+        AffineTransform m = AffineTransform::Identity();
+        m.a = m.d = c.scale;
+        m.tx = c.x, m.ty = c.y;
+        const Rect dst(0, 0, c.src.size.width, c.src.size.height);
+        a.drawImage(m, dst, opaque, c.src, c.tint, c.flipX, c.flipY, BlendMode::Normal);
+        b.drawImage(m, dst, walked, c.src, c.tint, c.flipX, c.flipY, BlendMode::Normal);
+        EXPECT_TRUE(a.image().rgba == b.image().rgba);
+    }
+}
+
+// Runs of texels side by side are blended four pixels at a time over opaque
+// pixels. A hair more than one texel a pixel, with the pixels' centres well
+// inside their texels, samples the same texels one by one: both paint the
+// same pixels, over opaque pixels and over translucent ones.
+TEST_F(RenderTest, RunsBlendedFourAtATimePaintWhatOneByOnePaints) {
+    const int w = 37, h = 9;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4),
+        mask(static_cast<std::size_t>(w) * h);
+    for (int i = 0; i < w * h; ++i) {
+        std::uint8_t* p = &rgba[static_cast<std::size_t>(i) * 4];
+        p[0] = static_cast<std::uint8_t>(i * 7), p[1] = static_cast<std::uint8_t>(i * 13 + 5);
+        p[2] = static_cast<std::uint8_t>(i * 3 + 100);
+        // Every alpha, 0 and 255 among them.
+        p[3] = static_cast<std::uint8_t>(i % 5 == 0 ? 0 : i % 7 == 0 ? 255 : i * 29);
+        mask[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % 6 == 0   ? 0
+                                                                      : i % 4 == 0 ? 255
+                                                                                   : i * 41);
+    }
+    const PixelView image{rgba.data(), w, h, false}, coverage{mask.data(), w, h, false};
+    struct Case {
+        bool mask, flipX;
+        Color4B tint;
+    };
+    const Case cases[] = {
+        {false, false, Color4B(255, 255, 255, 255)}, {false, true, Color4B(255, 255, 255, 255)},
+        {false, false, Color4B(255, 255, 255, 150)}, {false, true, Color4B(255, 255, 255, 77)},
+        {true, false, Color4B(250, 200, 20, 255)},   {true, false, Color4B(30, 90, 250, 180)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.mask ? "mask" : "image") << " flip " << c.flipX << " tint "
+                                        << int(c.tint.r) << " " << int(c.tint.a));
+        SoftwareRenderer fast(60, 30, 1), slow(60, 30, 1);
+        // Beneath: translucent pixels on the left, opaque ones on the right.
+        for (SoftwareRenderer* r : {&fast, &slow}) {
+            Image& fb = r->image();
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 60; ++x) {
+                    std::uint8_t* p = fb.pixel(x, y);
+                    p[0] = static_cast<std::uint8_t>(x * 4), p[1] = static_cast<std::uint8_t>(y * 8),
+                    p[2] = 60;
+                    p[3] = x < 17 ? static_cast<std::uint8_t>(x * 15) : 255;
+                }
+        }
+        for (SoftwareRenderer* r : {&fast, &slow}) {
+            AffineTransform m = AffineTransform::Identity();
+            // Pixel centres at nine tenths of their texels (one tenth when
+            // flipped); one texel a pixel, or a hair more.
+            m.tx = 10.6f, m.ty = 10.6f;
+            if (r == &slow) m.a = 65536.0f / 65535;
+            const Rect dst(0, 0, w, h);
+            if (c.mask)
+                r->drawAlphaMask(m, dst, coverage, c.tint);
+            else
+                r->drawImage(m, dst, image, Rect(0, 0, w, h), c.tint, c.flipX, false, BlendMode::Normal);
+        }
+        EXPECT_TRUE(fast.image().rgba == slow.image().rgba);
+    }
+}
+
+// A clear made outside a visit waits: the next visit leaves it out where it
+// paints opaque, a draw outside a visit or a look at the image applies it
+// first. Each picture is the one of a clear made at once.
+TEST_F(RenderTest, AClearThatWaitsGivesThePictureOfAClearMadeAtOnce) {
+    std::vector<std::uint8_t> solid(16 * 16 * 4, 255);
+    for (std::size_t i = 0; i < solid.size(); i += 4) solid[i] = 90, solid[i + 1] = 17;
+    Texture2D* back = Texture2D::create(16, 16, std::move(solid), "backdrop");
+    ASSERT_TRUE(back->isOpaque());
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> build;
+    };
+    const Case cases[] = {
+        {"nothing drawn", [](Node*) {}},
+        {"an opaque half",
+         [&](Node* s) {
+             Sprite* top = Sprite::createWithTexture(back);
+             top->setAnchorPoint(Vec2(0, 0));
+             top->setScale(100.0f / 16, 40.0f / 16);
+             s->addChild(top);
+         }},
+        {"all opaque, a translucent layer above",
+         [&](Node* s) {
+             s->addChild(LayerColor::create(Color4B(10, 200, 30, 255), 100, 80));
+             s->addChild(LayerColor::create(Color4B(255, 255, 255, 90), 50, 30));
+         }},
+        {"translucent only",
+         [&](Node* s) {
+             Sprite* q = Sprite::createWithTexture(QuarterTexture());
+             q->setPosition(Vec2(50, 40));
+             q->setScale(3);
+             s->addChild(q);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* s = Scene::create();
+        c.build(s);
+        const Color4B first(1, 2, 3, 4), second(70, 80, 90, 200);
+        // At once: applied by a look at the image before anything is drawn.
+        SoftwareRenderer atOnce(200, 160, 2), waits(200, 160, 2);
+        atOnce.clear(first);
+        atOnce.clear(second);
+        ASSERT_EQ(atOnce.image().pixel(0, 0)[0], 70);
+        atOnce.render(s);
+        // Waiting: the first clear gives way to the second, the visit takes it.
+        waits.fillRect(AffineTransform::Identity(), Rect(0, 0, 100, 80), Color4B(255, 0, 0, 255));
+        waits.clear(first);
+        waits.clear(second);
+        waits.render(s);
+        EXPECT_TRUE(atOnce.image().rgba == waits.image().rgba);
+        // A draw outside a visit blends over the clear.
+        SoftwareRenderer direct(200, 160, 2), directAtOnce(200, 160, 2);
+        direct.clear(second);
+        directAtOnce.clear(second);
+        ASSERT_EQ(directAtOnce.image().pixel(0, 0)[3], 200);
+        for (SoftwareRenderer* r : {&direct, &directAtOnce}) {
+            r->fillRect(AffineTransform::Identity(), Rect(0, 0, 10, 10), Color4B(255, 255, 255, 128));
+            r->render(s);
+        }
+        EXPECT_TRUE(direct.image().rgba == directAtOnce.image().rgba);
+        EXPECT_NE(direct.image().pixel(5, 155)[0], 70);
+    }
 }
 
 TEST_F(RenderTest, ClippingHidesWhatLiesOutsideTheScrollView) {
