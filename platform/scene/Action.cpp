@@ -2,11 +2,20 @@
 
 #include "platform/core/Log.h"
 #include "platform/scene/ActionSupport.h"
+#include "platform/scene/SmallBlocks.h"
 
 namespace engine {
 using namespace action_detail;
 
 // --- base classes ---
+
+void* Action::operator new(std::size_t size) {
+    return SmallBlocks::take(size);
+}
+
+void Action::operator delete(void* p, std::size_t size) {
+    SmallBlocks::give(p, size);
+}
 
 void Action::startWithTarget(Node* target) {
     target_ = target;

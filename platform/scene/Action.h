@@ -48,6 +48,9 @@ constexpr int kActionTagInvalid = -1;
 
 class Action : public RefObject {
   public:
+    // From the scene's small blocks (SmallBlocks.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
     // Binds the action to its target and resets its progress.
     virtual void startWithTarget(Node* target);
     // Unbinds the action from its target (composites stop their parts).

@@ -8,6 +8,7 @@
 #include "platform/scene/Director.h"
 #include "platform/scene/Layer.h"
 #include "platform/scene/Scheduler.h"
+#include "platform/scene/SmallBlocks.h"
 
 namespace engine {
 namespace {
@@ -15,11 +16,11 @@ namespace {
 std::uint64_t g_arrival = 0;
 
 // The director's, made once and never replaced.
-Scheduler& Sched() {
+inline __attribute__((always_inline)) Scheduler& Sched() {
     static Scheduler* const scheduler = Director::getInstance()->getScheduler();
     return *scheduler;
 }
-ActionManager& Actions() {
+inline __attribute__((always_inline)) ActionManager& Actions() {
     static ActionManager* const actions = Director::getInstance()->getActionManager();
     return *actions;
 }
@@ -59,12 +60,20 @@ std::vector<Node*>& WalkStack() {
 
 }  // namespace
 
+void* Node::operator new(std::size_t size) {
+    return SmallBlocks::take(size);
+}
+
+void Node::operator delete(void* p, std::size_t size) {
+    SmallBlocks::give(p, size);
+}
+
 // The live children of a node, kept alive for the walk.
 class Node::ChildWalk {
   public:
-    explicit ChildWalk(const Node* n) : begin_(WalkStack().size()) {
+    explicit ChildWalk(const Node* n) : stack_(WalkStack()), begin_(stack_.size()) {
         n->sortChildrenIfNeeded();
-        std::vector<Node*>& stack = WalkStack();
+        std::vector<Node*>& stack = stack_;
         const std::vector<Node*>& kids = n->children_;
         stack.reserve(stack.size() + kids.size());
         for (std::size_t i = 0; i < kids.size(); ++i) {
@@ -82,23 +91,24 @@ class Node::ChildWalk {
         // A release may delete a node whose destructor walks in turn; it
         // pushes above end_ and takes its own entries off again.
         for (std::size_t i = begin_; i < end_; ++i) {
-            if (i + kAhead < end_) __builtin_prefetch(WalkStack()[i + kAhead]);
-            WalkStack()[i]->release();
+            if (i + kAhead < end_) __builtin_prefetch(stack_[i + kAhead]);
+            stack_[i]->release();
         }
-        WalkStack().resize(begin_);
+        stack_.resize(begin_);
     }
     ChildWalk(const ChildWalk&) = delete;
     ChildWalk& operator=(const ChildWalk&) = delete;
     std::size_t size() const { return end_ - begin_; }
     Node* operator[](std::size_t i) const {
-        if (begin_ + i + kAhead < end_) __builtin_prefetch(WalkStack()[begin_ + i + kAhead]);
-        return WalkStack()[begin_ + i];
+        if (begin_ + i + kAhead < end_) __builtin_prefetch(stack_[begin_ + i + kAhead]);
+        return stack_[begin_ + i];
     }
 
     // How far ahead nodes are asked for.
     static constexpr std::size_t kAhead = 32;
 
   private:
+    std::vector<Node*>& stack_;
     std::size_t begin_, end_;
 };
 
@@ -413,6 +423,13 @@ void Node::onExit() {
 
 void Node::cleanup() {
     RefPtr<Node> keepSelf(this);
+    if (children_.empty()) {
+        if (actionEntry_ != kNoActions) stopAllActions();
+        if (mayHaveTimers()) Sched().unscheduleAllForTarget(this);
+        updateScheduled_ = false;
+        return;
+    }
+    // The subtree's dead timers are taken back once, when it is done.
     Scheduler::Bulk bulk(Sched());
     if (actionEntry_ != kNoActions) stopAllActions();
     if (mayHaveTimers()) Sched().unscheduleAllForTarget(this);

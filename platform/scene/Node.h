@@ -48,6 +48,9 @@ class Node : public RefObject, public SchedulerTarget {
   public:
     static Node* create();
     ~Node() override;
+    // From the scene's small blocks (SmallBlocks.h).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
 
     // --- tree ---
     virtual void addChild(Node* child);
