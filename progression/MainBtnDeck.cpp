@@ -134,6 +134,12 @@ TopButtons MakeTopButtons(MainBtnLayer* layer, bool lobby) {
     topRight->setPosition(391 - W(topRight), 694 - H(topRight));
     auto* share = Button("Share.png", "Share_t.png", layer, &MainBtnLayer::TouchShareBtn);
     share->setTag(MainBtnLayerTag::kShareBtn);
+    // The screenshot's texture is made a second after the deck, not by the
+    // first share's tap.
+    share->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(1.0f), engine::CallFuncN::create([](engine::Node*) {
+             SocialManager::CreateInstance()->PrepareScreenCapture();
+         })}));
     share->setPosition(topRight->getPositionX() - W(share) - 3, 694 - H(share));
     auto* services = Button("Play_Bt.png", "Play_Bt_t.png", layer, &MainBtnLayer::TouchRankBtn);
     services->setPosition(topRight->getPositionX(), 692 - 2 * H(topRight));

@@ -74,6 +74,11 @@ class SocialManager : public engine::RefObject {
     // (encoded and written on the file worker); the path is kept only when the
     // file was written.
     void ScreenCapture();
+    // Makes the screenshot's texture ahead of the first share (a frame of
+    // its own: the share's tap then only draws into it).
+    void PrepareScreenCapture();
+    // The texture is made at the screen's size.
+    static bool ScreenCaptureReady();
     // The text and the last screenshot path to the share sheet; while a
     // screenshot is being written, once it is (a frame step checks).
     void ShareSNS(const std::string& text);

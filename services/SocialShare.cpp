@@ -34,7 +34,34 @@ void FinishCapture(SocialManager* social) {
         social->strScreenShotPath = engine::RenderTexture::PathInWritableFolder(SCREENSHOT_FILE);
 }
 
+// One texture for every screenshot of the run, at the screen's size: nothing
+// to allocate and clear anew on the frame thread. make: made (again) when
+// missing or of another size; otherwise nullptr then.
+engine::RenderTexture* ShotTexture(bool make) {
+    static engine::RenderTexture* shots = nullptr;
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size size = director->getVisibleSize();
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    const bool fits =
+        shots &&
+        shots->getImage().width == static_cast<int>(std::lround(w * director->getContentScaleFactor())) &&
+        shots->getImage().height == static_cast<int>(std::lround(h * director->getContentScaleFactor()));
+    if (fits || !make) return fits ? shots : nullptr;
+    if (shots) shots->release();
+    shots = engine::RenderTexture::create(w, h);
+    if (shots) shots->retain();
+    return shots;
+}
+
 }  // namespace
+
+void SocialManager::PrepareScreenCapture() {
+    ShotTexture(true);
+}
+
+bool SocialManager::ScreenCaptureReady() {
+    return ShotTexture(false) != nullptr;
+}
 
 void SocialManager::ForgetScreenCapture() {
     engine::Director::getInstance()->getScheduler()->unschedule(&g_shareTimer, kShareWaitKey);
@@ -55,19 +82,7 @@ void SocialManager::ScreenCapture() {
     engine::Director* director = engine::Director::getInstance();
     engine::Size size = director->getVisibleSize();
     engine::Scene* scene = director->getRunningScene();
-    // One texture for every screenshot of the run: nothing to allocate and
-    // clear anew on the frame thread.
-    static engine::RenderTexture* shots = nullptr;
-    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
-    if (scene &&
-        (!shots ||
-         shots->getImage().width != static_cast<int>(std::lround(w * director->getContentScaleFactor())) ||
-         shots->getImage().height != static_cast<int>(std::lround(h * director->getContentScaleFactor())))) {
-        if (shots) shots->release();
-        shots = engine::RenderTexture::create(w, h);
-        if (shots) shots->retain();
-    }
-    engine::RenderTexture* texture = scene ? shots : nullptr;
+    engine::RenderTexture* texture = scene ? ShotTexture(true) : nullptr;
     if (texture) {
         texture->setPosition(size.width / 2, size.height / 2);
         texture->begin();

@@ -122,6 +122,12 @@ TEST_F(ChestTest, ShareTakesAScreenshotExceptFromTheInviteRow) {
     EXPECT_EQ(events, 2);
 }
 
+TEST_F(ChestTest, TheScreenshotsTextureIsMadeBeforeTheFirstShare) {
+    // A second after the deck is built, so the first share's tap only draws.
+    StepFrames(70);
+    EXPECT_TRUE(SocialManager::ScreenCaptureReady());
+}
+
 class MiniGameTest : public PanelFixture {
   protected:
     void SetUp() override {
