@@ -23,6 +23,13 @@ class PreloadTest : public IntroTest {
         engine::SpriteFrameCache::instance().purge();
     }
     static engine::TextureCache& Cache() { return engine::TextureCache::instance(); }
+    // The battle layer of the running scene, or nullptr.
+    static Game* RunningGame() {
+        Game* game = nullptr;
+        for (engine::Node* c : engine::Director::getInstance()->getRunningScene()->getChildren())
+            if (auto* g = dynamic_cast<Game*>(c)) game = g;
+        return game;
+    }
     // The names loaded since `before`, one a line.
     static std::string NewNames(const std::vector<std::string>& before) {
         std::set<std::string> old(before.begin(), before.end());
@@ -89,9 +96,7 @@ TEST_F(PreloadTest, TheLobbysImagesAreDecodedWhileABattleEnds) {
         StepSeconds(1.0f);
         intro->GoRealGameStart();
         StepSeconds(6.0f);  // the walk, the switch, the first waves
-        Game* game = nullptr;
-        for (engine::Node* c : D()->getRunningScene()->getChildren())
-            if (auto* g = dynamic_cast<Game*>(c)) game = g;
+        Game* game = RunningGame();
         ASSERT_NE(game, nullptr);
         switch (exit) {
             case kClear:
@@ -146,9 +151,7 @@ TEST_F(PreloadTest, ThePausePanelTheBackdropAndTheWavesAreDecodedBeforeTheyShow)
         StepSeconds(1.0f);
         Cache().waitForPreloads();  // the walk lasts 2.5 s: the loaders are long done
         StepSeconds(1.6f);          // the switch
-        Game* game = nullptr;
-        for (engine::Node* c : D()->getRunningScene()->getChildren())
-            if (auto* g = dynamic_cast<Game*>(c)) game = g;
+        Game* game = RunningGame();
         ASSERT_NE(game, nullptr);
         Cache().waitForPreloads();  // what the set-up asked for
         game->MakeBigUndeadReal(0);
@@ -179,9 +182,7 @@ TEST_F(PreloadTest, EachOfTheWizardsMagicsIsDecodedBeforeItsFirstCast) {
         StepSeconds(1.0f);
         Cache().waitForPreloads();  // the walk
         StepSeconds(1.6f);          // the switch
-        Game* game = nullptr;
-        for (engine::Node* c : D()->getRunningScene()->getChildren())
-            if (auto* g = dynamic_cast<Game*>(c)) game = g;
+        Game* game = RunningGame();
         ASSERT_NE(game, nullptr);
         Cache().waitForPreloads();  // what the set-up asked for
         StepSeconds(2.0f);          // enemies to cast at
@@ -225,9 +226,7 @@ TEST_F(PreloadTest, TheImagesHeldStayWithinTheBudgetOverLobbyAndBattleTrips) {
         intro->GoRealGameStart();
         StepSeconds(6.0f);
         most = std::max(most, Cache().bytesHeld());
-        Game* game = nullptr;
-        for (engine::Node* c : D()->getRunningScene()->getChildren())
-            if (auto* g = dynamic_cast<Game*>(c)) game = g;
+        Game* game = RunningGame();
         ASSERT_NE(game, nullptr);
         game->GameClear();
         for (int frame = 0; frame < 900 && !Lobby(); ++frame) StepFrames(1);

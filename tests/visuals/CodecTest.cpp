@@ -343,6 +343,21 @@ struct HandMadePng {
     int dropRows = 0;                                        // rows left out of the stream
 };
 
+// raw as one zlib stream (32 KB window) at the level and strategy.
+std::string Deflated(std::string raw, int level, int strategy) {
+    z_stream z{};
+    deflateInit2(&z, level, Z_DEFLATED, 15, 8, strategy);
+    std::string packed(deflateBound(&z, raw.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(raw.data());
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = static_cast<uInt>(packed.size());
+    deflate(&z, Z_FINISH);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    return packed;
+}
+
 std::uint8_t PaethOf(int a, int b, int c) {
     const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
     return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
@@ -379,17 +394,7 @@ std::string Make(const HandMadePng& p) {
             raw += static_cast<char>(static_cast<std::uint8_t>(row[i] - pred));
         }
     }
-    z_stream z{};
-    deflateInit2(&z, p.level, Z_DEFLATED, 15, 8, p.strategy);
-    std::string packed(deflateBound(&z, raw.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(raw.data());
-    z.avail_in = static_cast<uInt>(raw.size());
-    z.next_out = reinterpret_cast<Bytef*>(packed.data());
-    z.avail_out = static_cast<uInt>(packed.size());
-    deflate(&z, Z_FINISH);
-    packed.resize(z.total_out);
-    deflateEnd(&z);
-    packed += p.afterStream;
+    std::string packed = Deflated(raw, p.level, p.strategy) + p.afterStream;
 
     std::string png("\x89PNG\r\n\x1a\n", 8), ihdr(13, '\0');
     Put32(ihdr, 0, static_cast<std::uint32_t>(p.w));
@@ -548,16 +553,7 @@ TEST(ImageCodec, RowInflaterAgreesWithZlibOnWholeAndDamagedStreams) {
                                        : k % 4 == 2
                                            ? (i >= 4 && next() % 8 ? raw[i - 4] : static_cast<char>(next()))
                                            : (i > stride && next() % 5 ? raw[i - stride - 1] : 'a'));
-        z_stream z{};
-        deflateInit2(&z, k % 10, Z_DEFLATED, 15, 8, k % 5);
-        std::string packed(deflateBound(&z, raw.size()), '\0');
-        z.next_in = reinterpret_cast<Bytef*>(raw.data());
-        z.avail_in = static_cast<uInt>(raw.size());
-        z.next_out = reinterpret_cast<Bytef*>(packed.data());
-        z.avail_out = static_cast<uInt>(packed.size());
-        deflate(&z, Z_FINISH);
-        packed.resize(z.total_out);
-        deflateEnd(&z);
+        const std::string packed = Deflated(raw, k % 10, k % 5);
         for (int m = 0; m < 40; ++m) {
             std::string in = packed;
             std::size_t width = stride;
