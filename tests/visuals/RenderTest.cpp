@@ -32,6 +32,18 @@ Texture2D* QuarterTexture() {
     return Texture2D::create(16, 16, std::move(px), "quarters");
 }
 
+// Draws the tree into r call by call, as a visit would order them, with no
+// cover or band work: what a visit must paint the same.
+void DrawCallByCall(Node* n, const AffineTransform& parent, SoftwareRenderer& r) {
+    if (!n->isVisible()) return;
+    const AffineTransform m = parent.concat(n->nodeToParentTransform());
+    const std::vector<Node*> kids = n->getChildren();
+    std::size_t i = 0;
+    for (; i < kids.size() && kids[i]->getZOrder() < 0; ++i) DrawCallByCall(kids[i], m, r);
+    n->draw(r, m);
+    for (; i < kids.size(); ++i) DrawCallByCall(kids[i], m, r);
+}
+
 }  // namespace
 
 class RenderTest : public VisualsTest {
@@ -167,17 +179,7 @@ TEST_F(RenderTest, CallsUnderAnOpaqueBackdropAreSkippedWithoutChangingThePicture
         SoftwareRenderer visit(100, 80, 2), each(100, 80, 2);
         visit.setThreadCount(1);
         visit.render(scene);
-        std::function<void(Node*, const AffineTransform&)> draw = [&](Node* n,
-                                                                      const AffineTransform& parent) {
-            if (!n->isVisible()) return;
-            AffineTransform m = parent.concat(n->nodeToParentTransform());
-            const std::vector<Node*> kids = n->getChildren();
-            std::size_t i = 0;
-            for (; i < kids.size() && kids[i]->getZOrder() < 0; ++i) draw(kids[i], m);
-            n->draw(each, m);
-            for (; i < kids.size(); ++i) draw(kids[i], m);
-        };
-        draw(scene, AffineTransform::Identity());
+        DrawCallByCall(scene, AffineTransform::Identity(), each);
         EXPECT_TRUE(visit.image().rgba == each.image().rgba) << c.x << " " << c.scale << " " << c.rotation;
         top->removeFromParent();
     }
@@ -244,17 +246,7 @@ TEST_F(RenderTest, CallsPartlyUnderOpaqueBackdropsAreCutWithoutChangingThePictur
         SoftwareRenderer visit(200, 160, 2), each(200, 160, 2);
         visit.setThreadCount(threads);
         visit.render(scene);
-        std::function<void(Node*, const AffineTransform&)> draw = [&](Node* n,
-                                                                      const AffineTransform& parent) {
-            if (!n->isVisible()) return;
-            AffineTransform m = parent.concat(n->nodeToParentTransform());
-            const std::vector<Node*> kids = n->getChildren();
-            std::size_t i = 0;
-            for (; i < kids.size() && kids[i]->getZOrder() < 0; ++i) draw(kids[i], m);
-            n->draw(each, m);
-            for (; i < kids.size(); ++i) draw(kids[i], m);
-        };
-        draw(scene, AffineTransform::Identity());
+        DrawCallByCall(scene, AffineTransform::Identity(), each);
         EXPECT_TRUE(visit.image().rgba == each.image().rgba) << threads << " threads";
     }
 }
