@@ -4,6 +4,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace engine {
 namespace SaveCodec {
 namespace {
@@ -68,23 +72,23 @@ std::optional<std::string> Unpack(const std::string& encoded) {
 
 }  // namespace
 
-std::uint32_t Crc32(const std::string& bytes) {
-    // Sixteen tables: sixteen bytes a step (the standard CRC-32, slicing by
-    // sixteen); t[k][i] is the CRC of byte i followed by k zero bytes.
+namespace {
+
+// Sixteen tables: sixteen bytes a step (the standard CRC-32, slicing by
+// sixteen); t[k][i] is the CRC of byte i followed by k zero bytes. c is the
+// running register (no final inversion).
+std::uint32_t SlicedCrc(const std::uint8_t* p, std::size_t n, std::uint32_t c) {
     static const auto tables = [] {
         std::array<std::array<std::uint32_t, 256>, 16> t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            t[0][i] = c;
+            std::uint32_t r = i;
+            for (int k = 0; k < 8; ++k) r = (r & 1) ? 0xedb88320u ^ (r >> 1) : r >> 1;
+            t[0][i] = r;
         }
         for (std::uint32_t i = 0; i < 256; ++i)
             for (int k = 1; k < 16; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xff];
         return t;
     }();
-    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    std::size_t n = bytes.size();
-    std::uint32_t c = 0xffffffffu;
     for (; n >= 16; n -= 16, p += 16) {
         std::uint32_t w[4];
         for (int k = 0; k < 4; ++k)
@@ -98,7 +102,62 @@ std::uint32_t Crc32(const std::string& bytes) {
         }
     }
     for (; n > 0; --n, ++p) c = tables[0][(c ^ *p) & 0xff] ^ (c >> 8);
-    return c ^ 0xffffffffu;
+    return c;
+}
+
+#if defined(__x86_64__)
+// x carried one lane's distance further (k: the two constants of that
+// distance), plus next.
+__attribute__((target("pclmul"))) __m128i Fold(__m128i x, __m128i k, __m128i next) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)),
+                         next);
+}
+
+// With the carry-less multiply: the bytes folded 64 at a time into four
+// 128-bit lanes, the lanes into one, then its 16 bytes and the tail through
+// the tables. The constants are x^(4*128+32), x^(4*128-32), x^(128+32) and
+// x^(128-32) modulo the polynomial, bit-reflected.
+__attribute__((target("pclmul"))) std::uint32_t FoldedCrc(const std::uint8_t* p, std::size_t n) {
+    if (n < 64) return SlicedCrc(p, n, 0xffffffffu);
+    auto load = [](const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(0xffffffffu)));
+    __m128i x1 = load(p + 16), x2 = load(p + 32), x3 = load(p + 48);
+    p += 64;
+    n -= 64;
+    const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+    for (; n >= 64; p += 64, n -= 64) {
+        x0 = Fold(x0, k1k2, load(p));
+        x1 = Fold(x1, k1k2, load(p + 16));
+        x2 = Fold(x2, k1k2, load(p + 32));
+        x3 = Fold(x3, k1k2, load(p + 48));
+    }
+    const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+    x0 = Fold(Fold(Fold(x0, k3k4, x1), k3k4, x2), k3k4, x3);
+    for (; n >= 16; p += 16, n -= 16) x0 = Fold(x0, k3k4, load(p));
+    std::uint8_t rest[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), x0);
+    return SlicedCrc(p, n, SlicedCrc(rest, sizeof rest, 0));
+}
+
+bool HasCarrylessMultiply() {
+    static const bool has = __builtin_cpu_supports("pclmul");
+    return has;
+}
+#endif
+
+}  // namespace
+
+std::uint32_t Crc32(const std::string& bytes) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+#if defined(__x86_64__)
+    if (HasCarrylessMultiply()) return FoldedCrc(p, bytes.size()) ^ 0xffffffffu;
+#endif
+    return SlicedCrc(p, bytes.size(), 0xffffffffu) ^ 0xffffffffu;
+}
+
+std::uint32_t Crc32Sliced(const std::string& bytes) {
+    return SlicedCrc(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), 0xffffffffu) ^
+           0xffffffffu;
 }
 
 std::string Encode(const std::string& text) {

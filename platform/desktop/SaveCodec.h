@@ -19,6 +19,9 @@ std::string Decode(const std::string& encoded);
 bool IsValid(const std::string& encoded);
 
 std::uint32_t Crc32(const std::string& bytes);
+// The same by tables alone, the way taken where the processor has no
+// carry-less multiply (for tests on one that has).
+std::uint32_t Crc32Sliced(const std::string& bytes);
 
 }  // namespace SaveCodec
 }  // namespace engine

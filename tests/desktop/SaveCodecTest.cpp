@@ -146,6 +146,8 @@ TEST(SaveCodec, EveryLengthAndAlignmentEncodesAsTheDefinition) {
         for (std::size_t len = 0; start + len <= bytes.size(); len += start == 0 ? 1 : 7) {
             const std::string text = bytes.substr(start, len);
             ASSERT_EQ(SaveCodec::Crc32(text), BitwiseCrc32(text)) << "start " << start << " length " << len;
+            ASSERT_EQ(SaveCodec::Crc32Sliced(text), BitwiseCrc32(text))
+                << "start " << start << " length " << len;
             ASSERT_EQ(SaveCodec::Encode(text), PlainEncode(text)) << "start " << start << " length " << len;
         }
     }
