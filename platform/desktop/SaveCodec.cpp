@@ -160,9 +160,11 @@ std::uint32_t Crc32Sliced(const std::string& bytes) {
            0xffffffffu;
 }
 
-std::string Encode(const std::string& text) {
-    // Written in place: the mark, the base64 of the text, '*' and the check.
-    // Two characters a lookup: pairs[v] spells the 12 bits v.
+namespace {
+
+// The base64 of in[i, n) at p, by tables; the end of what was written.
+// Two characters a lookup: pairs[v] spells the 12 bits v.
+char* Base64ByTables(const std::uint8_t* in, std::size_t n, std::size_t i, char* p) {
     static const auto pairs = [] {
         std::array<char[2], 4096> t{};
         for (std::size_t v = 0; v < t.size(); ++v) {
@@ -171,13 +173,6 @@ std::string Encode(const std::string& text) {
         }
         return t;
     }();
-    const std::size_t b64 = (text.size() + 2) / 3 * 4;
-    std::string out(kMarkLen + b64 + 1 + 8, '\0');
-    char* p = out.data();
-    for (std::size_t k = 0; k < kMarkLen; ++k) *p++ = kMark[k];
-    const auto* in = reinterpret_cast<const std::uint8_t*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
     // Six bytes (eight characters) a step, then three.
     for (; i + 6 <= n; i += 6) {
         const std::uint64_t v = (std::uint64_t(in[i]) << 40) | (std::uint64_t(in[i + 1]) << 32) |
@@ -205,11 +200,72 @@ std::string Encode(const std::string& text) {
         p[3] = '=';
         p += 4;
     }
+    return p;
+}
+
+#if defined(__x86_64__)
+// Twelve bytes (sixteen characters) a step while sixteen can be read: the
+// bytes spread to one 6-bit value a byte, each turned into its character by
+// the offset of its range (A-Z, a-z, 0-9, '+', '/'). Returns the bytes done;
+// p moves past what was written.
+__attribute__((target("ssse3"))) std::size_t Base64Vectors(const std::uint8_t* in, std::size_t n, char*& p) {
+    const __m128i spread = _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1);
+    const __m128i offsets =
+        _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                      '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 12, p += 16) {
+        const __m128i bytes =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), spread);
+        const __m128i high =
+            _mm_mulhi_epu16(_mm_and_si128(bytes, _mm_set1_epi32(0x0fc0fc00)), _mm_set1_epi32(0x04000040));
+        const __m128i low =
+            _mm_mullo_epi16(_mm_and_si128(bytes, _mm_set1_epi32(0x003f03f0)), _mm_set1_epi32(0x01000010));
+        const __m128i values = _mm_or_si128(high, low);
+        // Each value's place in the offsets: 0-25 take 13 ('A'), 26-51 take
+        // 0, 52-61 take 1-10, 62 and 63 take 11 and 12.
+        __m128i range = _mm_subs_epu8(values, _mm_set1_epi8(51));
+        range =
+            _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), values), _mm_set1_epi8(13)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                         _mm_add_epi8(_mm_shuffle_epi8(offsets, range), values));
+    }
+    return i;
+}
+
+bool HasVectorShuffle() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+// Written in place: the mark, the base64 of the text, '*' and the check.
+std::string EncodeWith(const std::string& text, bool fast) {
+    const std::size_t b64 = (text.size() + 2) / 3 * 4;
+    std::string out(kMarkLen + b64 + 1 + 8, '\0');
+    char* p = out.data();
+    for (std::size_t k = 0; k < kMarkLen; ++k) *p++ = kMark[k];
+    const auto* in = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t done = 0;
+#if defined(__x86_64__)
+    if (fast && HasVectorShuffle()) done = Base64Vectors(in, text.size(), p);
+#endif
+    p = Base64ByTables(in, text.size(), done, p);
     *p++ = '*';
     static const char digits[] = "0123456789abcdef";
-    std::uint32_t check = Crc32(text);
+    std::uint32_t check = fast ? Crc32(text) : Crc32Sliced(text);
     for (int k = 7; k >= 0; --k, check >>= 4) p[k] = digits[check & 15];
     return out;
+}
+
+}  // namespace
+
+std::string Encode(const std::string& text) {
+    return EncodeWith(text, true);
+}
+
+std::string EncodeByTables(const std::string& text) {
+    return EncodeWith(text, false);
 }
 
 std::string Decode(const std::string& encoded) {

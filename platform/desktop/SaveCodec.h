@@ -14,13 +14,15 @@ namespace engine {
 namespace SaveCodec {
 
 std::string Encode(const std::string& text);
+// The same text by tables alone, the way taken where the processor has no
+// vector shuffle or carry-less multiply (for tests on one that has).
+std::string EncodeByTables(const std::string& text);
 std::string Decode(const std::string& encoded);
 // Whether the text is a well-formed encoding with a matching check.
 bool IsValid(const std::string& encoded);
 
 std::uint32_t Crc32(const std::string& bytes);
-// The same by tables alone, the way taken where the processor has no
-// carry-less multiply (for tests on one that has).
+// The same by tables alone (see EncodeByTables).
 std::uint32_t Crc32Sliced(const std::string& bytes);
 
 }  // namespace SaveCodec

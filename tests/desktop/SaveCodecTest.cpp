@@ -134,7 +134,8 @@ std::string PlainEncode(const std::string& text) {
 }  // namespace
 
 // Texts of every length up to a few steps of the encoder's and the check's
-// wide loops, at every start within a word, encode as the definition says.
+// wide loops, at every start within a word, encode as the definition says,
+// by the vector instructions (where the processor has them) and without.
 TEST(SaveCodec, EveryLengthAndAlignmentEncodesAsTheDefinition) {
     std::string bytes;
     std::uint32_t seed = 12345;
@@ -149,6 +150,8 @@ TEST(SaveCodec, EveryLengthAndAlignmentEncodesAsTheDefinition) {
             ASSERT_EQ(SaveCodec::Crc32Sliced(text), BitwiseCrc32(text))
                 << "start " << start << " length " << len;
             ASSERT_EQ(SaveCodec::Encode(text), PlainEncode(text)) << "start " << start << " length " << len;
+            ASSERT_EQ(SaveCodec::EncodeByTables(text), PlainEncode(text))
+                << "start " << start << " length " << len;
         }
     }
     // A long record-like text.
@@ -157,5 +160,6 @@ TEST(SaveCodec, EveryLengthAndAlignmentEncodesAsTheDefinition) {
         record += "\t\"key" + std::to_string(i) + "\":\t" + std::to_string(i * 7919) + ",\n";
     record += "}";
     EXPECT_EQ(SaveCodec::Encode(record), PlainEncode(record));
+    EXPECT_EQ(SaveCodec::EncodeByTables(record), PlainEncode(record));
     EXPECT_EQ(SaveCodec::Decode(SaveCodec::Encode(record)), record);
 }
