@@ -65,7 +65,6 @@ void SettingsStore::close() {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_.clear();
         inflight_.clear();
-        spent_.clear();
         tried_ = handed_;
         retryNow_ = false;
     }
@@ -325,10 +324,8 @@ void SettingsStore::hand(Writes&& writes) {
         writes.clear();
         return;
     }
-    Writes spent;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        spent.swap(spent_);
         if (pending_.empty()) {
             pending_.swap(writes);
         } else {
@@ -442,10 +439,7 @@ void SettingsStore::writeLoop() {
         if (ok) {
             pauseMs = 0;
             failures_ = 0;
-            if (spent_.empty())
-                spent_.swap(inflight_);
-            else
-                done.swap(inflight_);
+            done.swap(inflight_);
         } else {
             // Nothing of it is in the file: it waits with what was handed
             // meanwhile (newer values kept), to go in one transaction.
@@ -457,7 +451,7 @@ void SettingsStore::writeLoop() {
         const std::size_t left = pending_.size();
         lock.unlock();
         idle_.notify_all();
-        done.clear();  // freed off the lock
+        done.clear();  // freed off the lock, on this thread (not the caller's)
         if (!ok) noteFailure("write of pending entries", writer.error.c_str(), left);
         lock.lock();
     }

@@ -169,7 +169,6 @@ class SettingsStore {
     mutable std::condition_variable wake_, idle_;
     Writes pending_;                 // handed, not taken by the store's thread yet (or failed)
     Writes inflight_;                // being made by the store's thread
-    Writes spent_;                   // made; freed on the caller's thread, which reuses the memory
     std::uint64_t handed_ = 0;       // raised by every hand-over
     std::uint64_t tried_ = 0;        // the hand-overs the last attempt covered
     std::atomic<int> failures_{0};   // failed attempts in a row
