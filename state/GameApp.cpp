@@ -13,6 +13,7 @@
 #include "state/GameHelper.h"
 #include "state/records/GameData.h"
 #include "state/records/GameHelperData.h"
+#include "state/records/LevelData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"
 #include "state/rules/HeroSkillManager.h"
@@ -99,6 +100,11 @@ bool GameApp::OnLaunch() {
     director->setAnimationInterval(1.0 / 60);
     director->runWithScene(NewLobbyScene());
     return true;
+}
+
+void GameApp::PrepareLaunch() {
+    PreloadLaunchImages();
+    LevelData::ReadTableAhead("level");
 }
 
 void GameApp::PreloadLaunchImages() {
