@@ -563,12 +563,13 @@ bool Runner::start() {
     ho.videoSeconds = options_.videoSeconds;
     ho.storedAccountId = StoredAccountId;
     host_ = std::make_unique<engine::DesktopHost>(ho);
-    const TextTables texts = textsRead.get();
-    if (texts.tables.empty() || !host_->addTextTable(texts.tables[0].first, texts.tables[0].second)) {
+    TextTables texts = textsRead.get();
+    if (texts.tables.empty() ||
+        !host_->addTextTable(texts.tables[0].first, std::move(texts.tables[0].second))) {
         err_ << "emberfall: no text table found (texts/en.json)\n";
     } else {
         for (std::size_t i = 1; i < texts.tables.size(); ++i)
-            if (!host_->addTextTable(texts.tables[i].first, texts.tables[i].second))
+            if (!host_->addTextTable(texts.tables[i].first, std::move(texts.tables[i].second)))
                 err_ << "emberfall: unreadable text table " << fs::path(texts.tables[i].first).filename()
                      << "\n";
     }

@@ -180,13 +180,17 @@ DesktopHost::TextTable DesktopHost::ReadTextTable(const std::string& path) {
     return table;
 }
 
-bool DesktopHost::addTextTable(const std::string& path, const TextTable& table) {
+bool DesktopHost::addTextTable(const std::string& path, TextTable table) {
     if (!table.read) return false;
     if (!table.error.empty()) {
         Log("text table %s: %s", path.c_str(), table.error.c_str());
         return false;
     }
-    for (const auto& [key, text] : table.texts) texts_[key] = text;
+    if (texts_.empty()) {
+        texts_ = std::move(table.texts);
+        return true;
+    }
+    for (auto& [key, text] : table.texts) texts_[key] = std::move(text);
     return true;
 }
 

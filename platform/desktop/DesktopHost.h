@@ -82,7 +82,7 @@ class DesktopHost : public RegistryHost {
         std::map<std::string, std::string> texts;
     };
     static TextTable ReadTextTable(const std::string& path);
-    bool addTextTable(const std::string& path, const TextTable& table);
+    bool addTextTable(const std::string& path, TextTable table);
     void setText(const std::string& key, const std::string& text) { texts_[key] = text; }
     std::size_t textCount() const { return texts_.size(); }
 
