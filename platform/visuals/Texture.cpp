@@ -316,17 +316,29 @@ void TextureCache::preload(const std::vector<std::string>& files) {
 }
 
 bool TextureCache::preloadList(const std::string& listFile) {
-    std::optional<std::string> text = FileUtils::instance().readFile(listFile);
-    if (!text) return false;
-    std::vector<std::string> files;
-    std::istringstream in(*text);
-    std::string line;
-    while (std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-            line.pop_back();
-        if (!line.empty() && line[0] != '#') files.push_back(line);
+    // A list read before is read again only when the file found is another
+    // one or has changed.
+    const std::string path = FileUtils::instance().fullPathForFilename(listFile);
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+    ListFile& list = lists_[listFile];
+    if (list.path != path || list.size != st.st_size || list.modified != st.st_mtim.tv_sec ||
+        list.modifiedNs != st.st_mtim.tv_nsec) {
+        std::optional<std::string> text = FileUtils::instance().readFile(path);
+        if (!text) {
+            lists_.erase(listFile);
+            return false;
+        }
+        list = ListFile{path, static_cast<long long>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec, {}};
+        std::istringstream in(*text);
+        std::string line;
+        while (std::getline(in, line)) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+                line.pop_back();
+            if (!line.empty() && line[0] != '#') list.names.push_back(line);
+        }
     }
-    preload(files);
+    preload(list.names);
     return true;
 }
 
