@@ -1,19 +1,13 @@
 #include "platform/visuals/Image.h"
 
 #include <png.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <csetjmp>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <system_error>
-#include <thread>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
@@ -48,40 +42,6 @@ int MaxImageSide() {
 static bool SizeAllowed(unsigned w, unsigned h) {
     const unsigned limit = static_cast<unsigned>(MaxImageSide());
     return w > 0 && h > 0 && w <= limit && h <= limit;
-}
-
-// n zero bytes in v. The pages of a large buffer are made in one call (a
-// fault for each costs more than its share of the call), those of a
-// full-screen one by several threads at once.
-static void ZeroedBytes(std::vector<std::uint8_t>& v, std::size_t n) {
-    v.clear();
-    v.reserve(n);
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::size_t kMadeAtOnce = 1u << 20, kMadeInParts = 2u << 20;
-    constexpr int kParts = 4;
-    if (n >= kMadeAtOnce) {
-        const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-        const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(v.data()) + page - 1) & ~(page - 1);
-        const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(v.data()) + n) & ~(page - 1);
-        auto make = [](std::uintptr_t from, std::uintptr_t to) {
-            if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-        };
-        const int parts = n >= kMadeInParts ? kParts : 1;
-        const std::uintptr_t part = end > start ? ((end - start) / parts + page - 1) & ~(page - 1) : 0;
-        std::vector<std::thread> helpers;
-        std::uintptr_t from = start + part;
-        try {
-            for (; from < end && static_cast<int>(helpers.size()) + 1 < parts; from += part)
-                helpers.emplace_back(make, from, std::min(end, from + part));
-        } catch (const std::system_error&) {
-            // No more threads: this one makes the rest.
-        }
-        make(start, std::min(end, start + part));
-        make(from, end);
-        for (std::thread& t : helpers) t.join();
-    }
-#endif
-    v.resize(n);
 }
 
 static void SetError(std::string* error, const std::string& text) {
@@ -382,7 +342,7 @@ Fast DecodePngDirect(const std::string& bytes, Image& out) {
     result.width = static_cast<int>(w);
     result.height = static_cast<int>(h);
     const std::size_t pixelBytes = stride * h;
-    ZeroedBytes(result.rgba, pixelBytes + 16);  // the inflater's copies may run 16 bytes over
+    result.rgba.resize(pixelBytes + 16);  // the inflater's copies may run 16 bytes over
     std::vector<std::uint8_t> filters(h);
     if (!InflatePngRows(idat, idatSize, stride, h, result.rgba.data(), filters.data()))
         return Fast::NotThisKind;
