@@ -1,6 +1,7 @@
 // Host wrappers of Commons: one lookup of the getter and the method per call.
 
 #include <optional>
+#include <utility>
 
 #include "platform/core/HostBridge.h"
 #include "state/Commons.h"
@@ -9,17 +10,23 @@
 namespace {
 using namespace engine::HostSig;
 
-// Looks up the activity and the method. False when any step fails (a null
-// activity counts as a failure: nothing is invoked on it).
+// Looks up the activity and the method (getter: room for the getter's
+// lookup). False when any step fails (a null activity counts as a failure:
+// nothing is invoked on it).
 bool Resolve(const std::string& name, const std::string& signature, engine::HostHandle& activity,
-             engine::HostMethodInfo& method) {
+             engine::HostMethodInfo& method, engine::HostMethodInfo& getter) {
     static const std::string kClassPath = HOST_CLASS_PATH, kGetter = HOST_GETTER_NAME,
                              kGetterSignature = HOST_GETTER_SIGNATURE;
-    engine::HostMethodInfo getter;
     if (!engine::HostBridge::getStaticMethodInfo(getter, kClassPath, kGetter, kGetterSignature)) return false;
     activity = engine::HostBridge::callStaticObjectMethod(getter);
     if (activity == 0) return false;
     return engine::HostBridge::getMethodInfo(method, kClassPath, name, signature);
+}
+
+bool Resolve(const std::string& name, const std::string& signature, engine::HostHandle& activity,
+             engine::HostMethodInfo& method) {
+    engine::HostMethodInfo getter;
+    return Resolve(name, signature, activity, method, getter);
 }
 
 // nullopt when the method could not be reached; "" for a null answer.
@@ -36,13 +43,23 @@ int CallInt(const std::string& name, const std::string& signature, const std::ve
 }
 
 // A method of one text argument, the text handed on by reference (the
-// saved records are large); the default when it cannot be reached.
+// saved records are large); the default when it cannot be reached. The
+// lookups' texts are kept for the next call on the thread (a call made from
+// inside the host's method looks up with its own).
 std::string CallHostText1(const std::string& name, const std::string& text, const std::string& defaultText) {
     static const std::string kSignature = kSigText1;
+    thread_local engine::HostMethodInfo keptMethod, keptGetter;
+    thread_local bool inUse = false;
+    engine::HostMethodInfo ownMethod, ownGetter;
+    const bool reuse = !inUse;
+    engine::HostMethodInfo& method = reuse ? keptMethod : ownMethod;
+    engine::HostMethodInfo& getter = reuse ? keptGetter : ownGetter;
     engine::HostHandle activity = 0;
-    engine::HostMethodInfo method;
-    if (!Resolve(name, kSignature, activity, method)) return defaultText;
-    return engine::HostBridge::callStringMethodWithText(activity, method, text).value_or("");
+    if (!Resolve(name, kSignature, activity, method, getter)) return defaultText;
+    if (reuse) inUse = true;
+    std::optional<std::string> answer = engine::HostBridge::callStringMethodWithText(activity, method, text);
+    if (reuse) inUse = false;
+    return std::move(answer).value_or("");
 }
 
 }  // namespace

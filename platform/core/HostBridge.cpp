@@ -3,7 +3,16 @@
 namespace engine {
 namespace {
 HostBackend* g_backend = nullptr;
+
+// Assigned member by member: an info used before keeps its texts' memory.
+void Fill(HostMethodInfo& out, const std::string& classPath, const std::string& name,
+          const std::string& signature, bool isStatic) {
+    out.classPath = classPath;
+    out.name = name;
+    out.signature = signature;
+    out.isStatic = isStatic;
 }
+}  // namespace
 
 void HostBridge::setBackend(HostBackend* backend) {
     g_backend = backend;
@@ -15,14 +24,14 @@ HostBackend* HostBridge::backend() {
 bool HostBridge::getStaticMethodInfo(HostMethodInfo& out, const std::string& classPath,
                                      const std::string& name, const std::string& signature) {
     if (!g_backend || !g_backend->hasStaticMethod(classPath, name, signature)) return false;
-    out = HostMethodInfo{classPath, name, signature, true};
+    Fill(out, classPath, name, signature, true);
     return true;
 }
 
 bool HostBridge::getMethodInfo(HostMethodInfo& out, const std::string& classPath, const std::string& name,
                                const std::string& signature) {
     if (!g_backend || !g_backend->hasMethod(classPath, name, signature)) return false;
-    out = HostMethodInfo{classPath, name, signature, false};
+    Fill(out, classPath, name, signature, false);
     return true;
 }
 
@@ -83,11 +92,12 @@ void RegistryHost::registerMethod(const std::string& name, const std::string& si
 }
 
 void RegistryHost::unregisterMethod(const std::string& name, const std::string& signature) {
-    methods_.erase({name, signature});
+    auto it = methods_.find(KeyView{name, signature});
+    if (it != methods_.end()) methods_.erase(it);
 }
 
 bool RegistryHost::isRegistered(const std::string& name, const std::string& signature) const {
-    return methods_.count({name, signature}) != 0;
+    return methods_.find(KeyView{name, signature}) != methods_.end();
 }
 
 std::vector<std::pair<std::string, std::string>> RegistryHost::methods() const {
@@ -114,7 +124,7 @@ HostHandle RegistryHost::callStaticObject(const HostMethodInfo& m) {
 std::optional<std::string> RegistryHost::callMethod(HostHandle self, const HostMethodInfo& m,
                                                     const std::vector<std::string>& args) {
     if (self != kActivity || m.classPath != classPath_) return std::nullopt;  // null object: nothing happens
-    auto it = methods_.find({m.name, m.signature});
+    auto it = methods_.find(KeyView{m.name, m.signature});
     if (it == methods_.end()) return std::nullopt;
     if (it->second.textFn) return it->second.textFn(args.empty() ? std::string() : args[0]);
     if (!it->second.fn) return std::nullopt;
@@ -124,7 +134,7 @@ std::optional<std::string> RegistryHost::callMethod(HostHandle self, const HostM
 std::optional<std::string> RegistryHost::callMethodWithText(HostHandle self, const HostMethodInfo& m,
                                                             const std::string& text) {
     if (self != kActivity || m.classPath != classPath_) return std::nullopt;
-    auto it = methods_.find({m.name, m.signature});
+    auto it = methods_.find(KeyView{m.name, m.signature});
     if (it == methods_.end()) return std::nullopt;
     if (it->second.textFn) return it->second.textFn(text);
     if (!it->second.fn) return std::nullopt;

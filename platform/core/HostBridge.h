@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -127,7 +128,17 @@ class RegistryHost : public HostBackend {
         Method fn;
         TextMethod textFn;  // set for a method of one text argument
     };
-    std::map<std::pair<std::string, std::string>, Entry> methods_;
+    // (name, signature), looked up without copying either.
+    struct KeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            const std::string_view an = a.first, bn = b.first;
+            return an != bn ? an < bn : std::string_view(a.second) < std::string_view(b.second);
+        }
+    };
+    using KeyView = std::pair<std::string_view, std::string_view>;
+    std::map<std::pair<std::string, std::string>, Entry, KeyLess> methods_;
 };
 
 struct HostCall {

@@ -3,9 +3,11 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 #include "platform/core/Json.h"
 
@@ -26,11 +28,28 @@ const Special kSpecial;
 
 constexpr std::size_t kMaxTabs = 16, kMaxPlainKey = 96;
 
+// The place of the first byte of s that needs an escape (s.size() when
+// none), eight bytes a step while none is in them.
+std::size_t FirstSpecial(std::string_view s) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    // Nonzero when some byte of v is below n (n <= 0x80), or zero.
+    auto below = [](std::uint64_t v, std::uint64_t n) { return (v - kOnes * n) & ~v & kHighs; };
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        if (below(w, 0x20) | below(w ^ (kOnes * '"'), 1) | below(w ^ (kOnes * '\\'), 1) |
+            below(w ^ (kOnes * 0xF4), 1))
+            break;
+    }
+    for (; i < s.size(); ++i)
+        if (kSpecial.at[static_cast<unsigned char>(s[i])]) return i;
+    return s.size();
+}
+
 // No byte of s needs an escape.
 bool Plain(std::string_view s) {
-    for (char c : s)
-        if (kSpecial.at[static_cast<unsigned char>(c)]) return false;
-    return true;
+    return FirstSpecial(s) == s.size();
 }
 }  // namespace
 
@@ -53,22 +72,29 @@ void AppendNumber(std::string& out, double d) {
 
 void Writer::BeginObject() {
     BeforeValue();
-    out_ += "{\n";
-    empty_.push_back(true);
+    out_.append("{\n", 2);
+    empty_.push_back(1);
 }
 
 void Writer::Key(std::string_view key) {
-    const bool first = empty_.back();
-    empty_.back() = false;
+    WriteKey(key, Plain(key));
+}
+
+void Writer::PlainKey(std::string_view key) {
+    WriteKey(key, true);
+}
+
+void Writer::WriteKey(std::string_view key, bool plain) {
+    const bool first = empty_.back() != 0;
+    empty_.back() = 0;
     afterKey_ = true;
     const std::size_t depth = empty_.size();
     char buf[2 + kMaxTabs + 1 + kMaxPlainKey + 3];
-    if (depth <= kMaxTabs && key.size() <= kMaxPlainKey && Plain(key)) {
+    if (depth <= kMaxTabs && key.size() <= kMaxPlainKey && plain) {
         // The usual key, in one append.
         char* p = buf;
         if (!first) *p++ = ',', *p++ = '\n';
-        std::memset(p, '\t', depth);
-        p += depth;
+        for (std::size_t i = 0; i < depth; ++i) *p++ = '\t';
         *p++ = '"';
         std::memcpy(p, key.data(), key.size());
         p += key.size();
@@ -83,16 +109,28 @@ void Writer::Key(std::string_view key) {
 }
 
 void Writer::EndObject() {
-    if (!empty_.back()) out_ += '\n';
+    const bool wrote = empty_.back() == 0;
     empty_.pop_back();
-    Tabs(empty_.size());
-    out_ += '}';
+    const std::size_t depth = empty_.size();
+    if (depth > kMaxTabs) {
+        if (wrote) out_ += '\n';
+        Tabs(depth);
+        out_ += '}';
+        return;
+    }
+    // In one append: the line's end, the tabs and the brace.
+    char buf[1 + kMaxTabs + 1];
+    char* p = buf;
+    if (wrote) *p++ = '\n';
+    for (std::size_t i = 0; i < depth; ++i) *p++ = '\t';
+    *p++ = '}';
+    out_.append(buf, static_cast<std::size_t>(p - buf));
 }
 
 void Writer::BeginArray() {
     BeforeValue();
     out_ += '[';
-    empty_.push_back(true);
+    empty_.push_back(1);
 }
 
 void Writer::EndArray() {
@@ -100,31 +138,14 @@ void Writer::EndArray() {
     out_ += ']';
 }
 
-void Writer::BeforeValue() {
-    if (afterKey_) {
-        afterKey_ = false;
-        return;
-    }
-    if (empty_.empty()) return;
-    if (!empty_.back()) out_ += ", ";
-    empty_.back() = false;
-}
-
-void Writer::Int(long long v) {
-    BeforeValue();
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out_.append(buf, r.ptr);
+void Writer::ArrayItem() {
+    if (!empty_.back()) out_.append(", ", 2);
+    empty_.back() = 0;
 }
 
 void Writer::Number(double v) {
     BeforeValue();
     AppendNumber(out_, v);
-}
-
-void Writer::Bool(bool v) {
-    BeforeValue();
-    out_ += v ? "true" : "false";
 }
 
 void Writer::Null() {
@@ -140,9 +161,9 @@ void Writer::String(std::string_view s) {
 void Writer::Quoted(std::string_view s) {
     out_ += '"';
     std::size_t run = 0;  // start of the bytes not yet copied
-    for (std::size_t i = 0; i < s.size(); ++i) {
+    // From one byte that needs looking at to the next.
+    for (std::size_t i = 0; (i += FirstSpecial(s.substr(i))) < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
-        if (!kSpecial.at[c]) continue;
         const char* esc = nullptr;
         char u[8];
         switch (c) {
@@ -193,6 +214,15 @@ void Writer::Quoted(std::string_view s) {
 }
 
 void Writer::Value(const RefObject* v, int level) {
+    // The exact kinds first (no class derives from them): a type compare
+    // where a failed cast walks the hierarchy.
+    if (v) {
+        const std::type_info& type = typeid(*v);
+        if (type == typeid(NumberObject))
+            return Number(static_cast<const NumberObject*>(v)->getDoubleValue());
+        if (type == typeid(StringObject)) return String(static_cast<const StringObject*>(v)->getString());
+        if (type == typeid(BoolObject)) return Bool(static_cast<const BoolObject*>(v)->getValue());
+    }
     if (auto d = dynamic_cast<const ObjectDict*>(v)) {
         if (level > kMaxDepth) return Null();
         BeginObject();

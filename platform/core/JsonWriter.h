@@ -10,10 +10,10 @@
 //   w.Key("arList"); w.BeginArray(); ... w.EndArray();
 //   w.EndObject();
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/core/Values.h"
 
@@ -26,13 +26,27 @@ class Writer {
 
     void BeginObject();
     void Key(std::string_view key);
+    // A key known to need no escape (a record table's keys are checked when
+    // the table compiles): written without looking at its bytes.
+    void PlainKey(std::string_view key);
     void EndObject();
     void BeginArray();
     void EndArray();
 
-    void Int(long long v);
+    void Int(long long v) {
+        BeforeValue();
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out_.append(buf, static_cast<std::size_t>(r.ptr - buf));
+    }
     void Number(double v);
-    void Bool(bool v);
+    void Bool(bool v) {
+        BeforeValue();
+        if (v)
+            out_.append("true", 4);
+        else
+            out_.append("false", 5);
+    }
     void String(std::string_view s);
     void Null();
     // Any value kind as PrintDict prints it; `level` is its nesting level as
@@ -41,13 +55,24 @@ class Writer {
     void Value(const RefObject* v, int level);
 
   private:
-    void BeforeValue();  // the separator before an array item
+    // The separator before an array item.
+    void BeforeValue() {
+        if (afterKey_) {
+            afterKey_ = false;
+            return;
+        }
+        if (!empty_.empty()) ArrayItem();
+    }
+    void ArrayItem();
+    void WriteKey(std::string_view key, bool plain);
     void Quoted(std::string_view s);
     void Tabs(std::size_t n) { out_.append(n, '\t'); }
 
     std::string& out_;
-    std::vector<bool> empty_;  // per open container: nothing written in it yet
-    bool afterKey_ = false;    // the next value is a member's
+    // Per open container, 1 while nothing is written in it yet (a text: no
+    // allocation at the usual depths).
+    std::string empty_;
+    bool afterKey_ = false;  // the next value is a member's
 };
 
 // Appends d as PrintDict prints a number.

@@ -41,7 +41,7 @@ void Log(const char* format, ...) {
         va_end(ap);
         line.resize(static_cast<size_t>(n));
     }
-    LogCapture::instance().add(line);
+    LogCapture::instance().add(std::move(line));
 }
 
 LogCapture& LogCapture::instance() {
@@ -75,11 +75,15 @@ bool LogCapture::echo() const {
     return echo_;
 }
 
-void LogCapture::add(const std::string& text) {
-    std::string line = text;
+void LogCapture::add(const std::string& line) {
+    add(std::string(line));
+}
+
+void LogCapture::add(std::string&& line) {
     if (line.size() > kMaxLineBytes) {
+        const std::size_t size = line.size();
         line.resize(kMaxLineBytes);
-        line += "... (" + std::to_string(text.size()) + " bytes)";
+        line += "... (" + std::to_string(size) + " bytes)";
     }
     std::lock_guard<std::mutex> lock(mutex_);
     bytes_ += line.size();

@@ -40,6 +40,7 @@ class LogCapture {
     // False when it cannot be opened. An empty path closes the file.
     bool setFile(const std::string& path, std::size_t rotateBytes);
     void add(const std::string& line);
+    void add(std::string&& line);
 
   private:
     void writeFile(const std::string& line);

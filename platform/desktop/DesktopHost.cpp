@@ -30,6 +30,10 @@ constexpr std::size_t kMaxLoggedCalls = 20000;
 constexpr std::size_t kMaxLoggedTextBytes = LogCapture::kMaxLineBytes;
 constexpr std::size_t kMaxLoggedBytes = 4u << 20;
 constexpr const char* kNothing = "nothing_data";
+// The save encoding answers without a call-log entry: its argument is a whole
+// record (a save-all makes thirteen), kept by the settings store and shown by
+// `dump records`. Scripted, it is logged as any call.
+constexpr const char* kUnloggedMethod = "Encode_data";
 
 // A text as the call log keeps it.
 std::string Logged(const std::string& text) {
@@ -520,6 +524,10 @@ std::optional<std::string> DesktopHost::callMethod(HostHandle self, const HostMe
                                                    const std::vector<std::string>& args) {
     if (self != kActivity || m.classPath != classPath() || missing_.count(m.name)) return std::nullopt;
     if (!isRegistered(m.name, m.signature)) return std::nullopt;
+    if (answersUnlogged(m)) {
+        ++unlogged_;
+        return RegistryHost::callMethod(self, m, args);
+    }
     std::vector<std::string> logged;
     logged.reserve(args.size());
     for (const auto& a : args) logged.push_back(Logged(a));
@@ -531,10 +539,18 @@ std::optional<std::string> DesktopHost::callMethodWithText(HostHandle self, cons
                                                            const std::string& text) {
     if (self != kActivity || m.classPath != classPath() || missing_.count(m.name)) return std::nullopt;
     if (!isRegistered(m.name, m.signature)) return std::nullopt;
+    if (answersUnlogged(m)) {
+        ++unlogged_;
+        return RegistryHost::callMethodWithText(self, m, text);
+    }
     std::vector<std::string> logged;
     logged.push_back(Logged(text));  // one copy (a braced list would copy it again)
     return answerAndLog(
         m, [&] { return RegistryHost::callMethodWithText(self, m, text); }, std::move(logged));
+}
+
+bool DesktopHost::answersUnlogged(const HostMethodInfo& m) const {
+    return m.name == kUnloggedMethod && !answers_.count(m.name);
 }
 
 template <class Call>
@@ -571,6 +587,7 @@ void DesktopHost::clearCallLog() {
     log_.clear();
     logBytes_ = 0;
     dropped_ = 0;
+    unlogged_ = 0;
 }
 
 std::string DesktopHost::describe() const {
@@ -610,6 +627,7 @@ std::string DesktopHost::describe() const {
         out << "scripted " << name << " " << Quote(answer.value_or("")) << "\n";
     for (const auto& name : missing_) out << "scripted " << name << " missing\n";
     out << "# host calls" << (dropped_ ? " (" + std::to_string(dropped_) + " older calls dropped)" : "")
+        << (unlogged_ ? " (" + std::to_string(unlogged_) + " " + kUnloggedMethod + " calls not listed)" : "")
         << "\n";
     for (const auto& c : log_) {
         out << c.call.name << "(";

@@ -21,7 +21,9 @@
 //   ShowVideoReward earn|fail|skip the outcome of the next rewarded video
 // Calls are logged (name, arguments, answer) for dumps and tests; an argument
 // or answer longer than the engine log's line is kept cut there, and the
-// oldest calls are dropped past a count or a total of bytes.
+// oldest calls are dropped past a count or a total of bytes. The save
+// encoding ("Encode_data", unless scripted) is only counted: its texts are
+// whole records, thirteen a save-all.
 //
 // Loading and saving use the engine's autoreleased values: drain the pool
 // after constructing or destroying a host outside the frame loop.
@@ -113,6 +115,9 @@ class DesktopHost : public RegistryHost {
     const std::deque<DesktopHostCall>& callLog() const { return log_; }
     std::vector<DesktopHostCall> callsTo(const std::string& name) const;
     void clearCallLog();
+    // Calls answered without a log entry (the save encoding) since the log
+    // was cleared.
+    std::size_t unloggedCalls() const { return unlogged_; }
     // State lines then call lines, for `dump host`.
     std::string describe() const;
 
@@ -180,6 +185,9 @@ class DesktopHost : public RegistryHost {
     std::deque<DesktopHostCall> log_;
     std::size_t logBytes_ = 0;  // the texts kept in log_
     std::size_t dropped_ = 0;
+    std::size_t unlogged_ = 0;
+    // The method is the save encoding and no script answers it.
+    bool answersUnlogged(const HostMethodInfo& m) const;
     bool quit_ = false;
     mutable bool analyticsRefused_ = false;
 

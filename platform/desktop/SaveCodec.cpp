@@ -1,6 +1,7 @@
 #include "platform/desktop/SaveCodec.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace engine {
@@ -68,26 +69,33 @@ std::optional<std::string> Unpack(const std::string& encoded) {
 }  // namespace
 
 std::uint32_t Crc32(const std::string& bytes) {
-    // Four tables: four bytes a step (the standard CRC-32, slicing by four).
+    // Sixteen tables: sixteen bytes a step (the standard CRC-32, slicing by
+    // sixteen); t[k][i] is the CRC of byte i followed by k zero bytes.
     static const auto tables = [] {
-        std::array<std::array<std::uint32_t, 256>, 4> t{};
+        std::array<std::array<std::uint32_t, 256>, 16> t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t c = i;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
             t[0][i] = c;
         }
         for (std::uint32_t i = 0; i < 256; ++i)
-            for (int k = 1; k < 4; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xff];
+            for (int k = 1; k < 16; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xff];
         return t;
     }();
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
     std::size_t n = bytes.size();
     std::uint32_t c = 0xffffffffu;
-    for (; n >= 4; n -= 4, p += 4) {
-        c ^= std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-             (std::uint32_t(p[3]) << 24);
-        c = tables[3][c & 0xff] ^ tables[2][(c >> 8) & 0xff] ^ tables[1][(c >> 16) & 0xff] ^
-            tables[0][c >> 24];
+    for (; n >= 16; n -= 16, p += 16) {
+        std::uint32_t w[4];
+        for (int k = 0; k < 4; ++k)
+            w[k] = std::uint32_t(p[4 * k]) | (std::uint32_t(p[4 * k + 1]) << 8) |
+                   (std::uint32_t(p[4 * k + 2]) << 16) | (std::uint32_t(p[4 * k + 3]) << 24);
+        w[0] ^= c;
+        c = 0;
+        for (int k = 0; k < 4; ++k) {
+            const auto* t = &tables[static_cast<std::size_t>(12 - 4 * k)];
+            c ^= t[3][w[k] & 0xff] ^ t[2][(w[k] >> 8) & 0xff] ^ t[1][(w[k] >> 16) & 0xff] ^ t[0][w[k] >> 24];
+        }
     }
     for (; n > 0; --n, ++p) c = tables[0][(c ^ *p) & 0xff] ^ (c >> 8);
     return c ^ 0xffffffffu;
@@ -95,6 +103,15 @@ std::uint32_t Crc32(const std::string& bytes) {
 
 std::string Encode(const std::string& text) {
     // Written in place: the mark, the base64 of the text, '*' and the check.
+    // Two characters a lookup: pairs[v] spells the 12 bits v.
+    static const auto pairs = [] {
+        std::array<char[2], 4096> t{};
+        for (std::size_t v = 0; v < t.size(); ++v) {
+            t[v][0] = kAlphabet[v >> 6];
+            t[v][1] = kAlphabet[v & 63];
+        }
+        return t;
+    }();
     const std::size_t b64 = (text.size() + 2) / 3 * 4;
     std::string out(kMarkLen + b64 + 1 + 8, '\0');
     char* p = out.data();
@@ -102,12 +119,21 @@ std::string Encode(const std::string& text) {
     const auto* in = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t n = text.size();
     std::size_t i = 0;
+    // Six bytes (eight characters) a step, then three.
+    for (; i + 6 <= n; i += 6) {
+        const std::uint64_t v = (std::uint64_t(in[i]) << 40) | (std::uint64_t(in[i + 1]) << 32) |
+                                (std::uint64_t(in[i + 2]) << 24) | (std::uint64_t(in[i + 3]) << 16) |
+                                (std::uint64_t(in[i + 4]) << 8) | in[i + 5];
+        std::memcpy(p, pairs[(v >> 36) & 0xfff], 2);
+        std::memcpy(p + 2, pairs[(v >> 24) & 0xfff], 2);
+        std::memcpy(p + 4, pairs[(v >> 12) & 0xfff], 2);
+        std::memcpy(p + 6, pairs[v & 0xfff], 2);
+        p += 8;
+    }
     for (; i + 2 < n; i += 3) {
         const std::uint32_t v = (std::uint32_t(in[i]) << 16) | (std::uint32_t(in[i + 1]) << 8) | in[i + 2];
-        p[0] = kAlphabet[(v >> 18) & 63];
-        p[1] = kAlphabet[(v >> 12) & 63];
-        p[2] = kAlphabet[(v >> 6) & 63];
-        p[3] = kAlphabet[v & 63];
+        std::memcpy(p, pairs[v >> 12], 2);
+        std::memcpy(p + 2, pairs[v & 0xfff], 2);
         p += 4;
     }
     if (i < n) {
@@ -121,8 +147,9 @@ std::string Encode(const std::string& text) {
         p += 4;
     }
     *p++ = '*';
-    const std::string check = Hex8(Crc32(text));
-    for (char c : check) *p++ = c;
+    static const char digits[] = "0123456789abcdef";
+    std::uint32_t check = Crc32(text);
+    for (int k = 7; k >= 0; --k, check >>= 4) p[k] = digits[check & 15];
     return out;
 }
 

@@ -44,7 +44,14 @@ void DataInterface::LoadOrCreateDic(const std::function<void(engine::ObjectDict*
 
 double DataInterface::StampTimeFlag() {
     double now = static_cast<double>(engine::WallClock::now());
-    Commons::SetDoubleForDictionary(TIME_FLAG_KEY, now, pDataDic);
+    // The stamp the dictionary alone holds is set in place (no new number a
+    // save); one held elsewhere too is replaced.
+    static const std::string kKey = TIME_FLAG_KEY;
+    auto* stamp = pDataDic ? dynamic_cast<engine::NumberObject*>(pDataDic->objectForKey(kKey)) : nullptr;
+    if (stamp && stamp->getReferenceCount() == 1)
+        stamp->setValue(now);
+    else
+        Commons::SetDoubleForDictionary(kKey, now, pDataDic);
     return now;
 }
 

@@ -1,5 +1,6 @@
 #include "state/records/GameData.h"
 
+#include <charconv>
 #include <utility>
 
 #include "platform/core/Json.h"
@@ -9,6 +10,14 @@
 #include "state/Constants.h"
 
 GameData* GameData::pGameDataInstance_ = nullptr;
+
+namespace {
+void AppendCount(std::string& out, std::size_t n) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
+}
+}  // namespace
 
 GameData* GameData::getInstance() {
     if (!pGameDataInstance_) pGameDataInstance_ = new GameData();
@@ -38,7 +47,17 @@ void GameData::SaveData(const std::string& key, engine::ObjectDict* dict) {
 void GameData::SaveText(const std::string& key, const std::string& json) {
     std::string encoded = Commons::Encode_data(json);
     // Key and sizes only: the text can be large and holds the account ids.
-    engine::Log("SaveData %s: %zu bytes, %zu encoded", key.c_str(), json.size(), encoded.size());
+    // ("SaveData %s: %zu bytes, %zu encoded", put together without printf:
+    // thirteen of them a save-all.)
+    std::string line = "SaveData ";
+    line.reserve(64 + key.size());
+    line += key;
+    line += ": ";
+    AppendCount(line, json.size());
+    line += " bytes, ";
+    AppendCount(line, encoded.size());
+    line += " encoded";
+    engine::LogCapture::instance().add(std::move(line));
     Store(key, json, std::move(encoded));
 }
 

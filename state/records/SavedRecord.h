@@ -39,6 +39,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -95,6 +96,17 @@ constexpr BoundRange<R, T> UpTo(double lo, T R::*bound) {
 }
 
 struct RangeRules;
+
+namespace fieldcheck {
+// No byte of the text needs an escape in JSON.
+constexpr bool PlainText(const char* text) {
+    for (; *text; ++text) {
+        const auto c = static_cast<unsigned char>(*text);
+        if (c < 0x20 || c == '"' || c == '\\' || c == 0xF4) return false;
+    }
+    return true;
+}
+}  // namespace fieldcheck
 
 template <class R>
 struct RecordField {
@@ -241,6 +253,8 @@ struct RecordField {
 
     const char* key;
     Kind kind;
+    std::size_t keyLength = std::char_traits<char>::length(key);
+    bool keyPlain = fieldcheck::PlainText(key);  // no byte JSON must escape
     int R::*intMember = nullptr;
     double R::*doubleMember = nullptr;
     bool R::*boolMember = nullptr;
@@ -427,11 +441,15 @@ template <class Item>
 void PrintItems(engine::ObjectArray* items, FieldTable<Item> fields, engine::Json::Writer& w) {
     w.BeginArray();
     for (engine::RefObject* obj : items->items()) {
-        auto* item = dynamic_cast<Item*>(obj);
+        // The item class itself by a type compare; only something else is cast.
+        Item* item = obj && typeid(*obj) == typeid(Item) ? static_cast<Item*>(obj) : dynamic_cast<Item*>(obj);
         if (!item) continue;
         w.BeginObject();
         for (const auto& f : fields) {
-            w.Key(f.key);
+            if (f.keyPlain)
+                w.PlainKey({f.key, f.keyLength});
+            else
+                w.Key({f.key, f.keyLength});
             f.Print(*item, w);
         }
         w.EndObject();
@@ -562,7 +580,8 @@ class SavedRecord : public DataInterface {
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const std::string& key = entries[i].first;
             int f = -1;
-            if (next < fields.size() && key == fields[next].key) {
+            if (next < fields.size() &&
+                std::string_view(key) == std::string_view(fields[next].key, fields[next].keyLength)) {
                 f = static_cast<int>(next++);
             } else {
                 auto it = FieldIndex().find(key);
@@ -588,11 +607,18 @@ class SavedRecord : public DataInterface {
         engine::Json::Writer w(out);
         w.BeginObject();
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            w.Key(entries[i].first);
-            if (fieldOf_[i] >= 0)
-                fields[static_cast<std::size_t>(fieldOf_[i])].Print(self(), w);
-            else
+            if (fieldOf_[i] >= 0) {
+                // The member's key is the field's.
+                const auto& f = fields[static_cast<std::size_t>(fieldOf_[i])];
+                if (f.keyPlain)
+                    w.PlainKey(entries[i].first);
+                else
+                    w.Key(entries[i].first);
+                f.Print(self(), w);
+            } else {
+                w.Key(entries[i].first);
                 w.Value(entries[i].second, 2);
+            }
         }
         w.EndObject();
     }

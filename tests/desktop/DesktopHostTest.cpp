@@ -195,6 +195,35 @@ TEST_F(DesktopHostTest, EncodingThroughTheBridgeRoundTripsAndRejectsDamage) {
     }
 }
 
+// The save encoding carries whole records: it answers without a log entry,
+// by either route, and is only counted; scripted, it is logged as any call.
+TEST_F(DesktopHostTest, TheSaveEncodingIsCountedNotLoggedUnlessScripted) {
+    const std::string record = "{\n\t\"nCoin\":\t12\n}";
+    HostMethodInfo getter, method;
+    ASSERT_TRUE(HostBridge::getStaticMethodInfo(getter, kDesktopHostClassPath, kDesktopHostGetterName,
+                                                "()Ljava/lang/Object;"));
+    ASSERT_TRUE(HostBridge::getMethodInfo(method, kDesktopHostClassPath, "Encode_data", kSigText1));
+    const HostHandle activity = HostBridge::callStaticObjectMethod(getter);
+    EXPECT_EQ(HostBridge::callStringMethodWithText(activity, method, record), SaveCodec::Encode(record));
+    EXPECT_EQ(Call("Encode_data", kSigText1, {record}), SaveCodec::Encode(record));
+    Call("GetMyRank", kSigText1, {"D"});
+    ASSERT_EQ(host_->callLog().size(), 1u);
+    EXPECT_EQ(host_->callLog()[0].call.name, "GetMyRank");
+    EXPECT_EQ(host_->unloggedCalls(), 2u);
+    EXPECT_NE(host_->describe().find("# host calls (2 Encode_data calls not listed)"), std::string::npos);
+
+    ASSERT_TRUE(host_->scriptAnswer("Encode_data", "EFS1:*00000000"));
+    EXPECT_EQ(HostBridge::callStringMethodWithText(activity, method, record), "EFS1:*00000000");
+    ASSERT_EQ(host_->callsTo("Encode_data").size(), 1u);
+    EXPECT_EQ(host_->callsTo("Encode_data")[0].call.args, std::vector<std::string>{record});
+    EXPECT_TRUE(host_->callsTo("Encode_data")[0].scripted);
+    EXPECT_EQ(host_->unloggedCalls(), 2u);
+
+    host_->clearCallLog();
+    EXPECT_EQ(host_->unloggedCalls(), 0u);
+    EXPECT_EQ(host_->describe().find("not listed"), std::string::npos);
+}
+
 TEST_F(DesktopHostTest, SignInCompletesAfterASecondAndLasts) {
     Call("GooglePlusLogIn", kSigVoid0);
     host_->update(0.5);
@@ -443,26 +472,25 @@ std::size_t CallLogBytes(const DesktopHost& host) {
 }  // namespace
 
 // A save of one 15 MB record: the host answers in full, but its call log
-// keeps each long text cut (as the engine log cuts a line); many long calls
-// keep it bounded by bytes, the oldest dropped first.
+// keeps each long text cut (as the engine log cuts a line) and the encoding
+// not at all; many long calls keep it bounded by bytes, the oldest dropped
+// first.
 TEST_F(DesktopHostTest, CallLogIsBoundedByBytesWithA15MegabyteRecord) {
     const std::string record = "{\"strBig\":\"" + std::string(15u << 20, 'x') + "\"}";
     const std::string encoded = *Call("Encode_data", kSigText1, {record});
     EXPECT_GT(encoded.size(), record.size());
     ASSERT_EQ(Call("Decode_data", kSigText1, {encoded}), record);
     const std::string cut = "... (" + std::to_string(record.size()) + " bytes)";
-    for (const char* method : {"Encode_data", "Decode_data"}) {
-        auto calls = host_->callsTo(method);
-        ASSERT_EQ(calls.size(), 1u) << method;
-        ASSERT_EQ(calls[0].call.args.size(), 1u);
-        ASSERT_TRUE(calls[0].answer);
-        const std::string& text =
-            std::string(method) == "Encode_data" ? calls[0].call.args[0] : *calls[0].answer;
-        EXPECT_EQ(text, record.substr(0, LogCapture::kMaxLineBytes) + cut) << method;
-        EXPECT_LE(calls[0].call.args[0].size() + calls[0].answer->size(), 2 * LogCapture::kMaxLineBytes + 64);
-    }
+    EXPECT_TRUE(host_->callsTo("Encode_data").empty());
+    auto calls = host_->callsTo("Decode_data");
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls[0].call.args.size(), 1u);
+    ASSERT_TRUE(calls[0].answer);
+    EXPECT_EQ(*calls[0].answer, record.substr(0, LogCapture::kMaxLineBytes) + cut);
+    EXPECT_EQ(calls[0].call.args[0], encoded.substr(0, LogCapture::kMaxLineBytes) + "... (" +
+                                         std::to_string(encoded.size()) + " bytes)");
     EXPECT_NE(host_->describe().find(cut), std::string::npos);
-    EXPECT_LE(CallLogBytes(*host_), 4 * LogCapture::kMaxLineBytes + 256);
+    EXPECT_LE(CallLogBytes(*host_), 2 * LogCapture::kMaxLineBytes + 256);
 
     // Many long calls: the log stays within its bytes, newest kept.
     const std::string longText(100000, 'y');

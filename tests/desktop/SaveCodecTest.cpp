@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -99,4 +102,58 @@ TEST(SaveCodec, StoredEncodingsStayAsTheyAre) {
         EXPECT_EQ(SaveCodec::Encode(text), encoded);
         EXPECT_EQ(SaveCodec::Decode(encoded), text);
     }
+}
+
+namespace {
+
+// The encoding by its definition, a bit and a character at a time.
+std::uint32_t BitwiseCrc32(const std::string& bytes) {
+    std::uint32_t c = 0xffffffffu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+}
+
+std::string PlainEncode(const std::string& text) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out = "EFS1:";
+    for (std::size_t i = 0; i < text.size(); i += 3) {
+        const std::size_t have = std::min<std::size_t>(3, text.size() - i);
+        std::uint32_t v = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            v = v << 8 | (k < have ? static_cast<unsigned char>(text[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k) out += k <= have ? alphabet[(v >> (18 - 6 * k)) & 63] : '=';
+    }
+    char check[9];
+    std::snprintf(check, sizeof check, "%08x", BitwiseCrc32(text));
+    return out + "*" + check;
+}
+
+}  // namespace
+
+// Texts of every length up to a few steps of the encoder's and the check's
+// wide loops, at every start within a word, encode as the definition says.
+TEST(SaveCodec, EveryLengthAndAlignmentEncodesAsTheDefinition) {
+    std::string bytes;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += static_cast<char>(seed >> 24);
+    }
+    for (std::size_t start = 0; start < 8; ++start) {
+        for (std::size_t len = 0; start + len <= bytes.size(); len += start == 0 ? 1 : 7) {
+            const std::string text = bytes.substr(start, len);
+            ASSERT_EQ(SaveCodec::Crc32(text), BitwiseCrc32(text)) << "start " << start << " length " << len;
+            ASSERT_EQ(SaveCodec::Encode(text), PlainEncode(text)) << "start " << start << " length " << len;
+        }
+    }
+    // A long record-like text.
+    std::string record = "{\n";
+    for (int i = 0; i < 500; ++i)
+        record += "\t\"key" + std::to_string(i) + "\":\t" + std::to_string(i * 7919) + ",\n";
+    record += "}";
+    EXPECT_EQ(SaveCodec::Encode(record), PlainEncode(record));
+    EXPECT_EQ(SaveCodec::Decode(SaveCodec::Encode(record)), record);
 }

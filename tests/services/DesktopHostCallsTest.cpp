@@ -10,6 +10,7 @@
 
 #include "ServicesFixture.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/SaveCodec.h"
 #include "platform/scene/Layer.h"
 #include "progression/MainBtnLayer.h"
 #include "state/records/EnergyData.h"
@@ -62,7 +63,6 @@ TEST_F(DesktopCallsTest, EveryWrapperReachesARegisteredMethodWithItsArguments) {
         {"busy off", [] { Commons::HideSystemLoadingUI(); }, {"hideLoading"}, {}},
         {"notification", [] { Commons::LocalPush(90, "chest"); }, {"localpush"}, {"90", "chest"}},
         {"no notifications", [] { Commons::RemoveLocalPush(); }, {"RemoveLocalPush"}, {}},
-        {"encode", [] { Commons::Encode_data("t"); }, {"Encode_data"}, {"t"}},
         {"decode", [] { Commons::Decode_data("junk"); }, {"Decode_data"}, {"junk"}},
         {"install check", [] { Commons::isPackageExisted("com.x"); }, {"isPackageExisted"}, {"com.x"}},
         {"day", [] { Commons::getDayMMdd(); }, {"getDayMMdd"}, {}},
@@ -133,6 +133,13 @@ TEST_F(DesktopCallsTest, EveryWrapperReachesARegisteredMethodWithItsArguments) {
         }
         reached.insert(names.begin(), names.end());
     }
+
+    // The save encoding answers without a log entry: only counted.
+    desktop().clearCallLog();
+    EXPECT_EQ(Commons::Encode_data("t"), engine::SaveCodec::Encode("t"));
+    EXPECT_TRUE(desktop().callLog().empty());
+    EXPECT_EQ(desktop().unloggedCalls(), 1u);
+    reached.insert("Encode_data");
 
     // Every method the desktop host offers is reached, except those whose
     // callers (lobby, pause panel, shop) are not built yet.

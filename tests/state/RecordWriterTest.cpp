@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Clock.h"
 #include "platform/core/Json.h"
 #include "platform/core/JsonWriter.h"
 #include "platform/core/Ref.h"
@@ -175,6 +176,28 @@ TEST_F(RecordWriterTest, EverySaveStoresWhatTheDictionaryPrints) {
     ExpectSaveAsTheDictionaryPrints(cross);
 }
 
+// A save's stamp: the record's members get the new time, and a stamp held
+// elsewhere too (a copy of the members taken before) keeps the old one.
+TEST_F(RecordWriterTest, AStampHeldElsewhereKeepsItsTime) {
+    MoneyData money;
+    money.LoadData();
+    engine::AutoreleasePool::instance().drain();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::int64_t then = kNow + 100 * round;
+        engine::WallClock::set(then);
+        money.SaveData();
+        engine::RefPtr<engine::RefObject> held(money.GetDataDic()->objectForKey("TIME_FLAG"));
+        engine::AutoreleasePool::instance().drain();
+        engine::WallClock::set(then + 60);
+        money.SaveData();
+        EXPECT_EQ(static_cast<engine::NumberObject*>(held.get())->getDoubleValue(), then);
+        EXPECT_EQ(Commons::GetDoubleFromDictionary("TIME_FLAG", money.GetDataDic()), then + 60);
+        EXPECT_EQ(Commons::GetDoubleFromDictionary("TIME_FLAG", StoredDict("Money")), then + 60);
+        ExpectSaveAsTheDictionaryPrints(money);
+    }
+}
+
 // The writer alone prints any dictionary as the printer does.
 TEST(JsonWriter, PrintsAsPrintDict) {
     engine::ObjectDict* d = engine::ObjectDict::create();
@@ -187,6 +210,19 @@ TEST(JsonWriter, PrintsAsPrintDict) {
     AddUnknown(d, 3);
     d->setObject(WithEdges(d, &n), "copy");
     d->setObject(engine::BoolObject::create(false), std::string(300, 'k'));  // a long key
+    // Each byte that needs looking at, at every place of a text longer than
+    // two of the writer's eight-byte steps, in a value and in a key.
+    const std::string marks[] = {"\"",   "\\", "\n", "\x01", "\x1f", std::string(1, '\0'), "\xF4\x8F\xBF\xBF",
+                                 "\xF4x"};
+    for (std::size_t k = 0; k < std::size(marks); ++k) {
+        for (std::size_t at = 0; at <= 17; ++at) {
+            std::string text(17, 'a');
+            text.insert(at, marks[k]);
+            d->setObject(engine::StringObject::create(text),
+                         "t" + std::to_string(k) + "_" + std::to_string(at));
+            d->setObject(engine::BoolObject::create(true), text);
+        }
+    }
     // Nested past the depth limit: the deepest print as null.
     engine::ObjectDict* deep = d;
     for (int i = 0; i < engine::Json::kMaxDepth + 2; ++i) {
