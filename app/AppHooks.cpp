@@ -9,7 +9,7 @@ namespace runner {
 AppHooks GameAppHooks() {
     static GameApp app;
     AppHooks hooks;
-    hooks.prepare = [] { GameApp::PreloadLaunchImages(); };
+    hooks.prepare = [] { GameApp::PrepareLaunch(); };
     hooks.launch = [] { app.OnLaunch(); };
     hooks.enterBackground = [] { app.OnEnterBackground(); };
     hooks.enterForeground = [] { app.OnEnterForeground(); };

@@ -7,8 +7,10 @@
 namespace runner {
 
 struct AppHooks {
-    // Before the settings store opens, once the resource roots are set: work
-    // that can start early (decoding the first screen's images).
+    // First thing in a start, once the resource roots are set (before the
+    // profile is locked and the settings store opens): work that can start
+    // early (decoding the first screen's images) and that a refused start
+    // may leave unused.
     std::function<void()> prepare;
     std::function<void()> launch;
     std::function<void()> enterBackground;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -240,6 +242,31 @@ bool ProfileWasUsed(const std::string& dir) {
     return false;
 }
 
+// texts/en.json (found at `first`), then every texts/en-*.json beside it (one
+// per screen family) in name order, each read and parsed; the others are not
+// read when the first is missing or unreadable.
+struct TextTables {
+    std::vector<std::pair<std::string, engine::DesktopHost::TextTable>> tables;
+};
+
+TextTables ReadTextTables(const std::string& first) {
+    TextTables out;
+    if (first.empty()) return out;
+    out.tables.emplace_back(first, engine::DesktopHost::ReadTextTable(first));
+    const engine::DesktopHost::TextTable& head = out.tables[0].second;
+    if (!head.read || !head.error.empty()) return out;
+    std::vector<fs::path> more;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(first).parent_path(), ec)) {
+        std::string n = e.path().filename().string();
+        if (n.rfind("en-", 0) == 0 && e.path().extension() == ".json") more.push_back(e.path());
+    }
+    std::sort(more.begin(), more.end());
+    for (const auto& m : more)
+        out.tables.emplace_back(m.string(), engine::DesktopHost::ReadTextTable(m.string()));
+    return out;
+}
+
 // The account id the saved game holds (GameHelper "strUserId" once "bIdFix"
 // is set); "" when there is none.
 std::string StoredAccountId() {
@@ -384,8 +411,13 @@ bool Runner::lockProfile() {
              << "; close it first or use another --profile\n";
         return false;
     }
+    // Written over the last holder's note, then cut to its length: emptying
+    // the file first would free its block and cost a journal commit.
     const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+    struct stat st {};
+    if (::pwrite(fd, pid.data(), pid.size(), 0) < 0 ||
+        (::fstat(fd, &st) == 0 && st.st_size != static_cast<off_t>(pid.size()) &&
+         ::ftruncate(fd, static_cast<off_t>(pid.size())) != 0)) {
         // The lock holds without the note of who has it.
     }
     lockFd_ = fd;
@@ -452,10 +484,19 @@ bool Runner::start() {
         err_ << "emberfall: cannot make the profile folder " << options_.profileDir << "\n";
         return false;
     }
-    if (lockFd_ < 0 && !lockProfile()) return false;
     std::vector<std::string> roots = options_.assetRoots;
     if (roots.empty()) roots = {engine::DefaultResourceRoot(), std::string(EF_SOURCE_DIR) + "/assets"};
+    engine::FileUtils& files = engine::FileUtils::instance();
+    files.setResourceRoots(roots);
+    files.setSearchPaths({});
+    // The first screen's images start decoding on the loader threads before
+    // anything else (a start refused below leaves them unused).
+    if (hooks_.prepare) hooks_.prepare();
+    if (lockFd_ < 0 && !lockProfile()) return false;
     if (!checkAssets(roots)) return false;
+    // The text tables are read on a worker while the window and the store open.
+    std::future<TextTables> textsRead =
+        std::async(std::launch::async, ReadTextTables, files.fullPathForFilename("texts/en.json"));
 
     // In a window the engine log goes to the profile; stderr keeps what is
     // meant for the player unless --verbose.
@@ -504,11 +545,7 @@ bool Runner::start() {
     engine::Random::seed(options_.seed ? *options_.seed
                                        : static_cast<std::uint64_t>(engine::WallClock::now()));
 
-    engine::FileUtils& files = engine::FileUtils::instance();
     files.setWritablePath((fs::path(options_.profileDir) / "").string());
-    files.setResourceRoots(roots);
-    files.setSearchPaths({});
-    if (hooks_.prepare) hooks_.prepare();
 
     const std::string storePath = (fs::path(options_.profileDir) / "settings.db").string();
     engine::SettingsStore& store = engine::SettingsStore::instance();
@@ -526,21 +563,15 @@ bool Runner::start() {
     ho.videoSeconds = options_.videoSeconds;
     ho.storedAccountId = StoredAccountId;
     host_ = std::make_unique<engine::DesktopHost>(ho);
-    // texts/en.json, then every texts/en-*.json beside it (one per screen family), in name order.
-    std::string texts = files.fullPathForFilename("texts/en.json");
-    if (texts.empty() || !host_->loadTextTable(texts)) {
+    TextTables texts = textsRead.get();
+    if (texts.tables.empty() ||
+        !host_->addTextTable(texts.tables[0].first, std::move(texts.tables[0].second))) {
         err_ << "emberfall: no text table found (texts/en.json)\n";
     } else {
-        std::vector<fs::path> more;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(fs::path(texts).parent_path(), ec)) {
-            std::string n = e.path().filename().string();
-            if (n.rfind("en-", 0) == 0 && e.path().extension() == ".json") more.push_back(e.path());
-        }
-        std::sort(more.begin(), more.end());
-        for (const auto& m : more)
-            if (!host_->loadTextTable(m.string()))
-                err_ << "emberfall: unreadable text table " << m.filename() << "\n";
+        for (std::size_t i = 1; i < texts.tables.size(); ++i)
+            if (!host_->addTextTable(texts.tables[i].first, std::move(texts.tables[i].second)))
+                err_ << "emberfall: unreadable text table " << fs::path(texts.tables[i].first).filename()
+                     << "\n";
     }
     engine::HostBridge::setBackend(host_.get());
 

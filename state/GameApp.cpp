@@ -13,6 +13,7 @@
 #include "state/GameHelper.h"
 #include "state/records/GameData.h"
 #include "state/records/GameHelperData.h"
+#include "state/records/LevelData.h"
 #include "state/rules/EnergyManager.h"
 #include "state/rules/HeroManager.h"
 #include "state/rules/HeroSkillManager.h"
@@ -62,6 +63,8 @@ void Save(Record* record) {
 }
 
 GameApp::SceneFactory gLobbyScene = nullptr;
+// PrepareLaunch ran for the launch to come.
+bool gLaunchPrepared = false;
 GameApp::ScreenAction gBattlePause = nullptr;
 
 void PauseBattle() {
@@ -86,8 +89,10 @@ bool GameApp::OnLaunch() {
     engine::Log("scale %f", static_cast<double>(director->getContentScaleFactor()));
     director->setContentScaleFactor(788.0f / kDesignWidth);
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ExactFit);
-    // The lobby's images are decoded on loader threads while the records load.
-    PreloadLaunchImages();
+    // The lobby's images are decoded on loader threads while the records load
+    // (queued already when this launch was prepared).
+    if (!gLaunchPrepared) PreloadLaunchImages();
+    gLaunchPrepared = false;
     {
         // The records a fresh profile starts with are stored in one commit.
         engine::SettingsStore::Batch batch;
@@ -99,6 +104,12 @@ bool GameApp::OnLaunch() {
     director->setAnimationInterval(1.0 / 60);
     director->runWithScene(NewLobbyScene());
     return true;
+}
+
+void GameApp::PrepareLaunch() {
+    PreloadLaunchImages();
+    LevelData::ReadTableAhead("level");
+    gLaunchPrepared = true;
 }
 
 void GameApp::PreloadLaunchImages() {

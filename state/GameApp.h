@@ -34,6 +34,9 @@ class GameApp {
     // screen's first (also done by OnLaunch; the names already queued are
     // skipped).
     static void PreloadLaunchImages();
+    // What a launch can start before the settings store opens: the images
+    // above, and the level table read on a worker thread.
+    static void PrepareLaunch();
     static void InitMangerAll();
     // SaveData of the thirteen records in the same order, in one transaction
     // of the settings store.

@@ -118,6 +118,35 @@ RefObject* FromJson(const cJSON* item, int depth, bool* ok) {
     return nullptr;  // null and invalid members are dropped
 }
 
+// Whether no object or array below item lies deeper than kMaxDepth (item at depth).
+bool DepthWithin(const cJSON* item, int depth) {
+    if (!cJSON_IsObject(item) && !cJSON_IsArray(item)) return true;
+    if (depth > kMaxDepth) return false;
+    for (const cJSON* c = item->child; c; c = c->next)
+        if (!DepthWithin(c, depth + 1)) return false;
+    return true;
+}
+
+// The text's one object (nullptr with *error set as ParseDict sets it).
+CJsonPtr ParseObject(const std::string& text, std::string* error) {
+    auto fail = [&](const char* why) {
+        if (error) *error = std::string("no dictionary: ") + why;
+        return CJsonPtr();
+    };
+    if (text.empty()) return fail("empty text");
+    std::string swapped;
+    if (!SwapNulEscapes(text, &swapped)) return fail("not JSON");
+    const char* end = nullptr;
+    CJsonPtr root(cJSON_ParseWithLengthOpts(swapped.data(), swapped.size(), &end, 0));
+    if (!root) return fail("not JSON");
+    // Only white space may follow the value.
+    for (const char* p = end ? end : swapped.data() + swapped.size(); p < swapped.data() + swapped.size();
+         ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') return fail("not JSON");
+    if (!cJSON_IsObject(root.get())) return fail("not an object");
+    return root;
+}
+
 cJSON* NumberToJson(double d) {
     if (std::isnan(d)) d = 0;
     if (std::isinf(d)) d = d > 0 ? DBL_MAX : -DBL_MAX;
@@ -166,26 +195,38 @@ std::string Print(const ObjectDict* dict, bool formatted) {
 }  // namespace
 
 ObjectDict* ParseDict(const std::string& text, std::string* error) {
-    auto fail = [&](const char* why) -> ObjectDict* {
-        if (error) *error = std::string("no dictionary: ") + why;
-        return nullptr;
-    };
-    if (text.empty()) return fail("empty text");
-    std::string swapped;
-    if (!SwapNulEscapes(text, &swapped)) return fail("not JSON");
-    const char* end = nullptr;
-    CJsonPtr root(cJSON_ParseWithLengthOpts(swapped.data(), swapped.size(), &end, 0));
-    if (!root) return fail("not JSON");
-    // Only white space may follow the value.
-    for (const char* p = end ? end : swapped.data() + swapped.size(); p < swapped.data() + swapped.size();
-         ++p)
-        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') return fail("not JSON");
-    if (!cJSON_IsObject(root.get())) return fail("not an object");
+    CJsonPtr root = ParseObject(text, error);
+    if (!root) return nullptr;
     bool ok = true;
     ObjectDict* dict = DictFromJson(root.get(), 1, &ok);
-    if (!ok) return fail("nested too deep");
+    if (!ok) {
+        if (error) *error = "no dictionary: nested too deep";
+        return nullptr;
+    }
     if (error) error->clear();
     return dict;
+}
+
+bool ParseStringMembers(const std::string& text, std::map<std::string, std::string>* out,
+                        std::string* error) {
+    out->clear();
+    CJsonPtr root = ParseObject(text, error);
+    if (!root) return false;
+    if (!DepthWithin(root.get(), 1)) {
+        if (error) *error = "no dictionary: nested too deep";
+        return false;
+    }
+    // As ParseDict's dictionary holds them: a later member of the same name
+    // replaces an earlier one, a null one is dropped.
+    for (const cJSON* c = root->child; c; c = c->next) {
+        if (!c->string || cJSON_IsNull(c) || cJSON_IsInvalid(c)) continue;
+        if (cJSON_IsString(c))
+            (*out)[FromCString(c->string)] = FromCString(c->valuestring);
+        else
+            out->erase(FromCString(c->string));
+    }
+    if (error) error->clear();
+    return true;
 }
 
 std::string PrintDict(const ObjectDict* dict) {

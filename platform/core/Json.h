@@ -10,6 +10,7 @@
 // digits that read back as the same double (infinities as the largest finite
 // double, NaN as 0), strings and keys escape what JSON needs.
 
+#include <map>
 #include <string>
 
 #include "platform/core/Values.h"
@@ -27,6 +28,12 @@ constexpr int kMaxDepth = 64;
 // other than white space included), too deep, or not an object; then *error
 // (if given) says why, starting with "no dictionary".
 ObjectDict* ParseDict(const std::string& text, std::string* error = nullptr);
+
+// The members of ParseDict(text) that are strings, by name, made without
+// any object (so on any thread). False, with *error as ParseDict sets it,
+// where ParseDict fails.
+bool ParseStringMembers(const std::string& text, std::map<std::string, std::string>* out,
+                        std::string* error = nullptr);
 
 // Formatted print: one member per line, tab indentation. Integral doubles
 // print without a fraction. Objects of unknown kinds print as null.

@@ -30,10 +30,19 @@ bool Exec(sqlite3* db, const char* sql) {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> g_made{false};
+}  // namespace
+
 SettingsStore& SettingsStore::instance() {
     static SettingsStore store;
     if (!store.db_) store.openInMemory();
+    g_made.store(true, std::memory_order_relaxed);
     return store;
+}
+
+bool SettingsStore::made() {
+    return g_made.load(std::memory_order_relaxed);
 }
 
 SettingsStore::~SettingsStore() {

@@ -55,6 +55,9 @@ class SettingsStore {
     // The store the game uses. Until open()/openInMemory() is called it is an
     // in-memory store.
     static SettingsStore& instance();
+    // Whether instance() was ever called: until then the store holds nothing
+    // (each getter would answer its default), and asking does not make it.
+    static bool made();
 
     // How long the store's thread waits for another process's lock per
     // attempt; after a failed attempt it waits from kRetryPauseMs, doubling,

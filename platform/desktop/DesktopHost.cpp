@@ -169,18 +169,32 @@ std::string DesktopHost::makeId() const {
 }
 
 bool DesktopHost::loadTextTable(const std::string& path) {
+    return addTextTable(path, ReadTextTable(path));
+}
+
+DesktopHost::TextTable DesktopHost::ReadTextTable(const std::string& path) {
+    TextTable table;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) return table;
+    table.read = true;
     std::stringstream ss;
     ss << in.rdbuf();
-    std::string error;
-    ObjectDict* d = Json::ParseDict(ss.str(), &error);
-    if (!d) {
-        Log("text table %s: %s", path.c_str(), error.c_str());
+    if (!Json::ParseStringMembers(ss.str(), &table.texts, &table.error) && table.error.empty())
+        table.error = "no dictionary";
+    return table;
+}
+
+bool DesktopHost::addTextTable(const std::string& path, TextTable table) {
+    if (!table.read) return false;
+    if (!table.error.empty()) {
+        Log("text table %s: %s", path.c_str(), table.error.c_str());
         return false;
     }
-    for (const auto& [key, value] : d->entries())
-        if (auto* s = dynamic_cast<StringObject*>(value)) texts_[key] = s->getString();
+    if (texts_.empty()) {
+        texts_ = std::move(table.texts);
+        return true;
+    }
+    for (auto& [key, text] : table.texts) texts_[key] = std::move(text);
     return true;
 }
 

@@ -76,6 +76,15 @@ class DesktopHost : public RegistryHost {
 
     // Text table: one JSON object of key -> text. False when unreadable.
     bool loadTextTable(const std::string& path);
+    // The same in two steps: the file read and parsed (on any thread), then
+    // its texts added.
+    struct TextTable {
+        bool read = false;  // the file could be read
+        std::string error;  // why it does not parse ("" when it does)
+        std::map<std::string, std::string> texts;
+    };
+    static TextTable ReadTextTable(const std::string& path);
+    bool addTextTable(const std::string& path, TextTable table);
     void setText(const std::string& key, const std::string& text) { texts_[key] = text; }
     std::size_t textCount() const { return texts_.size(); }
 

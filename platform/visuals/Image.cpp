@@ -30,6 +30,8 @@ ScopedMaxImageSide::~ScopedMaxImageSide() {
 
 int MaxImageSide() {
     if (t_maxSide > 0) return t_maxSide;
+    // A store not made yet holds no setting (and is not made for asking).
+    if (!SettingsStore::made()) return kDefaultMaxImageSide;
     std::string v = SettingsStore::instance().getStringForKey(kMaxImageSideKey);
     if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string::npos)
         return kDefaultMaxImageSide;

@@ -75,12 +75,16 @@ Size Texture2D::getContentSize() const {
 }
 
 // What the loader threads share with the cache. Every field is guarded by
-// mutex; the files are found with a copy of the roots and search paths taken
-// when they were queued, and decoded under the size limit of that moment.
+// mutex; the files are found under the roots and search paths of the moment
+// they were queued (one copy shared by the jobs of a call), and decoded under
+// the size limit of that moment.
 struct TextureCache::Loader {
+    struct Where {
+        std::vector<std::string> roots, paths;
+    };
     struct Job {
         std::string file;
-        std::vector<std::string> roots, paths;
+        std::shared_ptr<const Where> where;
         int maxSide = 0;
         unsigned long asked = 0;  // the cache's tick when it was queued
     };
@@ -101,8 +105,14 @@ struct TextureCache::Loader {
     std::size_t readyBytes = 0;                              // of the pixels in ready
     const std::atomic<std::size_t>* textureBytes = nullptr;  // the cache's
     const std::atomic<std::size_t>* budget = nullptr;
-    std::vector<std::thread> threads;
     bool stop = false, held = false;
+    // The threads, guarded by spawnMutex (not mutex: a start must not hold
+    // up the queue). Each thread starts the next one wanted, so queueing
+    // costs its caller one start.
+    std::mutex spawnMutex;
+    std::vector<std::thread> threads;
+    std::size_t wanted = 0;
+    std::atomic<bool> stopping{false};
 
     ~Loader() {
         {
@@ -110,8 +120,24 @@ struct TextureCache::Loader {
             stop = true;
             queue.clear();
         }
+        stopping = true;
         wake.notify_all();
-        for (std::thread& t : threads) t.join();
+        // A thread may still be starting the next one: joined until none is left.
+        for (;;) {
+            std::vector<std::thread> all;
+            {
+                std::lock_guard<std::mutex> lock(spawnMutex);
+                all.swap(threads);
+            }
+            if (all.empty()) break;
+            for (std::thread& t : all) t.join();
+        }
+    }
+
+    // Starts one more thread when fewer than wanted run.
+    void grow() {
+        std::lock_guard<std::mutex> lock(spawnMutex);
+        if (!stopping && threads.size() < wanted) threads.emplace_back([this] { work(); });
     }
 
     static std::string Find(const Job& job) {
@@ -121,18 +147,20 @@ struct TextureCache::Loader {
         };
         if (job.file.empty()) return "";
         if (job.file[0] == '/') return regular(job.file) ? job.file : "";
-        std::vector<std::string> paths = job.paths;
-        paths.push_back("");
-        std::vector<std::string> roots = job.roots;
-        if (roots.empty()) roots.push_back(".");
-        for (const auto& sp : paths)
+        static const std::vector<std::string> kHere = {"."};
+        const std::vector<std::string>& roots = job.where->roots.empty() ? kHere : job.where->roots;
+        auto look = [&](const std::string& sp) -> std::string {
             for (const auto& root : roots) {
                 std::filesystem::path p(root);
                 if (!sp.empty()) p /= sp;
                 p /= job.file;
                 if (regular(p.string())) return p.string();
             }
-        return "";
+            return "";
+        };
+        for (const auto& sp : job.where->paths)
+            if (std::string found = look(sp); !found.empty()) return found;
+        return look("");
     }
 
     static Result Decode(const Job& job) {
@@ -176,6 +204,7 @@ struct TextureCache::Loader {
     }
 
     void work() {
+        grow();
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return stop || (!held && !queue.empty()); });
@@ -255,7 +284,8 @@ void TextureCache::preload(const std::vector<std::string>& files) {
     Loader& l = *loader_;
     const FileUtils& fu = FileUtils::instance();
     const int maxSide = MaxImageSide();
-    std::size_t queued = 0;
+    std::shared_ptr<const Loader::Where> where;
+    std::size_t queued = 0, waiting = 0;
     {
         std::lock_guard<std::mutex> lock(l.mutex);
         for (const std::string& f : files) {
@@ -267,30 +297,48 @@ void TextureCache::preload(const std::vector<std::string>& files) {
                 continue;
             }
             if (l.pending.count(f)) continue;
-            l.queue.push_back(Loader::Job{f, fu.resourceRoots(), fu.searchPaths(), maxSide, ++tick_});
+            if (!where)
+                where = std::make_shared<Loader::Where>(Loader::Where{fu.resourceRoots(), fu.searchPaths()});
+            l.queue.push_back(Loader::Job{f, where, maxSide, ++tick_});
             ++l.pending[f];
             ++queued;
         }
-        const unsigned hw = std::max(2u, std::thread::hardware_concurrency());
-        const std::size_t want = std::min<std::size_t>({4, hw - 1, l.queue.size()});
-        while (l.threads.size() < want) l.threads.emplace_back([&l] { l.work(); });
+        waiting = l.queue.size();
+    }
+    {
+        static const unsigned hw = std::max(2u, std::thread::hardware_concurrency());
+        std::lock_guard<std::mutex> lock(l.spawnMutex);
+        l.wanted = std::max(l.wanted, std::min<std::size_t>({4, hw - 1, waiting}));
+        if (l.threads.size() < l.wanted) l.threads.emplace_back([&l] { l.work(); });
     }
     if (queued) l.wake.notify_all();
     trim();
 }
 
 bool TextureCache::preloadList(const std::string& listFile) {
-    std::optional<std::string> text = FileUtils::instance().readFile(listFile);
-    if (!text) return false;
-    std::vector<std::string> files;
-    std::istringstream in(*text);
-    std::string line;
-    while (std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-            line.pop_back();
-        if (!line.empty() && line[0] != '#') files.push_back(line);
+    // A list read before is read again only when the file found is another
+    // one or has changed.
+    const std::string path = FileUtils::instance().fullPathForFilename(listFile);
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+    ListFile& list = lists_[listFile];
+    if (list.path != path || list.size != st.st_size || list.modified != st.st_mtim.tv_sec ||
+        list.modifiedNs != st.st_mtim.tv_nsec) {
+        std::optional<std::string> text = FileUtils::instance().readFile(path);
+        if (!text) {
+            lists_.erase(listFile);
+            return false;
+        }
+        list = ListFile{path, static_cast<long long>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec, {}};
+        std::istringstream in(*text);
+        std::string line;
+        while (std::getline(in, line)) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+                line.pop_back();
+            if (!line.empty() && line[0] != '#') list.names.push_back(line);
+        }
     }
-    preload(files);
+    preload(list.names);
     return true;
 }
 

@@ -147,6 +147,15 @@ class TextureCache {
     std::map<std::string, Held> textures_;
     std::unique_ptr<Loader> loader_;
     std::map<std::string, unsigned> asked_;  // scene of the last preload asking for each name
+    // The lists preloadList read, by the name asked for: where it found the
+    // file, the file's size and time then, and its names.
+    struct ListFile {
+        std::string path;
+        long long size = -1;
+        long long modified = 0, modifiedNs = 0;
+        std::vector<std::string> names;
+    };
+    std::map<std::string, ListFile> lists_;
     unsigned scene_ = 0;
     unsigned long tick_ = 0;
     // Read by the loader threads, which drop the oldest preloaded images over the budget.

@@ -23,9 +23,10 @@ bool DataInterface::CheckLoaded(const char* operation) const {
 void DataInterface::LoadOrCreateDic(const std::function<void(engine::ObjectDict*)>& fillDefaults) {
     GameData* store = GameData::getInstance();
     engine::ObjectDict* dict = nullptr;
-    if (store->IsInitData(strDataKey)) {
+    // Read and decoded once: an entry other than the no-data mark is parsed.
+    if (std::optional<std::string> text = store->StoredText(strDataKey); text && *text != NO_DATA_MARK) {
         std::string error;
-        dict = store->LoadData(strDataKey, &error);
+        dict = engine::Json::ParseDict(*text, &error);
         if (!dict) store->KeepBadEntry(strDataKey, error);
         RecordCheck::Repair(strDataKey, dict);
     }

@@ -61,6 +61,12 @@ void GameData::SaveText(const std::string& key, const std::string& json) {
     Store(key, json, std::move(encoded));
 }
 
+std::optional<std::string> GameData::StoredText(const std::string& key) {
+    engine::SettingsStore& store = engine::SettingsStore::instance();
+    if (!store.hasKey(key)) return std::nullopt;
+    return Commons::Decode_data(store.getStringForKey(key));
+}
+
 std::string GameData::GetDataStr(const std::string& key) {
     engine::SettingsStore& store = engine::SettingsStore::instance();
     if (!store.hasKey(key)) return "";

@@ -9,6 +9,7 @@
 //   the record starts again from its defaults;
 // - a save logs the key and the sizes, never the text.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,8 @@ class GameData {
     engine::ObjectDict* LoadData(const std::string& key, std::string* error = nullptr);
     // The stored text decoded; "" when nothing is stored under the key.
     std::string GetDataStr(const std::string& key);
+    // The same, nullopt when nothing is stored under the key.
+    std::optional<std::string> StoredText(const std::string& key);
     // Stores the no-data mark and flushes.
     void ClearData(const std::string& key);
     // Copies the entry's stored (encoded) text to key + ".bad" (".bad2",

@@ -26,6 +26,11 @@ class LevelData final : public SavedRecord<LevelData> {
     // and its offset and shows "Can't load xml data"; the items read before
     // the error are kept. Autoreleased.
     static engine::ObjectArray* LoadDataFromXML(const std::string& name);
+    // Starts reading and parsing that file on a worker thread (found through
+    // the search paths of now); the next LoadDataFromXML of the name takes
+    // what it read when the file is still found at the same place. One at a
+    // time: a call while one waits to be taken does nothing.
+    static void ReadTableAhead(const std::string& name);
 
     ItemList arLevelList;  // of LevelItem; not saved
     // Saved member (under its own name); default and range are in Fields()

@@ -916,9 +916,12 @@ TEST(RunnerProgram, ASecondRunnerOnTheSameProfileIsRefused) {
     o.headless = true;
     o.quiet = true;
     std::ostringstream out, err;
+    // A longer note left by an earlier holder is replaced whole.
+    std::ofstream(dir + "/lock") << "1234567890123\n";
     {
         auto first = std::make_unique<Runner>(o, AppHooks(), out, err);
         ASSERT_TRUE(first->start()) << err.str();
+        EXPECT_EQ(ReadAll(dir + "/lock"), std::to_string(::getpid()) + "\n");
         Runner second(o, AppHooks(), out, err);
         EXPECT_FALSE(second.start());
         EXPECT_NE(

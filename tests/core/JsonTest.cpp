@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 
 #include "platform/core/Json.h"
@@ -143,6 +144,39 @@ TEST_F(JsonTest, DeepNestingIsBoundedWithoutOverflow) {
     std::string text = Json::PrintDictCompact(root);
     EXPECT_NE(text.find("null"), std::string::npos);
     EXPECT_NE(Json::ParseDict(text), nullptr);
+}
+
+// The string members without objects: the same as ParseDict's dictionary
+// holds and the same failures, also with repeated names, nulls and NULs.
+TEST_F(JsonTest, StringMembersAreTheDictionarysStrings) {
+    const std::string cases[] = {
+        "{\"a\":\"x\",\"b\":1,\"c\":true,\"d\":[\"y\"],\"e\":{\"f\":\"z\"}}",
+        "{\"a\":\"first\",\"a\":\"second\"}",
+        "{\"a\":\"text\",\"a\":2}",
+        "{\"a\":2,\"a\":\"text\"}",
+        "{\"a\":\"text\",\"a\":null}",
+        "{\"n\\u0000ame\":\"v\\u0000al\",\"\":\"\"}",
+        "{}",
+        "",
+        "[\"a\"]",
+        "{\"a\":\"x\"} trailing",
+        "{\"a\":\"x\",\"b\":" + Nested(Json::kMaxDepth, "[", "]") + "}",
+        "{\"a\":\"x\",\"b\":" + Nested(Json::kMaxDepth - 1, "[", "]") + "}",
+        std::string("{\"a\":\"x\0\"}", 10),
+    };
+    for (const std::string& text : cases) {
+        std::string dictError, membersError = "stale";
+        ObjectDict* d = Json::ParseDict(text, &dictError);
+        std::map<std::string, std::string> members = {{"stale", "stale"}};
+        const bool parsed = Json::ParseStringMembers(text, &members, &membersError);
+        EXPECT_EQ(parsed, d != nullptr) << text;
+        EXPECT_EQ(membersError, dictError) << text;
+        std::map<std::string, std::string> expected;
+        if (d)
+            for (const auto& [key, value] : d->entries())
+                if (auto* str = dynamic_cast<StringObject*>(value)) expected[key] = str->getString();
+        EXPECT_EQ(members, expected) << text;
+    }
 }
 
 TEST_F(JsonTest, LargeInputParses) {

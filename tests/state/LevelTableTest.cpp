@@ -69,25 +69,52 @@ TEST_F(LevelTableTest, ReadsFixtures) {
          {{3, 4, 5}, {0, 0, 0}},  // the parser keeps the opened item
          true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        engine::LogCapture::instance().clear();
-        engine::MessageBoxLog().clear();
-        TempDir dir;
-        if (c.xml) dir.write("data/level.xml", c.xml);
-        UseFolder(dir);
-        EXPECT_EQ(Levels(LevelData::LoadDataFromXML("level")), c.levels);
-        if (c.error) {
-            ASSERT_EQ(Boxes().size(), 1u);
-            EXPECT_EQ(Boxes()[0].text, "Can't load xml data");
-            EXPECT_EQ(Boxes()[0].title, "Error");
-            EXPECT_TRUE(LogHas("Error description: "));
-            EXPECT_TRUE(LogHas("Error offset: "));
-        } else {
-            EXPECT_TRUE(Boxes().empty());
-            EXPECT_FALSE(LogHas("Error description"));
+    // Each read at the load, and read ahead on a worker before it.
+    for (bool ahead : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + (ahead ? ", read ahead" : ""));
+            engine::LogCapture::instance().clear();
+            engine::MessageBoxLog().clear();
+            TempDir dir;
+            if (c.xml) dir.write("data/level.xml", c.xml);
+            UseFolder(dir);
+            if (ahead) LevelData::ReadTableAhead("level");
+            EXPECT_EQ(Levels(LevelData::LoadDataFromXML("level")), c.levels);
+            if (c.error) {
+                ASSERT_EQ(Boxes().size(), 1u);
+                EXPECT_EQ(Boxes()[0].text, "Can't load xml data");
+                EXPECT_EQ(Boxes()[0].title, "Error");
+                EXPECT_TRUE(LogHas("Error description: "));
+                EXPECT_TRUE(LogHas("Error offset: "));
+            } else {
+                EXPECT_TRUE(Boxes().empty());
+                EXPECT_FALSE(LogHas("Error description"));
+            }
         }
-    }
+}
+
+// A table read ahead is taken by the next load of its name from the same
+// file only; the loads after it read the file again.
+TEST_F(LevelTableTest, ATableReadAheadIsTakenOnceFromWhereItWasFound) {
+    auto table = [](int id) {
+        return "<greywhisk><items><item><level_id>" + std::to_string(id) +
+               "</level_id></item></items></greywhisk>";
+    };
+    TempDir first, second;
+    first.write("data/level.xml", table(1));
+    second.write("data/level.xml", table(2));
+    UseFolder(first);
+    LevelData::ReadTableAhead("level");
+    UseFolder(second);
+    EXPECT_EQ(Levels(LevelData::LoadDataFromXML("level")), (std::vector<Level>{{2, 0, 0}}))
+        << "found elsewhere now";
+    UseFolder(first);
+    EXPECT_EQ(Levels(LevelData::LoadDataFromXML("level")), (std::vector<Level>{{1, 0, 0}}));
+    first.write("data/level.xml", table(3));
+    EXPECT_EQ(Levels(LevelData::LoadDataFromXML("level")), (std::vector<Level>{{3, 0, 0}})) << "read again";
+    LevelData::ReadTableAhead("level");
+    EXPECT_EQ(Levels(LevelData::LoadDataFromXML("other")), std::vector<Level>{}) << "another name";
+    EXPECT_EQ(Levels(LevelData::LoadDataFromXML("level")), (std::vector<Level>{{3, 0, 0}}));
 }
 
 // The record loads and saves its level without a table file.

@@ -201,6 +201,39 @@ TEST_F(SpriteTest, AQueuedImageIsDecodedAtOnceWhenTaken) {
     EXPECT_EQ(cache.decodedOnTake(), onTake0 + 1) << "decoded by a loader";
 }
 
+// A list is read again when its file changes or another one is found by
+// the name: the images queued are those it names now.
+TEST_F(SpriteTest, APreloadListIsReadAgainOnceItsFileChanges) {
+    for (const char* n : {"one.png", "two.png", "three.png"}) writeImage(n, 8, 8);
+    TextureCache& cache = TextureCache::instance();
+    auto writeList = [&](const std::string& where, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(where).parent_path());
+        std::ofstream(where, std::ios::binary | std::ios::trunc) << text;
+    };
+    // Queued (so taken from the queue) or not (read at the take).
+    auto queued = [&](const char* name) {
+        const std::size_t onTake = cache.decodedOnTake();
+        EXPECT_NE(cache.addImage(name), nullptr) << name;
+        return cache.decodedOnTake() == onTake + 1;
+    };
+    const std::string list = root + "/data/names.txt";
+    cache.holdPreloads(true);
+    writeList(list, "one.png\n");
+    ASSERT_TRUE(cache.preloadList("names.txt"));
+    EXPECT_TRUE(queued("one.png"));
+    writeList(list, "# now\ntwo.png\n");
+    ASSERT_TRUE(cache.preloadList("names.txt"));
+    EXPECT_TRUE(queued("two.png"));
+    // The same name found under a search path before the other.
+    writeList(root + "/hd/names.txt", "three.png\n");
+    ASSERT_TRUE(cache.preloadList("names.txt"));
+    EXPECT_TRUE(queued("three.png"));
+    std::filesystem::remove(root + "/hd/names.txt");
+    std::filesystem::remove(list);
+    EXPECT_FALSE(cache.preloadList("names.txt"));
+    cache.holdPreloads(false);
+}
+
 TEST_F(SpriteTest, TheImagesHeldStayWithinTheByteBudget) {
     // 40 x 40 pixels: 6,400 bytes each; a budget for three.
     TextureCache& cache = TextureCache::instance();
