@@ -93,11 +93,22 @@ void RegistryHost::registerMethod(const std::string& name, const std::string& si
 
 void RegistryHost::unregisterMethod(const std::string& name, const std::string& signature) {
     auto it = methods_.find(KeyView{name, signature});
-    if (it != methods_.end()) methods_.erase(it);
+    if (it == methods_.end()) return;
+    if (lastFound_.at == &*it) lastFound_.at = nullptr;
+    methods_.erase(it);
+}
+
+const RegistryHost::Entry* RegistryHost::find(const std::string& name, const std::string& signature) const {
+    const Methods::value_type* last = lastFound_.at;
+    if (last && last->first.first == name && last->first.second == signature) return &last->second;
+    auto it = methods_.find(KeyView{name, signature});
+    if (it == methods_.end()) return nullptr;
+    lastFound_.at = &*it;
+    return &it->second;
 }
 
 bool RegistryHost::isRegistered(const std::string& name, const std::string& signature) const {
-    return methods_.find(KeyView{name, signature}) != methods_.end();
+    return find(name, signature) != nullptr;
 }
 
 std::vector<std::pair<std::string, std::string>> RegistryHost::methods() const {
@@ -124,21 +135,21 @@ HostHandle RegistryHost::callStaticObject(const HostMethodInfo& m) {
 std::optional<std::string> RegistryHost::callMethod(HostHandle self, const HostMethodInfo& m,
                                                     const std::vector<std::string>& args) {
     if (self != kActivity || m.classPath != classPath_) return std::nullopt;  // null object: nothing happens
-    auto it = methods_.find(KeyView{m.name, m.signature});
-    if (it == methods_.end()) return std::nullopt;
-    if (it->second.textFn) return it->second.textFn(args.empty() ? std::string() : args[0]);
-    if (!it->second.fn) return std::nullopt;
-    return it->second.fn(args);
+    const Entry* e = find(m.name, m.signature);
+    if (!e) return std::nullopt;
+    if (e->textFn) return e->textFn(args.empty() ? std::string() : args[0]);
+    if (!e->fn) return std::nullopt;
+    return e->fn(args);
 }
 
 std::optional<std::string> RegistryHost::callMethodWithText(HostHandle self, const HostMethodInfo& m,
                                                             const std::string& text) {
     if (self != kActivity || m.classPath != classPath_) return std::nullopt;
-    auto it = methods_.find(KeyView{m.name, m.signature});
-    if (it == methods_.end()) return std::nullopt;
-    if (it->second.textFn) return it->second.textFn(text);
-    if (!it->second.fn) return std::nullopt;
-    return it->second.fn(std::vector<std::string>{text});
+    const Entry* e = find(m.name, m.signature);
+    if (!e) return std::nullopt;
+    if (e->textFn) return e->textFn(text);
+    if (!e->fn) return std::nullopt;
+    return e->fn(std::vector<std::string>{text});
 }
 
 RecordingHost::RecordingHost(std::string classPath, std::string getterName)

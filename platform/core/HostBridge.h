@@ -138,7 +138,22 @@ class RegistryHost : public HostBackend {
         }
     };
     using KeyView = std::pair<std::string_view, std::string_view>;
-    std::map<std::pair<std::string, std::string>, Entry, KeyLess> methods_;
+    using Methods = std::map<std::pair<std::string, std::string>, Entry, KeyLess>;
+    Methods methods_;
+    // The entry of (name, signature), nullptr when none; the last one found
+    // is looked at first (a call looks its method up three times).
+    const Entry* find(const std::string& name, const std::string& signature) const;
+    // A copy of the host starts without one (it would point into the other map).
+    struct Found {
+        const Methods::value_type* at = nullptr;
+        Found() = default;
+        Found(const Found&) {}
+        Found& operator=(const Found&) {
+            at = nullptr;
+            return *this;
+        }
+    };
+    mutable Found lastFound_;
 };
 
 struct HostCall {

@@ -77,6 +77,34 @@ TEST_F(CommonsHostTest, UnreachableHostGivesDefaults) {
     EXPECT_TRUE(host().calls().empty());
 }
 
+// A method replaced, removed or put back between calls is answered as it
+// stands at the call, and a copy of the host by its own methods.
+TEST_F(CommonsHostTest, MethodsChangedBetweenCallsAnswerAsTheyStand) {
+    const std::string sig = "(Ljava/lang/String;)Ljava/lang/String;";
+    auto prefixing = [](std::string prefix) {
+        return engine::RegistryHost::TextMethod(
+            [prefix](const std::string& text) -> std::optional<std::string> { return prefix + text; });
+    };
+    engine::RegistryHost registry(HOST_CLASS_PATH, HOST_GETTER_NAME);
+    engine::HostBridge::setBackend(&registry);
+    registry.registerMethod("Encode_data", sig, prefixing("a:"));
+    EXPECT_EQ(Commons::Encode_data("x"), "a:x");
+    registry.registerMethod("Encode_data", sig, prefixing("b:"));
+    EXPECT_EQ(Commons::Encode_data("x"), "b:x");
+    registry.unregisterMethod("Encode_data", sig);
+    EXPECT_EQ(Commons::Encode_data("x"), "");
+    EXPECT_FALSE(registry.isRegistered("Encode_data", sig));
+    registry.registerMethod("Encode_data", sig, prefixing("c:"));
+    EXPECT_EQ(Commons::Encode_data("x"), "c:x");
+
+    engine::RegistryHost copy = registry;
+    registry.unregisterMethod("Encode_data", sig);
+    engine::HostBridge::setBackend(&copy);
+    EXPECT_EQ(Commons::Encode_data("y"), "c:y");
+    EXPECT_TRUE(copy.isRegistered("Encode_data", sig));
+    engine::HostBridge::setBackend(&host());
+}
+
 // Answers, argument order, signatures and the int conversion of the answers.
 TEST_F(CommonsHostTest, CallsSendArgumentsInOrderAndConvertAnswers) {
     const std::string s1 = "(Ljava/lang/String;)Ljava/lang/String;";
