@@ -1,5 +1,6 @@
 #include "platform/core/JsonWriter.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -53,26 +54,37 @@ bool Plain(std::string_view s) {
 }
 }  // namespace
 
-void AppendNumber(std::string& out, double d) {
+char* FormatNumber(char* buf, double d) {
     if (std::isnan(d)) d = 0;
     if (std::isinf(d)) d = d > 0 ? DBL_MAX : -DBL_MAX;
-    char buf[40];
     // Whole numbers below 1e15 print as their digits under %.15g.
-    if (d == std::trunc(d) && std::fabs(d) < 1e15 && !(d == 0 && std::signbit(d))) {
-        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(d));
-        out.append(buf, r.ptr);
-        return;
-    }
+    if (d == std::trunc(d) && std::fabs(d) < 1e15 && !(d == 0 && std::signbit(d)))
+        return std::to_chars(buf, buf + kNumberRoom, static_cast<long long>(d)).ptr;
+    int n = 0;
     for (int digits = 15; digits <= 17; ++digits) {
-        std::snprintf(buf, sizeof buf, "%1.*g", digits, d);
+        n = std::snprintf(buf, kNumberRoom, "%1.*g", digits, d);
         if (std::strtod(buf, nullptr) == d) break;
     }
-    out += buf;
+    return buf + n;
+}
+
+void AppendNumber(std::string& out, double d) {
+    char buf[kNumberRoom];
+    out.append(buf, FormatNumber(buf, d));
+}
+
+void Writer::Grow(std::size_t n) {
+    out_.resize(std::max(at_ + n, 2 * out_.size() + 256));
+}
+
+void Writer::Tabs(std::size_t n) {
+    std::memset(Room(n), '\t', n);
+    at_ += n;
 }
 
 void Writer::BeginObject() {
     BeforeValue();
-    out_.append("{\n", 2);
+    Put("{\n", 2);
     empty_.push_back(1);
 }
 
@@ -89,77 +101,73 @@ void Writer::WriteKey(std::string_view key, bool plain) {
     empty_.back() = 0;
     afterKey_ = true;
     const std::size_t depth = empty_.size();
-    char buf[2 + kMaxTabs + 1 + kMaxPlainKey + 3];
     if (depth <= kMaxTabs && key.size() <= kMaxPlainKey && plain) {
-        // The usual key, in one append.
-        char* p = buf;
+        // The usual key, straight into its place.
+        char* const start = Room(2 + kMaxTabs + 1 + kMaxPlainKey + 3);
+        char* p = start;
         if (!first) *p++ = ',', *p++ = '\n';
         for (std::size_t i = 0; i < depth; ++i) *p++ = '\t';
         *p++ = '"';
         std::memcpy(p, key.data(), key.size());
         p += key.size();
         *p++ = '"', *p++ = ':', *p++ = '\t';
-        out_.append(buf, static_cast<std::size_t>(p - buf));
+        at_ += static_cast<std::size_t>(p - start);
         return;
     }
-    if (!first) out_ += ",\n";
+    if (!first) Put(",\n", 2);
     Tabs(depth);
     Quoted(key);
-    out_ += ":\t";
+    Put(":\t", 2);
 }
 
 void Writer::EndObject() {
     const bool wrote = empty_.back() == 0;
     empty_.pop_back();
     const std::size_t depth = empty_.size();
-    if (depth > kMaxTabs) {
-        if (wrote) out_ += '\n';
-        Tabs(depth);
-        out_ += '}';
-        return;
-    }
-    // In one append: the line's end, the tabs and the brace.
-    char buf[1 + kMaxTabs + 1];
-    char* p = buf;
-    if (wrote) *p++ = '\n';
-    for (std::size_t i = 0; i < depth; ++i) *p++ = '\t';
-    *p++ = '}';
-    out_.append(buf, static_cast<std::size_t>(p - buf));
+    if (wrote) Put('\n');
+    Tabs(depth);
+    Put('}');
+    Ended();
 }
 
 void Writer::BeginArray() {
     BeforeValue();
-    out_ += '[';
+    Put('[');
     empty_.push_back(1);
 }
 
 void Writer::EndArray() {
     empty_.pop_back();
-    out_ += ']';
+    Put(']');
+    Ended();
 }
 
 void Writer::ArrayItem() {
-    if (!empty_.back()) out_.append(", ", 2);
+    if (!empty_.back()) Put(", ", 2);
     empty_.back() = 0;
 }
 
 void Writer::Number(double v) {
     BeforeValue();
-    AppendNumber(out_, v);
+    char* p = Room(kNumberRoom);
+    at_ = static_cast<std::size_t>(FormatNumber(p, v) - out_.data());
+    Ended();
 }
 
 void Writer::Null() {
     BeforeValue();
-    out_ += "null";
+    Put("null", 4);
+    Ended();
 }
 
 void Writer::String(std::string_view s) {
     BeforeValue();
     Quoted(s);
+    Ended();
 }
 
 void Writer::Quoted(std::string_view s) {
-    out_ += '"';
+    Put('"');
     std::size_t run = 0;  // start of the bytes not yet copied
     // From one byte that needs looking at to the next.
     for (std::size_t i = 0; (i += FirstSpecial(s.substr(i))) < s.size(); ++i) {
@@ -195,8 +203,8 @@ void Writer::Quoted(std::string_view s) {
                 // U+10FFFF stands in for NUL on the way through the parser
                 // and prints as its escape.
                 if (s.compare(i, 4, "\xF4\x8F\xBF\xBF") != 0) continue;
-                out_.append(s.data() + run, i - run);
-                out_ += "\\u0000";
+                Put(s.data() + run, i - run);
+                Put("\\u0000", 6);
                 i += 3;
                 run = i + 1;
                 continue;
@@ -205,12 +213,12 @@ void Writer::Quoted(std::string_view s) {
                 esc = u;
                 break;
         }
-        out_.append(s.data() + run, i - run);
-        out_ += esc;
+        Put(s.data() + run, i - run);
+        Put(esc, std::strlen(esc));
         run = i + 1;
     }
-    out_.append(s.data() + run, s.size() - run);
-    out_ += '"';
+    Put(s.data() + run, s.size() - run);
+    Put('"');
 }
 
 void Writer::Value(const RefObject* v, int level) {

@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,12 @@ namespace Json {
 
 class Writer {
   public:
-    explicit Writer(std::string& out) : out_(out) {}
+    // Writes after what out holds. The text is complete in out once the
+    // outermost value is (until then out may hold room past it).
+    explicit Writer(std::string& out) : out_(out), at_(out.size()) {}
+    ~Writer() { out_.resize(at_); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
 
     void BeginObject();
     void Key(std::string_view key);
@@ -35,17 +41,18 @@ class Writer {
 
     void Int(long long v) {
         BeforeValue();
-        char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, v);
-        out_.append(buf, static_cast<std::size_t>(r.ptr - buf));
+        char* p = Room(24);
+        at_ = static_cast<std::size_t>(std::to_chars(p, p + 24, v).ptr - out_.data());
+        Ended();
     }
     void Number(double v);
     void Bool(bool v) {
         BeforeValue();
         if (v)
-            out_.append("true", 4);
+            Put("true", 4);
         else
-            out_.append("false", 5);
+            Put("false", 5);
+        Ended();
     }
     void String(std::string_view s);
     void Null();
@@ -66,9 +73,29 @@ class Writer {
     void ArrayItem();
     void WriteKey(std::string_view key, bool plain);
     void Quoted(std::string_view s);
-    void Tabs(std::size_t n) { out_.append(n, '\t'); }
+    void Tabs(std::size_t n);
+
+    // Where the next n bytes go (out grows, with room to spare, as needed).
+    char* Room(std::size_t n) {
+        if (out_.size() - at_ < n) Grow(n);
+        return out_.data() + at_;
+    }
+    void Grow(std::size_t n);
+    void Put(const char* p, std::size_t n) {
+        std::memcpy(Room(n), p, n);
+        at_ += n;
+    }
+    void Put(char c) {
+        *Room(1) = c;
+        ++at_;
+    }
+    // A value was written: out loses its spare room once nothing is open.
+    void Ended() {
+        if (empty_.empty()) out_.resize(at_);
+    }
 
     std::string& out_;
+    std::size_t at_;  // the end of the text in out_
     // Per open container, 1 while nothing is written in it yet (a text: no
     // allocation at the usual depths).
     std::string empty_;
@@ -77,6 +104,9 @@ class Writer {
 
 // Appends d as PrintDict prints a number.
 void AppendNumber(std::string& out, double d);
+// The same at buf (room for kNumberRoom bytes); the end of what was written.
+constexpr std::size_t kNumberRoom = 40;
+char* FormatNumber(char* buf, double d);
 
 }  // namespace Json
 }  // namespace engine
