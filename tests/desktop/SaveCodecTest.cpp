@@ -97,9 +97,22 @@ TEST(SaveCodec, StoredEncodingsStayAsTheyAre) {
         {"ab", "EFS1:YWI=*9e83486d"},
         {"{\n\t\"nCoin\":\t12\n}", "EFS1:ewoJIm5Db2luIjoJMTIKfQ==*a3099054"},
         {std::string("\0\xff\x80z", 4), "EFS1:AP+Aeg==*148feb98"},
+        // Long enough for the wide steps of the encoder and the check.
+        {"{\n\t\"arCrossList\":\t[{\n\t\t\t\"cross_id\":\t\"promo_0\",\n\t\t\t\"url\":\t\"https://"
+         "store.example/app/"
+         "0\",\n\t\t\t\"enable\":\ttrue,\n\t\t\t\"show_count\":\t0,\n\t\t\t\"click_count\":\t0\n\t\t}],"
+         "\n\t\"TIME_"
+         "FLAG\":\t1767225600\n}",
+         "EFS1:"
+         "ewoJImFyQ3Jvc3NMaXN0IjoJW3sKCQkJImNyb3NzX2lkIjoJInByb21vXzAiLAoJCQkidXJsIjoJImh0dHBzOi8vc3RvcmUuZXh"
+         "h"
+         "bXBsZS9hcHAvMCIsCgkJCSJlbmFibGUiOgl0cnVlLAoJCQkic2hvd19jb3VudCI6CTAsCgkJCSJjbGlja19jb3VudCI6CTAKCQl"
+         "9XSwK"
+         "CSJUSU1FX0ZMQUciOgkxNzY3MjI1NjAwCn0=*96c7193f"},
     };
     for (const auto& [text, encoded] : cases) {
         EXPECT_EQ(SaveCodec::Encode(text), encoded);
+        EXPECT_EQ(SaveCodec::EncodeByTables(text), encoded);
         EXPECT_EQ(SaveCodec::Decode(encoded), text);
     }
 }
