@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -24,8 +25,27 @@ namespace engine {
 static PixelFormat g_defaultFormat = PixelFormat::RGBA8888;
 
 bool Texture2D::IsOpaque(const std::vector<std::uint8_t>& rgba) {
-    for (std::size_t i = 3; i < rgba.size(); i += 4)
-        if (rgba[i] != 255) return false;
+    // Sixteen pixels a step: their alphas ANDed eight bytes at a time.
+    const std::uint8_t* p = rgba.data();
+    const std::size_t n = rgba.size() / 4 * 4;
+    static const std::uint64_t kAlphas = [] {
+        const std::uint8_t two[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+        std::uint64_t m = 0;
+        std::memcpy(&m, two, sizeof m);
+        return m;
+    }();
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        std::uint64_t all = kAlphas;
+        for (int k = 0; k < 8; ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i + 8 * k, sizeof w);
+            all &= w;
+        }
+        if (all != kAlphas) return false;
+    }
+    for (; i < n; i += 4)
+        if (p[i + 3] != 255) return false;
     return true;
 }
 

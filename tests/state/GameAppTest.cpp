@@ -381,8 +381,7 @@ TEST_F(GameAppTest, RecordsLoadAndSaveInTheirFixedOrder) {
         std::vector<std::string> out;
         for (const auto& c : host().calls()) {
             if (c.name != method || c.args.empty()) continue;
-            std::string r = recordOf(decode ? testsupport::FakeHost::Decode(c.args[0]) : c.args[0]);
-            if (!decode || out.empty() || out.back() != r) out.push_back(r);
+            out.push_back(recordOf(decode ? testsupport::FakeHost::Decode(c.args[0]) : c.args[0]));
         }
         return out;
     };
@@ -396,7 +395,7 @@ TEST_F(GameAppTest, RecordsLoadAndSaveInTheirFixedOrder) {
 
     host().clearCalls();
     GameApp::InitMangerAll();
-    EXPECT_EQ(records("Decode_data", true), order);
+    EXPECT_EQ(records("Decode_data", true), order) << "each record read and decoded once";
     EXPECT_TRUE(records("Encode_data", false).empty()) << "same day: nothing is saved";
 
     host().clearCalls();

@@ -181,6 +181,33 @@ TEST(PlaceholderArt, EveryListedImageIsBuiltAtItsSize) {
 
 namespace visualstest {
 
+// Opacity is every alpha at 255, whatever the colours, wherever the one
+// lower alpha lies (in a sixteen-pixel step or the pixels after the last).
+TEST(TextureOpacity, OneLowerAlphaAnywhereMakesAnImageTranslucent) {
+    auto reference = [](const std::vector<std::uint8_t>& rgba) {
+        for (std::size_t i = 3; i < rgba.size(); i += 4)
+            if (rgba[i] != 255) return false;
+        return true;
+    };
+    for (std::size_t pixels : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 100u, 1001u}) {
+        for (std::size_t extra : {0u, 2u}) {  // a buffer with a partial pixel at its end
+            std::vector<std::uint8_t> rgba(pixels * 4 + extra, 0);
+            for (std::size_t i = 3; i < pixels * 4; i += 4) rgba[i] = 255;
+            EXPECT_TRUE(Texture2D::IsOpaque(rgba)) << pixels << " pixels";
+            for (std::size_t at :
+                 {std::size_t{0}, std::size_t{1}, pixels / 2, std::size_t{15}, std::size_t{16}, pixels - 1}) {
+                if (at >= pixels) continue;
+                for (std::uint8_t alpha : {0, 254}) {
+                    std::vector<std::uint8_t> one = rgba;
+                    one[at * 4 + 3] = alpha;
+                    EXPECT_EQ(Texture2D::IsOpaque(one), reference(one)) << pixels << " pixels, at " << at;
+                    EXPECT_FALSE(Texture2D::IsOpaque(one)) << pixels << " pixels, at " << at;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(SpriteTest, AQueuedImageIsDecodedAtOnceWhenTaken) {
     // Still queued behind others: the taker decodes it itself, the others
     // stay queued for the loaders.
