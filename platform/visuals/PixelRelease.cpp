@@ -1,5 +1,7 @@
 #include "platform/visuals/PixelRelease.h"
 
+#include <sys/mman.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -75,6 +77,38 @@ void ReleasePixels(std::vector<std::uint8_t>& pixels) {
     }
     TheReleaser().take(std::move(pixels));
     pixels = std::vector<std::uint8_t>();
+}
+
+PixelBuffer PixelBuffer::Mapped(const void* base, std::size_t mapLength, std::size_t offset, std::size_t size) {
+    PixelBuffer b;
+    b.map_ = static_cast<const std::uint8_t*>(base);
+    b.mapLength_ = mapLength;
+    b.offset_ = offset;
+    b.size_ = size;
+    return b;
+}
+
+PixelBuffer& PixelBuffer::operator=(PixelBuffer&& o) noexcept {
+    if (this == &o) return *this;
+    reset();
+    heap_ = std::move(o.heap_);
+    o.heap_ = std::vector<std::uint8_t>();
+    map_ = o.map_;
+    mapLength_ = o.mapLength_;
+    offset_ = o.offset_;
+    size_ = o.size_;
+    o.map_ = nullptr;
+    o.mapLength_ = o.offset_ = o.size_ = 0;
+    return *this;
+}
+
+void PixelBuffer::reset() {
+    if (map_) {
+        ::munmap(const_cast<std::uint8_t*>(map_), mapLength_);
+        map_ = nullptr;
+        mapLength_ = offset_ = size_ = 0;
+    }
+    ReleasePixels(heap_);
 }
 
 void WaitForReleasedPixels() {

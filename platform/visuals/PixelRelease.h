@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -22,6 +23,36 @@ struct ReleasedPixels {
     std::size_t buffers = 0, bytes = 0;
 };
 ReleasedPixels ReleasedOffThread();
+
+// A texture's pixels: a heap buffer, or pages of a file mapped read-only
+// (never written; unmapped when freed). Move only.
+class PixelBuffer {
+  public:
+    PixelBuffer() = default;
+    explicit PixelBuffer(std::vector<std::uint8_t> heap) : heap_(std::move(heap)) {}
+    // Takes a read-only mapping of mapLength bytes at base whose pixels are
+    // the size bytes from offset.
+    static PixelBuffer Mapped(const void* base, std::size_t mapLength, std::size_t offset, std::size_t size);
+    PixelBuffer(PixelBuffer&& o) noexcept { *this = std::move(o); }
+    PixelBuffer& operator=(PixelBuffer&& o) noexcept;
+    PixelBuffer(const PixelBuffer&) = delete;
+    PixelBuffer& operator=(const PixelBuffer&) = delete;
+    ~PixelBuffer() { reset(); }
+
+    const std::uint8_t* data() const { return map_ ? map_ + offset_ : heap_.data(); }
+    std::size_t size() const { return map_ ? size_ : heap_.size(); }
+    std::uint8_t operator[](std::size_t i) const { return data()[i]; }
+    bool mapped() const { return map_ != nullptr; }
+    std::vector<std::uint8_t> copy() const { return std::vector<std::uint8_t>(data(), data() + size()); }
+    // Frees the pixels (a heap buffer through ReleasePixels, a mapping
+    // unmapped) and leaves it empty.
+    void reset();
+
+  private:
+    std::vector<std::uint8_t> heap_;
+    const std::uint8_t* map_ = nullptr;
+    std::size_t mapLength_ = 0, offset_ = 0, size_ = 0;
+};
 
 // The smallest buffer sent to the worker (the size from which glibc maps a
 // buffer on its own, as the texture cache sets it).

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -19,15 +20,15 @@
 #include "platform/scene/Director.h"
 #include "platform/visuals/Image.h"
 #include "platform/visuals/PixelRelease.h"
+#include "platform/visuals/PixelSidecar.h"
 
 namespace engine {
 
 static PixelFormat g_defaultFormat = PixelFormat::RGBA8888;
 
-bool Texture2D::IsOpaque(const std::vector<std::uint8_t>& rgba) {
+bool Texture2D::IsOpaque(const std::uint8_t* p, std::size_t bytes) {
     // Sixteen pixels a step: their alphas ANDed eight bytes at a time.
-    const std::uint8_t* p = rgba.data();
-    const std::size_t n = rgba.size() / 4 * 4;
+    const std::size_t n = bytes / 4 * 4;
     static const std::uint64_t kAlphas = [] {
         const std::uint8_t two[8] = {0, 0, 0, 255, 0, 0, 0, 255};
         std::uint64_t m = 0;
@@ -56,6 +57,10 @@ Texture2D* Texture2D::create(int width, int height, std::vector<std::uint8_t> rg
 
 Texture2D* Texture2D::create(int width, int height, std::vector<std::uint8_t> rgba, const std::string& name,
                              bool opaque) {
+    return create(width, height, PixelBuffer(std::move(rgba)), name, opaque);
+}
+
+Texture2D* Texture2D::create(int width, int height, PixelBuffer rgba, const std::string& name, bool opaque) {
     if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4)
         return nullptr;
     auto* t = new Texture2D();
@@ -72,7 +77,7 @@ Texture2D* Texture2D::create(int width, int height, std::vector<std::uint8_t> rg
 }
 
 Texture2D::~Texture2D() {
-    ReleasePixels(rgba_);
+    rgba_.reset();
 }
 
 bool Texture2D::HasAlphaRuns(int width, int height, bool opaque) {
@@ -110,7 +115,8 @@ struct TextureCache::Loader {
     };
     struct Result {
         bool found = false, decoded = false, opaque = false;
-        Image image;
+        int width = 0, height = 0;
+        PixelBuffer pixels;
         // Found with the decode, so the first draw need not look for them.
         std::unique_ptr<AlphaRuns> runs;
         std::string error;
@@ -183,6 +189,38 @@ struct TextureCache::Loader {
         return look("");
     }
 
+    // The image at path, looked up as file: a bundled PNG with a sound
+    // sidecar is mapped, anything else decoded. Under the size limit of the
+    // calling thread.
+    static bool Load(const std::string& path, const std::string& file, Result& r) {
+        const ImageOrigin origin = IsBundledImageName(file) ? ImageOrigin::Bundled : ImageOrigin::Outside;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            r.error = "image: cannot open " + path;
+            return false;
+        }
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        const std::string bytes = ss.str();
+        if (origin == ImageOrigin::Bundled) {
+            SidecarPixels side;
+            if (MapPixelSidecar(path, bytes, MaxImageSide(), side)) {
+                r.width = side.width;
+                r.height = side.height;
+                r.opaque = side.opaque;
+                r.pixels = std::move(side.pixels);
+                return true;
+            }
+        }
+        Image img;
+        if (!DecodeImage(bytes, img, &r.error, origin)) return false;
+        r.width = img.width;
+        r.height = img.height;
+        r.opaque = Texture2D::IsOpaque(img.rgba);
+        r.pixels = PixelBuffer(std::move(img.rgba));
+        return true;
+    }
+
     static Result Decode(const Job& job) {
         Result r;
         r.asked = job.asked;
@@ -190,13 +228,9 @@ struct TextureCache::Loader {
         r.found = !path.empty();
         if (r.found) {
             ScopedMaxImageSide limit(job.maxSide);
-            r.decoded =
-                ReadImageFile(path, r.image, &r.error,
-                              IsBundledImageName(job.file) ? ImageOrigin::Bundled : ImageOrigin::Outside);
-            r.opaque = r.decoded && Texture2D::IsOpaque(r.image.rgba);
-            if (r.decoded && Texture2D::HasAlphaRuns(r.image.width, r.image.height, r.opaque))
-                r.runs = std::make_unique<AlphaRuns>(
-                    FindAlphaRuns(r.image.rgba.data(), r.image.width, r.image.height));
+            r.decoded = Load(path, job.file, r);
+            if (r.decoded && Texture2D::HasAlphaRuns(r.width, r.height, r.opaque))
+                r.runs = std::make_unique<AlphaRuns>(FindAlphaRuns(r.pixels.data(), r.width, r.height));
         }
         return r;
     }
@@ -205,7 +239,7 @@ struct TextureCache::Loader {
     void land(const std::string& file, Result r) {
         auto it = ready.find(file);
         if (it != ready.end()) drop(it);
-        readyBytes += r.image.rgba.size();
+        readyBytes += r.pixels.size();
         ready.emplace(file, std::move(r));
         // Over the budget: the longest waiting of the preloaded images go
         // (the cache drops its unused textures when it next runs).
@@ -218,8 +252,8 @@ struct TextureCache::Loader {
         }
     }
     void drop(std::map<std::string, Result>::iterator it) {
-        readyBytes -= it->second.image.rgba.size();
-        ReleasePixels(it->second.image.rgba);
+        readyBytes -= it->second.pixels.size();
+        it->second.pixels.reset();
         ready.erase(it);
     }
 
@@ -258,7 +292,7 @@ struct TextureCache::Loader {
         done.wait(lock, [&] { return !pending.count(file); });
         auto it = ready.find(file);
         if (it == ready.end()) return false;
-        readyBytes -= it->second.image.rgba.size();
+        readyBytes -= it->second.pixels.size();
         *out = std::move(it->second);
         ready.erase(it);
         return true;
@@ -413,9 +447,6 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         it->second.used = ++tick_;
         return it->second.texture;
     }
-    Image img;
-    std::string error;
-    int opaque = -1;  // not known yet
     std::unique_ptr<AlphaRuns> runs;
     Loader::Result pre;
     bool here = false;
@@ -432,8 +463,6 @@ Texture2D* TextureCache::addImage(const std::string& file) {
             Log("texture: cannot read %s (%s)", file.c_str(), pre.error.c_str());
             return nullptr;
         }
-        img = std::move(pre.image);
-        opaque = pre.opaque;
         runs = std::move(pre.runs);
     } else {
         std::string path = FileUtils::instance().fullPathForFilename(file);
@@ -443,15 +472,12 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         }
         ++decodedInline_;
         ++decodedHere_[file];
-        if (!ReadImageFile(path, img, &error,
-                           IsBundledImageName(file) ? ImageOrigin::Bundled : ImageOrigin::Outside)) {
-            Log("texture: cannot read %s (%s)", file.c_str(), error.c_str());
+        if (!Loader::Load(path, file, pre)) {
+            Log("texture: cannot read %s (%s)", file.c_str(), pre.error.c_str());
             return nullptr;
         }
     }
-    Texture2D* t = opaque < 0
-                       ? Texture2D::create(img.width, img.height, std::move(img.rgba), file)
-                       : Texture2D::create(img.width, img.height, std::move(img.rgba), file, opaque == 1);
+    Texture2D* t = Texture2D::create(pre.width, pre.height, std::move(pre.pixels), file, pre.opaque);
     if (!t) return nullptr;
     if (runs) {
         t->alphaRuns_ = std::move(runs);
@@ -514,9 +540,9 @@ void TextureCache::removeUnusedTextures() {
             Loader::Result r;
             r.found = r.decoded = true;
             r.opaque = t->opaque_;
-            r.image.width = t->width_;
-            r.image.height = t->height_;
-            r.image.rgba = std::move(t->rgba_);
+            r.width = t->width_;
+            r.height = t->height_;
+            r.pixels = std::move(t->rgba_);
             if (t->runsLooked_ && Texture2D::HasAlphaRuns(t->width_, t->height_, t->opaque_))
                 r.runs = std::move(t->alphaRuns_);
             r.asked = it->second.used;

@@ -13,6 +13,7 @@
 #include "platform/core/Ref.h"
 #include "platform/scene/Geometry.h"
 #include "platform/visuals/Image.h"
+#include "platform/visuals/PixelRelease.h"
 
 namespace engine {
 
@@ -27,13 +28,17 @@ class Texture2D : public RefObject {
     // The same with the opacity already known (IsOpaque of the pixels).
     static Texture2D* create(int width, int height, std::vector<std::uint8_t> rgba, const std::string& name,
                              bool opaque);
+    // The same with pixels that may be a read-only mapping.
+    static Texture2D* create(int width, int height, PixelBuffer rgba, const std::string& name, bool opaque);
     // Every alpha of the RGBA pixels is 255.
-    static bool IsOpaque(const std::vector<std::uint8_t>& rgba);
+    static bool IsOpaque(const std::vector<std::uint8_t>& rgba) { return IsOpaque(rgba.data(), rgba.size()); }
+    static bool IsOpaque(const std::uint8_t* rgba, std::size_t bytes);
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
     // Points, at the content scale the texture was made with.
     Size getContentSize() const;
-    const std::vector<std::uint8_t>& pixels() const { return rgba_; }
+    // Read only: they may be a file's pages mapped read-only.
+    const PixelBuffer& pixels() const { return rgba_; }
     const std::string& getName() const { return name_; }
     PixelFormat getPixelFormat() const { return format_; }
     // Pixels per point.
@@ -60,7 +65,7 @@ class Texture2D : public RefObject {
     Texture2D() = default;
     int width_ = 0, height_ = 0;
     float scale_ = 1;
-    std::vector<std::uint8_t> rgba_;
+    PixelBuffer rgba_;
     std::string name_;
     PixelFormat format_ = PixelFormat::RGBA8888;
     bool opaque_ = false;

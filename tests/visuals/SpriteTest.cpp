@@ -99,7 +99,7 @@ TEST_F(SpriteTest, APreloadOfAHeldImageKeepsItDecodedWhenThePurgeDropsIt) {
     Sprite* o = Sprite::create("other.png");
     scene->addChild(s);
     scene->addChild(o);
-    const std::vector<std::uint8_t> pixels = s->getTexture()->pixels();
+    const std::vector<std::uint8_t> pixels = s->getTexture()->pixels().copy();
     cache.preload({"held.png"});
     cache.waitForPreloads();
     const std::size_t decoded = cache.decodedInline();
@@ -114,7 +114,7 @@ TEST_F(SpriteTest, APreloadOfAHeldImageKeepsItDecodedWhenThePurgeDropsIt) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(cache.decodedInline(), decoded);
     EXPECT_EQ(again->getPixelsWide(), 20);
-    EXPECT_EQ(again->pixels(), pixels);
+    EXPECT_EQ(again->pixels().copy(), pixels);
     // Kept through the scene that asked and the next; then the drop is a
     // real one. One not asked for goes at once.
     AutoreleasePool::instance().drain();
