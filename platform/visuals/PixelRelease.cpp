@@ -79,7 +79,8 @@ void ReleasePixels(std::vector<std::uint8_t>& pixels) {
     pixels = std::vector<std::uint8_t>();
 }
 
-PixelBuffer PixelBuffer::Mapped(const void* base, std::size_t mapLength, std::size_t offset, std::size_t size) {
+PixelBuffer PixelBuffer::Mapped(const void* base, std::size_t mapLength, std::size_t offset,
+                                std::size_t size) {
     PixelBuffer b;
     b.map_ = static_cast<const std::uint8_t*>(base);
     b.mapLength_ = mapLength;

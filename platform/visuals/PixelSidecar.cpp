@@ -33,8 +33,8 @@ struct Header {
 static_assert(sizeof(Header) == 48, "header layout");
 
 std::uint32_t Crc(const std::string& bytes) {
-    return static_cast<std::uint32_t>(
-        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    return static_cast<std::uint32_t>(crc32(
+        crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
 
 void SetError(std::string* error, const std::string& text) {
@@ -86,8 +86,8 @@ bool MapPixelSidecar(const std::string& pngPath, const std::string& png, int max
         (h.flags & ~kKnownFlags) == 0 && h.headerSize == kPixelSidecarHeader && h.width > 0 && h.height > 0 &&
         h.width <= static_cast<std::uint32_t>(maxSide) && h.height <= static_cast<std::uint32_t>(maxSide) &&
         h.pixelBytes == std::uint64_t{h.width} * h.height * 4 &&
-        static_cast<std::uint64_t>(st.st_size) == kPixelSidecarHeader + h.pixelBytes && h.pngSize == png.size() &&
-        h.pngCrc == Crc(png);
+        static_cast<std::uint64_t>(st.st_size) == kPixelSidecarHeader + h.pixelBytes &&
+        h.pngSize == png.size() && h.pngCrc == Crc(png);
     if (!sound) {
         ::close(fd);
         return false;
@@ -99,7 +99,8 @@ bool MapPixelSidecar(const std::string& pngPath, const std::string& png, int max
     out.width = static_cast<int>(h.width);
     out.height = static_cast<int>(h.height);
     out.opaque = (h.flags & kOpaque) != 0;
-    out.pixels = PixelBuffer::Mapped(base, length, kPixelSidecarHeader, static_cast<std::size_t>(h.pixelBytes));
+    out.pixels =
+        PixelBuffer::Mapped(base, length, kPixelSidecarHeader, static_cast<std::size_t>(h.pixelBytes));
     return true;
 }
 
