@@ -5,7 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,14 +39,23 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::
     for (auto& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (keepFd >= 0) posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    // Forked by hand rather than spawned: the child is killed when this
+    // process dies (a test stopped by its time limit leaves no game, display
+    // or window manager behind, holding files or locks it inherited).
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) return -1;
+    const pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here on.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+        if (dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
+        if (keepFd >= 0 && keepFd != 3 && dup2(keepFd, 3) < 0) _exit(127);
+        if (keepFd == 3) fcntl(3, F_SETFD, 0);
+        execve(args[0], args.data(), envp.data());
+        _exit(127);
+    }
+    close(out);
     return pid;
 }
 
