@@ -37,7 +37,8 @@ TEST(PixelSidecarBuild, EachSidecarOfTheBuildIsItsPngsDecode) {
     for (const auto& e : std::filesystem::directory_iterator(hd)) {
         const std::string path = e.path().string();
         const std::string suffix = kPixelSidecarSuffix;
-        if (path.size() <= suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+        if (path.size() <= suffix.size() ||
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
         const std::string png = path.substr(0, path.size() - suffix.size());
         SCOPED_TRACE(png);
@@ -128,7 +129,8 @@ TEST_F(PixelSidecarTest, ASidecarThatDoesNotMatchItsPngIsIgnored) {
         {"unknown flag", [&] { WriteAll(px, patched(20, 3)); }},
         {"other PNG size", [&] { WriteAll(px, patched(24, 1)); }},
         {"other PNG CRC", [&] { WriteAll(px, patched(32, 0x12345678)); }},
-        {"a directory", [&] {
+        {"a directory",
+         [&] {
              std::filesystem::remove(px);
              std::filesystem::create_directory(px);
          }},
