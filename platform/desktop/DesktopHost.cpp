@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopHost.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
@@ -711,8 +712,14 @@ void DesktopHost::registerLinksAndNotices() {
         Notification n;
         n.seconds = Arg(a, 0);
         n.text = Arg(a, 1);
-        n.due = SaturatingAdd(WallClock::now(),
-                              static_cast<std::int64_t>(std::strtoll(n.seconds.c_str(), nullptr, 10)));
+        const std::int64_t now = WallClock::now();
+        n.due = SaturatingAdd(now, static_cast<std::int64_t>(std::strtoll(n.seconds.c_str(), nullptr, 10)));
+        // As a phone keeps them: one pending notice a text (the new one
+        // replaces it), and those already due were shown and are gone.
+        notifications_.erase(
+            std::remove_if(notifications_.begin(), notifications_.end(),
+                           [&](const Notification& old) { return old.text == n.text || old.due <= now; }),
+            notifications_.end());
         notifications_.push_back(n);
         Log("host: notification in %s s: %s", n.seconds.c_str(), n.text.c_str());
         changed();

@@ -122,6 +122,8 @@ class DesktopHost : public RegistryHost {
     std::string describe() const;
 
     // State, for tests and dumps.
+    // The pending local notifications: scheduling one drops an older one of
+    // the same text and those already due.
     struct Notification {
         std::int64_t due = 0;
         std::string seconds;

@@ -427,7 +427,29 @@ TEST_F(DesktopHostTest, OutOfRangeNotificationTimesLoadSaturated) {
     Call("localpush", kSigVoid2, {"99999999999999999999", "far"});
     EXPECT_EQ(host_->notifications().back().due, std::numeric_limits<std::int64_t>::max());
     reopen();
-    EXPECT_EQ(host_->notifications().size(), 3u);
+    // "b" was due long ago: shown, and dropped by the new one.
+    ASSERT_EQ(host_->notifications().size(), 2u);
+    EXPECT_EQ(host_->notifications()[0].text, "a");
+    EXPECT_EQ(host_->notifications()[1].text, "far");
+}
+
+// Every trip to the background schedules the chest's notice again: the
+// profile keeps one pending notice a text, and none already due, however
+// often the game goes away.
+TEST_F(DesktopHostTest, RescheduledNotificationsReplaceTheirOlderSelves) {
+    for (int trip = 0; trip < 50; ++trip) {
+        Call("localpush", kSigVoid2, {std::to_string(10800 - trip), "The chest is full"});
+        WallClock::advance(1);
+    }
+    Call("localpush", kSigVoid2, {"5", "Energy is back"});
+    ASSERT_EQ(host_->notifications().size(), 2u);
+    EXPECT_EQ(host_->notifications()[0].seconds, "10751");
+    EXPECT_EQ(host_->notifications()[1].text, "Energy is back");
+    WallClock::advance(5);  // the energy notice is due now
+    Call("localpush", kSigVoid2, {"60", "The chest is full"});
+    reopen();
+    ASSERT_EQ(host_->notifications().size(), 1u);
+    EXPECT_EQ(host_->notifications()[0].due, WallClock::now() + 60);
 }
 
 // A damaged host.json is kept aside (numbered, never replaced) and the
