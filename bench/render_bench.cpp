@@ -84,8 +84,9 @@ void BM_RenderFullFrame(benchmark::State& state) {
     const std::string size = RenderFrames(state, scene);
     state.counters["sprites"] = 300;
     state.counters["labels"] = 30;
-    state.SetLabel(size + (state.range(0) == 1 ? ", one thread" : ", all threads") +
-                   "; target <= 2 ms on one thread, <= 1 ms on all");
+    // A stress of many overlapping sprites, with no target of its own (the
+    // busy battle's is the game's).
+    state.SetLabel(size + (state.range(0) == 1 ? ", one thread" : ", all threads") + "; no target");
     scene->release();
     Director::getInstance()->reset();
 }
