@@ -60,6 +60,10 @@ bool FileUtils::isFileExist(const std::string& name) const {
 std::optional<std::string> FileUtils::readFile(const std::string& name) const {
     std::string path = fullPathForFilename(name);
     if (path.empty()) return std::nullopt;
+    return readPath(path);
+}
+
+std::optional<std::string> FileUtils::readPath(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream ss;

@@ -28,6 +28,9 @@ class FileUtils {
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
     std::optional<std::string> readFile(const std::string& name) const;
+    // The whole file at path as it stands (no lookup), nullopt when it cannot
+    // be opened. Safe on any thread.
+    static std::optional<std::string> readPath(const std::string& path);
     // Whole file as text, empty when missing.
     std::string getStringFromFile(const std::string& name) const;
 

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
@@ -543,14 +541,12 @@ bool DecodeImage(const std::string& bytes, Image& out, std::string* error, Image
 }
 
 bool ReadImageFile(const std::string& path, Image& out, std::string* error, ImageOrigin origin) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> bytes = FileUtils::readPath(path);
+    if (!bytes) {
         SetError(error, "image: cannot open " + path);
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return DecodeImage(ss.str(), out, error, origin);
+    return DecodeImage(*bytes, out, error, origin);
 }
 
 bool WriteImageFile(const std::string& path, const Image& img, ImageFormat format, std::string* error,

@@ -7,8 +7,6 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/core/FileUtils.h"
 #include "platform/visuals/Image.h"
@@ -44,14 +42,12 @@ void SetError(std::string* error, const std::string& text) {
 }  // namespace
 
 bool WritePixelSidecar(const std::string& pngPath, std::string* error) {
-    std::ifstream in(pngPath, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> read = FileUtils::readPath(pngPath);
+    if (!read) {
         SetError(error, "sidecar: cannot open " + pngPath);
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    const std::string png = ss.str();
+    const std::string& png = *read;
     Image img;
     if (!DecodePng(png, img, error, ImageOrigin::Bundled)) return false;
     Header h{};

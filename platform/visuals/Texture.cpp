@@ -10,7 +10,6 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -194,14 +193,12 @@ struct TextureCache::Loader {
     // calling thread.
     static bool Load(const std::string& path, const std::string& file, Result& r) {
         const ImageOrigin origin = IsBundledImageName(file) ? ImageOrigin::Bundled : ImageOrigin::Outside;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+        const std::optional<std::string> read = FileUtils::readPath(path);
+        if (!read) {
             r.error = "image: cannot open " + path;
             return false;
         }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        const std::string bytes = ss.str();
+        const std::string& bytes = *read;
         if (origin == ImageOrigin::Bundled) {
             SidecarPixels side;
             if (MapPixelSidecar(path, bytes, MaxImageSide(), side)) {

@@ -64,11 +64,11 @@ void LevelData::ReadTableAhead(const std::string& name) {
     ahead.name = name;
     ahead.path = TablePath(name);
     try {
-        ahead.table = std::async(
-            std::launch::async, [path = ahead.path] {  // An absolute path: read without the search paths.
-                return ParseLevelTable(
-                    path.empty() ? std::string() : engine::FileUtils::instance().readFile(path).value_or(""));
-            });
+        // The file found here, read as it stands (no lookup on the worker).
+        ahead.table = std::async(std::launch::async, [path = ahead.path] {
+            return ParseLevelTable(path.empty() ? std::string()
+                                                : engine::FileUtils::readPath(path).value_or(""));
+        });
     } catch (const std::system_error&) {
         // No thread to be had: the load reads it.
     }
