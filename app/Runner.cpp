@@ -489,20 +489,26 @@ bool Runner::start() {
     engine::FileUtils& files = engine::FileUtils::instance();
     files.setResourceRoots(roots);
     files.setSearchPaths({});
-    // The first screen's images start decoding on the loader threads before
-    // anything else (a start refused below leaves them unused).
-    if (hooks_.prepare) hooks_.prepare();
-    if (lockFd_ < 0 && !lockProfile()) return false;
-    if (!checkAssets(roots)) return false;
-    // The text tables are read on a worker while the window and the store open.
-    std::future<TextTables> textsRead =
-        std::async(std::launch::async, ReadTextTables, files.fullPathForFilename("texts/en.json"));
-
-    // In a window the engine log goes to the profile; stderr keeps what is
-    // meant for the player unless --verbose.
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool wantWindow = !options_.headless && ((display && *display) || (wayland && *wayland));
+    // The first screen's images start decoding on the loader threads and the
+    // text tables are read on a worker early: headless before anything else
+    // (a start refused below leaves them unused), in a window once it is
+    // open. Opening a window (or a box) can fork a helper of the display's
+    // libraries, and a child forked while other threads allocate can hang.
+    std::future<TextTables> textsRead;
+    auto startWorkers = [&] {
+        if (hooks_.prepare) hooks_.prepare();
+        textsRead =
+            std::async(std::launch::async, ReadTextTables, files.fullPathForFilename("texts/en.json"));
+    };
+    if (!wantWindow) startWorkers();
+    if (lockFd_ < 0 && !lockProfile()) return false;
+    if (!checkAssets(roots)) return false;
+
+    // In a window the engine log goes to the profile; stderr keeps what is
+    // meant for the player unless --verbose.
     engine::LogCapture& log = engine::LogCapture::instance();
     log.setEcho(options_.verbose || (!wantWindow && !options_.quiet));
     if (wantWindow) {
@@ -523,6 +529,7 @@ bool Runner::start() {
             return false;
         }
         engine::Log("window: drawn by the %s path", window_->describePath().c_str());
+        startWorkers();
         // The game's message boxes show over the window; the game waits.
         engine::SetMessageBoxPresenter(
             [w = window_.get()](const std::string& text, const std::string& title) {
